@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <functional>
+
+/** Messages to the user from any thread. show() returns at once; the box appears asynchronously on the
+    message thread, so it never blocks an audio or pipe thread. Tests replace the presenter to record what
+    would have been shown. */
+namespace MUserMessages
+{
+    enum class Icon { none, info, warning, error };
+
+    void show (const juce::String& title, const juce::String& text, Icon icon = Icon::none);
+
+    using Presenter = std::function<void (const juce::String& title, const juce::String& text, Icon icon)>;
+
+    /** Replaces how messages are shown (an empty function restores the message box). The presenter is
+        called on the message thread. */
+    void setPresenter (Presenter presenter);
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite. Starts its own Xvfb when no display is set,
+# so GUI tests and plug-in hosting run headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh
+BUILD="${MIRVO_BUILD_DIR:-build}"
+
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    break
+  done
+fi
+
+jobs="${MIRVO_TEST_JOBS:-$(nproc)}"
+ctest --test-dir "$BUILD" --output-on-failure --no-tests=error -j "$jobs" "$@"
