@@ -1,0 +1,91 @@
+#include "BridgeGUIApplication.h"
+#include "MCrashExit.h"
+
+BridgeGUIApplication::BridgeGUIApplication()
+{
+    // A crashing engine disappears quietly; the shell notices the dead process and starts a new one.
+    MCrashExit::install();
+    threadMain.startThread (juce::Thread::Priority::high);
+}
+
+BridgeGUIApplication::~BridgeGUIApplication()
+{
+    shutdown();
+}
+
+void BridgeGUIApplication::requestQuit()
+{
+    juce::MessageManager::callAsync ([] { juce::JUCEApplicationBase::quit(); });
+}
+
+void BridgeGUIApplication::stopPipeThreads (int timeOutMs)
+{
+    for (juce::Thread* t : { (juce::Thread*) &threadGS, (juce::Thread*) &threadP, (juce::Thread*) &threadED,
+                             (juce::Thread*) &threadKeyMouse, (juce::Thread*) &threadState })
+        t->signalThreadShouldExit();
+
+    // Closing the pipes wakes any read or write in progress.
+    for (auto* c : { &state, &audio, &image, &input })
+        c->pipe.close();
+
+    for (juce::Thread* t : { (juce::Thread*) &threadGS, (juce::Thread*) &threadP, (juce::Thread*) &threadED,
+                             (juce::Thread*) &threadKeyMouse, (juce::Thread*) &threadState })
+        t->stopThread (timeOutMs);
+}
+
+void BridgeGUIApplication::shutdown()
+{
+    if (isShutDown)
+        return;
+
+    isShutDown = true;
+    shuttingDown = true;
+
+    // Nothing may use the processor once it goes: clear ready, stop every thread, then delete.
+    processorReady = false;
+    threadMain.signalThreadShouldExit();
+    control.pipe.close();
+    threadMain.stopThread (4000);
+    stopPipeThreads (4000);
+    stopTimer();
+
+    const juce::ScopedLock sl (processorLock);
+    if (processor != nullptr)
+        processor->removeListener (this);
+    processor.reset();
+}
+
+void BridgeGUIApplication::systemRequestedQuit()
+{
+    shutdown();
+    quit();
+}
+
+void BridgeGUIApplication::timerCallback()
+{
+    stopTimer();
+
+    if (shuttingDown)
+        return;
+
+    if (++watchdogTicks > watchdogLimit)
+    {
+        quit();
+        return;
+    }
+
+    if (closeEditorRequest.exchange (false))
+    {
+        // The next frame is sent whole once an editor image exists.
+    }
+
+    if (openEditorRequest && processor != nullptr)
+        openEditorRequest = false;   // the editor window arrives with the remote editor host
+
+    startTimer (25);
+}
+
+void BridgeGUIApplication::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
+{
+    changeQueue.append (index, value);
+}

@@ -1,0 +1,41 @@
+#include "BridgeGUIApplication.h"
+#include "EngineProtocol.h"
+
+void MThreadGS::run()
+{
+    auto& channel = app.state;
+
+    while (! threadShouldExit())
+    {
+        uint8_t poll = 0;
+        auto result = channel.read (&poll, 1, 1000);
+
+        if (result == EngineChannel::Result::timedOut)
+            continue;
+        if (result == EngineChannel::Result::failed)
+            break;
+        if (poll != EngineProtocol::statePoll)
+            continue;
+
+        juce::MemoryBlock stateBlock;
+
+        {
+            const juce::ScopedLock sl (app.processorLock);
+            auto* processor = app.processor.get();
+
+            // A state is taken only after 8 s of rest, so a user still turning a knob is not interrupted.
+            if (app.processorReady && processor != nullptr && ! processor->isInert() && processor->dirty
+                && juce::Time::getMillisecondCounter() - processor->lastChangeTime > 8000)
+            {
+                processor->getStateInformation (stateBlock);
+                processor->dirty = false;
+            }
+        }
+
+        if (! channel.writeBlock (stateBlock.getData(), stateBlock.getSize(), 100))
+            break;
+    }
+
+    if (! threadShouldExit())
+        failLink();
+}

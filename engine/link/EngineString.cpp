@@ -1,0 +1,35 @@
+#include "EngineString.h"
+#include "EngineProtocol.h"
+#include "LinkBytes.h"
+
+juce::String EngineString::limit (const juce::String& text)
+{
+    auto utf8 = text.toRawUTF8();
+    auto numBytes = (int) text.getNumBytesAsUTF8();
+
+    if (numBytes <= EngineProtocol::maxStringBytes)
+        return text;
+
+    // Step back over continuation bytes (10xxxxxx) so the cut falls on a character boundary.
+    int cut = EngineProtocol::maxStringBytes;
+    while (cut > 0 && (((unsigned char) utf8[cut]) & 0xC0) == 0x80)
+        --cut;
+
+    return juce::String::fromUTF8 (utf8, cut);
+}
+
+void EngineString::write (LinkWriter& w, const juce::String& text)
+{
+    auto limited = limit (text);
+    auto numBytes = (int) limited.getNumBytesAsUTF8();
+    w.writeInt16 ((int16_t) numBytes);
+    w.writeBytes (limited.toRawUTF8(), (size_t) numBytes);
+}
+
+juce::String EngineString::decode (const void* bytes, int numBytes)
+{
+    if (bytes == nullptr || numBytes <= 0)
+        return {};
+
+    return juce::String::fromUTF8 (static_cast<const char*> (bytes), numBytes);
+}

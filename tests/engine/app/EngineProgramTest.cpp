@@ -1,0 +1,274 @@
+// The real engine program driven through its five pipes by a test shell.
+#include "BlockMessage.h"
+#include "LinkBytes.h"
+#include "TestShell.h"
+
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace
+{
+    juce::File enginePath()   { return juce::File (MIRVO_ENGINE_PATH); }
+
+    /** Every test process gets its own private pipe folder. */
+    class PipeFolder : public ::testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+            folder = juce::File ("/tmp").getChildFile ("mirvo-engine-test-" + juce::String (getpid()));
+            setenv ("MIRVO_PIPE_DIR", folder.getFullPathName().toRawUTF8(), 1);
+        }
+        void TearDown() override   { folder.deleteRecursively(); }
+        juce::File folder;
+    };
+
+    const auto* pipeFolder = ::testing::AddGlobalTestEnvironment (new PipeFolder());
+
+    struct EngineProgram : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            ASSERT_TRUE (enginePath().existsAsFile());
+            ASSERT_TRUE (shell.start (48000.0));
+            ASSERT_EQ (shell.handshake(), EngineProtocol::version);
+        }
+
+        TestShell shell { enginePath() };
+    };
+
+    /** Sends one block message and reads the reply; false when any part of the exchange failed. */
+    bool exchangeBlock (TestShell& shell, const juce::AudioBuffer<float>& input, int numSamples,
+                        const std::vector<uint8_t>& midi, BlockReply& reply, std::vector<uint8_t>& replyBytes,
+                        std::vector<EngineParamChange> changes = {})
+    {
+        std::vector<uint8_t> body;
+        LinkWriter w (body);
+        HostPositionRecord pos;
+        BlockMessage::write (w, -1, -1, changes.data(), (int) changes.size(), input, input.getNumChannels(), 0,
+                             numSamples, midi.data(), midi.size(), pos);
+
+        if (! shell.audio.writeBlock (body.data(), body.size(), 100, EngineProtocol::blockMessage))
+            return false;
+
+        uint8_t marker = 0;
+        bool gotMarker = false;
+        for (int i = 0; i < 41 && ! gotMarker; ++i)
+            gotMarker = shell.audio.readAll (&marker, 1, 100);
+
+        if (! gotMarker || ! shell.audio.readBlock (400, EngineProtocol::maxBlockBytes))
+            return false;
+
+        replyBytes = shell.audio.buffer;
+        return reply.parse (replyBytes.data(), replyBytes.size(), input.getNumChannels(), numSamples);
+    }
+}
+
+TEST_F (EngineProgram, HandshakeDeletesTheHandOffFile)
+{
+    EXPECT_FALSE (shell.handOff.exists());
+    EXPECT_TRUE (shell.process.isRunning());
+}
+
+TEST_F (EngineProgram, ParameterCommandsCheckTheirIndex)
+{
+    // Without a data folder the processor is inert and has no parameters: every index is out of range.
+    const int16_t indices[] = { 0, 1, 5999, 32767, -1, -32768 };
+
+    for (auto i : indices)
+    {
+        EXPECT_EQ (shell.getParameterValue (i), 0.0f) << i;
+        EXPECT_EQ (shell.getText (EngineCommand::getParameterName, i), "") << i;
+        EXPECT_EQ (shell.getText (EngineCommand::getParameterLabel, i), "") << i;
+        EXPECT_EQ (shell.getText (EngineCommand::getParameterText, i), "") << i;
+    }
+}
+
+TEST_F (EngineProgram, ProgramCommands)
+{
+    struct Case { int16_t index; const char* name; };
+    const Case cases[] = { { 0, "Init 1" }, { 127, "Init 128" }, { 128, "" }, { -1, "" }, { 32767, "" } };
+
+    for (auto& c : cases)
+        EXPECT_EQ (shell.getText (EngineCommand::getProgramName, c.index), c.name) << c.index;
+
+    EXPECT_EQ (shell.getCurrentProgram(), 0);
+
+    // The inert processor keeps program 0; out-of-range and negative indices are ignored either way.
+    for (int16_t i : { (int16_t) 5, (int16_t) -3, (int16_t) 500 })
+        ASSERT_TRUE (shell.sendCommand (EngineCommand::setCurrentProgram, i));
+
+    EXPECT_EQ (shell.getCurrentProgram(), 0);
+}
+
+TEST_F (EngineProgram, CommandsWithoutReplyKeepTheStreamInStep)
+{
+    ASSERT_TRUE (shell.sendCommand (EngineCommand::ping));
+    ASSERT_TRUE (shell.sendCommand (EngineCommand::openEditor));
+    ASSERT_TRUE (shell.sendCommand (EngineCommand::closeEditor));
+    ASSERT_TRUE (shell.control.writeByte (99, 1000));   // unknown command: ignored
+    ASSERT_TRUE (shell.control.writeByte (0, 1000));
+
+    // setState with count 0 and with bytes: no reply either way.
+    ASSERT_TRUE (shell.sendCommand (EngineCommand::setState));
+    ASSERT_TRUE (shell.control.writeBlock (nullptr, 0, 2000));
+    const uint8_t someState[] = { 'M', 'i', 'r', 'v', 'o', 0, 1, 2, 3 };
+    ASSERT_TRUE (shell.sendCommand (EngineCommand::setState));
+    ASSERT_TRUE (shell.control.writeBlock (someState, sizeof (someState), 2000));
+
+    // A dropped file path is read and discarded.
+    const char path[] = "/home/user/some file.MirvoTQProgram";
+    ASSERT_TRUE (shell.sendCommand (EngineCommand::filesDropped, (int16_t) (sizeof (path) - 1)));
+    ASSERT_TRUE (shell.control.write (path, sizeof (path) - 1, 2000));
+    ASSERT_TRUE (shell.sendCommand (EngineCommand::filesDropped, (int16_t) 0));
+
+    // Still in step: the next command gets its own answer.
+    EXPECT_EQ (shell.getText (EngineCommand::getProgramName, 1), "Init 2");
+
+    auto stateBlock = shell.getState();
+    ASSERT_TRUE (stateBlock.has_value());
+    EXPECT_TRUE (stateBlock->empty()) << "no state without a data folder";
+}
+
+TEST_F (EngineProgram, StatePollAndFrameRequest)
+{
+    auto polled = shell.pollState();
+    ASSERT_TRUE (polled.has_value());
+    EXPECT_TRUE (polled->empty());
+
+    ASSERT_TRUE (shell.state.writeByte (7, 1000));   // not a poll: ignored
+    polled = shell.pollState();
+    ASSERT_TRUE (polled.has_value());
+
+    auto frame = shell.requestFrame();
+    ASSERT_TRUE (frame.has_value());
+    EXPECT_EQ (frame->first, -100);
+    EXPECT_EQ (frame->second, 0);
+}
+
+TEST_F (EngineProgram, BlocksComeBackWithTheirSizeAndSilenceFromTheInertProcessor)
+{
+    ASSERT_TRUE (shell.audio.writeByte (EngineProtocol::prepareMessage, 100));
+    std::vector<uint8_t> prepare;
+    LinkWriter pw (prepare);
+    pw.writeFloat64 (48000.0);
+    pw.writeInt16 (512);
+    ASSERT_TRUE (shell.audio.write (prepare.data(), prepare.size(), 100));
+
+    for (int numSamples : { 0, 1, 32, 512, 4096, 32767 })
+    {
+        juce::AudioBuffer<float> input (2, juce::jmax (1, numSamples));
+        juce::Random rng (numSamples);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (c, i, rng.nextFloat() - 0.5f);
+
+        const std::vector<uint8_t> midi = { 0, 0, 0, 0, 3, 0, 0x90, 60, 100 };
+        BlockReply reply;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE (exchangeBlock (shell, input, numSamples, midi, reply, bytes, { { 0.5f, 3 }, { 1.0f, -7 } }))
+            << numSamples;
+
+        EXPECT_EQ (reply.numMidiBytes, 0u);
+        EXPECT_EQ (reply.numChanges, 0);
+        EXPECT_EQ (reply.windowX, 0);
+
+        std::vector<float> out ((size_t) numSamples);
+        for (int c = 0; c < 2; ++c)
+        {
+            reply.copyChannel (c, out.data());
+            for (auto v : out)
+                ASSERT_EQ (v, 0.0f);
+        }
+    }
+
+    // No channels at all: the processor still runs on one, the reply carries no audio.
+    juce::AudioBuffer<float> none (0, 0);
+    BlockReply reply;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE (exchangeBlock (shell, none, 64, {}, reply, bytes));
+    EXPECT_EQ (bytes.size(), 2u + 2u + 2u + 4u);
+}
+
+TEST_F (EngineProgram, QuitAnswersZeroThenTheEngineEndsOnItsOwn)
+{
+    int16_t reply = -1;
+    ASSERT_TRUE (shell.quit (reply));
+    EXPECT_EQ (reply, 0);
+
+    // Nothing more comes on the control pipe; the engine goes away without being killed.
+    ASSERT_TRUE (shell.waitForExit (8000));
+}
+
+TEST_F (EngineProgram, AMalformedBlockBreaksTheLink)
+{
+    const uint8_t garbage[] = { 0xff, 0xff, 0xff, 0xff, 0x10, 0x00 };
+    ASSERT_TRUE (shell.audio.writeBlock (garbage, sizeof (garbage), 100, EngineProtocol::blockMessage));
+    EXPECT_TRUE (shell.waitForExit (5000));
+}
+
+TEST_F (EngineProgram, AnOversizedStateCountBreaksTheLink)
+{
+    ASSERT_TRUE (shell.sendCommand (EngineCommand::setState));
+    const uint8_t count[] = { 0xff, 0xff, 0xff, 0x7f };
+    ASSERT_TRUE (shell.control.write (count, 4, 1000));
+    EXPECT_TRUE (shell.waitForExit (5000));
+}
+
+TEST_F (EngineProgram, AShellThatGoesAwayEndsTheEngine)
+{
+    shell.control.pipe.close();
+    shell.audio.pipe.close();
+    EXPECT_TRUE (shell.waitForExit (10000));
+}
+
+TEST_F (EngineProgram, ACrashEndsWithExitCodeOne)
+{
+    ::kill (shell.process.getPid(), SIGSEGV);
+    ASSERT_TRUE (shell.waitForExit (5000));
+    EXPECT_EQ (shell.process.getExitCode(), 1);
+}
+
+TEST (EngineProgramStart, TwoEnginesRunSideBySide)
+{
+    TestShell a (enginePath()), b (enginePath());
+    ASSERT_TRUE (a.start());
+    ASSERT_TRUE (b.start());
+    EXPECT_NE (a.identifier, b.identifier);
+    EXPECT_EQ (a.handshake(), EngineProtocol::version);
+    EXPECT_EQ (b.handshake(), EngineProtocol::version);
+    EXPECT_EQ (a.getText (EngineCommand::getProgramName, 2), "Init 3");
+    EXPECT_EQ (b.getText (EngineCommand::getProgramName, 3), "Init 4");
+}
+
+TEST (EngineProgramStart, AMissingPipeEndsTheEngine)
+{
+    TestShell shell (enginePath());
+    ASSERT_TRUE (shell.start());
+    shell.input.pipe.close();   // the creator removes its FIFOs: the last pipe cannot be opened
+    EXPECT_TRUE (shell.waitForExit (5000));
+    EXPECT_TRUE (shell.handOff.exists()) << "the engine never got as far as reading its set-up";
+}
+
+TEST (EngineProgramStart, OnlyDecimalIdentifiersAreAccepted)
+{
+    for (auto arg : { "{../../x}", "{12a}", "{}", "{-12}", "{1 2}" })
+    {
+        TestShell shell (enginePath());
+        ASSERT_TRUE (shell.start (44100.0, arg));
+        EXPECT_TRUE (shell.waitForExit (5000)) << arg;
+    }
+}
+
+TEST (EngineProgramStart, WithoutPingsTheEngineQuitsAfterAboutTwentyFiveSeconds)
+{
+    TestShell shell (enginePath());
+    ASSERT_TRUE (shell.start());
+    ASSERT_EQ (shell.handshake(), EngineProtocol::version);
+
+    auto started = juce::Time::getMillisecondCounter();
+    ASSERT_FALSE (shell.waitForExit (20000)) << "quit too early";
+    ASSERT_TRUE (shell.waitForExit (20000));
+    auto seconds = (juce::Time::getMillisecondCounter() - started) / 1000.0;
+    EXPECT_GT (seconds, 24.0);
+}
