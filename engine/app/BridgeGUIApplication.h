@@ -1,9 +1,14 @@
 #pragma once
 
 #include "EngineChannel.h"
-#include "EngineThreads.h"
 #include "HostPositionRecord.h"
 #include "MirvoTqAudioProcessor.h"
+#include "MThreadED.h"
+#include "MThreadGS.h"
+#include "MThreadKeyMouse.h"
+#include "MThreadMain.h"
+#include "MThreadP.h"
+#include "MThreadState.h"
 #include "MyAudioPlayHead.h"
 #include "ParamChangeQueue.h"
 

@@ -5,11 +5,6 @@
 #include "LinkBytes.h"
 #include "LinkIdentifier.h"
 
-void EngineThread::failLink()
-{
-    BridgeGUIApplication::requestQuit();
-}
-
 EngineChannel& MThreadMain::channel()   { return app.control; }
 
 void MThreadMain::run()

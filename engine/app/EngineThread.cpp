@@ -1,0 +1,7 @@
+#include "EngineThread.h"
+#include "BridgeGUIApplication.h"
+
+void EngineThread::failLink()
+{
+    BridgeGUIApplication::requestQuit();
+}

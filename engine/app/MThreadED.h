@@ -1,0 +1,11 @@
+#pragma once
+
+#include "EngineThread.h"
+
+/** The image-pipe server. No editor image exists yet, so every request is answered with "no new frame". */
+class MThreadED : public EngineThread
+{
+public:
+    explicit MThreadED (BridgeGUIApplication& a) : EngineThread ("Mirvo TQ Editor", a) {}
+    void run() override;
+};

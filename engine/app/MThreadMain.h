@@ -1,0 +1,22 @@
+#pragma once
+
+#include "EngineThread.h"
+
+/** Start-up, then the control-pipe server. */
+class MThreadMain : public EngineThread
+{
+public:
+    explicit MThreadMain (BridgeGUIApplication& a) : EngineThread ("Mirvo TQ", a) {}
+    void run() override;
+
+    /** After the quit reply the shell kills the engine; if it never does, the engine quits after this. */
+    static constexpr int quitDelayAfterQuitMs = 3000;
+
+private:
+    bool startUp();
+    /** Serves one command; false when the link failed. quitRequested is set by the quit command. */
+    bool serve (uint8_t command, bool& quitRequested);
+    void quitTeardown();
+    bool readIndex (int16_t& index)   { return channel().readInt16 (index, 1000); }
+    EngineChannel& channel();
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "EngineThread.h"
+#include "EngineParamChange.h"
+
+#include <vector>
+
+/** The audio-pipe server: the engine's only audio callback. */
+class MThreadP : public EngineThread
+{
+public:
+    explicit MThreadP (BridgeGUIApplication& a) : EngineThread ("Mirvo TQP", a) {}
+    void run() override;
+
+    uint8_t numChannels = 2;
+    uint8_t hasAudio = 0;
+
+private:
+    bool handleBlock();
+
+    std::vector<uint8_t> reply;
+    std::vector<EngineParamChange> outgoing;
+};
