@@ -1,0 +1,158 @@
+#include "MPluginListFile.h"
+#include "MFileLock.h"
+
+using mirvo::PluginDescription;
+
+namespace
+{
+    juce::PropertiesFile::Options listFileOptions()
+    {
+        juce::PropertiesFile::Options o;
+        o.storageFormat = juce::PropertiesFile::storeAsXML;
+        o.millisecondsBeforeSaving = -1;   // only the merging saves below may write the file
+        return o;
+    }
+
+    int indexOfDuplicate (const juce::Array<PluginDescription>& types, const PluginDescription& d)
+    {
+        for (int i = 0; i < types.size(); ++i)
+            if (types.getReference (i).isDuplicateOf (d))
+                return i;
+
+        return -1;
+    }
+
+    int indexInList (const MKnownPluginList& list, const PluginDescription& d)
+    {
+        for (int i = 0; i < list.getNumTypes(); ++i)
+            if (list.getType (i)->isDuplicateOf (d))
+                return i;
+
+        return -1;
+    }
+}
+
+MPluginListFile::MPluginListFile (const juce::File& file)
+    : juce::PropertiesFile (file, listFileOptions()),
+      lockFile (file.getSiblingFile ("." + file.getFileName() + ".lock"))
+{
+}
+
+MPluginListFile::~MPluginListFile()
+{
+    saveValuesIfNeeded();
+}
+
+MPluginListFile::Snapshot MPluginListFile::snapshotOf (const juce::XmlElement* xml)
+{
+    Snapshot s;
+
+    if (xml == nullptr || ! xml->hasTagName ("KNOWNPLUGINS"))
+        return s;
+
+    s.valid = true;
+
+    for (auto* child : xml->getChildIterator())
+    {
+        PluginDescription d;
+
+        if (child->hasTagName ("BLACKLISTED"))
+            s.blacklist.add (child->getStringAttribute ("id"));
+        else if (d.loadFromXml (*child))
+            s.types.add (d);
+    }
+
+    return s;
+}
+
+std::unique_ptr<juce::XmlElement> MPluginListFile::readListOnDisk() const
+{
+    juce::PropertiesFile onDisk (getFile(), listFileOptions());
+    return onDisk.getXmlValue (listKey);
+}
+
+bool MPluginListFile::loadList (MKnownPluginList& list)
+{
+    MFileLock lock (lockFile);
+    lock.enter (10000);
+
+    reload();
+    auto xml = getXmlValue (listKey);
+
+    if (xml == nullptr)
+        return false;
+
+    list.recreateFromXml (*xml);
+    lastKnown = snapshotOf (xml.get());
+    return true;
+}
+
+void MPluginListFile::mergeChangesOnDisk (MKnownPluginList& list, const Snapshot& onDisk) const
+{
+    if (! onDisk.valid)
+        return;
+
+    const juce::ScopedLock sl (list.getTypesArrayLock());
+
+    // Added or changed by another engine, and not touched here since.
+    for (auto& d : onDisk.types)
+    {
+        auto known = indexOfDuplicate (lastKnown.types, d);
+
+        if (known >= 0 && lastKnown.types.getReference (known) == d)
+            continue;
+
+        auto mine = indexInList (list, d);
+
+        if (known < 0 ? mine < 0 : (mine >= 0 && *list.getType (mine) == lastKnown.types.getReference (known)))
+            list.addType (d);
+    }
+
+    // Removed by another engine, and not changed here since.
+    for (auto& old : lastKnown.types)
+    {
+        if (indexOfDuplicate (onDisk.types, old) >= 0)
+            continue;
+
+        auto mine = indexInList (list, old);
+
+        if (mine >= 0 && *list.getType (mine) == old)
+            list.removeType (mine);
+    }
+
+    for (auto& entry : onDisk.blacklist)
+        if (! lastKnown.blacklist.contains (entry))
+            list.addToBlacklist (entry);
+
+    for (auto& entry : lastKnown.blacklist)
+        if (! onDisk.blacklist.contains (entry))
+            list.removeFromBlacklist (entry);
+}
+
+bool MPluginListFile::saveList (MKnownPluginList& list)
+{
+    MFileLock lock (lockFile);
+    lock.enter (10000);
+
+    auto onDisk = readListOnDisk();
+    mergeChangesOnDisk (list, snapshotOf (onDisk.get()));
+
+    auto xml = list.createXml();
+    setValue (listKey, xml.get());
+    lastKnown = snapshotOf (xml.get());
+    return save();
+}
+
+bool MPluginListFile::saveValuesIfNeeded()
+{
+    if (! needsToBeSaved())
+        return true;
+
+    MFileLock lock (lockFile);
+    lock.enter (10000);
+
+    if (auto onDisk = readListOnDisk())
+        setValue (listKey, onDisk.get());
+
+    return save();
+}
