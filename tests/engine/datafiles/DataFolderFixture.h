@@ -1,0 +1,28 @@
+#pragma once
+
+#include "MirvoDataFiles.h"
+
+#include <gtest/gtest.h>
+
+/** A complete default data folder in a temporary directory (the generated content and a stand-in limiter
+    file), registered as "Data Path" in a registry stand-in of its own. */
+class DataFolderFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /** Creates a data folder at the given path below the temporary directory and registers it. */
+    void makeDataFolder (const juce::String& relativePath);
+
+    std::unique_ptr<MirvoDataFiles> open (MirvoDataFiles::Options options = MirvoDataFiles::Options());
+
+    /** Every file and folder below the temporary directory, with sizes and times. */
+    juce::StringArray snapshot() const;
+
+    juce::File root, data, product;
+    juce::StringArray messages;   // "title|text" of every message the code showed
+
+private:
+    juce::String previousRegistryFile;
+};
