@@ -41,17 +41,49 @@ set(MIRVO_JUCE_MODULES
   juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_devices
   juce::juce_audio_formats juce::juce_audio_processors juce::juce_audio_utils)
 
-add_library(mirvo_juce STATIC)
-target_link_libraries(mirvo_juce
-  PRIVATE ${MIRVO_JUCE_MODULES}
-  PUBLIC PkgConfig::MIRVO_CODECS juce::juce_recommended_config_flags juce::juce_recommended_lto_flags)
-target_compile_definitions(mirvo_juce PUBLIC ${MIRVO_JUCE_DEFINITIONS} JUCE_STANDALONE_APPLICATION=0)
-target_include_directories(mirvo_juce SYSTEM INTERFACE
-  $<TARGET_PROPERTY:mirvo_juce,INCLUDE_DIRECTORIES>)
-target_compile_definitions(mirvo_juce INTERFACE
-  $<TARGET_PROPERTY:mirvo_juce,COMPILE_DEFINITIONS>)
-set_target_properties(mirvo_juce PROPERTIES
-  POSITION_INDEPENDENT_CODE ON
-  VISIBILITY_INLINES_HIDDEN ON
-  C_VISIBILITY_PRESET hidden
-  CXX_VISIBILITY_PRESET hidden)
+# JUCE's VST2 hosting and wrapper include <pluginterfaces/vst2.x/...>: the project's compatibility headers
+# (platform/vst2/compat) come before the system ones, so JUCE sees the real interface values and a
+# speaker-arrangement record of the published size (with FST's open-ended record JUCE writes past its
+# allocations on every prepareToPlay). Consumers get the folder too, for the VST2 wrapper they compile.
+set(MIRVO_VST2_COMPAT_DIR "${CMAKE_SOURCE_DIR}/platform/vst2/compat")
+
+# mirvo_make_juce_library(<target> MODULES <juce::module...> [COMPILE_OPTIONS ...] [LINK_OPTIONS ...])
+function(mirvo_make_juce_library target)
+  cmake_parse_arguments(J "" "" "MODULES;COMPILE_OPTIONS;LINK_OPTIONS" ${ARGN})
+  add_library(${target} STATIC)
+  target_include_directories(${target} BEFORE PRIVATE ${MIRVO_VST2_COMPAT_DIR})
+  target_link_libraries(${target}
+    PRIVATE ${J_MODULES}
+    PUBLIC PkgConfig::MIRVO_CODECS juce::juce_recommended_config_flags juce::juce_recommended_lto_flags)
+  target_compile_definitions(${target} PUBLIC ${MIRVO_JUCE_DEFINITIONS} JUCE_STANDALONE_APPLICATION=0)
+  target_include_directories(${target} SYSTEM INTERFACE
+    $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target} INTERFACE
+    $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  if(J_COMPILE_OPTIONS)
+    target_compile_options(${target} PRIVATE ${J_COMPILE_OPTIONS})
+  endif()
+  if(J_LINK_OPTIONS)
+    target_link_options(${target} INTERFACE ${J_LINK_OPTIONS})
+  endif()
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    VISIBILITY_INLINES_HIDDEN ON
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+mirvo_make_juce_library(mirvo_juce MODULES ${MIRVO_JUCE_MODULES})
+
+# mirvo_juce_asan: the JUCE modules up to plug-in hosting, compiled with AddressSanitizer, so ASan tests see
+# faults inside JUCE's own code (a write past a buffer JUCE allocated is invisible when JUCE is not
+# instrumented). Use it as `mirvo_add_test(... LIBS mirvo_test_main mirvo_juce_asan <others> ASAN)`: listed
+# so, it comes before mirvo_juce on the link line and resolves every JUCE symbol (the test main's too), and
+# mirvo_juce's copies stay out of the program. Built only with MIRVO_ASAN.
+if(MIRVO_ASAN)
+  mirvo_make_juce_library(mirvo_juce_asan
+    MODULES juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
+            juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_processors
+    COMPILE_OPTIONS -fsanitize=address -fno-omit-frame-pointer
+    LINK_OPTIONS -fsanitize=address)
+endif()

@@ -22,12 +22,14 @@ public:
     /** Waits up to timeOutMs (< 0: forever). True when the child has ended. */
     bool waitForProcessToFinish (int timeOutMs);
 
-    /** Exit code of an ended child; a child ended by a signal gives 128 + the signal number. */
+    /** Exit code of an ended child; a child ended by a signal gives 128 + the signal number; -1 while it
+        runs or when none was started. */
     int getExitCode();
 
     /** Sends SIGKILL and reaps the child. True when no child runs afterwards. */
     bool kill();
 
+    /** The process id of the last child started, 0 when none was. */
     int getPid() const noexcept;
 
 private:

@@ -16,10 +16,13 @@ public:
     MNamedPipe();
     ~MNamedPipe();
 
-    /** Creates both FIFOs anew. Fails when the directory is unusable or the name is already taken. */
+    /** Creates both FIFOs anew (mode 0600); a stale FIFO of this user under the name is replaced. Fails when
+        the directory is unusable, the name holds a '/' or is "." or "..", or the name is taken by anything
+        else. */
     bool createNewPipe (const juce::String& name);
 
-    /** Opens a pipe that another process created. Fails when its FIFOs do not exist. */
+    /** Opens a pipe that another process created. Fails when its FIFOs do not exist or are not FIFOs of
+        this user. */
     bool openExisting (const juce::String& name);
 
     bool isOpen() const;
@@ -27,12 +30,16 @@ public:
     /** Closes the pipe; the creator also removes its FIFOs. Wakes up a read or write in progress. */
     void close();
 
-    /** Reads up to maxBytes. Returns the bytes read (0 when nothing arrived within timeOutMs), or -1 when
-        the pipe is closed, the peer has gone or another hard error happened. timeOutMs < 0 waits forever. */
+    /** Reads maxBytes, waiting up to timeOutMs for them. Returns the bytes read (fewer when the time ran
+        out part-way, 0 when nothing arrived), or -1 when the pipe is closed, the peer has gone or another
+        hard error happened. Bytes the peer sent before going are still returned first. timeOutMs < 0 waits
+        forever. Before the peer has connected, a read simply times out. */
     int read (void* dest, int maxBytes, int timeOutMs);
 
-    /** Writes up to numBytes. Returns the bytes written (0 when nothing could be written within timeOutMs,
-        fewer than numBytes when the time ran out part-way), or -1 on a hard error or a vanished peer. */
+    /** Writes numBytes, waiting up to timeOutMs. Returns the bytes written (0 when nothing could be written
+        within timeOutMs, e.g. the peer has not opened its end or the pipe stays full; fewer than numBytes
+        when the time ran out part-way), or -1 when the pipe is closed, the peer has gone or another hard
+        error happened. Never raises SIGPIPE. */
     int write (const void* source, int numBytes, int timeOutMs);
 
     juce::String getName() const;

@@ -1,0 +1,451 @@
+#include "MNamedPipe.h"
+
+#include "MMonotonicClock.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    bool isOurFifo (const struct stat& st)
+    {
+        return S_ISFIFO (st.st_mode) && st.st_uid == geteuid();
+    }
+
+    /** Opens one end of a FIFO without blocking and without following a planted symlink, and checks that
+        what got opened is a FIFO of ours (the check on the descriptor leaves no gap for a swap). */
+    int openFifo (const juce::File& path, int accessMode)
+    {
+        const int fd = ::open (path.getFullPathName().toRawUTF8(),
+                               accessMode | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return -1;
+
+        struct stat st {};
+        if (fstat (fd, &st) != 0 || ! isOurFifo (st))
+        {
+            const int savedErrno = errno == 0 ? EPERM : errno;
+            ::close (fd);
+            errno = savedErrno;
+            return -1;
+        }
+        return fd;
+    }
+
+    /** Makes a fresh FIFO; a stale FIFO of ours under that name is replaced, anything else refuses. */
+    bool makeFifo (const juce::File& path, struct stat& made)
+    {
+        const auto* p = path.getFullPathName().toRawUTF8();
+        struct stat st {};
+        if (lstat (p, &st) == 0)
+        {
+            if (! isOurFifo (st) || unlink (p) != 0)
+                return false;
+        }
+        else if (errno != ENOENT)
+        {
+            return false;
+        }
+
+        if (mkfifo (p, 0600) != 0 || chmod (p, 0600) != 0)
+            return false;
+        return lstat (p, &made) == 0 && isOurFifo (made);
+    }
+
+    /** Unlinks our FIFO only if it is still the one we made (a newer creator may have replaced it). */
+    void removeFifo (const juce::File& path, const struct stat& made)
+    {
+        const auto* p = path.getFullPathName().toRawUTF8();
+        struct stat st {};
+        if (lstat (p, &st) == 0 && st.st_ino == made.st_ino && st.st_dev == made.st_dev)
+            unlink (p);
+    }
+
+    bool isValidPipeName (const juce::String& name)
+    {
+        return name.isNotEmpty() && name != "." && name != ".." && ! name.containsChar ('/')
+               && name.getNumBytesAsUTF8() < 200;
+    }
+
+    /** Holds SIGPIPE back in this thread for one write call: a vanished reader shows as EPIPE instead of
+        ending the process, and the process-wide disposition (the host's business) is left alone. A SIGPIPE
+        that our write raised is taken off the thread before the mask is restored. */
+    class SigpipeHeldBack
+    {
+    public:
+        SigpipeHeldBack()
+        {
+            sigemptyset (&pipeSet);
+            sigaddset (&pipeSet, SIGPIPE);
+            pthread_sigmask (SIG_BLOCK, &pipeSet, &oldMask);
+            // Only a thread that blocked SIGPIPE itself can have one waiting already.
+            if (sigismember (&oldMask, SIGPIPE) == 1)
+            {
+                sigset_t pending;
+                sigpending (&pending);
+                wasPending = sigismember (&pending, SIGPIPE) == 1;
+            }
+        }
+
+        ~SigpipeHeldBack()
+        {
+            if (raised && ! wasPending)
+            {
+                const timespec noWait { 0, 0 };
+                while (sigtimedwait (&pipeSet, nullptr, &noWait) < 0 && errno == EINTR) {}
+            }
+            pthread_sigmask (SIG_SETMASK, &oldMask, nullptr);
+        }
+
+        void noteEpipe() noexcept { raised = true; }
+
+    private:
+        sigset_t pipeSet, oldMask;
+        bool wasPending = false, raised = false;
+    };
+}
+
+struct MNamedPipe::Impl
+{
+    // State shared with close(); held only briefly.
+    std::mutex stateLock;
+    std::condition_variable becameIdle;
+    bool open = false, closing = false;
+    int activeOperations = 0;
+    int wakeFd = -1;   // an eventfd that close() signals to wake every wait
+
+    // One read and one write may run at the same time; each side is serialised on its own.
+    std::mutex readLock, writeLock;
+    int readFd = -1;
+    std::atomic<int> writeFd { -1 };   // opened lazily by writes, watched by reads
+
+    juce::String name;
+    juce::File readPath, writePath;
+    bool isCreator = false;
+    struct stat madeIn {}, madeOut {};
+
+    /** Registers an operation; false when the pipe is closed or closing. */
+    bool beginOperation()
+    {
+        std::lock_guard<std::mutex> g (stateLock);
+        if (! open || closing)
+            return false;
+        ++activeOperations;
+        return true;
+    }
+
+    void endOperation()
+    {
+        std::lock_guard<std::mutex> g (stateLock);
+        if (--activeOperations == 0)
+            becameIdle.notify_all();
+    }
+
+    struct OperationScope
+    {
+        explicit OperationScope (Impl& i) : impl (i), active (i.beginOperation()) {}
+        ~OperationScope() { if (active) impl.endOperation(); }
+        Impl& impl;
+        const bool active;
+    };
+
+    enum class Wake { ready, timedOut, peerGone, closed };
+
+    /** Waits until our end is ready, the time is up, close() is called or the peer shows as gone: all its
+        writers left our read end (POLLHUP, which Linux reports only once a writer had connected), or its
+        read end closed under our write end (POLLERR). A read still takes what is buffered first. */
+    Wake wait (bool forReading, int timeOutMs)
+    {
+        const int w = writeFd.load();
+        pollfd fds[3] = { { wakeFd, POLLIN, 0 },
+                          { readFd, (short) (forReading ? POLLIN : 0), 0 },
+                          { w, (short) (forReading ? 0 : POLLOUT), 0 } };
+        const int n = poll (fds, w >= 0 ? 3 : 2, timeOutMs);
+        if (n < 0)
+            return errno == EINTR ? Wake::timedOut : Wake::closed;   // interrupted: the caller retries
+        if (fds[0].revents != 0)
+            return Wake::closed;
+        if (n == 0)
+            return Wake::timedOut;
+        if (forReading && (fds[1].revents & POLLIN) != 0)
+            return Wake::ready;
+        if (! forReading && w >= 0 && fds[2].revents == POLLOUT && fds[1].revents == 0)
+            return Wake::ready;
+        return Wake::peerGone;
+    }
+
+    /** Sets the FIFO paths of the pipe: the creator reads "N_in" and writes "N_out", the opener the reverse. */
+    bool locate (const juce::String& pipeName, bool creator)
+    {
+        if (! isValidPipeName (pipeName))
+            return false;
+        const auto dir = getPipeDirectory();
+        if (dir == juce::File())
+            return false;
+        readPath = dir.getChildFile (pipeName + (creator ? "_in" : "_out"));
+        writePath = dir.getChildFile (pipeName + (creator ? "_out" : "_in"));
+        return true;
+    }
+
+    bool openReadEnd()
+    {
+        readFd = openFifo (readPath, O_RDONLY);
+        return readFd >= 0;
+    }
+
+    /** Opens the write end once the peer has opened its read end. 1 open, 0 not yet (ENXIO), -1 error. */
+    int tryOpenWriteEnd()
+    {
+        if (writeFd.load() >= 0)
+            return 1;
+        const int fd = openFifo (writePath, O_WRONLY);
+        if (fd < 0)
+            return errno == ENXIO ? 0 : -1;
+        writeFd = fd;
+        return 1;
+    }
+
+    void closeDescriptors()
+    {
+        if (readFd >= 0) ::close (readFd);
+        if (writeFd.load() >= 0) ::close (writeFd.load());
+        if (wakeFd >= 0) ::close (wakeFd);
+        readFd = wakeFd = -1;
+        writeFd = -1;
+    }
+
+    bool startUp (const juce::String& pipeName, bool creator)
+    {
+        wakeFd = eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wakeFd < 0)
+            return false;
+        std::lock_guard<std::mutex> g (stateLock);
+        name = pipeName;
+        isCreator = creator;
+        open = true;
+        return true;
+    }
+
+    void shutDown()
+    {
+        {
+            std::unique_lock<std::mutex> g (stateLock);
+            if (! open)
+                return;
+            closing = true;
+            const uint64_t one = 1;
+            [[maybe_unused]] auto written = ::write (wakeFd, &one, sizeof (one));
+            becameIdle.wait (g, [this] { return activeOperations == 0; });
+        }
+
+        // No operation can run now: every descriptor may go.
+        closeDescriptors();
+        if (isCreator)
+        {
+            removeFifo (readPath, madeIn);
+            removeFifo (writePath, madeOut);
+        }
+
+        std::lock_guard<std::mutex> g (stateLock);
+        open = closing = false;
+        name = {};
+    }
+};
+
+MNamedPipe::MNamedPipe() : impl (std::make_unique<Impl>()) {}
+
+MNamedPipe::~MNamedPipe()
+{
+    close();
+}
+
+juce::File MNamedPipe::getPipeDirectory()
+{
+    juce::String path = juce::SystemStats::getEnvironmentVariable ("MIRVO_PIPE_DIR", {});
+    if (path.isEmpty())
+    {
+        const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+        if (runtime.startsWithChar ('/'))
+            path = runtime + "/mirvo";
+        else
+            path = "/tmp/mirvo-" + juce::String ((juce::uint32) geteuid());
+    }
+    if (! path.startsWithChar ('/'))
+        return {};
+
+    const auto* p = path.toRawUTF8();
+    if (mkdir (p, 0700) != 0 && errno != EEXIST)
+        return {};
+
+    // Whoever can write the folder could swap our FIFOs; whoever can read it learns link names.
+    struct stat st {};
+    if (stat (p, &st) != 0 || ! S_ISDIR (st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
+        return {};
+
+    return juce::File (path);
+}
+
+bool MNamedPipe::createNewPipe (const juce::String& name)
+{
+    close();
+    auto& i = *impl;
+    if (! i.locate (name, true))
+        return false;
+
+    if (! makeFifo (i.readPath, i.madeIn))
+        return false;
+    if (! makeFifo (i.writePath, i.madeOut))
+    {
+        removeFifo (i.readPath, i.madeIn);
+        return false;
+    }
+
+    if (! i.openReadEnd() || ! i.startUp (name, true))
+    {
+        i.closeDescriptors();
+        removeFifo (i.readPath, i.madeIn);
+        removeFifo (i.writePath, i.madeOut);
+        return false;
+    }
+    return true;
+}
+
+bool MNamedPipe::openExisting (const juce::String& name)
+{
+    close();
+    auto& i = *impl;
+    if (! i.locate (name, false) || ! i.openReadEnd())
+        return false;
+
+    // The creator's read end is normally open already; connecting now lets it see us go away even if we
+    // never write. ENXIO only means it is not listening yet: the first write retries.
+    if (i.tryOpenWriteEnd() < 0 || ! i.startUp (name, false))
+    {
+        i.closeDescriptors();
+        return false;
+    }
+    return true;
+}
+
+bool MNamedPipe::isOpen() const
+{
+    std::lock_guard<std::mutex> g (impl->stateLock);
+    return impl->open && ! impl->closing;
+}
+
+void MNamedPipe::close()
+{
+    impl->shutDown();
+}
+
+juce::String MNamedPipe::getName() const
+{
+    std::lock_guard<std::mutex> g (impl->stateLock);
+    return impl->name;
+}
+
+int MNamedPipe::read (void* dest, int maxBytes, int timeOutMs)
+{
+    auto& i = *impl;
+    Impl::OperationScope scope (i);
+    if (! scope.active || maxBytes < 0 || (dest == nullptr && maxBytes > 0))
+        return -1;
+
+    std::lock_guard<std::mutex> g (i.readLock);
+    const MMonotonicClock::Deadline deadline (timeOutMs);
+    auto* out = static_cast<char*> (dest);
+    int total = 0;
+
+    while (total < maxBytes)
+    {
+        // End of file only says that no writer is connected, which is normal before the peer's first
+        // connection: poll() tells a writer that came and went (POLLHUP) from one that never came.
+        const ssize_t n = ::read (i.readFd, out + total, (size_t) (maxBytes - total));
+        if (n > 0)
+        {
+            total += (int) n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return -1;
+
+        const int remaining = deadline.remainingMs();
+        if (remaining == 0)
+            return total;
+
+        const auto wake = i.wait (true, remaining);
+        if (wake == Impl::Wake::closed)
+            return -1;
+        if (wake == Impl::Wake::peerGone)
+            return total > 0 ? total : -1;   // what it sent before going is handed out first
+    }
+    return total;
+}
+
+int MNamedPipe::write (const void* source, int numBytes, int timeOutMs)
+{
+    auto& i = *impl;
+    Impl::OperationScope scope (i);
+    if (! scope.active || numBytes < 0 || (source == nullptr && numBytes > 0))
+        return -1;
+
+    std::lock_guard<std::mutex> g (i.writeLock);
+    const MMonotonicClock::Deadline deadline (timeOutMs);
+
+    for (;;)
+    {
+        const int opened = i.tryOpenWriteEnd();
+        if (opened > 0)
+            break;
+        if (opened < 0)
+            return -1;
+
+        // The peer has not opened its read end yet: retry briefly, unless it has already come and gone.
+        const int remaining = deadline.remainingMs();
+        if (remaining == 0)
+            return 0;
+        const auto wake = i.wait (false, remaining < 0 ? 2 : juce::jmin (remaining, 2));
+        if (wake == Impl::Wake::closed || wake == Impl::Wake::peerGone)
+            return -1;
+    }
+
+    const auto* in = static_cast<const char*> (source);
+    int total = 0;
+    SigpipeHeldBack heldBack;
+
+    while (total < numBytes)
+    {
+        const ssize_t n = ::write (i.writeFd.load(), in + total, (size_t) (numBytes - total));
+        if (n > 0)
+        {
+            total += (int) n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EPIPE)
+            heldBack.noteEpipe();   // the reader has gone
+        if (n < 0 && errno != EAGAIN)
+            return -1;
+
+        const int remaining = deadline.remainingMs();
+        if (remaining == 0)
+            return total;
+
+        const auto wake = i.wait (false, remaining);
+        if (wake == Impl::Wake::closed || wake == Impl::Wake::peerGone)
+            return -1;
+    }
+    return total;
+}

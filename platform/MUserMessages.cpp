@@ -1,0 +1,49 @@
+#include "MUserMessages.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <mutex>
+
+namespace
+{
+    std::mutex presenterLock;
+    MUserMessages::Presenter presenter;
+
+    juce::MessageBoxIconType toIconType (MUserMessages::Icon icon)
+    {
+        switch (icon)
+        {
+            case MUserMessages::Icon::info:    return juce::MessageBoxIconType::InfoIcon;
+            case MUserMessages::Icon::warning: return juce::MessageBoxIconType::WarningIcon;
+            case MUserMessages::Icon::error:   return juce::MessageBoxIconType::WarningIcon;   // no error icon here
+            case MUserMessages::Icon::none:    break;
+        }
+        return juce::MessageBoxIconType::NoIcon;
+    }
+
+    void present (const juce::String& title, const juce::String& text, MUserMessages::Icon icon)
+    {
+        MUserMessages::Presenter current;
+        {
+            std::lock_guard<std::mutex> g (presenterLock);
+            current = presenter;
+        }
+
+        if (current)
+            current (title, text, icon);
+        else
+            juce::AlertWindow::showMessageBoxAsync (toIconType (icon), title, text);
+    }
+}
+
+void MUserMessages::show (const juce::String& title, const juce::String& text, Icon icon)
+{
+    // Never shown in place: the caller may be an audio or pipe thread that must not wait for a user.
+    juce::MessageManager::callAsync ([title, text, icon] { present (title, text, icon); });
+}
+
+void MUserMessages::setPresenter (Presenter newPresenter)
+{
+    std::lock_guard<std::mutex> g (presenterLock);
+    presenter = std::move (newPresenter);
+}

@@ -1,0 +1,426 @@
+#include "MChildProcess.h"
+#include "MNamedPipe.h"
+#include "TempFolder.h"
+#include "TestPattern.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+    constexpr int tenMegabytes = 10 * 1024 * 1024;
+
+    /** Every test gets a pipe directory of its own, so leftovers show and nothing touches real links. */
+    class NamedPipeTest : public ::testing::Test
+    {
+    protected:
+        TempFolder temp;
+        juce::File pipeDir = temp / "pipes";
+        ScopedEnv env { "MIRVO_PIPE_DIR", pipeDir.getFullPathName().toRawUTF8() };
+        MNamedPipe creator, opener;
+
+        void connect (const char* name = "link")
+        {
+            ASSERT_TRUE (creator.createNewPipe (name));
+            ASSERT_TRUE (opener.openExisting (name));
+        }
+
+        juce::StringArray leftovers() const
+        {
+            juce::StringArray names;
+            for (const auto& f : pipeDir.findChildFiles (juce::File::findFilesAndDirectories, false))
+                names.add (f.getFileName());
+            names.sort (false);
+            return names;
+        }
+
+        /** Sends a 10 MB block from one thread while this one receives it: each call moves all of it. */
+        static void expectTenMegabytesThrough (MNamedPipe& sender, MNamedPipe& receiver)
+        {
+            const auto block = makeTestPattern (tenMegabytes);
+            std::atomic<int> written { 0 };
+            std::thread writer ([&] { written = sender.write (block.data(), tenMegabytes, 20000); });
+
+            std::vector<uint8_t> received (block.size());
+            EXPECT_EQ (receiver.read (received.data(), tenMegabytes, 20000), tenMegabytes);
+            writer.join();
+            EXPECT_EQ (written.load(), tenMegabytes);
+            EXPECT_TRUE (received == block);
+        }
+    };
+
+    bool sigpipePending()
+    {
+        sigset_t pending;
+        sigpending (&pending);
+        return sigismember (&pending, SIGPIPE) == 1;
+    }
+}
+
+TEST_F (NamedPipeTest, BlockWithWriterPausingMidWayArrivesWhole)
+{
+    connect();
+    const auto block = makeTestPattern (100000);
+
+    std::thread writer ([&]
+    {
+        opener.write (block.data(), 50000, 1000);
+        juce::Thread::sleep (600);
+        opener.write (block.data() + 50000, 50000, 1000);
+    });
+
+    std::vector<uint8_t> received (block.size());
+    EXPECT_EQ (creator.read (received.data(), (int) received.size(), 5000), (int) block.size());
+    writer.join();
+    EXPECT_EQ (received, block);
+}
+
+TEST_F (NamedPipeTest, ReadTimingOutPartWayKeepsTheBytesItTook)
+{
+    connect();
+    const auto block = makeTestPattern (2000);
+    ASSERT_EQ (opener.write (block.data(), 1000, 1000), 1000);
+
+    std::vector<uint8_t> received (block.size());
+    ASSERT_EQ (creator.read (received.data(), 2000, 100), 1000);
+
+    ASSERT_EQ (opener.write (block.data() + 1000, 1000, 1000), 1000);
+    ASSERT_EQ (creator.read (received.data() + 1000, 1000, 2000), 1000);
+    EXPECT_EQ (received, block);
+}
+
+TEST_F (NamedPipeTest, SilenceTimesOutWithZeroBeforeAndAfterThePeerConnected)
+{
+    uint8_t byte = 0;
+    ASSERT_TRUE (creator.createNewPipe ("link"));
+    EXPECT_EQ (creator.read (&byte, 1, 50), 0);
+    EXPECT_EQ (creator.write (&byte, 1, 50), 0) << "nobody has opened the other end yet";
+
+    ASSERT_TRUE (opener.openExisting ("link"));
+    EXPECT_EQ (creator.read (&byte, 1, 50), 0);
+    EXPECT_EQ (opener.read (&byte, 1, 0), 0);
+}
+
+TEST_F (NamedPipeTest, WriteIntoFullPipeReturnsShortCountInsteadOfBlocking)
+{
+    connect();
+    const auto block = makeTestPattern (tenMegabytes);
+
+    const int written = creator.write (block.data(), tenMegabytes, 200);
+    EXPECT_GT (written, 0);
+    EXPECT_LT (written, tenMegabytes);
+    EXPECT_EQ (creator.write (block.data(), 1, 50), 0);
+
+    // What did go in is intact and in order.
+    std::vector<uint8_t> received ((size_t) written);
+    ASSERT_EQ (opener.read (received.data(), written, 1000), written);
+    EXPECT_TRUE (std::equal (received.begin(), received.end(), block.begin()));
+}
+
+TEST_F (NamedPipeTest, PeerThatClosedFailsReadAndWriteWithoutSigpipe)
+{
+    for (bool creatorLeaves : { false, true })
+    {
+        SCOPED_TRACE (creatorLeaves ? "creator leaves" : "opener leaves");
+        connect();
+        auto& leaving = creatorLeaves ? creator : opener;
+        auto& staying = creatorLeaves ? opener : creator;
+        uint8_t byte = 7;
+        ASSERT_EQ (leaving.write (&byte, 1, 1000), 1);
+        ASSERT_EQ (staying.write (&byte, 1, 1000), 1);   // connects the staying side's writer too
+        leaving.close();
+
+        EXPECT_EQ (staying.read (&byte, 1, 1000), 1) << "what was sent before leaving still arrives";
+        EXPECT_EQ (staying.read (&byte, 1, 1000), -1);
+        EXPECT_EQ (staying.write (&byte, 1, 1000), -1);
+        EXPECT_FALSE (sigpipePending());
+        staying.close();
+    }
+}
+
+TEST_F (NamedPipeTest, PeerThatNeverWroteStillShowsAsGoneWhenItCloses)
+{
+    for (bool creatorLeaves : { false, true })
+    {
+        SCOPED_TRACE (creatorLeaves ? "creator leaves" : "opener leaves");
+        connect();
+        auto& staying = creatorLeaves ? opener : creator;
+        (creatorLeaves ? creator : opener).close();
+
+        uint8_t byte = 0;
+        EXPECT_EQ (staying.read (&byte, 1, 1000), -1);
+        EXPECT_EQ (staying.write (&byte, 1, 1000), -1);
+        EXPECT_FALSE (sigpipePending());
+        staying.close();
+    }
+}
+
+TEST_F (NamedPipeTest, TenMegabyteBlockBetweenThreads)
+{
+    connect();
+    expectTenMegabytesThrough (opener, creator);
+    expectTenMegabytesThrough (creator, opener);
+}
+
+TEST_F (NamedPipeTest, CloseFromAnotherThreadWakesBlockedReadAndWrite)
+{
+    connect();
+    std::atomic<int> readResult { 99 }, writeResult { 99 };
+    const auto block = makeTestPattern (tenMegabytes);
+
+    std::thread reader ([&] { uint8_t b; readResult = creator.read (&b, 1, -1); });
+    std::thread writer ([&] { writeResult = creator.write (block.data(), tenMegabytes, -1); });
+    juce::Thread::sleep (100);
+    creator.close();
+    reader.join();
+    writer.join();
+
+    EXPECT_EQ (readResult.load(), -1);
+    EXPECT_EQ (writeResult.load(), -1);
+    EXPECT_FALSE (creator.isOpen());
+    uint8_t b = 0;
+    EXPECT_EQ (creator.read (&b, 1, 0), -1);
+    EXPECT_EQ (creator.write (&b, 1, 0), -1);
+}
+
+TEST_F (NamedPipeTest, CreatorLeavesNoFifosBehind)
+{
+    {
+        MNamedPipe scoped;
+        ASSERT_TRUE (scoped.createNewPipe ("a"));
+        ASSERT_TRUE (creator.createNewPipe ("b"));
+        ASSERT_TRUE (opener.openExisting ("b"));
+        EXPECT_EQ (leftovers(), juce::StringArray ({ "a_in", "a_out", "b_in", "b_out" }));
+
+        for (const char* fifo : { "a_in", "a_out" })
+        {
+            struct stat st {};
+            ASSERT_EQ (lstat (pipeDir.getChildFile (fifo).getFullPathName().toRawUTF8(), &st), 0);
+            EXPECT_TRUE (S_ISFIFO (st.st_mode));
+            EXPECT_EQ (st.st_mode & 0777, 0600u);
+        }
+    }
+    EXPECT_EQ (leftovers(), juce::StringArray ({ "b_in", "b_out" })) << "the destructor removes its FIFOs";
+
+    opener.close();
+    EXPECT_EQ (leftovers().size(), 2) << "only the creator removes them";
+    creator.close();
+    EXPECT_TRUE (leftovers().isEmpty());
+}
+
+TEST_F (NamedPipeTest, DescriptorsAreCloseOnExec)
+{
+    connect();
+    uint8_t byte = 1;
+    ASSERT_EQ (creator.write (&byte, 1, 1000), 1);
+
+    int pipeDescriptors = 0;
+    for (const auto& entry : juce::File ("/proc/self/fd").findChildFiles (juce::File::findFiles, false))
+    {
+        if (! entry.getLinkedTarget().getFullPathName().startsWith (pipeDir.getFullPathName()))
+            continue;
+        ++pipeDescriptors;
+        const int fd = entry.getFileName().getIntValue();
+        EXPECT_NE (fcntl (fd, F_GETFD) & FD_CLOEXEC, 0) << "descriptor " << fd;
+    }
+    EXPECT_EQ (pipeDescriptors, 4);
+}
+
+TEST_F (NamedPipeTest, StaleFifoOfOursIsReplacedAndAnythingElseRefused)
+{
+    ASSERT_TRUE (pipeDir.createDirectory());
+    ASSERT_EQ (chmod (pipeDir.getFullPathName().toRawUTF8(), 0700), 0);
+    const auto stale = pipeDir.getChildFile ("old_in");
+    ASSERT_EQ (mkfifo (stale.getFullPathName().toRawUTF8(), 0600), 0);
+    // Held open, the old FIFO keeps its inode, so a replacement must show a new one.
+    const int held = ::open (stale.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE (held, 0);
+    struct stat before {}, after {};
+    fstat (held, &before);
+
+    ASSERT_TRUE (creator.createNewPipe ("old"));
+    lstat (stale.getFullPathName().toRawUTF8(), &after);
+    EXPECT_NE (before.st_ino, after.st_ino);
+    creator.close();
+    ::close (held);
+
+    ASSERT_TRUE (pipeDir.getChildFile ("file_out").replaceWithText ("keep me"));
+    EXPECT_FALSE (creator.createNewPipe ("file"));
+    EXPECT_EQ (pipeDir.getChildFile ("file_out").loadFileAsString(), "keep me");
+    EXPECT_EQ (leftovers(), juce::StringArray ({ "file_out" })) << "a failed create leaves nothing of its own";
+
+    if (geteuid() != 0)
+        return;   // giving a FIFO away needs root
+    const auto foreign = pipeDir.getChildFile ("foreign_in");
+    ASSERT_EQ (mkfifo (foreign.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (chown (foreign.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    EXPECT_FALSE (creator.createNewPipe ("foreign"));
+    EXPECT_TRUE (foreign.exists());
+}
+
+TEST_F (NamedPipeTest, OpenExistingNeedsTheCreatorsFifos)
+{
+    EXPECT_FALSE (opener.openExisting ("missing"));
+
+    ASSERT_TRUE (creator.createNewPipe ("half"));
+    ASSERT_TRUE (pipeDir.getChildFile ("half_out").deleteFile());
+    EXPECT_FALSE (opener.openExisting ("half"));
+
+    ASSERT_TRUE (pipeDir.getChildFile ("plain_in").replaceWithText ("x"));
+    ASSERT_TRUE (pipeDir.getChildFile ("plain_out").replaceWithText ("x"));
+    EXPECT_FALSE (opener.openExisting ("plain"));
+    EXPECT_FALSE (opener.isOpen());
+}
+
+TEST_F (NamedPipeTest, NamesThatWouldLeaveThePipeDirectoryAreRefused)
+{
+    for (const char* name : { "", ".", "..", "../escape", "a/b", "/tmp/x" })
+    {
+        EXPECT_FALSE (creator.createNewPipe (name)) << name;
+        EXPECT_FALSE (opener.openExisting (name)) << name;
+    }
+    EXPECT_FALSE (temp.get().getSiblingFile ("escape_in").exists());
+}
+
+// ---- The pipe directory ----------------------------------------------------------------------------------
+
+namespace
+{
+    struct DirectoryCase
+    {
+        const char* what;
+        bool exists;
+        mode_t mode;
+        bool foreignOwner;
+        bool usable;
+    };
+
+    std::ostream& operator<< (std::ostream& out, const DirectoryCase& c) { return out << c.what; }
+
+    class PipeDirectoryTest : public ::testing::TestWithParam<DirectoryCase> {};
+}
+
+TEST_P (PipeDirectoryTest, OnlyAPrivateDirectoryOfOursIsUsed)
+{
+    const auto& c = GetParam();
+    TempFolder temp;
+    const auto dir = temp / "pipes";
+    if (c.exists)
+    {
+        ASSERT_TRUE (dir.createDirectory());
+        ASSERT_EQ (chmod (dir.getFullPathName().toRawUTF8(), c.mode), 0);
+        if (c.foreignOwner)
+        {
+            if (geteuid() != 0)
+                GTEST_SKIP() << "giving a folder away needs root";
+            ASSERT_EQ (chown (dir.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        }
+    }
+    ScopedEnv env ("MIRVO_PIPE_DIR", dir.getFullPathName().toRawUTF8());
+
+    MNamedPipe pipe;
+    EXPECT_EQ (MNamedPipe::getPipeDirectory() == dir, c.usable);
+    EXPECT_EQ (pipe.createNewPipe ("p"), c.usable);
+
+    struct stat st {};
+    ASSERT_EQ (stat (dir.getFullPathName().toRawUTF8(), &st), 0);
+    if (! c.exists)
+    {
+        EXPECT_EQ (st.st_mode & 0777, 0700u);
+    }
+    if (! c.usable)
+    {
+        EXPECT_FALSE (dir.getChildFile ("p_in").exists());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, PipeDirectoryTest, ::testing::Values (
+    DirectoryCase { "created", false, 0, false, true },
+    DirectoryCase { "private", true, 0700, false, true },
+    DirectoryCase { "worldWritable", true, 0777, false, false },
+    DirectoryCase { "stickyWorldWritable", true, 01777, false, false },
+    DirectoryCase { "groupWritable", true, 0770, false, false },
+    DirectoryCase { "readableByOthers", true, 0755, false, false },
+    DirectoryCase { "foreignOwner", true, 0700, true, false }),
+    [] (const auto& info) { return std::string (info.param.what); });
+
+TEST (PipeDirectory, FallsBackToRuntimeDirectoryThenTmp)
+{
+    TempFolder runtime;
+    ScopedEnv noOverride ("MIRVO_PIPE_DIR", nullptr);
+    {
+        ScopedEnv xdg ("XDG_RUNTIME_DIR", runtime.get().getFullPathName().toRawUTF8());
+        EXPECT_EQ (MNamedPipe::getPipeDirectory(), runtime / "mirvo");
+    }
+    ScopedEnv noXdg ("XDG_RUNTIME_DIR", nullptr);
+    EXPECT_EQ (MNamedPipe::getPipeDirectory(), juce::File ("/tmp/mirvo-" + juce::String ((int) geteuid())));
+}
+
+// ---- Two processes ---------------------------------------------------------------------------------------
+
+namespace
+{
+    class NamedPipeProcessTest : public NamedPipeTest
+    {
+    protected:
+        MChildProcess peer;
+
+        void TearDown() override
+        {
+            peer.kill();
+        }
+
+        void startPeer (juce::StringArray args)
+        {
+            args.insert (0, MIRVO_PLATFORM_HELPER);
+            ASSERT_TRUE (peer.start (args));
+        }
+    };
+}
+
+TEST_F (NamedPipeProcessTest, TenMegabyteBlockEchoedByAnotherProcess)
+{
+    ASSERT_TRUE (creator.createNewPipe ("echo"));
+    startPeer ({ "pipe-echo", "echo" });
+    expectTenMegabytesThrough (creator, creator);
+
+    creator.close();
+    ASSERT_TRUE (peer.waitForProcessToFinish (10000));
+    EXPECT_EQ (peer.getExitCode(), 0) << "the echo saw the creator go";
+    EXPECT_TRUE (leftovers().isEmpty());
+}
+
+TEST_F (NamedPipeProcessTest, BlockFromProcessPausingMidWayArrivesWhole)
+{
+    ASSERT_TRUE (creator.createNewPipe ("pause"));
+    startPeer ({ "pipe-pause", "pause", "200000", "600" });
+
+    std::vector<uint8_t> received (200000);
+    EXPECT_EQ (creator.read (received.data(), (int) received.size(), 5000), (int) received.size());
+    EXPECT_TRUE (received == makeTestPattern (received.size()));
+
+    const uint8_t ack = 1;
+    EXPECT_EQ (creator.write (&ack, 1, 5000), 1);
+    ASSERT_TRUE (peer.waitForProcessToFinish (10000));
+    EXPECT_EQ (peer.getExitCode(), 0);
+}
+
+TEST_F (NamedPipeProcessTest, KilledPeerFailsReadAndWrite)
+{
+    ASSERT_TRUE (creator.createNewPipe ("hold"));
+    startPeer ({ "pipe-hold", "hold" });
+
+    uint8_t byte = 0;
+    ASSERT_EQ (creator.read (&byte, 1, 10000), 1);
+    ASSERT_TRUE (peer.kill());
+
+    EXPECT_EQ (creator.read (&byte, 1, 5000), -1);
+    EXPECT_EQ (creator.write (&byte, 1, 5000), -1);
+    EXPECT_FALSE (sigpipePending());
+}

@@ -1,0 +1,65 @@
+#include "MUserMessages.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <thread>
+
+namespace
+{
+    struct Shown
+    {
+        juce::String title, text;
+        MUserMessages::Icon icon;
+        bool onMessageThread;
+    };
+
+    /** Records what would have been shown, and puts the message box back afterwards. */
+    class UserMessagesTest : public ::testing::Test
+    {
+    protected:
+        std::vector<Shown> shown;
+
+        void SetUp() override
+        {
+            MUserMessages::setPresenter ([this] (const juce::String& title, const juce::String& text,
+                                                 MUserMessages::Icon icon)
+            {
+                shown.push_back ({ title, text, icon, juce::MessageManager::getInstance()->isThisTheMessageThread() });
+            });
+        }
+
+        void TearDown() override { MUserMessages::setPresenter ({}); }
+
+        void runMessagesUntil (size_t count)
+        {
+            for (int i = 0; i < 500 && shown.size() < count; ++i)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+    };
+}
+
+TEST_F (UserMessagesTest, MessageFromAWorkerAppearsLaterOnTheMessageThread)
+{
+    std::thread worker ([] { MUserMessages::show ("Fatal Error!", "The engine stopped.", MUserMessages::Icon::error); });
+    worker.join();
+    EXPECT_TRUE (shown.empty()) << "show() must not present in place";
+
+    runMessagesUntil (1);
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0].title, "Fatal Error!");
+    EXPECT_EQ (shown[0].text, "The engine stopped.");
+    EXPECT_EQ (shown[0].icon, MUserMessages::Icon::error);
+    EXPECT_TRUE (shown[0].onMessageThread);
+}
+
+TEST_F (UserMessagesTest, MessagesKeepTheirOrder)
+{
+    MUserMessages::show ("Warning!", "first", MUserMessages::Icon::warning);
+    MUserMessages::show ("Error", "second");
+    runMessagesUntil (2);
+    ASSERT_EQ (shown.size(), 2u);
+    EXPECT_EQ (shown[0].text, "first");
+    EXPECT_EQ (shown[1].text, "second");
+    EXPECT_EQ (shown[1].icon, MUserMessages::Icon::none);
+}
