@@ -1,0 +1,6 @@
+#include "Pressa.h"
+
+AudioEffect* createEffectInstance (audioMasterCallback audioMaster)
+{
+    return new Pressa (audioMaster);
+}
