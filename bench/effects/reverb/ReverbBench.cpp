@@ -1,0 +1,82 @@
+// Processing cost of the reverbs at 48 kHz per stereo sample for host blocks of 4, 64 and 512 samples,
+// beside a plain copy of the same buffers, and the cost of one Decay change on the echo.
+#include "DxLightReverb.h"
+#include "EchoReverb.h"
+#include "LiteReverb.h"
+#include "QuadReverb.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    template <typename Processor>
+    void processBlocks (benchmark::State& state)
+    {
+        const int block = (int) state.range (0);
+        auto reverb = std::make_unique<Processor>();
+        reverb->setSampleRate (48000.0f);
+        std::vector<float> l ((size_t) block), r ((size_t) block);
+        unsigned seed = 1;
+        for (int i = 0; i < block; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            l[(size_t) i] = (float) (seed >> 9) / 8388608.0f - 0.5f;
+            r[(size_t) i] = -l[(size_t) i];
+        }
+        std::vector<float> inL = l, inR = r;
+        for (auto _ : state)
+        {
+            std::memcpy (l.data(), inL.data(), sizeof (float) * (size_t) block);
+            std::memcpy (r.data(), inR.data(), sizeof (float) * (size_t) block);
+            reverb->process (l.data(), r.data(), l.data(), r.data(), block);
+            benchmark::DoNotOptimize (l.data());
+            benchmark::DoNotOptimize (r.data());
+        }
+        state.counters["per_sample"] = benchmark::Counter ((double) block, benchmark::Counter::kIsIterationInvariantRate
+                                                                           | benchmark::Counter::kInvert);
+    }
+
+    // The same buffers copied, as the floor every plug-in call pays in the engine.
+    void plainCopy (benchmark::State& state)
+    {
+        const int block = (int) state.range (0);
+        std::vector<float> l ((size_t) block, 0.25f), r ((size_t) block, -0.25f), inL = l, inR = r;
+        for (auto _ : state)
+        {
+            std::memcpy (l.data(), inL.data(), sizeof (float) * (size_t) block);
+            std::memcpy (r.data(), inR.data(), sizeof (float) * (size_t) block);
+            benchmark::DoNotOptimize (l.data());
+            benchmark::DoNotOptimize (r.data());
+            benchmark::ClobberMemory();
+        }
+        state.counters["per_sample"] = benchmark::Counter ((double) block, benchmark::Counter::kIsIterationInvariantRate
+                                                                           | benchmark::Counter::kInvert);
+    }
+
+    // Each change resizes and clears both cores' tanks.
+    void echoDecayChange (benchmark::State& state)
+    {
+        EchoReverb echo;
+        echo.setSampleRate (48000.0f);
+        bool flip = false;
+        for (auto _ : state)
+        {
+            echo.setParameter (EchoReverb::decay, flip ? 0.5f : 0.6f);
+            flip = ! flip;
+            benchmark::ClobberMemory();
+        }
+    }
+}
+
+BENCHMARK (plainCopy)->Arg (4)->Arg (64)->Arg (512);
+BENCHMARK_TEMPLATE (processBlocks, EchoReverb)->Arg (4)->Arg (64)->Arg (512);
+BENCHMARK_TEMPLATE (processBlocks, QuadReverb)->Arg (4)->Arg (64)->Arg (512);
+BENCHMARK_TEMPLATE (processBlocks, LiteReverb)->Arg (4)->Arg (64)->Arg (512);
+BENCHMARK_TEMPLATE (processBlocks, DxLightReverb)->Arg (4)->Arg (64)->Arg (512);
+BENCHMARK (echoDecayChange);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "MultiTapDelay.h"
+#include "StateVariableFilter.h"
+
+// Figure-of-eight plate reverberator: input bandwidth filter, predelay, four input diffusers and two
+// cross-coupled tank halves (allpass, static delay, damping, allpass, static delay), plus two multi-tap
+// early-reflection lines and a balance between the tank and the early reflections.
+//
+// All lines own fixed buffers, so after construction nothing allocates; a size change clears only the part
+// of the tank lines in use.
+class PlateReverb
+{
+public:
+    enum Parameter { damping = 0, density, bandwidth, decay, predelay, size, gain, mix, earlyMix };
+
+    // The lines, for inspection.
+    enum Line
+    {
+        predelayLine,
+        inputAllpass1, inputAllpass2, inputAllpass3, inputAllpass4,
+        tankAllpassLeft1, staticLeft1, tankAllpassLeft2, staticLeft2,
+        tankAllpassRight1, staticRight1, tankAllpassRight2, staticRight2,
+        earlyLeft, earlyRight,
+        numLines
+    };
+
+    PlateReverb();
+
+    void setParameter (float value, int index);
+    float getParameter (int index) const;
+
+    void setSampleRate (float rate) { sampleRate = rate; }
+    float getSampleRate() const noexcept { return sampleRate; }
+    void setControlRate (int samples) { controlRate = samples; }
+
+    void reset();
+
+    // Inputs and outputs may be the same buffers.
+    void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples);
+
+    const MultiTapDelay& getLine (Line line) const { return lines[line]; }
+
+private:
+    struct Smoothed
+    {
+        float value = 0.0f;
+        float step = 0.0f;
+        void aim (float target, int numSamples) noexcept { step = (target - value) / (float) numSamples; }
+        float next() noexcept { return value += step; }
+    };
+
+    void resizeTank();
+    void resizeEarly();
+    float predelayTarget() const noexcept;
+    void snapSmoothed();
+    float processEarly (MultiTapDelay& line, double input, double direct) noexcept;
+
+    float sampleRate = 44100.0f;
+    float dampingValue = 18000.0f;   // stored as 1 - value
+    float densityValue = 0.0f;
+    float bandwidthValue = 18000.0f;
+    float decayValue = 0.5f;
+    float predelayValue = 4410.0f;
+    float sizeValue = 1.0f;          // stored as value * 0.95 + 0.05
+    float gainValue = 1.0f;
+    float mixValue = 1.0f;
+    float earlyMixValue = 1.0f;
+
+    // Only these follow their targets smoothly; early mix and gain apply at once.
+    Smoothed mixSmooth, bandwidthSmooth, dampingSmooth, predelaySmooth, decaySmooth;
+    bool snapPending = true;   // the first block after a reset starts at the targets
+
+    float decayDiffusion2 = 0.25f;
+    int controlRate = 44;
+    int controlCounter = 0;
+    float feedbackLeft = 0.0f, feedbackRight = 0.0f;
+
+    StateVariableFilter bandwidthLeft, bandwidthRight, dampingLeft, dampingRight;
+    MultiTapDelay lines[numLines];
+};

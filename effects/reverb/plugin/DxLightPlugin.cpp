@@ -1,0 +1,9 @@
+// The "Reverb DX Light" library.
+#include "DxLightReverb.h"
+#include "KvEffect.h"
+
+AudioEffect* createEffectInstance (audioMasterCallback audioMaster)
+{
+    return KvEffect::create<DxLightReverb> (audioMaster, { "DX Reverb Light", CCONST ('d', 'x', 'r', 'l'), "Mirvo Labs Co",
+                                                           3000, kPlugCategEffect });
+}

@@ -1,0 +1,8 @@
+// The "Aero Hall Echo" library.
+#include "EchoReverb.h"
+#include "KvEffect.h"
+
+AudioEffect* createEffectInstance (audioMasterCallback audioMaster)
+{
+    return KvEffect::create<EchoReverb> (audioMaster, { "Orvel Echo", CCONST ('M', '#', 'R', '4'), "Mirvo Labs Co", 1000, kPlugCategEffect });
+}
