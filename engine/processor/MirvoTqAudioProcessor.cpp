@@ -1,4 +1,5 @@
 #include "MirvoTqAudioProcessor.h"
+#include "MirvoDataFiles.h"
 
 #include <cstdlib>
 #include <new>
@@ -26,11 +27,18 @@ MirvoTqAudioProcessor::MirvoTqAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    dataFiles = MirvoDataFiles::getInstance();
+
     for (int i = 0; i < numPrograms; ++i)
         programNames.add ("Init " + juce::String (i + 1));
 }
 
 MirvoTqAudioProcessor::~MirvoTqAudioProcessor() = default;
+
+bool MirvoTqAudioProcessor::isInert() const noexcept
+{
+    return dataFiles == nullptr || dataFiles->errorMessage.isNotEmpty();
+}
 
 void MirvoTqAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
@@ -68,7 +76,7 @@ void MirvoTqAudioProcessor::changeProgramName (int index, const juce::String& ne
 
 void MirvoTqAudioProcessor::getStateInformation (juce::MemoryBlock&)
 {
-    // Nothing is saved without a data folder; the state format arrives with the data folder.
+    // The state format arrives with the synthesizer's programs; until then there is nothing to save.
 }
 
 void MirvoTqAudioProcessor::setStateInformation (const void*, int)

@@ -25,7 +25,7 @@ public:
     static void operator delete (void* p);
 
     /** True while there is no usable data folder. */
-    bool isInert() const noexcept   { return dataFiles == nullptr; }
+    bool isInert() const noexcept;
 
     //==============================================================================
     const juce::String getName() const override     { return "Mirvo TQ"; }

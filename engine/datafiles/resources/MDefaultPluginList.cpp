@@ -64,7 +64,8 @@ const juce::Array<Entry>& getEntries()
         e.add (mda ("mdaTransient", "Transient", "6d64614b"));
         e.add (mda ("mdaVocInput", "VocInput", "6d646133"));
         e.add (mda ("mdaVocoder", "Vocoder", "6d646176"));
-        e.add ({ "Reverb DX Light", "DX Reverb Light", "6478726c", "DX Labs", "Effect", "V3.0.0", 2, false });
+        // The stand-in for the outside reverb is our own build, so it carries our name as its maker.
+        e.add ({ "Reverb DX Light", "DX Reverb Light", "6478726c", "Mirvo Labs Co", "Effect", "V3.0.0", 2, false });
         e.add (ownReverb ("Aero Hall Echo", "Orvel Echo", "4d235234"));
         e.add (ownReverb ("Aero Hall Lite", "Orvel Lite", "4d235232"));
         e.add (ownReverb ("Aero Hall Quad", "Orvel Quad", "4d235233"));

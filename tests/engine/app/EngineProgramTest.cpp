@@ -18,6 +18,8 @@ namespace
         {
             folder = juce::File ("/tmp").getChildFile ("mirvo-engine-test-" + juce::String (getpid()));
             setenv ("MIRVO_PIPE_DIR", folder.getFullPathName().toRawUTF8(), 1);
+            // No data folder is registered: the engine's processor stays inert.
+            setenv ("MIRVO_REGISTRY_FILE", folder.getChildFile ("registry.xml").getFullPathName().toRawUTF8(), 1);
         }
         void TearDown() override   { folder.deleteRecursively(); }
         juce::File folder;
