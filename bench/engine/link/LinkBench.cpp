@@ -18,6 +18,7 @@ namespace
         {
             auto f = juce::File ("/tmp").getChildFile ("mirvo-bench-" + juce::String (getpid()));
             setenv ("MIRVO_PIPE_DIR", f.getFullPathName().toRawUTF8(), 1);
+            setenv ("MIRVO_REGISTRY_FILE", f.getChildFile ("registry.xml").getFullPathName().toRawUTF8(), 1);
             return f;
         }();
         return folder;
