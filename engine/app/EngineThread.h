@@ -16,5 +16,12 @@ protected:
     /** Ends the engine: a failed pipe operation leaves recovery to the shell, which restarts it. */
     void failLink();
 
+    /** Waits for the next request byte, polling with timeOutMs (a time-out only waits again). False when
+        the thread is told to exit or the pipe failed. */
+    bool nextByte (EngineChannel& channel, uint8_t& byte, int timeOutMs);
+
+    /** Called when a serving loop ends: a loop that ended for any reason but being stopped broke the link. */
+    void loopEnded();
+
     BridgeGUIApplication& app;
 };

@@ -4,16 +4,10 @@
 void MThreadED::run()
 {
     auto& channel = app.image;
+    uint8_t request = 0xff;
 
-    while (! threadShouldExit())
+    while (nextByte (channel, request, 1000))
     {
-        uint8_t request = 0xff;
-        auto result = channel.read (&request, 1, 1000);
-
-        if (result == EngineChannel::Result::timedOut)
-            continue;
-        if (result == EngineChannel::Result::failed)
-            break;
         if (request != EngineProtocol::frameRequest)
             continue;
 
@@ -23,6 +17,5 @@ void MThreadED::run()
         channel.writeInt16 (0, 2000);
     }
 
-    if (! threadShouldExit())
-        failLink();
+    loopEnded();
 }

@@ -4,16 +4,10 @@
 void MThreadGS::run()
 {
     auto& channel = app.state;
+    uint8_t poll = 0;
 
-    while (! threadShouldExit())
+    while (nextByte (channel, poll, 1000))
     {
-        uint8_t poll = 0;
-        auto result = channel.read (&poll, 1, 1000);
-
-        if (result == EngineChannel::Result::timedOut)
-            continue;
-        if (result == EngineChannel::Result::failed)
-            break;
         if (poll != EngineProtocol::statePoll)
             continue;
 
@@ -36,6 +30,5 @@ void MThreadGS::run()
             break;
     }
 
-    if (! threadShouldExit())
-        failLink();
+    loopEnded();
 }

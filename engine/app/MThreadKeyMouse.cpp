@@ -5,16 +5,10 @@
 void MThreadKeyMouse::run()
 {
     auto& channel = app.input;
+    uint8_t marker = 0;
 
-    while (! threadShouldExit())
+    while (nextByte (channel, marker, 100))
     {
-        uint8_t marker = 0;
-        auto result = channel.read (&marker, 1, 100);
-
-        if (result == EngineChannel::Result::timedOut)
-            continue;
-        if (result == EngineChannel::Result::failed)
-            break;
         if (marker != EngineProtocol::inputEventMarker)
             continue;
 
@@ -23,6 +17,5 @@ void MThreadKeyMouse::run()
             break;
     }
 
-    if (! threadShouldExit())
-        failLink();
+    loopEnded();
 }

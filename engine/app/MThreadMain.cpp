@@ -16,25 +16,18 @@ void MThreadMain::run()
     }
 
     bool quitRequested = false;
+    uint8_t command = 0;
 
-    while (! threadShouldExit() && ! quitRequested)
+    while (! quitRequested && nextByte (channel(), command, 1000))
     {
-        uint8_t command = 0;
-        auto result = channel().read (&command, 1, 1000);
-
-        if (result == EngineChannel::Result::timedOut)
-            continue;
-
-        if (result == EngineChannel::Result::failed || ! serve (command, quitRequested))
-        {
-            if (! threadShouldExit())
-                failLink();
-            return;
-        }
+        if (! serve (command, quitRequested))
+            break;
     }
 
     if (quitRequested)
         quitTeardown();
+    else
+        loopEnded();
 }
 
 bool MThreadMain::startUp()

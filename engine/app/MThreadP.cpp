@@ -10,16 +10,10 @@ void MThreadP::run()
     reply.reserve (1 << 16);
     outgoing.reserve (1024);
 
-    while (! threadShouldExit())
+    uint8_t message = 0;
+
+    while (nextByte (channel, message, 250))
     {
-        uint8_t message = 0;
-        auto result = channel.read (&message, 1, 250);
-
-        if (result == EngineChannel::Result::timedOut)
-            continue;
-        if (result == EngineChannel::Result::failed)
-            break;
-
         if (message == EngineProtocol::prepareMessage)
         {
             uint8_t fields[10];
@@ -54,8 +48,7 @@ void MThreadP::run()
         }
     }
 
-    if (! threadShouldExit())
-        failLink();
+    loopEnded();
 }
 
 bool MThreadP::handleBlock()

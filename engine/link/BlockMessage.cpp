@@ -48,6 +48,18 @@ namespace
             changes[i].write (w);
     }
 
+    /** Reads an int16 byte count and that many bytes of well-formed MIDI events. */
+    bool takeMidi (LinkReader& r, const uint8_t*& midi, size_t& numMidi)
+    {
+        auto count = r.readInt16();
+        if (r.hasFailed() || count < 0)
+            return false;
+
+        numMidi = (size_t) count;
+        midi = r.take (numMidi);
+        return midi != nullptr && MidiEventBytes::isValid (midi, numMidi);
+    }
+
     /** Reads an int16 count of fixed-size records and returns a view of them, or nullptr on failure. */
     const uint8_t* takeRecords (LinkReader& r, size_t recordSize, int& count)
     {
@@ -109,13 +121,7 @@ bool BlockMessage::parse (const uint8_t* bytes, size_t numBytes)
     if (hasAudio && (audioBytes = r.take ((size_t) numChannels * (size_t) numSamples * 4)) == nullptr)
         return false;
 
-    auto midiCount = r.readInt16();
-    if (r.hasFailed() || midiCount < 0)
-        return false;
-
-    numMidiBytes = (size_t) midiCount;
-    midiBytes = r.take (numMidiBytes);
-    if (midiBytes == nullptr || ! MidiEventBytes::isValid (midiBytes, numMidiBytes))
+    if (! takeMidi (r, midiBytes, numMidiBytes))
         return false;
 
     return position.read (r) && r.getRemaining() == 0;
@@ -150,13 +156,7 @@ void BlockReply::write (LinkWriter& w, const uint8_t* midi, size_t numMidi,
 bool BlockReply::parse (const uint8_t* bytes, size_t numBytes, int channels, int samples)
 {
     LinkReader r (bytes, numBytes);
-    auto midiCount = r.readInt16();
-    if (r.hasFailed() || midiCount < 0)
-        return false;
-
-    numMidiBytes = (size_t) midiCount;
-    midiBytes = r.take (numMidiBytes);
-    if (midiBytes == nullptr || ! MidiEventBytes::isValid (midiBytes, numMidiBytes))
+    if (! takeMidi (r, midiBytes, numMidiBytes))
         return false;
 
     numChannels = juce::jmax (0, channels);
