@@ -1,0 +1,60 @@
+#include "MirvoExtParameter.h"
+
+MirvoExtParameter::MirvoExtParameter (ShellParameterOwner& o, int i)
+    : owner (o), index (i)
+{
+}
+
+float MirvoExtParameter::getValue() const
+{
+    return value.load (std::memory_order_relaxed);
+}
+
+void MirvoExtParameter::setValue (float newValue)
+{
+    value.store (newValue, std::memory_order_relaxed);
+
+    // A value that came from the engine is only passed on to the host, never sent back.
+    if (echoFromEngine.exchange (false))
+        return;
+
+    if (owner.isEngineLinked())
+        owner.queueParameterChange (index, newValue);
+}
+
+juce::String MirvoExtParameter::getName (int maximumStringLength) const
+{
+    return name.substring (0, juce::jmax (0, maximumStringLength));
+}
+
+juce::String MirvoExtParameter::getLabel() const
+{
+    return label;
+}
+
+juce::String MirvoExtParameter::getText (float, int maximumStringLength) const
+{
+    return owner.requestParameterText (index).substring (0, juce::jmax (0, maximumStringLength));
+}
+
+void MirvoExtParameter::setNameAndLabel (const juce::String& newName, const juce::String& newLabel)
+{
+    name = newName;
+    label = newLabel;
+}
+
+void MirvoExtParameter::reportEngineChange (const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                                            int index, float newValue)
+{
+    if (index < 0 || index >= numParameters || index >= parameters.size())
+        return;
+
+    auto* p = parameters.getUnchecked (index);
+    p->beginChangeGesture();
+
+    if (auto* ext = dynamic_cast<MirvoExtParameter*> (p))
+        ext->echoFromEngine.store (true);
+
+    p->setValueNotifyingHost (newValue);
+    p->endChangeGesture();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+
+/** What a forwarding parameter needs from the processor that owns it. */
+class ShellParameterOwner
+{
+public:
+    virtual ~ShellParameterOwner() = default;
+
+    /** True while the engine is linked: host changes are queued for it. */
+    virtual bool isEngineLinked() const = 0;
+    /** Queues a host-side change for the next block message. */
+    virtual void queueParameterChange (int index, float value) = 0;
+    /** The engine's text of the parameter's current value (a control-pipe request); empty when not linked. */
+    virtual juce::String requestParameterText (int index) = 0;
+};
+
+/** One of the shell's forwarding parameters: it holds no meaning of its own, only the index of the engine
+    parameter it stands for.
+
+    Value, name and label are cached here: hosts ask for them on their audio thread and for all parameters at
+    once, so they must never wait for the engine. The cache is refreshed from the engine after every start and
+    whenever the engine re-binds its parameters; host changes update it at once, engine changes on reply. */
+class MirvoExtParameter : public juce::AudioProcessorParameter
+{
+public:
+    static constexpr int numParameters = 6000;
+
+    MirvoExtParameter (ShellParameterOwner& owner, int index);
+
+    float getValue() const override;
+    void setValue (float newValue) override;
+    float getDefaultValue() const override               { return 0.0f; }
+    juce::String getName (int maximumStringLength) const override;
+    juce::String getLabel() const override;
+    bool isDiscrete() const override                     { return false; }
+    juce::String getText (float value, int maximumStringLength) const override;
+    float getValueForText (const juce::String&) const override   { return 1.0f; }
+
+    int getEngineIndex() const noexcept                  { return index; }
+
+    /** Message thread only (names and labels are read there). */
+    void setNameAndLabel (const juce::String& newName, const juce::String& newLabel);
+    /** A value read from the engine: updates the cache without queueing or notifying. */
+    void setCachedValue (float v) noexcept               { value.store (v, std::memory_order_relaxed); }
+
+    /** Reports a change made inside the engine to the host as one begin/set/end gesture, without queueing it
+        back to the engine. Indices outside the parameter range are ignored. */
+    static void reportEngineChange (const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                                    int index, float newValue);
+
+private:
+    ShellParameterOwner& owner;
+    const int index;
+    std::atomic<float> value { 0.0f };
+    std::atomic<bool> echoFromEngine { false };
+    juce::String name, label;
+
+    JUCE_DECLARE_NON_COPYABLE (MirvoExtParameter)
+};

@@ -1,0 +1,6 @@
+#include "TandemCoreAudioProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TandemCoreAudioProcessor();
+}

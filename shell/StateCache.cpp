@@ -1,0 +1,61 @@
+#include "StateCache.h"
+
+void StateCache::add (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0)
+        return;
+
+    // The copy is made before the lock is taken: the lock only guards the list.
+    auto state = std::make_shared<const juce::MemoryBlock> (data, numBytes);
+
+    const juce::SpinLock::ScopedLockType sl (lock);
+    if ((int) entries.size() >= maxEntries)
+        entries.erase (entries.begin());
+
+    entries.push_back ({ std::move (state), nextSerial++ });
+}
+
+int StateCache::size() const
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return (int) entries.size();
+}
+
+StateCache::State StateCache::getNewest() const
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return entries.empty() ? nullptr : entries.back().state;
+}
+
+juce::int64 StateCache::takeNewestForUpload (State& state) const
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    if (entries.empty())
+    {
+        state = nullptr;
+        return -1;
+    }
+
+    state = entries.back().state;
+    return entries.back().serial;
+}
+
+void StateCache::uploadSucceeded (juce::int64 serial, juce::int64 nowMs, juce::int64 lastUploadMs)
+{
+    State released;   // freed after the lock is left
+    const juce::SpinLock::ScopedLockType sl (lock);
+
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+    {
+        if (it->serial != serial)
+            continue;
+
+        ++it->resendCount;
+        if (lastUploadMs != 0 && nowMs - lastUploadMs < quickResendMs && it->resendCount > maxQuickResends)
+        {
+            released = std::move (it->state);
+            entries.erase (it);
+        }
+        return;
+    }
+}

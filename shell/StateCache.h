@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <memory>
+#include <vector>
+
+/** The newest processor states the shell has seen (from the host, from the engine's answers and polls),
+    kept across engine restarts so a restarted engine gets its sound back and the host always gets a state.
+
+    Used by the host's threads, the audio thread and the state poll at once: every operation takes a short
+    lock, and entries are immutable blocks shared by pointer, so an upload never copies under the lock. */
+class StateCache
+{
+public:
+    static constexpr int maxEntries = 5;
+    /** An entry uploaded more than this many times, each within this time of the previous upload, is dropped. */
+    static constexpr int maxQuickResends = 4;
+    static constexpr juce::int64 quickResendMs = 20000;
+
+    using State = std::shared_ptr<const juce::MemoryBlock>;
+
+    /** Adds a state as the newest entry, dropping the oldest beyond maxEntries. Empty data is ignored. */
+    void add (const void* data, size_t numBytes);
+
+    int size() const;
+    bool isEmpty() const   { return size() == 0; }
+
+    /** The newest entry, or nullptr. */
+    State getNewest() const;
+
+    /** Takes the newest entry for an upload to the engine; returns its serial (-1 when empty). */
+    juce::int64 takeNewestForUpload (State& state) const;
+
+    /** After a successful upload of the entry with that serial: counts it, and removes it when it was
+        uploaded too often in quick succession (a state that keeps crashing the engine is given up).
+        lastUploadMs is the time of the previous upload (0: none). */
+    void uploadSucceeded (juce::int64 serial, juce::int64 nowMs, juce::int64 lastUploadMs);
+
+private:
+    struct Entry
+    {
+        State state;
+        juce::int64 serial;
+        int resendCount = 0;
+    };
+
+    mutable juce::SpinLock lock;
+    std::vector<Entry> entries;   // oldest first
+    juce::int64 nextSerial = 1;
+};

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "EngineLink.h"
+#include "HostPositionRecord.h"
+#include "MirvoExtParameter.h"
+#include "ParamChangeQueue.h"
+#include "SilenceTracker.h"
+#include "StateCache.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <mutex>
+
+class MThreadStartExtProcess;
+class MThreadGetState;
+class MThreadParameterInfo;
+
+/** The plug-in shell's processor: makes no sound itself, but starts and supervises one engine program and
+    forwards every block, parameter, program and state to it over the engine link. */
+class TandemCoreAudioProcessor : public juce::AudioProcessor,
+                                 private juce::Timer,
+                                 private ShellParameterOwner
+{
+public:
+    TandemCoreAudioProcessor();
+    ~TandemCoreAudioProcessor() override;
+
+    const juce::String getName() const override        { return "Mirvo TQ"; }
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override                    {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    double getTailLengthSeconds() const override        { return 0.0; }
+    bool acceptsMidi() const override                   { return true; }
+    bool producesMidi() const override                  { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override                     { return true; }
+    int getNumPrograms() override                       { return 1024; }
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Values under HKEY_CURRENT_USER\Software\Mirvo\<key>\<name> (the registry stand-in).
+    static juce::String getRegistryValue (const juce::String& key, const juce::String& name, const juce::String& defaultValue);
+    static void setRegistryValue (const juce::String& key, const juce::String& name, const juce::String& value);
+    static void removeRegistryValue (const juce::String& key, const juce::String& name);
+
+    void startEngineThread();
+
+    /** Empty while all is well; otherwise what the editor shows, and no engine is started. */
+    juce::String getStatusText() const;
+    bool isEngineReady() const noexcept                 { return engineReady.load(); }
+    juce::PropertiesFile* getSettings() const noexcept  { return settings.get(); }
+    bool isDataFolderWritable() const noexcept          { return ! notWritable; }
+    void wakeEngine() noexcept                          { silence.wake(); }
+    /** Called by the editor as it opens and closes (the state poll runs only while one is open). */
+    void editorOpened (bool isOpen) noexcept;
+
+    /** The start thread's body: one engine (re)start and handshake. */
+    void runEngineStart (juce::Thread& thread);
+    /** The state poll thread's body. */
+    void runStatePoll (juce::Thread& thread);
+    /** Reads every parameter's value, name and label from the engine (off the audio and message threads). */
+    void runParameterInfoRefresh (juce::Thread& thread);
+
+private:
+    // ShellParameterOwner
+    bool isEngineLinked() const override;
+    void queueParameterChange (int index, float value) override;
+    juce::String requestParameterText (int index) override;
+
+    void timerCallback() override;
+    void checkDataFolder();
+    bool engineRunningAndReady();
+    void forwardBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool isKeepAlive);
+    enum class PartResult { ok, failed, stop };
+    PartResult exchangeBlockPart (juce::AudioBuffer<float>&, const juce::MidiBuffer& hostMidi, int start, int numSamples);
+    bool sendSetup();
+    bool applyReplyFlags (int16_t flags);
+    void runKeepAlive();
+    void repaintEditor();
+    void publishParameterInfo();
+
+    std::unique_ptr<MThreadStartExtProcess> startThread;
+    std::unique_ptr<MThreadGetState> stateThread;
+    std::unique_ptr<MThreadParameterInfo> infoThread;
+
+    EngineLink link;
+    ParamChangeQueue changeQueue { MirvoExtParameter::numParameters };
+    StateCache stateCache;
+    SilenceTracker silence;
+
+    HostPositionRecord position;
+    juce::String statusText;
+    mutable juce::CriticalSection statusLock;
+    juce::String dataPath;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    juce::File engineExecutable;
+    juce::Image keptImage;
+
+    std::atomic<juce::int64> lastUploadTime { 0 };
+    std::atomic<bool> setupPending { false };
+    std::atomic<bool> statePollWanted { false };
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<int> blockSize { 64 };
+    std::atomic<bool> blockInFlight { false };
+    std::atomic<bool> engineReady { false };
+    bool engineStarting = true;
+    std::atomic<int> pendingProgram { -1 };
+    std::atomic<int> lastProgram { 0 };
+    bool notWritable = false;
+    std::atomic<int16_t> windowX { 0 }, windowY { 0 };
+    int versionMismatches = 0;
+    std::atomic<bool> showAudioSettingsRequest { false };
+    std::atomic<juce::int64> lastHostBlockTime { -1 };
+    std::atomic<bool> editorOpen { false };
+
+    /** Held by whoever writes on the audio pipe: a block exchange (try-locked, never waited for on the
+        audio thread) or the start thread while it replaces the link. */
+    std::mutex audioPipeLock;
+
+    // Parameter info read by the refresh thread, handed to the message thread by the timer.
+    std::atomic<bool> infoRefreshRequested { false }, infoReady { false };
+    juce::CriticalSection infoLock;
+    juce::StringArray freshNames, freshLabels;
+
+    // Block exchange storage, sized in prepareToPlay so the audio path does not allocate.
+    std::vector<EngineParamChange> changesToSend;
+    juce::MidiBuffer blockMidi, replyMidi, partReplyMidi;
+    std::vector<uint8_t> prepareBytes;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TandemCoreAudioProcessor)
+};

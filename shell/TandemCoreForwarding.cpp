@@ -1,0 +1,332 @@
+// The processor's forwarding: blocks on the audio pipe, state on the control and state pipes.
+#include "TandemCoreAudioProcessor.h"
+#include "BlockMessage.h"
+#include "LinkBytes.h"
+#include "MidiEventBytes.h"
+#include "ShellMidiFilter.h"
+#include "ShellThreads.h"
+
+namespace
+{
+    juce::int64 nowMs()   { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); }
+
+    constexpr int fieldTimeOutMs = 100;
+    constexpr int replyMarkerReads = 41;
+    constexpr int replyCountTimeOutMs = 400;
+    constexpr int stateCountTimeOutMs = 8000;
+    constexpr int setStateCountTimeOutMs = 2000;
+    constexpr int pollTimeOutMs = 1000;
+    constexpr int firstPollTick = 81, laterPollTick = 41;
+
+    float peakOf (const juce::AudioBuffer<float>& buffer, int numChannels, int start, int numSamples)
+    {
+        float peak = 0;
+        for (int c = 0; c < juce::jmin (numChannels, buffer.getNumChannels()); ++c)
+            peak = juce::jmax (peak, buffer.getMagnitude (c, start, numSamples));
+        return peak;
+    }
+}
+
+void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    sampleRate.store (newSampleRate);
+    blockSize.store (samplesPerBlock);
+
+    // Everything a block exchange writes into is made large enough here, so the audio path does not allocate.
+    const auto part = (size_t) juce::jlimit (1, BlockMessage::maxSamples, samplesPerBlock);
+    const auto channels = (size_t) juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    const auto bytes = 64 + MirvoExtParameter::numParameters * EngineParamChange::wireSize
+                     + channels * part * 4 + BlockMessage::maxMidiBytes + HostPositionRecord::wireSize;
+    // Hosts never prepare while a block runs; the start thread does not touch these.
+    link.audio.buffer.reserve (bytes);
+    blockMidi.ensureSize (BlockMessage::maxMidiBytes);
+    replyMidi.ensureSize (BlockMessage::maxMidiBytes);
+    partReplyMidi.ensureSize (BlockMessage::maxMidiBytes);
+    prepareBytes.reserve (16);
+
+    setupPending.store (true);
+    silence.wake();
+}
+
+void TandemCoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    forwardBlock (buffer, midi, false);
+}
+
+void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool isKeepAlive)
+{
+    if (! isKeepAlive)
+        lastHostBlockTime.store (nowMs());
+
+    const int numSamples = buffer.getNumSamples();
+
+    if (! midi.isEmpty() || peakOf (buffer, getTotalNumInputChannels(), 0, numSamples) != 0)
+        silence.wake();
+
+    // Never waits: while the start thread replaces the link, or another caller is mid-exchange, this block is silent.
+    std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::try_to_lock);
+
+    if (! audioPipe.owns_lock() || ! engineReady.load() || blockInFlight.load() || link.linkFailed.load()
+        || silence.isAsleep() || ! link.isRunning())
+    {
+        buffer.clear();
+        return;
+    }
+
+    blockInFlight.store (true);
+
+    if (auto* playHead = getPlayHead())
+        if (auto info = playHead->getPosition())
+            position = HostPositionRecord::fromPositionInfo (*info);
+
+    if (setupPending.exchange (false) && ! sendSetup())
+    {
+        buffer.clear();
+        return;
+    }
+
+    replyMidi.clear();
+
+    // The int16 sample count of a block message bounds it: longer host blocks travel in parts.
+    for (int start = 0; start < numSamples || (numSamples == 0 && start == 0);)
+    {
+        const int part = juce::jmin (numSamples - start, BlockMessage::maxSamples);
+        const auto result = exchangeBlockPart (buffer, midi, start, part);
+
+        if (result == PartResult::failed)
+        {
+            buffer.clear();
+            return;
+        }
+
+        if (result == PartResult::stop)
+            return;
+
+        if (part == 0)
+        {
+            buffer.clear();
+            break;
+        }
+
+        start += part;
+    }
+
+    midi.swapWith (replyMidi);
+    blockInFlight.store (false);
+}
+
+TandemCoreAudioProcessor::PartResult TandemCoreAudioProcessor::exchangeBlockPart (juce::AudioBuffer<float>& buffer,
+                                                                                const juce::MidiBuffer& hostMidi,
+                                                                                int start, int numSamples)
+{
+    const int numChannels = juce::jmin (255, buffer.getNumChannels());
+
+    ShellMidiFilter::copyBlockPart (hostMidi, start, numSamples, blockMidi, BlockMessage::maxMidiBytes);
+    changeQueue.takeAll (changesToSend);
+
+    {
+        LinkWriter w (link.audio.buffer);
+        BlockMessage::write (w, EngineProtocol::noWindowRequest, EngineProtocol::noWindowRequest,
+                             changesToSend.data(), (int) changesToSend.size(),
+                             buffer, numChannels, start, numSamples,
+                             blockMidi.data.begin(), (size_t) blockMidi.data.size(), position);
+    }
+
+    auto fail = [this]
+    {
+        link.linkFailed.store (true);
+        return PartResult::failed;
+    };
+
+    if (! link.audio.writeBuffer (fieldTimeOutMs, EngineProtocol::blockMessage))
+        return fail();
+
+    // The engine may take a while over a large block: the marker is waited for in short reads.
+    uint8_t marker = 0;
+    auto got = EngineChannel::Result::timedOut;
+    for (int i = 0; i < replyMarkerReads && got == EngineChannel::Result::timedOut; ++i)
+        got = link.audio.read (&marker, 1, 100);
+
+    if (got != EngineChannel::Result::ok || ! link.audio.readBlock (replyCountTimeOutMs, EngineProtocol::maxBlockBytes))
+        return fail();
+
+    if (! link.isRunning())
+        return PartResult::failed;
+
+    BlockReply reply;
+    if (! reply.parse (link.audio.buffer.data(), link.audio.buffer.size(), numChannels, numSamples))
+        return fail();
+
+    if (reply.numMidiBytes > 0)
+    {
+        partReplyMidi.clear();
+        MidiEventBytes::readInto (partReplyMidi, reply.midiBytes, reply.numMidiBytes);
+        replyMidi.addEvents (partReplyMidi, 0, -1, start);
+    }
+
+    if (numSamples == 0)
+        return PartResult::ok;
+
+    for (int c = 0; c < numChannels; ++c)
+        reply.copyChannel (c, buffer.getWritePointer (c, start));
+
+    if (reply.windowX != 0 || reply.windowY != 0)
+    {
+        windowX.store (reply.windowX);
+        windowY.store (reply.windowY);
+    }
+
+    if (! applyReplyFlags (reply.flags))
+        return PartResult::stop;
+
+    auto& params = getParameters();
+    for (int i = 0; i < reply.numChanges; ++i)
+    {
+        const auto change = reply.getChange (i);
+        MirvoExtParameter::reportEngineChange (params, change.index, change.value);
+    }
+
+    silence.blockProcessed (peakOf (buffer, numChannels, start, numSamples) == 0, numSamples, sampleRate.load());
+    return PartResult::ok;
+}
+
+bool TandemCoreAudioProcessor::applyReplyFlags (int16_t flags)
+{
+    if ((flags & EngineReplyFlags::restartEngine) != 0)
+    {
+        suspendProcessing (true);
+        link.linkFailed.store (true);
+    }
+
+    // Names and labels are read again off this thread; the host is told on the message thread.
+    if ((flags & EngineReplyFlags::updateHostDisplay) != 0)
+        infoRefreshRequested.store (true);
+
+    if ((flags & EngineReplyFlags::showAudioSettings) != 0)
+        showAudioSettingsRequest.store (true);
+
+    if ((flags & EngineReplyFlags::quitApplication) != 0 && wrapperType == wrapperType_Standalone)
+    {
+        juce::MessageManager::callAsync ([]
+        {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+        return false;
+    }
+
+    return true;
+}
+
+bool TandemCoreAudioProcessor::sendSetup()
+{
+    {
+        LinkWriter w (prepareBytes);
+        w.writeUint8 (EngineProtocol::prepareMessage);
+        w.writeFloat64 (sampleRate.load());
+        w.writeInt16 ((int16_t) juce::jlimit (0, 32767, blockSize.load()));
+    }
+    link.audio.write (prepareBytes.data(), prepareBytes.size(), fieldTimeOutMs);
+
+    if (! link.isRunning())
+        return false;
+
+    StateCache::State state;
+    const auto serial = stateCache.takeNewestForUpload (state);
+
+    if (state != nullptr)
+    {
+        if (! link.audio.writeBlock (state->getData(), state->getSize(), fieldTimeOutMs, EngineProtocol::stateUpload))
+        {
+            link.linkFailed.store (true);
+            return false;
+        }
+
+        stateCache.uploadSucceeded (serial, nowMs(), lastUploadTime.load());
+    }
+
+    lastUploadTime.store (nowMs());
+    statePollWanted.store (true);
+    return link.isRunning();
+}
+
+//==============================================================================
+void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
+{
+    silence.wake();
+
+    // While the engine is down (or busy) the newest cached state stands in, so a project saved during an
+    // engine restart keeps its sound.
+    auto useCached = [&]
+    {
+        if (auto newest = stateCache.getNewest())
+            dest = *newest;
+    };
+
+    if (! link.isRunning() || ! engineReady.load() || link.linkFailed.load())
+        return useCached();
+
+    if (! link.beginCommand (EngineCommand::getState))
+        return useCached();
+
+    if (link.control.readBlock (stateCountTimeOutMs, EngineProtocol::maxStateBytes))
+    {
+        if (! link.control.buffer.empty())
+        {
+            dest.replaceAll (link.control.buffer.data(), link.control.buffer.size());
+            stateCache.add (link.control.buffer.data(), link.control.buffer.size());
+        }
+    }
+    else
+    {
+        useCached();
+    }
+
+    link.endCommand();
+}
+
+void TandemCoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    silence.wake();
+
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    stateCache.add (data, (size_t) sizeInBytes);
+
+    if (! engineRunningAndReady())
+        return;
+
+    if (! link.beginCommand (EngineCommand::setState))
+        return;
+
+    if (! link.control.writeBlock (data, (size_t) sizeInBytes, setStateCountTimeOutMs))
+        link.linkFailed.store (true);
+
+    link.endCommand();
+}
+
+void TandemCoreAudioProcessor::runStatePoll (juce::Thread& thread)
+{
+    int counted = 0;
+    int nextPoll = firstPollTick;
+
+    while (! thread.threadShouldExit() && link.isRunning())
+    {
+        thread.wait (100);
+
+        if (! editorOpen.load() || silence.isAsleep())
+            continue;
+
+        if (++counted < nextPoll)
+            continue;
+
+        counted = 0;
+        nextPoll = laterPollTick;
+
+        if (link.state.writeByte (EngineProtocol::statePoll, pollTimeOutMs)
+            && link.state.readBlock (pollTimeOutMs, EngineProtocol::maxStateBytes)
+            && ! link.state.buffer.empty())
+            stateCache.add (link.state.buffer.data(), link.state.buffer.size());
+    }
+}

@@ -1,0 +1,223 @@
+// The built shell loaded by a host through the framework's VST3 and VST2 hosting, with the test engine
+// (whose log shows what the shell sent, and whose output is 0.5 x input + parameter 0 + 0.125 per note).
+#include "ShellHost.h"
+#include "ShellTestSetup.h"
+
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace
+{
+    const juce::File testEngine (MIRVO_TEST_ENGINE_PATH);
+    constexpr double rate = 48000.0;
+    constexpr int maxBlock = 4096;
+    constexpr int linkTimeOutMs = 15000;
+
+    /** Records what the host hears from one parameter. */
+    struct ParameterRecorder : public juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float v) override   { const juce::SpinLock::ScopedLockType l (lock); events.add ("set " + juce::String (v)); }
+        void parameterGestureChanged (int, bool starting) override { const juce::SpinLock::ScopedLockType l (lock); events.add (starting ? "begin" : "end"); }
+        juce::StringArray get() { const juce::SpinLock::ScopedLockType l (lock); return events; }
+
+        juce::SpinLock lock;
+        juce::StringArray events;
+    };
+
+    class ShellWithTestEngine : public ::testing::TestWithParam<ShellHost::Format>
+    {
+    protected:
+        ShellTestSetup setup { { testEngine } };
+        std::unique_ptr<juce::AudioPluginInstance> shell;
+
+        void SetUp() override
+        {
+            juce::String error;
+            shell = ShellHost::load (GetParam(), rate, maxBlock, error);
+            ASSERT_NE (shell, nullptr) << error;
+        }
+
+        void TearDown() override
+        {
+            if (shell != nullptr)
+                shell->releaseResources();
+            shell.reset();
+        }
+
+        /** Linked: a block comes back processed (0.5 x input, with parameter 0 at its value). */
+        bool waitForLink (float parameter0 = 0.0f)
+        {
+            return ShellTestSetup::waitFor ([&] { return ShellHost::allEqual (ShellHost::process (*shell, 64, 0.2f), 0.1f + parameter0); },
+                                            linkTimeOutMs);
+        }
+
+        bool processUntil (const std::function<bool()>& condition, int timeOutMs = 5000)
+        {
+            return ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, 64, 0.2f); return condition(); }, timeOutMs);
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> loadAnother()
+        {
+            juce::String error;
+            auto p = ShellHost::load (GetParam(), rate, maxBlock, error);
+            EXPECT_NE (p, nullptr) << error;
+            return p;
+        }
+    };
+}
+
+TEST_P (ShellWithTestEngine, BlocksMidiAndParametersMakeTheRoundTrip)
+{
+    // VST2 shows exactly the 6000 forwarding parameters; the VST3 wrapper adds its MIDI-controller, program
+    // and bypass parameters after them.
+    if (GetParam() == ShellHost::Format::vst2)
+        EXPECT_EQ (shell->getParameters().size(), 6000);
+    else
+        EXPECT_GT (shell->getParameters().size(), 6000);
+
+    ASSERT_TRUE (waitForLink());
+    auto* last = shell->getParameters()[5999];
+    EXPECT_TRUE (processUntil ([&] { return last->getName (64).startsWith ("Engine P5999"); }, 5000)) << last->getName (64);
+    EXPECT_TRUE (setup.logHas ("prepare 48000 4096"));
+    EXPECT_FALSE (setup.logHas ("upload"));         // nothing cached yet, nothing uploaded
+
+    for (int n : { 32, 64, 128, 512, 4096 })
+    {
+        auto out = ShellHost::process (*shell, n, 0.2f);
+        EXPECT_TRUE (ShellHost::allEqual (out, 0.1f)) << n;
+        EXPECT_TRUE (setup.logHas ("block " + juce::String (n) + " 2")) << n;
+    }
+
+    // A host-side parameter change reaches the engine.
+    shell->getParameters()[0]->setValueNotifyingHost (0.25f);
+    EXPECT_TRUE (processUntil ([&] { return ShellHost::allEqual (ShellHost::process (*shell, 64, 0.2f), 0.35f); }));
+    EXPECT_TRUE (setup.logHas ("block 64 2 change 0=0.25"));
+
+    // MIDI travels without the selection and channel-mode controllers.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 1);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 99, 1), 2);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 121, 0), 3);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 40);
+    auto out = ShellHost::process (*shell, 64, 0.2f, midi);
+    EXPECT_TRUE (ShellHost::allEqual (out, 0.35f + 0.25f));
+
+    auto lines = setup.logLines();
+    auto midiLine = lines[lines.size() - 1];
+    for (auto& l : lines)
+        if (l.contains ("midi@0 90 3c 64"))
+            midiLine = l;
+    // (VST3 carries controllers as parameter changes: the host's VST3 side moves them to the block start.)
+    EXPECT_TRUE (midiLine.contains ("midi@0 90 3c 64")) << midiLine;
+    EXPECT_TRUE (midiLine.contains ("b0 7 64")) << midiLine;
+    EXPECT_TRUE (midiLine.contains ("midi@40 90 40 64")) << midiLine;
+    EXPECT_FALSE (midiLine.contains ("b0 63"));
+    EXPECT_FALSE (midiLine.contains ("b0 79"));
+}
+
+TEST_P (ShellWithTestEngine, EngineChangesReachTheHostAsGesturesAndAreNotSentBack)
+{
+    ASSERT_TRUE (waitForLink());
+
+    ParameterRecorder recorder;
+    auto* p2 = shell->getParameters()[2];
+    p2->addListener (&recorder);
+
+    // The test engine answers a change of parameter 1 with {2: half of it} and {7000: 0.75}.
+    shell->getParameters()[1]->setValueNotifyingHost (0.5f);
+    EXPECT_TRUE (processUntil ([&] { return setup.logHas ("block 64 2 change 1=0.5"); }));
+
+    // The framework's VST3 hosting passes a plug-in's output parameter changes back to the plug-in's
+    // controller only, never to its own parameter objects: the host side can be watched through VST2.
+    if (GetParam() == ShellHost::Format::vst2)
+    {
+        EXPECT_TRUE (processUntil ([&] { return std::abs (p2->getValue() - 0.25f) < 1.0e-6f; })) << p2->getValue();
+        ShellTestSetup::waitFor ([&] { return recorder.get().contains ("end"); }, 2000);
+
+        const auto heard = recorder.get();
+        EXPECT_EQ (heard.joinIntoString (", "), "begin, set 0.25, end");
+    }
+    p2->removeListener (&recorder);
+
+    for (int i = 0; i < 5; ++i)
+        ShellHost::process (*shell, 64, 0.2f);
+    EXPECT_TRUE (setup.logHas ("block 64 2 change 1=0.5"));
+    EXPECT_FALSE (setup.engineLog.loadFileAsString().contains ("change 2=")) << "echoed back to the engine";
+    EXPECT_TRUE (ShellHost::allEqual (ShellHost::process (*shell, 64, 0.2f), 0.1f));   // the link survived 7000
+}
+
+TEST_P (ShellWithTestEngine, ProgramCommandsReachTheEngine)
+{
+    ASSERT_TRUE (waitForLink());
+
+    shell->setCurrentProgram (5);
+    EXPECT_TRUE (processUntil ([&] { return setup.logHas ("program 5"); }));
+}
+
+TEST_P (ShellWithTestEngine, AStateSetBeforeTheLinkIsUploadedAfterTheHandshake)
+{
+    // A project saved with one instance (the test engine's state is "TESTSTATE") and opened with another.
+    ASSERT_TRUE (waitForLink());
+    juce::MemoryBlock project;
+    shell->getStateInformation (project);
+    ASSERT_GT (project.getSize(), (size_t) 0);
+    shell.reset();
+
+    shell = loadAnother();
+    ASSERT_NE (shell, nullptr);
+    shell->setStateInformation (project.getData(), (int) project.getSize());
+    EXPECT_FALSE (setup.logHas ("upload"));
+
+    ASSERT_TRUE (waitForLink());
+    EXPECT_EQ (setup.countLines ("upload 9 TESTSTATE"), 1);
+}
+
+TEST_P (ShellWithTestEngine, KilledEngineGivesSilenceThenRestartsWithTheCachedState)
+{
+    ASSERT_TRUE (waitForLink());
+    ASSERT_FALSE (setup.logHas ("upload"));
+
+    // The host saves: the engine's answer ("TESTSTATE") is cached.
+    juce::MemoryBlock saved;
+    shell->getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), (size_t) 0);
+
+    const int pid = setup.lastEnginePid();
+    ASSERT_GT (pid, 0);
+    ASSERT_EQ (::kill (pid, SIGKILL), 0);
+    juce::Thread::sleep (20);
+
+    // Silence, never the host's own input.
+    EXPECT_TRUE (ShellHost::allEqual (ShellHost::process (*shell, 64, 0.2f), 0.0f));
+
+    // A project saved meanwhile still gets the state.
+    juce::MemoryBlock savedWhileDown;
+    shell->getStateInformation (savedWhileDown);
+    EXPECT_EQ (savedWhileDown, saved);
+
+    const auto killedAt = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] {
+        return setup.countLines ("start ") == 2 && ShellHost::allEqual (ShellHost::process (*shell, 64, 0.2f), 0.1f);
+    }, linkTimeOutMs));
+    const auto restartMs = juce::Time::getMillisecondCounter() - killedAt;
+    RecordProperty ("restartMs", (int) restartMs);
+    EXPECT_LT (restartMs, 5000u);
+
+    EXPECT_EQ (setup.countLines ("upload 9 TESTSTATE"), 1);
+}
+
+TEST_P (ShellWithTestEngine, DisplayChangeRefreshesNamesFromTheEngine)
+{
+    ASSERT_TRUE (waitForLink());
+    auto* p0 = shell->getParameters()[0];
+    ASSERT_TRUE (processUntil ([&] { return p0->getName (64).startsWith ("Engine P0"); }, 5000)) << p0->getName (64);
+
+    // A change of parameter 3 makes the test engine rename its parameters and raise the display flag.
+    shell->getParameters()[3]->setValueNotifyingHost (0.5f);
+    EXPECT_TRUE (processUntil ([&] { return p0->getName (64).startsWith ("Engine P0 v1"); }, 5000)) << p0->getName (64);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, ShellWithTestEngine,
+                          ::testing::Values (ShellHost::Format::vst3, ShellHost::Format::vst2),
+                          [] (const auto& info) { return info.param == ShellHost::Format::vst3 ? "VST3" : "VST2"; });

@@ -1,0 +1,76 @@
+// The built VST3 with the real engine program from the stage folder (its processor makes no sound yet):
+// the handshake, parameter names from the engine, and blocks of every size coming back silent.
+#include "ShellHost.h"
+#include "ShellTestSetup.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** A data folder that is the stage folder, except for a writable product folder with its own engine copy
+        (the engine finds its hand-off file beside its own program file). */
+    void mirrorStage (const juce::File& stage, const juce::File& data, const juce::File& engine)
+    {
+        const auto app = juce::String ("Mirvo TQ/Process/App");
+        std::function<void (const juce::File&, const juce::File&, const juce::String&)> mirror;
+        mirror = [&] (const juce::File& from, const juce::File& to, const juce::String& rel)
+        {
+            to.createDirectory();
+            for (auto& child : from.findChildFiles (juce::File::findFilesAndDirectories, false))
+            {
+                const auto childRel = rel.isEmpty() ? child.getFileName() : rel + "/" + child.getFileName();
+                const auto target = to.getChildFile (child.getFileName());
+                if (child.isDirectory() && app.startsWith (childRel))
+                    mirror (child, target, childRel);
+                else if (childRel != app + "/Mirvo TQ Process 64")
+                    child.createSymbolicLink (target, true);
+            }
+        };
+        mirror (stage, data, {});
+        engine.copyFileTo (data.getChildFile (app).getChildFile ("Mirvo TQ Process 64"));
+        data.getChildFile (app).getChildFile ("Mirvo TQ Process 64").setExecutePermission (true);
+    }
+}
+
+TEST (ShellWithRealEngine, Vst3LinksAndReturnsEveryBlockSize)
+{
+    ShellTestSetup setup ({ juce::File(), false, true });
+    const juce::File engine (MIRVO_REAL_ENGINE_PATH);
+    mirrorStage (engine.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory(),
+                 setup.data, engine);
+
+    juce::String error;
+    auto shell = ShellHost::load (ShellHost::Format::vst3, 48000.0, 4096, error);
+    ASSERT_NE (shell, nullptr) << error;
+
+    // The engine has read its hand-off file (it appeared and went) and the link's pipes exist.
+    const auto app = setup.data.getChildFile ("Mirvo TQ/Process/App");
+    auto handOffFiles = [&] { return app.findChildFiles (juce::File::findFiles, false, "RD*.dat").size(); };
+    auto linkIdentifiers = [&]
+    {
+        juce::StringArray ids;
+        for (auto& f : (setup.temp / "pipes").findChildFiles (juce::File::findFiles, false, "*MM_in"))
+            ids.add (f.getFileName().upToFirstOccurrenceOf ("MM_in", false, false));
+        return ids;
+    };
+
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return handOffFiles() > 0; }, 10000));
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return handOffFiles() == 0; }, 30000));
+    ShellTestSetup::pump (300);
+    const auto linked = linkIdentifiers();
+    ASSERT_EQ (linked.size(), 1);
+
+    // Every block size comes back (the processor is silent), and no block fails the link: a failure would
+    // make the shell restart the engine under a new identifier.
+    for (int i = 0; i < 3; ++i)
+        for (int n : { 32, 64, 128, 512, 4096 })
+            EXPECT_TRUE (ShellHost::allEqual (ShellHost::process (*shell, n, 0.2f), 0.0f)) << n;
+
+    ShellTestSetup::pump (500);
+    EXPECT_EQ (linkIdentifiers(), linked);
+
+    juce::MemoryBlock state;
+    shell->getStateInformation (state);
+    EXPECT_GT (state.getSize(), (size_t) 0);
+    shell->releaseResources();
+}

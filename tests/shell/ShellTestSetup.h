@@ -1,0 +1,99 @@
+#pragma once
+
+#include "../platform/TempFolder.h"
+#include "MRegistry.h"
+
+#include <juce_events/juce_events.h>
+#include <functional>
+#include <memory>
+
+/** A data folder of its own for one shell test: "Shared", the product folder with the engine program copied
+    into "Mirvo TQ/Process/App", and private registry and pipe locations. The engine's log (what it received)
+    is the file engineLog. */
+class ShellTestSetup
+{
+public:
+    struct Options
+    {
+        juce::File engineProgram;       // copied as the engine; none: no engine program
+        bool withShared = true;
+        bool registerDataPath = true;
+        juce::String engineVersion;     // handshake byte of the test engine; empty: the right one
+    };
+
+    explicit ShellTestSetup (const Options& options)
+        : registryEnv ("MIRVO_REGISTRY_FILE", (temp / "registry.xml").getFullPathName().toRawUTF8()),
+          pipeEnv ("MIRVO_PIPE_DIR", (temp / "pipes").getFullPathName().toRawUTF8()),
+          logEnv ("MIRVO_TEST_ENGINE_LOG", (temp / "engine.log").getFullPathName().toRawUTF8()),
+          versionEnv ("MIRVO_TEST_ENGINE_VERSION", options.engineVersion.isEmpty() ? nullptr
+                                                                                   : options.engineVersion.toRawUTF8())
+    {
+        data = temp / "data";
+        app = data.getChildFile ("Mirvo TQ").getChildFile ("Process").getChildFile ("App");
+        app.createDirectory();
+        engineLog = temp / "engine.log";
+
+        if (options.withShared)
+            data.getChildFile ("Shared").createDirectory();
+
+        if (options.engineProgram != juce::File())
+        {
+            const auto target = app.getChildFile ("Mirvo TQ Process 64");
+            options.engineProgram.copyFileTo (target);
+            target.setExecutePermission (true);
+        }
+
+        if (options.registerDataPath)
+            MRegistry::setString ("Software\\Mirvo\\Mirvo Engine", "Data Path", data.getFullPathName());
+    }
+
+    juce::StringArray logLines() const
+    {
+        juce::StringArray lines;
+        lines.addLines (engineLog.loadFileAsString());
+        lines.removeEmptyStrings();
+        return lines;
+    }
+
+    int countLines (const juce::String& prefix) const
+    {
+        int n = 0;
+        for (auto& l : logLines())
+            if (l.startsWith (prefix))
+                ++n;
+        return n;
+    }
+
+    bool logHas (const juce::String& prefix) const   { return countLines (prefix) > 0; }
+
+    /** The pid of the engine that started last, from its log. */
+    int lastEnginePid() const
+    {
+        int pid = 0;
+        for (auto& l : logLines())
+            if (l.startsWith ("pid "))
+                pid = l.fromFirstOccurrenceOf ("pid ", false, false).getIntValue();
+        return pid;
+    }
+
+    /** Runs the message loop until the condition holds or the time is up. */
+    static bool waitFor (const std::function<bool()>& condition, int timeOutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeOutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+        return true;
+    }
+
+    static void pump (int ms)   { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    TempFolder temp;
+    juce::File data, app, engineLog;
+
+private:
+    ScopedEnv registryEnv, pipeEnv, logEnv, versionEnv;
+};

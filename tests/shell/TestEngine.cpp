@@ -1,0 +1,332 @@
+// A stand-in engine program for the shell tests, on the same link code as the real one. It answers what the
+// real engine cannot show: a recognisable output, engine-side parameter changes, a wrong version, and a log
+// of everything it received ($MIRVO_TEST_ENGINE_LOG) so tests can see what the shell sent.
+//
+// $MIRVO_TEST_ENGINE_VERSION: the handshake byte (default the right one); $MIRVO_TEST_ENGINE_HANG: never
+// read the hand-off file.
+// Output: 0.5 x input + the value of parameter 0 + 0.125 per note-on in the block.
+// A change of parameter 1 to v is answered by engine changes {2: v / 2} and {7000: 0.75};
+// a change of parameter 3 by the display-changed flag and new parameter names.
+#include "BlockMessage.h"
+#include "EngineChannel.h"
+#include "EngineProtocol.h"
+#include "EngineString.h"
+#include "HandOffFile.h"
+#include "LinkBytes.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+    std::mutex logLock;
+    juce::File logFile;
+
+    void log (const juce::String& line)
+    {
+        if (logFile == juce::File())
+            return;
+        const std::lock_guard<std::mutex> g (logLock);
+        logFile.appendText (line + "\n", false, false, "\n");
+    }
+
+    struct Engine
+    {
+        EngineChannel control, state, audio;
+        std::mutex paramLock;
+        std::map<int, float> values { { 5, 0.625f } };
+        std::atomic<int> nameGeneration { 0 };
+        std::atomic<int> currentProgram { 0 };
+        std::atomic<bool> quitting { false };
+        juce::MemoryBlock storedState;
+        std::mutex stateLock;
+
+        float valueOf (int i)
+        {
+            const std::lock_guard<std::mutex> g (paramLock);
+            auto it = values.find (i);
+            return it == values.end() ? 0.0f : it->second;
+        }
+
+        juce::String nameOf (int i)
+        {
+            auto name = "Engine P" + juce::String (i);
+            if (nameGeneration > 0)
+                name << " v" << nameGeneration.load();
+            return name;
+        }
+
+        void writeString (const juce::String& text)
+        {
+            std::vector<uint8_t> bytes;
+            LinkWriter w (bytes);
+            EngineString::write (w, text);
+            control.write (bytes.data(), bytes.size(), 1000);
+        }
+
+        void keepState (const std::vector<uint8_t>& bytes, const char* how)
+        {
+            if (bytes.empty())
+                return;
+            {
+                const std::lock_guard<std::mutex> g (stateLock);
+                storedState.replaceAll (bytes.data(), bytes.size());
+            }
+            log (juce::String (how) + " " + juce::String ((int) bytes.size()) + " "
+                 + juce::String::fromUTF8 ((const char*) bytes.data(), (int) juce::jmin ((size_t) 32, bytes.size())));
+        }
+
+        void serveControl()
+        {
+            while (! quitting)
+            {
+                uint8_t code = 0;
+                const auto r = control.read (&code, 1, 1000);
+                if (r == EngineChannel::Result::failed)
+                    break;
+                if (r == EngineChannel::Result::timedOut)
+                    continue;
+
+                int16_t index = 0;
+                switch ((EngineCommand) code)
+                {
+                    case EngineCommand::getParameterValue:
+                    {
+                        if (! control.readInt16 (index, 1000)) return;
+                        std::vector<uint8_t> bytes;
+                        LinkWriter w (bytes);
+                        w.writeFloat32 (valueOf (index));
+                        control.write (bytes.data(), bytes.size(), 1000);
+                        break;
+                    }
+                    case EngineCommand::getParameterName:
+                        if (! control.readInt16 (index, 1000)) return;
+                        writeString (nameOf (index));
+                        break;
+                    case EngineCommand::getParameterLabel:
+                        if (! control.readInt16 (index, 1000)) return;
+                        writeString ("u" + juce::String (index % 10));
+                        break;
+                    case EngineCommand::getParameterText:
+                        if (! control.readInt16 (index, 1000)) return;
+                        writeString (juce::String (valueOf (index), 3));
+                        break;
+                    case EngineCommand::setState:
+                        if (! control.readBlock (400, EngineProtocol::maxStateBytes)) return;
+                        keepState (control.buffer, "setState");
+                        break;
+                    case EngineCommand::getState:
+                    {
+                        juce::MemoryBlock copy;
+                        {
+                            const std::lock_guard<std::mutex> g (stateLock);
+                            copy = storedState.isEmpty() ? juce::MemoryBlock ("TESTSTATE", 9) : storedState;
+                        }
+                        if (! control.writeBlock (copy.getData(), copy.getSize(), 100)) return;
+                        break;
+                    }
+                    case EngineCommand::ping:
+                        break;
+                    case EngineCommand::getProgramName:
+                        if (! control.readInt16 (index, 1000)) return;
+                        writeString (index >= 0 && index < 128 ? "Program " + juce::String (index) : juce::String());
+                        break;
+                    case EngineCommand::getCurrentProgram:
+                        control.writeInt16 ((int16_t) currentProgram.load(), 2000);
+                        break;
+                    case EngineCommand::setCurrentProgram:
+                        if (! control.readInt16 (index, 1000)) return;
+                        if (index >= 0 && index < 128)
+                            currentProgram = index;
+                        log ("program " + juce::String (index));
+                        break;
+                    case EngineCommand::quit:
+                        log ("quit");
+                        control.writeInt16 (0, 2000);
+                        quitting = true;
+                        return;
+                    default:
+                        break;
+                }
+            }
+        }
+
+        void serveState()
+        {
+            while (! quitting)
+            {
+                uint8_t b = 0;
+                const auto r = state.read (&b, 1, 250);
+                if (r == EngineChannel::Result::failed)
+                    return;
+                if (r == EngineChannel::Result::ok && b == EngineProtocol::statePoll)
+                {
+                    log ("poll");
+                    if (! state.writeBlock (nullptr, 0, 100))
+                        return;
+                }
+            }
+        }
+
+        void serveAudio()
+        {
+            juce::AudioBuffer<float> buffer;
+            std::vector<EngineParamChange> engineChanges;
+            int16_t flags = 0;
+
+            while (! quitting)
+            {
+                uint8_t b = 0;
+                const auto r = audio.read (&b, 1, 250);
+                if (r == EngineChannel::Result::failed)
+                    return;
+                if (r != EngineChannel::Result::ok)
+                    continue;
+
+                if (b == EngineProtocol::prepareMessage)
+                {
+                    uint8_t bytes[10];
+                    if (! audio.readAll (bytes, 10, 1000)) return;
+                    LinkReader rd (bytes, 10);
+                    const auto rate = rd.readFloat64();
+                    const auto size = rd.readInt16();
+                    log ("prepare " + juce::String (rate) + " " + juce::String (size));
+                }
+                else if (b == EngineProtocol::stateUpload)
+                {
+                    if (! audio.readBlock (400, EngineProtocol::maxStateBytes)) return;
+                    keepState (audio.buffer, "upload");
+                }
+                else if (b == EngineProtocol::blockMessage)
+                {
+                    if (! audio.readBlock (400, EngineProtocol::maxBlockBytes)) return;
+
+                    BlockMessage m;
+                    if (! m.parse (audio.buffer.data(), audio.buffer.size()))
+                    {
+                        log ("bad block");
+                        return;
+                    }
+
+                    juce::String line ("block " + juce::String (m.numSamples) + " " + juce::String (m.numChannels));
+                    for (int i = 0; i < m.numChanges; ++i)
+                    {
+                        const auto c = m.getChange (i);
+                        line << " change " << c.index << "=" << c.value;
+                        {
+                            const std::lock_guard<std::mutex> g (paramLock);
+                            values[c.index] = c.value;
+                        }
+                        if (c.index == 1)
+                        {
+                            engineChanges.push_back ({ c.value * 0.5f, 2 });
+                            engineChanges.push_back ({ 0.75f, 7000 });
+                            const std::lock_guard<std::mutex> g (paramLock);
+                            values[2] = c.value * 0.5f;
+                        }
+                        if (c.index == 3)
+                        {
+                            ++nameGeneration;
+                            flags |= EngineReplyFlags::updateHostDisplay;
+                        }
+                    }
+
+                    juce::MidiBuffer midi;
+                    juce::MidiBuffer received;
+                    int noteOns = 0;
+                    std::vector<uint8_t> midiCopy (m.midiBytes, m.midiBytes + m.numMidiBytes);
+                    juce::MidiBuffer parsed;
+                    // MIDI bytes are the framework's own buffer layout.
+                    LinkReader mr (midiCopy);
+                    while (mr.getRemaining() > 0)
+                    {
+                        const auto pos = mr.readInt32();
+                        const auto len = mr.readUint16();
+                        auto* data = mr.take (len);
+                        if (data == nullptr) break;
+                        juce::String ev (" midi@" + juce::String (pos));
+                        for (int k = 0; k < len; ++k)
+                            ev << " " << juce::String::toHexString ((int) data[k]);
+                        line << ev;
+                        if ((data[0] & 0xf0) == 0x90 && len >= 3 && data[2] > 0)
+                            ++noteOns;
+                    }
+                    log (line);
+
+                    buffer.setSize (juce::jmax (1, (int) m.numChannels), m.numSamples, false, false, true);
+                    const float offset = valueOf (0) + 0.125f * (float) noteOns;
+                    for (int c = 0; c < m.numChannels; ++c)
+                    {
+                        auto* d = buffer.getWritePointer (c);
+                        m.copyChannel (c, d);
+                        for (int s = 0; s < m.numSamples; ++s)
+                            d[s] = 0.5f * d[s] + offset;
+                    }
+
+                    std::vector<uint8_t> reply;
+                    LinkWriter w (reply);
+                    BlockReply::write (w, nullptr, 0, buffer, m.numChannels, m.numSamples,
+                                       engineChanges.data(), (int) engineChanges.size(), flags, 0, 0);
+                    engineChanges.clear();
+                    flags = 0;
+
+                    if (! audio.writeBlock (reply.data(), reply.size(), 100, EngineProtocol::blockMessage, 500))
+                        return;
+                }
+            }
+        }
+    };
+}
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+        return 2;
+
+    if (auto* path = std::getenv ("MIRVO_TEST_ENGINE_LOG"))
+        logFile = juce::File (juce::String::fromUTF8 (path));
+
+    int version = EngineProtocol::version;
+    if (auto* v = std::getenv ("MIRVO_TEST_ENGINE_VERSION"))
+        version = std::atoi (v);
+
+    const auto identifier = juce::String::fromUTF8 (argv[1]).removeCharacters ("{}");
+
+    Engine engine;
+    MNamedPipe image, input;
+    if (! engine.control.pipe.openExisting (identifier + EngineProtocol::controlPipeSuffix)
+        || ! engine.state.pipe.openExisting (identifier + EngineProtocol::statePipeSuffix)
+        || ! engine.audio.pipe.openExisting (identifier + EngineProtocol::audioPipeSuffix)
+        || ! image.openExisting (identifier + EngineProtocol::imagePipeSuffix)
+        || ! input.openExisting (identifier + EngineProtocol::inputPipeSuffix))
+        return 3;
+
+    log ("pid " + juce::String ((int) getpid()));
+
+    // An engine that hangs before it reads its set-up.
+    if (std::getenv ("MIRVO_TEST_ENGINE_HANG") != nullptr)
+        std::this_thread::sleep_for (std::chrono::seconds (60));
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    const auto handOffFile = HandOffFile::locate (folder, identifier);
+    const auto handOff = HandOffFile::readFrom (handOffFile);
+    log ("start " + identifier + " rate " + juce::String (handOff.sampleRate) + " host " + handOff.hostInfo
+         + " standalone " + juce::String ((int) handOff.isStandalone));
+
+    if (! engine.control.writeByte ((uint8_t) version, 10000))
+        return 4;
+    handOffFile.deleteFile();
+
+    std::thread audioThread ([&] { engine.serveAudio(); engine.quitting = true; });
+    std::thread stateThread ([&] { engine.serveState(); });
+    engine.serveControl();
+    engine.quitting = true;
+    audioThread.join();
+    stateThread.join();
+    return 0;
+}
