@@ -2,6 +2,7 @@
 #include "TandemCoreAudioProcessor.h"
 #include "BlockMessage.h"
 #include "LinkBytes.h"
+#include "PrepareMessage.h"
 #include "MidiEventBytes.h"
 #include "ShellMidiFilter.h"
 #include "ShellThreads.h"
@@ -222,9 +223,7 @@ bool TandemCoreAudioProcessor::sendSetup()
 {
     {
         LinkWriter w (prepareBytes);
-        w.writeUint8 (EngineProtocol::prepareMessage);
-        w.writeFloat64 (sampleRate.load());
-        w.writeInt16 ((int16_t) juce::jlimit (0, 32767, blockSize.load()));
+        PrepareMessage::write (w, sampleRate.load(), blockSize.load());
     }
     link.audio.write (prepareBytes.data(), prepareBytes.size(), fieldTimeOutMs);
 

@@ -3,6 +3,7 @@
 #include "EngineProtocol.h"
 #include "LinkBytes.h"
 #include "MidiEventBytes.h"
+#include "PrepareMessage.h"
 
 void MThreadP::run()
 {
@@ -16,21 +17,18 @@ void MThreadP::run()
     {
         if (message == EngineProtocol::prepareMessage)
         {
-            uint8_t fields[10];
+            uint8_t fields[PrepareMessage::fieldBytes];
             if (! channel.readAll (fields, 8, 1000) || ! channel.readAll (fields + 8, 2, 1000))
                 break;
 
-            LinkReader r (fields, sizeof (fields));
-            auto rate = r.readFloat64();
-            auto size = r.readInt16();
-
-            if (std::isfinite (rate) && rate > 0 && size > 0)
+            PrepareMessage prepare;
+            if (prepare.parseFields (fields))
             {
-                app.sampleRate = rate;
-                app.blockSize = size;
+                app.sampleRate = prepare.sampleRate;
+                app.blockSize = prepare.blockSize;
 
                 if (app.processorReady)
-                    app.processor->prepareToPlay (rate, size);
+                    app.processor->prepareToPlay (prepare.sampleRate, prepare.blockSize);
             }
         }
         else if (message == EngineProtocol::stateUpload)

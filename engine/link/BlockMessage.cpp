@@ -15,8 +15,13 @@ namespace
             if (c < buffer.getNumChannels())
             {
                 auto* src = buffer.getReadPointer (c, start);
+               #if JUCE_LITTLE_ENDIAN
+                // The wire is little-endian float32, which is what the samples already are in memory.
+                w.writeBytes (src, (size_t) numSamples * 4);
+               #else
                 for (int i = 0; i < numSamples; ++i)
                     w.writeFloat32 (src[i]);
+               #endif
             }
             else
             {
@@ -27,9 +32,14 @@ namespace
 
     void readChannel (const uint8_t* audio, int c, int numSamples, float* dest)
     {
-        LinkReader r (audio + (size_t) c * (size_t) numSamples * 4, (size_t) numSamples * 4);
+        const auto* src = audio + (size_t) c * (size_t) numSamples * 4;
+       #if JUCE_LITTLE_ENDIAN
+        std::memcpy (dest, src, (size_t) numSamples * 4);
+       #else
+        LinkReader r (src, (size_t) numSamples * 4);
         for (int i = 0; i < numSamples; ++i)
             dest[i] = r.readFloat32();
+       #endif
     }
 
     EngineParamChange changeAt (const uint8_t* bytes, int i)

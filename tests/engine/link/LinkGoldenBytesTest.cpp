@@ -7,6 +7,7 @@
 #include "HostPositionRecord.h"
 #include "LinkBytes.h"
 #include "MidiEventBytes.h"
+#include "PrepareMessage.h"
 #include "RemoteInputEvent.h"
 
 #include <gtest/gtest.h>
@@ -357,4 +358,29 @@ TEST (LinkGoldenBytes, MidiWriteFiltersAndCaps)
     Bytes capped;
     LinkWriter cw (capped);
     EXPECT_EQ (MidiEventBytes::write (cw, midi, 17), 9u);   // whole events only
+}
+
+TEST (LinkGoldenBytes, PrepareMessage)
+{
+    Bytes bytes;
+    LinkWriter w (bytes);
+    PrepareMessage::write (w, 48000.0, 512);
+    EXPECT_EQ (bytes, hex ("0d" "000000000070e740" "0002"));
+
+    PrepareMessage m;
+    EXPECT_TRUE (m.parseFields (bytes.data() + 1));
+    EXPECT_EQ (m.sampleRate, 48000.0);
+    EXPECT_EQ (m.blockSize, 512);
+
+    struct Case { double rate; int size; bool accepted; };
+    const Case cases[] = { { 44100.0, 0, false }, { 0.0, 64, false }, { -1.0, 64, false },
+                           { std::numeric_limits<double>::quiet_NaN(), 64, false }, { 96000.0, 100000, true } };
+    for (auto& c : cases)
+    {
+        Bytes b;
+        LinkWriter cw (b);
+        PrepareMessage::write (cw, c.rate, c.size);
+        EXPECT_EQ (m.parseFields (b.data() + 1), c.accepted) << c.rate << " " << c.size;
+    }
+    EXPECT_EQ (m.blockSize, 32767) << "a block size too large for the field is sent as the largest it can say";
 }

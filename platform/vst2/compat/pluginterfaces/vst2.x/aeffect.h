@@ -266,42 +266,39 @@ enum
     kVstMaxNameLen          = 64
 };
 
-// Host opcodes.
-enum
-{
-    audioMasterIdle                         = 3,
-    audioMasterPinConnected                 = 4,
-    audioMasterSetTime                      = 9,
-    audioMasterGetNumAutomatableParameters  = 11,
-    audioMasterGetParameterQuantization     = 12,
-    audioMasterIOChanged                    = 13,
-    audioMasterNeedIdle                     = 14,
-    audioMasterGetInputLatency              = 18,
-    audioMasterGetOutputLatency             = 19,
-    audioMasterGetPreviousPlug              = 20,
-    audioMasterGetNextPlug                  = 21,
-    audioMasterWillReplaceOrAccumulate      = 22,
-    audioMasterGetAutomationState           = 24,
-    audioMasterOfflineStart                 = 25,
-    audioMasterOfflineRead                  = 26,
-    audioMasterOfflineWrite                 = 27,
-    audioMasterOfflineGetCurrentPass        = 28,
-    audioMasterOfflineGetCurrentMetaPass    = 29,
-    audioMasterSetOutputSampleRate          = 30,
-    audioMasterGetOutputSpeakerArrangement  = 31,
-    audioMasterVendorSpecific               = 35,
-    audioMasterSetIcon                      = 36,
-    audioMasterGetLanguage                  = 38,
-    audioMasterOpenWindow                   = 39,
-    audioMasterCloseWindow                  = 40,
-    audioMasterGetDirectory                 = 41,
-    audioMasterUpdateDisplay                = 42,
-    audioMasterOpenFileSelector             = 45,
-    audioMasterCloseFileSelector            = 46,
-    audioMasterEditFile                     = 47,
-    audioMasterGetChunkFile                 = 48,
-    audioMasterGetInputSpeakerArrangement   = 49
-};
+// Host opcodes, typed as FST's host-opcode enum: JUCE's VST2 wrapper keeps some in variables of that type.
+static constexpr t_fstHostOpcode audioMasterIdle                         = (t_fstHostOpcode) 3;
+static constexpr t_fstHostOpcode audioMasterPinConnected                 = (t_fstHostOpcode) 4;
+static constexpr t_fstHostOpcode audioMasterSetTime                      = (t_fstHostOpcode) 9;
+static constexpr t_fstHostOpcode audioMasterGetNumAutomatableParameters  = (t_fstHostOpcode) 11;
+static constexpr t_fstHostOpcode audioMasterGetParameterQuantization     = (t_fstHostOpcode) 12;
+static constexpr t_fstHostOpcode audioMasterIOChanged                    = (t_fstHostOpcode) 13;
+static constexpr t_fstHostOpcode audioMasterNeedIdle                     = (t_fstHostOpcode) 14;
+static constexpr t_fstHostOpcode audioMasterGetInputLatency              = (t_fstHostOpcode) 18;
+static constexpr t_fstHostOpcode audioMasterGetOutputLatency             = (t_fstHostOpcode) 19;
+static constexpr t_fstHostOpcode audioMasterGetPreviousPlug              = (t_fstHostOpcode) 20;
+static constexpr t_fstHostOpcode audioMasterGetNextPlug                  = (t_fstHostOpcode) 21;
+static constexpr t_fstHostOpcode audioMasterWillReplaceOrAccumulate      = (t_fstHostOpcode) 22;
+static constexpr t_fstHostOpcode audioMasterGetAutomationState           = (t_fstHostOpcode) 24;
+static constexpr t_fstHostOpcode audioMasterOfflineStart                 = (t_fstHostOpcode) 25;
+static constexpr t_fstHostOpcode audioMasterOfflineRead                  = (t_fstHostOpcode) 26;
+static constexpr t_fstHostOpcode audioMasterOfflineWrite                 = (t_fstHostOpcode) 27;
+static constexpr t_fstHostOpcode audioMasterOfflineGetCurrentPass        = (t_fstHostOpcode) 28;
+static constexpr t_fstHostOpcode audioMasterOfflineGetCurrentMetaPass    = (t_fstHostOpcode) 29;
+static constexpr t_fstHostOpcode audioMasterSetOutputSampleRate          = (t_fstHostOpcode) 30;
+static constexpr t_fstHostOpcode audioMasterGetOutputSpeakerArrangement  = (t_fstHostOpcode) 31;
+static constexpr t_fstHostOpcode audioMasterVendorSpecific               = (t_fstHostOpcode) 35;
+static constexpr t_fstHostOpcode audioMasterSetIcon                      = (t_fstHostOpcode) 36;
+static constexpr t_fstHostOpcode audioMasterGetLanguage                  = (t_fstHostOpcode) 38;
+static constexpr t_fstHostOpcode audioMasterOpenWindow                   = (t_fstHostOpcode) 39;
+static constexpr t_fstHostOpcode audioMasterCloseWindow                  = (t_fstHostOpcode) 40;
+static constexpr t_fstHostOpcode audioMasterGetDirectory                 = (t_fstHostOpcode) 41;
+static constexpr t_fstHostOpcode audioMasterUpdateDisplay                = (t_fstHostOpcode) 42;
+static constexpr t_fstHostOpcode audioMasterOpenFileSelector             = (t_fstHostOpcode) 45;
+static constexpr t_fstHostOpcode audioMasterCloseFileSelector            = (t_fstHostOpcode) 46;
+static constexpr t_fstHostOpcode audioMasterEditFile                     = (t_fstHostOpcode) 47;
+static constexpr t_fstHostOpcode audioMasterGetChunkFile                 = (t_fstHostOpcode) 48;
+static constexpr t_fstHostOpcode audioMasterGetInputSpeakerArrangement   = (t_fstHostOpcode) 49;
 
 // Effect opcodes FST lacks or leaves as placeholders.
 enum
