@@ -16,6 +16,10 @@ namespace
             program = folder.getChildFile ("MirvoProbeHostD");
             ASSERT_TRUE (juce::File (MIRVO_SCANNER_EXE).copyFileTo (program));
             program.setExecutePermission (true);
+
+            // A plug-in the scanner loads must not find the user's registry or pipes.
+            setenv ("MIRVO_REGISTRY_FILE", folder.getChildFile ("registry.xml").getFullPathName().toRawUTF8(), 1);
+            setenv ("MIRVO_PIPE_DIR", folder.getChildFile ("pipes").getFullPathName().toRawUTF8(), 1);
         }
 
         void TearDown() override { folder.deleteRecursively(); }
@@ -132,3 +136,25 @@ TEST_F (ScannerProgram, FoldersAreReplacedByTheirChildrenAndLinesNumberedInOneSe
     EXPECT_TRUE (files.contains (plugins.getChildFile ("deeper/b.so").getFullPathName()));
     EXPECT_EQ (files[2], limiter().getFullPathName());
 }
+
+#ifdef MIRVO_VST3_MODULE
+TEST_F (ScannerProgram, Vst3BundleIsDescribedAsAnInstrument)
+{
+    auto bundle = juce::File (MIRVO_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
+    ASSERT_TRUE (bundle.getFileName().endsWith (".vst3")) << bundle.getFullPathName();
+
+    EXPECT_EQ (run (bundle.getFullPathName()), 0);
+    auto found = results();
+    ASSERT_EQ (found.size(), 1);
+    auto& d = found.getReference (0);
+    EXPECT_EQ (d.pluginFormatName, "VST3");
+    EXPECT_EQ (d.name, "Mirvo TQ 64");
+    EXPECT_TRUE (d.isInstrument);
+    EXPECT_EQ (d.fileOrIdentifier, bundle.getFullPathName());
+
+    // The description converts back into one JUCE's VST3 hosting matches.
+    auto juceDescription = d.toJuce();
+    EXPECT_NE (juceDescription.uniqueId, 0);
+    EXPECT_EQ (juceDescription.uniqueId, juceDescription.deprecatedUid);
+}
+#endif
