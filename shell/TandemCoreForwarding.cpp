@@ -225,7 +225,12 @@ bool TandemCoreAudioProcessor::sendSetup()
         LinkWriter w (prepareBytes);
         PrepareMessage::write (w, sampleRate.load(), blockSize.load());
     }
-    link.audio.write (prepareBytes.data(), prepareBytes.size(), fieldTimeOutMs);
+    // A prepare message that went out only in part would shift the stream: the link is restarted instead.
+    if (! link.audio.write (prepareBytes.data(), prepareBytes.size(), fieldTimeOutMs))
+    {
+        link.linkFailed.store (true);
+        return false;
+    }
 
     if (! link.isRunning())
         return false;
