@@ -1,8 +1,10 @@
 #include "BridgeGUIApplication.h"
+#include "MCrashExit.h"
 #include "EngineProtocol.h"
 
 void MThreadED::run()
 {
+    MCrashExit::prepareThread();
     auto& channel = app.image;
     uint8_t request = 0xff;
 

@@ -1,8 +1,10 @@
 #include "BridgeGUIApplication.h"
+#include "MCrashExit.h"
 #include "EngineProtocol.h"
 
 void MThreadGS::run()
 {
+    MCrashExit::prepareThread();
     auto& channel = app.state;
     uint8_t poll = 0;
 

@@ -1,9 +1,11 @@
 #include "BridgeGUIApplication.h"
+#include "MCrashExit.h"
 #include "EngineProtocol.h"
 #include "RemoteInputEvent.h"
 
 void MThreadKeyMouse::run()
 {
+    MCrashExit::prepareThread();
     auto& channel = app.input;
     uint8_t marker = 0;
 

@@ -1,4 +1,5 @@
 #include "BridgeGUIApplication.h"
+#include "MCrashExit.h"
 #include "EngineProtocol.h"
 #include "EngineString.h"
 #include "HandOffFile.h"
@@ -9,6 +10,7 @@ EngineChannel& MThreadMain::channel()   { return app.control; }
 
 void MThreadMain::run()
 {
+    MCrashExit::prepareThread();
     if (! startUp())
     {
         failLink();

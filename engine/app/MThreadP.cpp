@@ -1,4 +1,5 @@
 #include "BridgeGUIApplication.h"
+#include "MCrashExit.h"
 #include "BlockMessage.h"
 #include "EngineProtocol.h"
 #include "LinkBytes.h"
@@ -7,6 +8,7 @@
 
 void MThreadP::run()
 {
+    MCrashExit::prepareThread();
     auto& channel = app.audio;
     reply.reserve (1 << 16);
     outgoing.reserve (1024);

@@ -1,4 +1,5 @@
 #include "BridgeGUIApplication.h"
+#include "MCrashExit.h"
 
 #include <cstring>
 
@@ -30,6 +31,7 @@ void MThreadState::submit (const void* data, size_t size)
 
 void MThreadState::run()
 {
+    MCrashExit::prepareThread();
     for (;;)
     {
         // Wait until the processor can take a state and no editor window is being opened.
