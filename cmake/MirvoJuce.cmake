@@ -54,7 +54,7 @@ function(mirvo_make_juce_library target)
   target_include_directories(${target} BEFORE PRIVATE ${MIRVO_VST2_COMPAT_DIR})
   target_link_libraries(${target}
     PRIVATE ${J_MODULES}
-    PUBLIC PkgConfig::MIRVO_CODECS juce::juce_recommended_config_flags juce::juce_recommended_lto_flags)
+    PUBLIC PkgConfig::MIRVO_CODECS juce::juce_recommended_config_flags)
   target_compile_definitions(${target} PUBLIC ${MIRVO_JUCE_DEFINITIONS} JUCE_STANDALONE_APPLICATION=0)
   target_include_directories(${target} SYSTEM INTERFACE
     $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
