@@ -1,6 +1,7 @@
 // The real engine program driven through its five pipes by a test shell.
 #include "BlockMessage.h"
 #include "LinkBytes.h"
+#include "MRegistry.h"
 #include "TestShell.h"
 
 #include <gtest/gtest.h>
@@ -273,4 +274,39 @@ TEST (EngineProgramStart, WithoutPingsTheEngineQuitsAfterAboutTwentyFiveSeconds)
     ASSERT_TRUE (shell.waitForExit (20000));
     auto seconds = (juce::Time::getMillisecondCounter() - started) / 1000.0;
     EXPECT_GT (seconds, 24.0);
+}
+
+TEST (EngineWithDataFolder, ProgramCommandsTakeEffectAndThePluginListIsCreated)
+{
+    // A copy of the built data folder (programs, limiter, reverbs and the generated content), registered in a
+    // registry file of this test's own; the engine itself runs from the build.
+    auto home = juce::File::createTempFile ("mirvo-engine-data");
+    auto data = home.getChildFile ("Mirvo");
+    ASSERT_TRUE (juce::File (MIRVO_STAGE_DIR).copyDirectoryTo (data));
+    auto registry = home.getChildFile ("registry.xml");
+    setenv ("MIRVO_REGISTRY_FILE", registry.getFullPathName().toRawUTF8(), 1);
+    ASSERT_TRUE (MRegistry::setString ("Software\\Mirvo\\Mirvo Engine", "Data Path", data.getFullPathName()));
+
+    {
+        TestShell shell (enginePath());
+        ASSERT_TRUE (shell.start());
+        ASSERT_EQ (shell.handshake(), EngineProtocol::version);
+
+        ASSERT_TRUE (shell.sendCommand (EngineCommand::setCurrentProgram, (int16_t) 5));
+        EXPECT_EQ (shell.getCurrentProgram(), 5) << "with a usable data folder the processor is no longer inert";
+        ASSERT_TRUE (shell.sendCommand (EngineCommand::setCurrentProgram, (int16_t) 128));
+        EXPECT_EQ (shell.getCurrentProgram(), 5);
+
+        EXPECT_TRUE (data.getChildFile ("Mirvo TQ/Plugins List.xml").existsAsFile());
+
+        int16_t reply = -1;
+        ASSERT_TRUE (shell.quit (reply));
+        EXPECT_EQ (reply, 0);
+        EXPECT_TRUE (shell.waitForExit (8000));
+    }
+
+    // Back to no data folder for the other tests of this program.
+    setenv ("MIRVO_REGISTRY_FILE", juce::File (getenv ("MIRVO_PIPE_DIR")).getChildFile ("registry.xml")
+                                       .getFullPathName().toRawUTF8(), 1);
+    home.deleteRecursively();
 }
