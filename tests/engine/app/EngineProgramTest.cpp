@@ -278,11 +278,22 @@ TEST (EngineProgramStart, WithoutPingsTheEngineQuitsAfterAboutTwentyFiveSeconds)
 
 TEST (EngineWithDataFolder, ProgramCommandsTakeEffectAndThePluginListIsCreated)
 {
-    // A copy of the built data folder (programs, limiter, reverbs and the generated content), registered in a
-    // registry file of this test's own; the engine itself runs from the build.
+    // A copy of the built data folder (limiter, reverbs, scanner and the generated content), registered in a
+    // registry file of this test's own. The engine runs from the build, so its folder is left out: other tests
+    // make and delete hand-off files there while this one copies.
     auto home = juce::File::createTempFile ("mirvo-engine-data");
     auto data = home.getChildFile ("Mirvo");
-    ASSERT_TRUE (juce::File (MIRVO_STAGE_DIR).copyDirectoryTo (data));
+    const juce::File stage (MIRVO_STAGE_DIR);
+    ASSERT_TRUE (stage.getChildFile ("Shared").copyDirectoryTo (data.getChildFile ("Shared")));
+    ASSERT_TRUE (data.getChildFile ("Mirvo TQ").createDirectory());
+    for (auto& child : stage.getChildFile ("Mirvo TQ").findChildFiles (juce::File::findFilesAndDirectories, false))
+    {
+        auto target = data.getChildFile ("Mirvo TQ").getChildFile (child.getFileName());
+        if (child.isDirectory())
+            ASSERT_TRUE (child.getFileName() == "Process" || child.copyDirectoryTo (target)) << child.getFileName();
+        else
+            ASSERT_TRUE (child.copyFileTo (target)) << child.getFileName();
+    }
     auto registry = home.getChildFile ("registry.xml");
     setenv ("MIRVO_REGISTRY_FILE", registry.getFullPathName().toRawUTF8(), 1);
     ASSERT_TRUE (MRegistry::setString ("Software\\Mirvo\\Mirvo Engine", "Data Path", data.getFullPathName()));
