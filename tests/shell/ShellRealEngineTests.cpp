@@ -20,9 +20,12 @@ namespace
             {
                 const auto childRel = rel.isEmpty() ? child.getFileName() : rel + "/" + child.getFileName();
                 const auto target = to.getChildFile (child.getFileName());
+                // Hand-off files of engines other tests run from the stage come and go: never mirror them.
+                const bool handOff = child.getFileName().startsWith ("RD") && child.getFileName().endsWith (".dat");
+
                 if (child.isDirectory() && app.startsWith (childRel))
                     mirror (child, target, childRel);
-                else if (childRel != app + "/Mirvo TQ Process 64")
+                else if (childRel != app + "/Mirvo TQ Process 64" && ! handOff)
                     child.createSymbolicLink (target, true);
             }
         };
