@@ -6,16 +6,6 @@ using mirvo::PluginDescription;
 
 namespace
 {
-    juce::StringArray namesOf (const MKnownPluginList& list)
-    {
-        juce::StringArray names;
-
-        for (auto& d : list.getTypes())
-            names.add (d.name);
-
-        return names;
-    }
-
     // Counts the list's change messages, which arrive asynchronously on the message thread.
     struct ChangeCounter : juce::ChangeListener
     {

@@ -8,11 +8,7 @@ namespace
 {
     juce::StringArray sortedNames (const MKnownPluginList& list)
     {
-        juce::StringArray names;
-
-        for (auto& d : list.getTypes())
-            names.add (d.name);
-
+        auto names = namesOf (list);
         names.sort (false);
         return names;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <MKnownPluginList.h>
 #include <PluginDescription.h>
 
 // Descriptions for the tests: only the fields that identify a type.
@@ -17,4 +18,15 @@ inline mirvo::PluginDescription makeType (const juce::String& name, const juce::
 inline mirvo::PluginDescription makeType (const juce::String& name, int uid = 1)
 {
     return makeType (name, "/plugins/" + name + ".so", uid);
+}
+
+// The names of a list's types, in list order.
+inline juce::StringArray namesOf (const MKnownPluginList& list)
+{
+    juce::StringArray names;
+
+    for (auto& d : list.getTypes())
+        names.add (d.name);
+
+    return names;
 }
