@@ -124,10 +124,9 @@ bool MThreadP::handleBlock()
     LinkWriter w (reply);
     if (sendMidi)
     {
-        std::vector<uint8_t> midiBytes;
-        LinkWriter mw (midiBytes);
+        LinkWriter mw (replyMidi);
         MidiEventBytes::write (mw, app.midiBuffer, BlockMessage::maxMidiBytes);
-        BlockReply::write (w, midiBytes.data(), midiBytes.size(), buffer, numChannels, numSamples,
+        BlockReply::write (w, replyMidi.data(), replyMidi.size(), buffer, numChannels, numSamples,
                            outgoing.data(), numOutgoing, flags, windowX, windowY);
     }
     else

@@ -18,6 +18,6 @@ public:
 private:
     bool handleBlock();
 
-    std::vector<uint8_t> reply;
+    std::vector<uint8_t> reply, replyMidi;
     std::vector<EngineParamChange> outgoing;
 };
