@@ -1,0 +1,49 @@
+#include "startupText.h"
+
+#include "MUninstallerLook.h"
+
+namespace
+{
+    void name (juce::Component& c, const char* text)
+    {
+        c.setName (text);
+        c.setComponentID (text);
+    }
+}
+
+startupText::startupText (const MStartCheck::Result& check)
+    : canProceed (check.canProceed), lastProduct (check.lastProduct), dataPath (check.plan.dataPath)
+{
+    name (textEditor, "new text editor");
+    MUninstallerLook::styleTextEditor (textEditor);
+    textEditor.setReadOnly (true);
+    textEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    textEditor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    textEditor.setText (check.text, false);
+    addAndMakeVisible (textEditor);
+
+    name (chechList, "chechList");
+    chechList.setButtonText ("I have checked the list of files above");
+    addAndMakeVisible (chechList);
+
+    name (nextStep, "nextStep");
+    nextStep.setButtonText (check.buttonText);
+    MUninstallerLook::styleButton (nextStep);
+    nextStep.onClick = [this] { if (onNextStep) onNextStep(); };
+    addAndMakeVisible (nextStep);
+}
+
+void startupText::paint (juce::Graphics& g)
+{
+    g.fillAll (MUninstallerLook::background);
+    MUninstallerLook::paintPanel (g, { 40, 190, 528, 222 }, juce::Colour (0xff2c2c2c));
+    MUninstallerLook::paintPanel (g, { 50, 196, 508, 210 }, juce::Colour (0xff242424));
+    MUninstallerLook::paintLogo (g, { 191, 18, 217, 165 });
+}
+
+void startupText::resized()
+{
+    textEditor.setBounds (56, 201, 496, 200);
+    chechList.setBounds (173, 435, 288, 24);
+    nextStep.setBounds (232, 503, 152, 24);
+}
