@@ -1,5 +1,7 @@
 #include "MProtectedFolders.h"
 
+#include "MUtf8Text.h"
+
 namespace
 {
     juce::String absoluteEnv (const char* name)
@@ -68,8 +70,10 @@ juce::StringArray MProtectedFolders::current()
     {
         const juce::File userDirs (configHome + "/user-dirs.dirs");
         // A config file of a few lines: a huge one is not read.
-        if (userDirs.existsAsFile() && userDirs.getSize() < 65536)
-            folders.addArray (parseUserDirs (userDirs.loadFileAsString(), home));
+        juce::MemoryBlock bytes;
+        if (userDirs.existsAsFile() && userDirs.getSize() < 65536 && userDirs.loadFileAsData (bytes))
+            folders.addArray (parseUserDirs (MUtf8Text::decode (static_cast<const char*> (bytes.getData()), bytes.getSize()),
+                                             home));
     }
     folders.removeEmptyStrings();
     folders.removeDuplicates (false);

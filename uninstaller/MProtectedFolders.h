@@ -7,7 +7,8 @@
     (data, config, cache, state). */
 namespace MProtectedFolders
 {
-    /** The absolute folders named by the XDG_*_DIR lines of a user-dirs.dirs text ("$HOME" expanded). */
+    /** The absolute folders named by the XDG_*_DIR lines of a user-dirs.dirs text ("$HOME" expanded);
+        the text is well-formed (MUtf8Text::decode). */
     juce::StringArray parseUserDirs (const juce::String& text, const juce::String& home);
 
     /** The protected folders for the current environment (HOME, XDG_* variables, user-dirs.dirs). */

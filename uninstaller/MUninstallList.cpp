@@ -1,5 +1,7 @@
 #include "MUninstallList.h"
 
+#include "MUtf8Text.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,8 +59,7 @@ juce::StringArray MUninstallList::splitLines (const char* data, size_t size)
     size_t start = 0;
     auto add = [&] (size_t end)
     {
-        // Bytes that are no UTF-8 become what JUCE makes of them; never read past the line.
-        lines.add (juce::String::fromUTF8 (data + start, (int) (end - start)));
+        lines.add (MUtf8Text::decode (data + start, end - start));
     };
     for (size_t i = 0; i < size; ++i)
     {
