@@ -101,8 +101,8 @@ TEST_F (PagesTest, TheStartPageShowsTheListWithItsControls)
 TEST_F (PagesTest, UninstallWithoutTheTickOnlyAsksToCheckTheList)
 {
     writeList ({ data + "/Mirvo TQ" });
-    const auto before = snapshot();
     auto content = makeContent();
+    const auto before = snapshot();   // the framework's caches in HOME are made by now
 
     child<juce::TextButton> (content->getStartPage(), "nextStep").triggerClick();
     ASSERT_TRUE (pumpUntil ([] { return modalAlert() != nullptr; }));

@@ -9,6 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace juce
+{
+    inline void PrintTo (const StringArray& lines, std::ostream* out) { *out << lines.joinIntoString ("\n"); }
+}
+
 /** A whole user in a temporary folder: HOME, the XDG folders, the temporary folder and the registry
     stand-in point into it; the shared data folder "D" holds the product folder "Mirvo TQ" and "Shared",
     and the applications folder holds the product's menu entry. */
