@@ -16,9 +16,10 @@ ThreadWithProgressWindowEx::~ThreadWithProgressWindowEx()
     waitForThreadToExit (-1);
 }
 
-bool ThreadWithProgressWindowEx::runThread()
+bool ThreadWithProgressWindowEx::runThread (Job jobToRun)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    job = jobToRun ? std::move (jobToRun) : Job ([this] (MUninstallWorker::Progress& p) { worker.run (p); });
     cancelled = false;
     progress = 0.0;
     alertWindow->setMessage ({});
@@ -33,7 +34,7 @@ bool ThreadWithProgressWindowEx::runThread()
 
 void ThreadWithProgressWindowEx::run()
 {
-    worker.run (*this);
+    job (*this);
 }
 
 void ThreadWithProgressWindowEx::timerCallback()

@@ -15,8 +15,11 @@ public:
     explicit ThreadWithProgressWindowEx (juce::Component* componentToCentreAround = nullptr);
     ~ThreadWithProgressWindowEx() override;
 
-    /** Runs the worker while the window is shown modally; true when the user did not cancel. */
-    bool runThread();
+    using Job = std::function<void (MUninstallWorker::Progress&)>;
+
+    /** Runs the job (the worker's run when none is given) on the thread while the window is shown
+        modally; true when the user did not cancel. Returns only once the job has ended. */
+    bool runThread (Job job = {});
 
     /** The progress window while it runs (tests press its Cancel button). */
     juce::AlertWindow& getAlertWindow() noexcept { return *alertWindow; }
@@ -29,6 +32,7 @@ private:
     void setProgress (double fraction) override;
     bool shouldCancel() override;
 
+    Job job;
     double progress = 0.0;   // read by the progress bar on the message thread, as the framework's own does
     std::unique_ptr<juce::AlertWindow> alertWindow;
     bool cancelled = false;

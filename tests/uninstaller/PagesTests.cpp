@@ -3,6 +3,8 @@
 #include "MUninstallerLook.h"
 #include "UninstallTree.h"
 
+#include <atomic>
+
 namespace
 {
     /** Runs the message loop until done() holds; false after a generous deadline. */
@@ -186,4 +188,36 @@ TEST_F (PagesTest, ARefusedRunShowsItsErrorOnTheFinishPage)
     EXPECT_TRUE (child<juce::TextButton> (finish, "exitButton").isVisible());
     EXPECT_TRUE (exists ("data/Mirvo TQ"));
     ASSERT_TRUE (pumpUntil ([] { return modalAlert() != nullptr && modalAlert()->getName() == "Error!"; }));
+}
+
+TEST_F (PagesTest, CancelWaitsForTheWorkerToEndItsLine)
+{
+    ThreadWithProgressWindowEx window;
+    std::atomic<bool> lineFinished { false };
+
+    // Cancel as soon as the progress window is up; the job then still finishes the line it is on.
+    juce::MessageManager::callAsync ([&window]
+    {
+        pumpUntil ([&window] { return window.getAlertWindow().isCurrentlyModal (false); });
+        window.getAlertWindow().triggerButtonClick (TRANS ("Cancel"));
+    });
+    const bool completed = window.runThread ([&lineFinished] (MUninstallWorker::Progress& progress)
+    {
+        while (! progress.shouldCancel())
+            juce::Thread::sleep (5);
+        juce::Thread::sleep (300);   // the rest of a slow file operation
+        lineFinished = true;
+    });
+
+    EXPECT_FALSE (completed);
+    EXPECT_TRUE (lineFinished) << "runThread returned before the job had ended";
+    EXPECT_FALSE (window.getAlertWindow().isVisible());
+}
+
+TEST_F (PagesTest, AJobThatEndsOnItsOwnCompletes)
+{
+    ThreadWithProgressWindowEx window;
+    bool ran = false;
+    EXPECT_TRUE (window.runThread ([&ran] (MUninstallWorker::Progress& progress) { progress.setProgress (1.0); ran = true; }));
+    EXPECT_TRUE (ran);
 }
