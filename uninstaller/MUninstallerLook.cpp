@@ -8,17 +8,26 @@ const juce::Image& MUninstallerLook::logo()
     return image;
 }
 
-void MUninstallerLook::paintPanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour)
+void MUninstallerLook::paintPage (juce::Graphics& g, std::initializer_list<juce::Rectangle<int>> panels,
+                                  juce::Rectangle<int> logoArea)
 {
-    g.setColour (colour);
-    g.fillRoundedRectangle (area.toFloat(), 6.0f);
-    g.setColour (colour.brighter (0.25f));
-    g.drawRoundedRectangle (area.toFloat().reduced (0.5f), 6.0f, 1.0f);
+    g.fillAll (background);
+    auto colour = juce::Colour (0xff2c2c2c);
+    for (auto area : panels)
+    {
+        g.setColour (colour);
+        g.fillRoundedRectangle (area.toFloat(), 6.0f);
+        g.setColour (colour.brighter (0.25f));
+        g.drawRoundedRectangle (area.toFloat().reduced (0.5f), 6.0f, 1.0f);
+        colour = colour.darker (0.2f);
+    }
+    g.drawImage (logo(), logoArea.toFloat(), juce::RectanglePlacement::centred);
 }
 
-void MUninstallerLook::paintLogo (juce::Graphics& g, juce::Rectangle<int> area)
+void MUninstallerLook::name (juce::Component& component, const char* text)
 {
-    g.drawImage (logo(), area.toFloat(), juce::RectanglePlacement::centred);
+    component.setName (text);
+    component.setComponentID (text);
 }
 
 void MUninstallerLook::styleButton (juce::TextButton& button)

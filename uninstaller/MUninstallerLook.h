@@ -11,8 +11,11 @@ namespace MUninstallerLook
     /** The project's logo (drawn by our own code), painted once. */
     const juce::Image& logo();
 
-    void paintPanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour);
-    void paintLogo (juce::Graphics& g, juce::Rectangle<int> area);
+    /** A page: the background, dark panels (outermost first) and the logo fitted into logoArea. */
+    void paintPage (juce::Graphics& g, std::initializer_list<juce::Rectangle<int>> panels, juce::Rectangle<int> logoArea);
+
+    /** Gives a control its name, also as component ID (how tests and accessibility find it). */
+    void name (juce::Component& component, const char* text);
 
     /** A light button with dark text, as both pages use. */
     void styleButton (juce::TextButton& button);

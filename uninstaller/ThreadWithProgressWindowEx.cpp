@@ -28,7 +28,17 @@ bool ThreadWithProgressWindowEx::runThread (Job jobToRun)
     alertWindow->enterModalState();
 
     while (isTimerRunning())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    {
+        if (juce::MessageManager::getInstance()->runDispatchLoopUntil (5))
+            continue;
+        // The application is quitting, so no timer fires any more: cancel, and still wait for the worker.
+        cancelled = true;
+        signalThreadShouldExit();
+        waitForThreadToExit (-1);
+        stopTimer();
+        alertWindow->exitModalState (1);
+        alertWindow->setVisible (false);
+    }
     return ! cancelled;
 }
 

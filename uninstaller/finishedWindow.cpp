@@ -4,20 +4,17 @@
 
 finishedWindow::finishedWindow()
 {
-    productVersionLabel.setName ("productVersionLabel");
-    productVersionLabel.setComponentID ("productVersionLabel");
+    MUninstallerLook::name (productVersionLabel, "productVersionLabel");
     productVersionLabel.setText ("... Removing ...", juce::dontSendNotification);
     productVersionLabel.setFont (juce::Font (15.0f, juce::Font::plain));
     productVersionLabel.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (productVersionLabel);
 
-    textEditor.setName ("textEditor");
-    textEditor.setComponentID ("textEditor");
+    MUninstallerLook::name (textEditor, "textEditor");
     MUninstallerLook::styleTextEditor (textEditor);
     addAndMakeVisible (textEditor);
 
-    exitButton.setName ("exitButton");
-    exitButton.setComponentID ("exitButton");
+    MUninstallerLook::name (exitButton, "exitButton");
     exitButton.setButtonText ("Close");
     MUninstallerLook::styleButton (exitButton);
     exitButton.onClick = [this] { if (onClose) onClose(); };
@@ -36,9 +33,7 @@ void finishedWindow::showCloseButton()
 
 void finishedWindow::paint (juce::Graphics& g)
 {
-    g.fillAll (MUninstallerLook::background);
-    MUninstallerLook::paintPanel (g, { 22, 198, 556, 228 }, juce::Colour (0xff2c2c2c));
-    MUninstallerLook::paintLogo (g, { 223, 18, 169, 126 });
+    MUninstallerLook::paintPage (g, { { 22, 198, 556, 228 } }, { 223, 18, 169, 126 });
 }
 
 void finishedWindow::resized()

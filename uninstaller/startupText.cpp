@@ -2,19 +2,10 @@
 
 #include "MUninstallerLook.h"
 
-namespace
-{
-    void name (juce::Component& c, const char* text)
-    {
-        c.setName (text);
-        c.setComponentID (text);
-    }
-}
-
 startupText::startupText (const MStartCheck::Result& check)
     : canProceed (check.canProceed), lastProduct (check.lastProduct), dataPath (check.plan.dataPath)
 {
-    name (textEditor, "new text editor");
+    MUninstallerLook::name (textEditor, "new text editor");
     MUninstallerLook::styleTextEditor (textEditor);
     textEditor.setReadOnly (true);
     textEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
@@ -22,11 +13,11 @@ startupText::startupText (const MStartCheck::Result& check)
     textEditor.setText (check.text, false);
     addAndMakeVisible (textEditor);
 
-    name (chechList, "chechList");
+    MUninstallerLook::name (chechList, "chechList");
     chechList.setButtonText ("I have checked the list of files above");
     addAndMakeVisible (chechList);
 
-    name (nextStep, "nextStep");
+    MUninstallerLook::name (nextStep, "nextStep");
     nextStep.setButtonText (check.buttonText);
     MUninstallerLook::styleButton (nextStep);
     nextStep.onClick = [this] { if (onNextStep) onNextStep(); };
@@ -35,10 +26,7 @@ startupText::startupText (const MStartCheck::Result& check)
 
 void startupText::paint (juce::Graphics& g)
 {
-    g.fillAll (MUninstallerLook::background);
-    MUninstallerLook::paintPanel (g, { 40, 190, 528, 222 }, juce::Colour (0xff2c2c2c));
-    MUninstallerLook::paintPanel (g, { 50, 196, 508, 210 }, juce::Colour (0xff242424));
-    MUninstallerLook::paintLogo (g, { 191, 18, 217, 165 });
+    MUninstallerLook::paintPage (g, { { 40, 190, 528, 222 }, { 50, 196, 508, 210 } }, { 191, 18, 217, 165 });
 }
 
 void startupText::resized()
