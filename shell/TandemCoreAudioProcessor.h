@@ -1,3 +1,4 @@
+// TandemCoreAudioProcessor: the plug-in shell's processor (VST3, VST2, standalone), which forwards to its engine program.
 #pragma once
 
 #include "EngineLink.h"

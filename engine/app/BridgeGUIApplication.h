@@ -1,3 +1,4 @@
+// BridgeGUIApplication: the engine program's application object (not the bridge program in bridge/).
 #pragma once
 
 #include "EngineChannel.h"

@@ -1,3 +1,4 @@
+// MThreadED: the engine's editor-image server ("ED").
 #pragma once
 
 #include "EngineThread.h"

@@ -1,3 +1,4 @@
+// MThreadGS: the engine's state-poll server ("MGS").
 #pragma once
 
 #include "EngineThread.h"

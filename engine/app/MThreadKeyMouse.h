@@ -1,3 +1,4 @@
+// MThreadKeyMouse: the engine's input-event reader ("M").
 #pragma once
 
 #include "EngineThread.h"

@@ -1,3 +1,4 @@
+// MThreadMain: the engine's control-pipe server ("MM"), which also runs the start-up.
 #pragma once
 
 #include "EngineThread.h"

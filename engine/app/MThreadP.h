@@ -1,3 +1,4 @@
+// MThreadP: the engine's audio-pipe server ("MP").
 #pragma once
 
 #include "EngineThread.h"

@@ -1,3 +1,4 @@
+// MyAudioPlayHead: the play head that gives the engine's processor the host's transport of the current block.
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,3 +1,4 @@
+// KvEffect: the VST2 effect class every reverb plug-in is an instance of.
 #pragma once
 
 #include "AudioEffectX.h"
