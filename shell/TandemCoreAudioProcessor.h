@@ -1,4 +1,4 @@
-// TandemCoreAudioProcessor: the plug-in shell's processor (VST3, VST2, standalone), which forwards to its engine program.
+// TandemCoreAudioProcessor: the plug-in shell's processor (VST3, VST2, standalone), forwarding to its engine.
 #pragma once
 
 #include "EngineLink.h"
