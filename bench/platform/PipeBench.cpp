@@ -1,6 +1,8 @@
 // MNamedPipe against a bare FIFO pair with plain blocking read()/write(), in one run, so the cost of the
 // time-out, wake-up and peer checks shows as a ratio: a 1 MB block, and a one-byte ping-pong.
 #include "MNamedPipe.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,14 +22,9 @@ namespace
     /** A private pipe directory for the run. */
     struct PipeDir
     {
-        PipeDir()
-        {
-            char pattern[] = "/tmp/mirvo-bench-XXXXXX";
-            path = mkdtemp (pattern);
-            setenv ("MIRVO_PIPE_DIR", (path + "/pipes").c_str(), 1);
-        }
-        ~PipeDir() { juce::File (path).deleteRecursively(); }
-        std::string path;
+        TempFolder temp;
+        ScopedEnv pipeDir { "MIRVO_PIPE_DIR", (temp / "pipes").getFullPathName().toRawUTF8() };
+        std::string path { temp.get().getFullPathName().toStdString() };
     };
 
     bool moveAll (int n, int size) { return n == size; }

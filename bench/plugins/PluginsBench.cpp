@@ -2,10 +2,12 @@
 #include <MCustomScanner.h>
 #include <MPluginListFile.h>
 #include <benchmark/benchmark.h>
+#include "TempFolder.h"
 
 static void externalScanOfOnePlugin (benchmark::State& state)
 {
-    auto shared = juce::File::createTempFile ("mirvo-bench");
+    TempFolder temp;
+    const auto& shared = temp.get();
     auto scannerFolder = shared.getChildFile ("Scanner");
     scannerFolder.createDirectory();
     auto program = scannerFolder.getChildFile ("MirvoProbeHostD");
@@ -24,15 +26,13 @@ static void externalScanOfOnePlugin (benchmark::State& state)
         if (results.size() != 1)
             state.SkipWithError ("the limiter was not found");
     }
-
-    shared.deleteRecursively();
 }
 BENCHMARK (externalScanOfOnePlugin)->Unit (benchmark::kMillisecond)->Iterations (10);
 
 static void saveListOf2000 (benchmark::State& state)
 {
-    auto folder = juce::File::createTempFile ("mirvo-bench-list");
-    folder.createDirectory();
+    TempFolder temp;
+    const auto& folder = temp.get();
     MKnownPluginList list;
 
     for (int i = 0; i < 2000; ++i)
@@ -50,8 +50,6 @@ static void saveListOf2000 (benchmark::State& state)
 
     for (auto _ : state)
         file.saveList (list);
-
-    folder.deleteRecursively();
 }
 BENCHMARK (saveListOf2000)->Unit (benchmark::kMillisecond);
 

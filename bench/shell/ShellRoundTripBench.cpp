@@ -3,9 +3,10 @@
 // Counters: median and 99th percentile in microseconds, and the median's share of the block's real-time
 // budget at 48 kHz.
 #include "MNamedPipe.h"
-#include "MRegistry.h"
-#include "../../tests/platform/TempFolder.h"
-#include "../../tests/shell/ShellHost.h"
+#include "ScopedEnv.h"
+#include "ShellHost.h"
+#include "ShellTestSetup.h"
+#include "TempFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -31,45 +32,30 @@ namespace
         state.counters["budget_share"] = median / ((double) n / rate * 1.0e6);
     }
 
+    ShellTestSetup::Options rigOptions()
+    {
+        ShellTestSetup::Options options;
+        options.engineProgram = juce::File (MIRVO_BENCH_ENGINE_PATH);
+        options.engineLog = false;
+        return options;
+    }
+
     /** One temporary data folder with the engine, for the whole run. */
     struct Rig
     {
-        TempFolder temp;
         std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce { std::make_unique<juce::ScopedJuceInitialiser_GUI>() };
+        ShellTestSetup setup { rigOptions() };
         std::unique_ptr<juce::AudioPluginInstance> shell;
         bool linked = false;
 
         Rig()
         {
-            setenv ("MIRVO_REGISTRY_FILE", (temp / "registry.xml").getFullPathName().toRawUTF8(), 1);
-            setenv ("MIRVO_PIPE_DIR", (temp / "pipes").getFullPathName().toRawUTF8(), 1);
-            unsetenv ("MIRVO_TEST_ENGINE_LOG");
-
-            auto data = temp / "data";
-            auto app = data.getChildFile ("Mirvo TQ/Process/App");
-            app.createDirectory();
-            data.getChildFile ("Shared").createDirectory();
-            const auto engine = app.getChildFile ("Mirvo TQ Process 64");
-            juce::File (MIRVO_BENCH_ENGINE_PATH).copyFileTo (engine);
-            engine.setExecutePermission (true);
-            MRegistry::setString ("Software\\Mirvo\\Mirvo Engine", "Data Path", data.getFullPathName());
-
             juce::String error;
             shell = ShellHost::load (ShellHost::Format::vst3, rate, 4096, error);
             if (shell == nullptr)
                 return;
 
-            // Linked once the engine has read (and removed) the hand-off file the shell wrote beside it.
-            auto handOffFiles = [&] { return app.findChildFiles (juce::File::findFiles, false, "RD*.dat").size(); };
-            auto waitFor = [] (const std::function<bool()>& condition, juce::uint32 ms)
-            {
-                const auto end = juce::Time::getMillisecondCounter() + ms;
-                while (! condition() && juce::Time::getMillisecondCounter() < end)
-                    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-                return condition();
-            };
-
-            linked = waitFor ([&] { return handOffFiles() > 0; }, 10000) && waitFor ([&] { return handOffFiles() == 0; }, 30000);
+            linked = setup.waitForHandOff();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
             for (int i = 0; i < 100; ++i)
                 ShellHost::process (*shell, 64, 0.2f);
@@ -113,7 +99,7 @@ static void BareFifoPingPong (benchmark::State& state)
 {
     const int n = (int) state.range (0);
     TempFolder temp;
-    setenv ("MIRVO_PIPE_DIR", (temp / "pipes").getFullPathName().toRawUTF8(), 1);
+    ScopedEnv pipeDir ("MIRVO_PIPE_DIR", (temp / "pipes").getFullPathName().toRawUTF8());
 
     const auto name = "bench" + juce::String (juce::Time::getHighResolutionTicks());
     MNamedPipe shellEnd, engineEnd;

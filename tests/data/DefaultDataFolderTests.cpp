@@ -3,6 +3,7 @@
 #include "MDefaultSkinKnobs.h"
 #include "MDefaultSkinLayout.h"
 #include "MSkinDescription.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -58,17 +59,20 @@ class GeneratedDataFolder : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        folder = juce::File::createTempFile ("mirvo-default-data");
+        temp = std::make_unique<TempFolder>();
+        folder = *temp / "data";
         ASSERT_TRUE (MDefaultDataFolder::generate (folder).wasOk());
     }
-    static void TearDownTestSuite() { folder.deleteRecursively(); }
+    static void TearDownTestSuite() { temp.reset(); }
 
     static juce::File product() { return folder.getChildFile ("Mirvo TQ"); }
     static juce::File skinFolder() { return product().getChildFile ("Skins/Default"); }
 
+    static std::unique_ptr<TempFolder> temp;
     static juce::File folder;
 };
 
+std::unique_ptr<TempFolder> GeneratedDataFolder::temp;
 juce::File GeneratedDataFolder::folder;
 
 TEST_F (GeneratedDataFolder, WavebanksTheDefaultProgramsNameReadBackWithTwelveCycles)

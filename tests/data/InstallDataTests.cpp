@@ -1,12 +1,14 @@
 #include "MRegistry.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
 
 TEST (InstallStep, LaysOutADataFolderAndRegistersIt)
 {
-    const auto home = juce::File::createTempFile ("mirvo-home");
-    ASSERT_TRUE (home.createDirectory());
+    TempFolder temp;
+    const auto& home = temp.get();
     const auto registry = home.getChildFile ("registry.xml");
     const auto data = home.getChildFile (".local/share/Mirvo");
 
@@ -18,12 +20,6 @@ TEST (InstallStep, LaysOutADataFolderAndRegistersIt)
     EXPECT_TRUE (data.getChildFile ("Mirvo TQ/Skins/Default/Skin Settings.xml").existsAsFile());
     EXPECT_TRUE (data.getChildFile ("Mirvo TQ/Banks/Default.MirvoTQBank").existsAsFile());
 
-    const auto before = juce::SystemStats::getEnvironmentVariable ("MIRVO_REGISTRY_FILE", {});
-    setenv ("MIRVO_REGISTRY_FILE", registry.getFullPathName().toRawUTF8(), 1);
+    ScopedEnv registryFile ("MIRVO_REGISTRY_FILE", registry.getFullPathName().toRawUTF8());
     EXPECT_EQ (MRegistry::getString ("Software\\Mirvo\\Mirvo Engine", "Data Path"), data.getFullPathName());
-    if (before.isEmpty())
-        unsetenv ("MIRVO_REGISTRY_FILE");
-    else
-        setenv ("MIRVO_REGISTRY_FILE", before.toRawUTF8(), 1);
-    home.deleteRecursively();
 }

@@ -1,5 +1,6 @@
 #include "MChildProcess.h"
 #include "MNamedPipe.h"
+#include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "TestPattern.h"
 

@@ -1,5 +1,6 @@
 #include "MChildProcess.h"
 #include "MRegistry.h"
+#include "ScopedEnv.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "MUserMessages.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -33,8 +34,7 @@ namespace
 
         void runMessagesUntil (size_t count)
         {
-            for (int i = 0; i < 500 && shown.size() < count; ++i)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            waitFor ([&] { return shown.size() >= count; });
         }
     };
 }

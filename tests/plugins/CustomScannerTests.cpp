@@ -1,5 +1,6 @@
 #include <MCustomScanner.h>
 #include <MScanFiles.h>
+#include "TempFolder.h"
 #include "TestTypes.h"
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,14 +15,12 @@ namespace
     {
         void SetUp() override
         {
-            shared = juce::File::createTempFile ("mirvo-scan");
+            shared = temp.get();
             scannerFolder = shared.getChildFile ("Scanner");
             ASSERT_TRUE (scannerFolder.createDirectory());
             scanner = std::make_unique<MCustomScanner> (shared.getFullPathName() + "/");
             scanner->setTiming ({ 10, 50 });   // half a second per attempt
         }
-
-        void TearDown() override { shared.deleteRecursively(); }
 
         void install (const juce::String& program, const juce::String& body)
         {
@@ -59,6 +58,7 @@ namespace
             return scanner->findPluginTypesFor (format, results, file, status, nullptr);
         }
 
+        TempFolder temp;
         juce::File shared, scannerFolder;
         std::unique_ptr<MCustomScanner> scanner;
         juce::VST3PluginFormat format;

@@ -1,4 +1,5 @@
 #include <MPluginListFile.h>
+#include "TempFolder.h"
 #include "TestTypes.h"
 #include <gtest/gtest.h>
 
@@ -18,8 +19,7 @@ namespace
     {
         void SetUp() override
         {
-            folder = juce::File::createTempFile ("mirvo-list");
-            folder.createDirectory();
+            folder = temp.get();
             file = folder.getChildFile ("Plugins List.xml");
 
             MKnownPluginList start;
@@ -37,9 +37,9 @@ namespace
         {
             a.reset();
             b.reset();
-            folder.deleteRecursively();
         }
 
+        TempFolder temp;
         juce::File folder, file;
         MKnownPluginList listA, listB;
         std::unique_ptr<MPluginListFile> a, b;
@@ -120,10 +120,10 @@ TEST_F (TwoEnginesOnOneListFile, SavingOtherValuesKeepsTheListInTheFile)
 
 TEST (PluginListFile, MissingFileHoldsNoList)
 {
-    auto f = juce::File::createTempFile ("missing.xml");
+    TempFolder temp;
+    auto f = temp / "missing.xml";
     MKnownPluginList list;
     list.addType (makeType ("Untouched"));
     EXPECT_FALSE (MPluginListFile (f).loadList (list));
     EXPECT_EQ (list.getNumTypes(), 1);
-    f.deleteFile();
 }

@@ -1,17 +1,11 @@
 #include <MScanFiles.h>
+#include "TempFolder.h"
 #include <gtest/gtest.h>
 
 using mirvo::PluginDescription;
 
 namespace
 {
-    struct TempFolder
-    {
-        TempFolder() { folder.createDirectory(); }
-        ~TempFolder() { folder.deleteRecursively(); }
-        juce::File folder = juce::File::createTempFile ("mirvo-files");
-    };
-
     juce::String bytesOf (const juce::File& f)
     {
         juce::MemoryBlock m;
@@ -31,16 +25,16 @@ TEST (ScanFiles, NamesAreIndexedWithoutLeadingZeros)
 TEST (ScanFiles, RequestGoldenBytesAndReadBack)
 {
     TempFolder t;
-    MScanFiles::getRequestFile (t.folder).replaceWithText ("old content that is longer");
-    ASSERT_TRUE (MScanFiles::writeRequest (t.folder, "/p/Echo.so"));
-    EXPECT_EQ (bytesOf (MScanFiles::getRequestFile (t.folder)), "/p/Echo.so");
-    EXPECT_EQ (MScanFiles::readRequest (t.folder), juce::StringArray ({ "/p/Echo.so" }));
+    MScanFiles::getRequestFile (t.get()).replaceWithText ("old content that is longer");
+    ASSERT_TRUE (MScanFiles::writeRequest (t.get(), "/p/Echo.so"));
+    EXPECT_EQ (bytesOf (MScanFiles::getRequestFile (t.get())), "/p/Echo.so");
+    EXPECT_EQ (MScanFiles::readRequest (t.get()), juce::StringArray ({ "/p/Echo.so" }));
 
-    MScanFiles::getRequestFile (t.folder).replaceWithText ("/a.so\r\n/b.so", false, false, nullptr);
-    EXPECT_EQ (MScanFiles::readRequest (t.folder), juce::StringArray ({ "/a.so", "/b.so" }));
+    MScanFiles::getRequestFile (t.get()).replaceWithText ("/a.so\r\n/b.so", false, false, nullptr);
+    EXPECT_EQ (MScanFiles::readRequest (t.get()), juce::StringArray ({ "/a.so", "/b.so" }));
 
-    MScanFiles::getRequestFile (t.folder).deleteFile();
-    EXPECT_TRUE (MScanFiles::readRequest (t.folder).isEmpty());
+    MScanFiles::getRequestFile (t.get()).deleteFile();
+    EXPECT_TRUE (MScanFiles::readRequest (t.get()).isEmpty());
 }
 
 TEST (ScanFiles, ResultGoldenBytes)
@@ -51,9 +45,9 @@ TEST (ScanFiles, ResultGoldenBytes)
     d.pluginFormatName = "VST";
     d.fileOrIdentifier = "/p/Echo.so";
     d.uid = 0x6d646141;
-    ASSERT_TRUE (MScanFiles::writeResult (t.folder, 3, d));
+    ASSERT_TRUE (MScanFiles::writeResult (t.get(), 3, d));
 
-    EXPECT_EQ (bytesOf (MScanFiles::getResultFile (t.folder, 3)),
+    EXPECT_EQ (bytesOf (MScanFiles::getResultFile (t.get(), 3)),
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
                "<MScan>\r\n"
                "  <PLUGIN name=\"Echo\" format=\"VST\" category=\"\" manufacturer=\"\" version=\"\"\r\n"
@@ -64,11 +58,11 @@ TEST (ScanFiles, ResultGoldenBytes)
                "          programNames=\"\" parameterNames=\"\" possibleLayouts=\"\" tailLen=\"0.0\"/>\r\n"
                "</MScan>\r\n");
 
-    auto doc = MScanFiles::readResultDocument (MScanFiles::getResultFile (t.folder, 3));
+    auto doc = MScanFiles::readResultDocument (MScanFiles::getResultFile (t.get(), 3));
     ASSERT_NE (doc, nullptr);
     PluginDescription back;
     ASSERT_TRUE (back.loadFromXml (*doc->getFirstChildElement()));
     EXPECT_EQ (back, d);
 
-    EXPECT_EQ (MScanFiles::readResultDocument (MScanFiles::getResultFile (t.folder, 4)), nullptr);
+    EXPECT_EQ (MScanFiles::readResultDocument (MScanFiles::getResultFile (t.get(), 4)), nullptr);
 }

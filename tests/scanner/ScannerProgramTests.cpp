@@ -1,5 +1,7 @@
 #include <MChildProcess.h>
 #include <MScanFiles.h>
+#include "ScopedEnv.h"
+#include "TempFolder.h"
 #include <gtest/gtest.h>
 
 using mirvo::PluginDescription;
@@ -11,18 +13,11 @@ namespace
     {
         void SetUp() override
         {
-            folder = juce::File::createTempFile ("mirvo-probe");
-            ASSERT_TRUE (folder.createDirectory());
+            folder = temp.get();
             program = folder.getChildFile ("MirvoProbeHostD");
             ASSERT_TRUE (juce::File (MIRVO_SCANNER_EXE).copyFileTo (program));
             program.setExecutePermission (true);
-
-            // A plug-in the scanner loads must not find the user's registry or pipes.
-            setenv ("MIRVO_REGISTRY_FILE", folder.getChildFile ("registry.xml").getFullPathName().toRawUTF8(), 1);
-            setenv ("MIRVO_PIPE_DIR", folder.getChildFile ("pipes").getFullPathName().toRawUTF8(), 1);
         }
-
-        void TearDown() override { folder.deleteRecursively(); }
 
         int run (const juce::String& request)
         {
@@ -56,6 +51,10 @@ namespace
 
         static juce::File limiter() { return juce::File (MIRVO_LIMITER_PLUGIN); }
 
+        TempFolder temp;
+        // A plug-in the scanner loads must not find the user's registry or pipes.
+        ScopedEnv registryFile { "MIRVO_REGISTRY_FILE", (temp / "registry.xml").getFullPathName().toRawUTF8() };
+        ScopedEnv pipeDir { "MIRVO_PIPE_DIR", (temp / "pipes").getFullPathName().toRawUTF8() };
         juce::File folder, program;
     };
 

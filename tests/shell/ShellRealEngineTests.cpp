@@ -46,9 +46,7 @@ TEST (ShellWithRealEngine, Vst3LinksAndReturnsEveryBlockSize)
     auto shell = ShellHost::load (ShellHost::Format::vst3, 48000.0, 4096, error);
     ASSERT_NE (shell, nullptr) << error;
 
-    // The engine has read its hand-off file (it appeared and went) and the link's pipes exist.
-    const auto app = setup.data.getChildFile ("Mirvo TQ/Process/App");
-    auto handOffFiles = [&] { return app.findChildFiles (juce::File::findFiles, false, "RD*.dat").size(); };
+    // The engine has read its hand-off file and the link's pipes exist.
     auto linkIdentifiers = [&]
     {
         juce::StringArray ids;
@@ -57,8 +55,7 @@ TEST (ShellWithRealEngine, Vst3LinksAndReturnsEveryBlockSize)
         return ids;
     };
 
-    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return handOffFiles() > 0; }, 10000));
-    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return handOffFiles() == 0; }, 30000));
+    ASSERT_TRUE (setup.waitForHandOff());
     ShellTestSetup::pump (300);
     const auto linked = linkIdentifiers();
     ASSERT_EQ (linked.size(), 1);

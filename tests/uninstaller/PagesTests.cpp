@@ -2,25 +2,12 @@
 #include "MainContentComponent.h"
 #include "MUninstallerLook.h"
 #include "UninstallTree.h"
+#include "WaitFor.h"
 
 #include <atomic>
 
 namespace
 {
-    /** Runs the message loop until done() holds; false after a generous deadline. */
-    template <typename Done>
-    bool pumpUntil (Done done)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-        return true;
-    }
-
     juce::AlertWindow* modalAlert()
     {
         auto* manager = juce::ModalComponentManager::getInstance();
@@ -34,7 +21,7 @@ namespace
         while (auto* alert = modalAlert())
         {
             alert->exitModalState (0);
-            pumpUntil ([alert] { return modalAlert() != alert; });
+            waitFor ([alert] { return modalAlert() != alert; });
         }
     }
 
@@ -107,7 +94,7 @@ TEST_F (PagesTest, UninstallWithoutTheTickOnlyAsksToCheckTheList)
     const auto before = snapshot();   // the framework's caches in HOME are made by now
 
     child<juce::TextButton> (content->getStartPage(), "nextStep").triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return modalAlert() != nullptr; }));
+    ASSERT_TRUE (waitFor ([] { return modalAlert() != nullptr; }));
     EXPECT_EQ (modalAlert()->getName(), "Check The List!");
     EXPECT_EQ (modalAlert()->getNumButtons(), 1);
     EXPECT_TRUE (content->getStartPage().isVisible());
@@ -126,7 +113,7 @@ TEST_F (PagesTest, AnErrorLeavesOnlyCloseWhichQuits)
     auto& button = child<juce::TextButton> (start, "nextStep");
     EXPECT_EQ (button.getButtonText(), "Close");
     button.triggerClick();
-    ASSERT_TRUE (pumpUntil ([this] { return quits == 1; }));
+    ASSERT_TRUE (waitFor ([this] { return quits == 1; }));
     EXPECT_EQ (modalAlert(), nullptr);
 }
 
@@ -138,7 +125,7 @@ TEST_F (PagesTest, TheLastProductAsksAboutTheDataFolderAndTheRunShowsItsLog)
     child<juce::ToggleButton> (content->getStartPage(), "chechList").setToggleState (true, juce::sendNotification);
     child<juce::TextButton> (content->getStartPage(), "nextStep").triggerClick();
 
-    ASSERT_TRUE (pumpUntil ([] { return modalAlert() != nullptr; }));
+    ASSERT_TRUE (waitFor ([] { return modalAlert() != nullptr; }));
     auto* question = modalAlert();
     EXPECT_EQ (question->getName(), "Remove Mirvo Engine Data Folder?");
     auto* combo = question->getComboBoxComponent ("combo");
@@ -152,7 +139,7 @@ TEST_F (PagesTest, TheLastProductAsksAboutTheDataFolderAndTheRunShowsItsLog)
 
     auto& finish = content->getFinishPage();
     auto& close = child<juce::TextButton> (finish, "exitButton");
-    ASSERT_TRUE (pumpUntil ([&close] { return close.isVisible(); }));
+    ASSERT_TRUE (waitFor ([&close] { return close.isVisible(); }));
     EXPECT_FALSE (content->getStartPage().isVisible());
     EXPECT_TRUE (content->getRemoveDataFolder());
     EXPECT_EQ (child<juce::Label> (finish, "productVersionLabel").getText(), "... Removing ...");
@@ -165,11 +152,11 @@ TEST_F (PagesTest, TheLastProductAsksAboutTheDataFolderAndTheRunShowsItsLog)
     EXPECT_FALSE (exists ("data"));
     EXPECT_FALSE (juce::File (content->getWorker().worker.log.getPath()).exists()) << "the log is deleted once shown";
 
-    ASSERT_TRUE (pumpUntil ([] { return modalAlert() != nullptr && modalAlert()->getName() == "Finished"; }));
+    ASSERT_TRUE (waitFor ([] { return modalAlert() != nullptr && modalAlert()->getName() == "Finished"; }));
     dismissAll();
 
     close.triggerClick();
-    ASSERT_TRUE (pumpUntil ([this] { return quits == 1; }));
+    ASSERT_TRUE (waitFor ([this] { return quits == 1; }));
     EXPECT_EQ (removedSelf, juce::StringArray ({ data + "/" }));
 }
 
@@ -187,7 +174,7 @@ TEST_F (PagesTest, ARefusedRunShowsItsErrorOnTheFinishPage)
                "! ERROR !\n\nCould not create or access the Data Folder!\n\nUninstall Failed!");
     EXPECT_TRUE (child<juce::TextButton> (finish, "exitButton").isVisible());
     EXPECT_TRUE (exists ("data/Mirvo TQ"));
-    ASSERT_TRUE (pumpUntil ([] { return modalAlert() != nullptr && modalAlert()->getName() == "Error!"; }));
+    ASSERT_TRUE (waitFor ([] { return modalAlert() != nullptr && modalAlert()->getName() == "Error!"; }));
 }
 
 TEST_F (PagesTest, CancelWaitsForTheWorkerToEndItsLine)
@@ -198,7 +185,7 @@ TEST_F (PagesTest, CancelWaitsForTheWorkerToEndItsLine)
     // Cancel as soon as the progress window is up; the job then still finishes the line it is on.
     juce::MessageManager::callAsync ([&window]
     {
-        pumpUntil ([&window] { return window.getAlertWindow().isCurrentlyModal (false); });
+        waitFor ([&window] { return window.getAlertWindow().isCurrentlyModal (false); });
         window.getAlertWindow().triggerButtonClick (TRANS ("Cancel"));
     });
     const bool completed = window.runThread ([&lineFinished] (MUninstallWorker::Progress& progress)

@@ -2,6 +2,7 @@
 
 #include "MRegistry.h"
 #include "MUninstallPlaces.h"
+#include "ScopedEnv.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

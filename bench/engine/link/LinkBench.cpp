@@ -1,5 +1,7 @@
 // One control round trip through the real engine, and one 1 MB sized block through the link's channel,
 // each beside a bare FIFO ping-pong of the same bytes, so the link's own overhead shows as a ratio.
+#include "ScopedEnv.h"
+#include "TempFolder.h"
 #include "TestShell.h"
 
 #include <benchmark/benchmark.h>
@@ -12,16 +14,18 @@
 
 namespace
 {
+    /** The pipes and registry of this run, in a private folder. */
+    struct BenchFolder
+    {
+        TempFolder temp;
+        ScopedEnv pipeDir { "MIRVO_PIPE_DIR", temp.get().getFullPathName().toRawUTF8() };
+        ScopedEnv registryFile { "MIRVO_REGISTRY_FILE", (temp / "registry.xml").getFullPathName().toRawUTF8() };
+    };
+
     juce::File benchFolder()
     {
-        static juce::File folder = []
-        {
-            auto f = juce::File ("/tmp").getChildFile ("mirvo-bench-" + juce::String (getpid()));
-            setenv ("MIRVO_PIPE_DIR", f.getFullPathName().toRawUTF8(), 1);
-            setenv ("MIRVO_REGISTRY_FILE", f.getChildFile ("registry.xml").getFullPathName().toRawUTF8(), 1);
-            return f;
-        }();
-        return folder;
+        static BenchFolder folder;
+        return folder.temp.get();
     }
 
     /** Two raw FIFOs and an echo thread: the floor any pipe protocol stands on. */
@@ -30,8 +34,6 @@ namespace
         explicit BareFifoPair (size_t echoBytes) : size (echoBytes)
         {
             auto dir = benchFolder();
-            dir.createDirectory();
-            chmod (dir.getFullPathName().toRawUTF8(), 0700);
             a = dir.getChildFile ("bare_a_" + juce::String (juce::Random::getSystemRandom().nextInt64())).getFullPathName();
             b = dir.getChildFile ("bare_b_" + juce::String (juce::Random::getSystemRandom().nextInt64())).getFullPathName();
             mkfifo (a.toRawUTF8(), 0600);
@@ -145,6 +147,5 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    benchFolder().deleteRecursively();
     return 0;
 }

@@ -2,6 +2,8 @@
 #include "BlockMessage.h"
 #include "LinkBytes.h"
 #include "MRegistry.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
 #include "TestShell.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +19,20 @@ namespace
     public:
         void SetUp() override
         {
-            folder = juce::File ("/tmp").getChildFile ("mirvo-engine-test-" + juce::String (getpid()));
-            setenv ("MIRVO_PIPE_DIR", folder.getFullPathName().toRawUTF8(), 1);
+            folder = std::make_unique<TempFolder>();
+            pipeDir = std::make_unique<ScopedEnv> ("MIRVO_PIPE_DIR", folder->get().getFullPathName().toRawUTF8());
             // No data folder is registered: the engine's processor stays inert.
-            setenv ("MIRVO_REGISTRY_FILE", folder.getChildFile ("registry.xml").getFullPathName().toRawUTF8(), 1);
+            registryFile = std::make_unique<ScopedEnv> ("MIRVO_REGISTRY_FILE",
+                                                        (*folder / "registry.xml").getFullPathName().toRawUTF8());
         }
-        void TearDown() override   { folder.deleteRecursively(); }
-        juce::File folder;
+        void TearDown() override
+        {
+            registryFile.reset();
+            pipeDir.reset();
+            folder.reset();
+        }
+        std::unique_ptr<TempFolder> folder;
+        std::unique_ptr<ScopedEnv> pipeDir, registryFile;
     };
 
     const auto* pipeFolder = ::testing::AddGlobalTestEnvironment (new PipeFolder());
@@ -281,8 +290,8 @@ TEST (EngineWithDataFolder, ProgramCommandsTakeEffectAndThePluginListIsCreated)
     // A copy of the built data folder (limiter, reverbs, scanner and the generated content), registered in a
     // registry file of this test's own. The engine runs from the build, so its folder is left out: other tests
     // make and delete hand-off files there while this one copies.
-    auto home = juce::File::createTempFile ("mirvo-engine-data");
-    auto data = home.getChildFile ("Mirvo");
+    TempFolder home;
+    auto data = home / "Mirvo";
     const juce::File stage (MIRVO_STAGE_DIR);
     ASSERT_TRUE (stage.getChildFile ("Shared").copyDirectoryTo (data.getChildFile ("Shared")));
     ASSERT_TRUE (data.getChildFile ("Mirvo TQ").createDirectory());
@@ -294,8 +303,7 @@ TEST (EngineWithDataFolder, ProgramCommandsTakeEffectAndThePluginListIsCreated)
         else
             ASSERT_TRUE (child.copyFileTo (target)) << child.getFileName();
     }
-    auto registry = home.getChildFile ("registry.xml");
-    setenv ("MIRVO_REGISTRY_FILE", registry.getFullPathName().toRawUTF8(), 1);
+    ScopedEnv registryFile ("MIRVO_REGISTRY_FILE", (home / "registry.xml").getFullPathName().toRawUTF8());
     ASSERT_TRUE (MRegistry::setString ("Software\\Mirvo\\Mirvo Engine", "Data Path", data.getFullPathName()));
 
     {
@@ -315,9 +323,4 @@ TEST (EngineWithDataFolder, ProgramCommandsTakeEffectAndThePluginListIsCreated)
         EXPECT_EQ (reply, 0);
         EXPECT_TRUE (shell.waitForExit (8000));
     }
-
-    // Back to no data folder for the other tests of this program.
-    setenv ("MIRVO_REGISTRY_FILE", juce::File (getenv ("MIRVO_PIPE_DIR")).getChildFile ("registry.xml")
-                                       .getFullPathName().toRawUTF8(), 1);
-    home.deleteRecursively();
 }

@@ -1,6 +1,9 @@
+// DataFolderFixture: a test fixture with a complete default data folder, registered in a registry of its own.
 #pragma once
 
 #include "MirvoDataFiles.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,5 +27,6 @@ protected:
     juce::StringArray messages;   // "title|text" of every message the code showed
 
 private:
-    juce::String previousRegistryFile;
+    TempFolder temp;
+    ScopedEnv registryFile { "MIRVO_REGISTRY_FILE", (temp / "registry.xml").getFullPathName().toRawUTF8() };
 };

@@ -1,7 +1,10 @@
+// ShellTestSetup: a data folder, registry and pipe folder of its own for one test of the built shell.
 #pragma once
 
-#include "../platform/TempFolder.h"
 #include "MRegistry.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+#include "WaitFor.h"
 
 #include <juce_events/juce_events.h>
 #include <functional>
@@ -19,12 +22,14 @@ public:
         bool withShared = true;
         bool registerDataPath = true;
         juce::String engineVersion;     // handshake byte of the test engine; empty: the right one
+        bool engineLog = true;          // false: the test engine writes no log (a benchmark would time it)
     };
 
     explicit ShellTestSetup (const Options& options)
         : registryEnv ("MIRVO_REGISTRY_FILE", (temp / "registry.xml").getFullPathName().toRawUTF8()),
           pipeEnv ("MIRVO_PIPE_DIR", (temp / "pipes").getFullPathName().toRawUTF8()),
-          logEnv ("MIRVO_TEST_ENGINE_LOG", (temp / "engine.log").getFullPathName().toRawUTF8()),
+          logEnv ("MIRVO_TEST_ENGINE_LOG", options.engineLog ? (temp / "engine.log").getFullPathName().toRawUTF8()
+                                                             : nullptr),
           versionEnv ("MIRVO_TEST_ENGINE_VERSION", options.engineVersion.isEmpty() ? nullptr
                                                                                    : options.engineVersion.toRawUTF8())
     {
@@ -76,17 +81,18 @@ public:
         return pid;
     }
 
+    /** Waits until an engine has read the hand-off file the shell wrote beside it: the file appeared and went. */
+    bool waitForHandOff() const
+    {
+        auto handOffFiles = [this] { return app.findChildFiles (juce::File::findFiles, false, "RD*.dat").size(); };
+        return waitFor ([&] { return handOffFiles() > 0; }, 10000)
+            && waitFor ([&] { return handOffFiles() == 0; }, 30000);
+    }
+
     /** Runs the message loop until the condition holds or the time is up. */
     static bool waitFor (const std::function<bool()>& condition, int timeOutMs)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeOutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-        return true;
+        return ::waitFor (condition, timeOutMs);
     }
 
     static void pump (int ms)   { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }

@@ -4,10 +4,8 @@
 
 void DataFolderFixture::SetUp()
 {
-    root = juce::File::createTempFile ("mirvo-data");
-    ASSERT_TRUE (root.createDirectory());
-    previousRegistryFile = juce::SystemStats::getEnvironmentVariable ("MIRVO_REGISTRY_FILE", {});
-    setenv ("MIRVO_REGISTRY_FILE", root.getChildFile ("registry.xml").getFullPathName().toRawUTF8(), 1);
+    root = temp.get();
+    ASSERT_TRUE (root.isDirectory());
     MUserMessages::setPresenter ([this] (const juce::String& title, const juce::String& text, MUserMessages::Icon) {
         messages.add (title + "|" + text);
     });
@@ -18,11 +16,6 @@ void DataFolderFixture::TearDown()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);   // deliver what the code showed
     MUserMessages::setPresenter ({});
-    if (previousRegistryFile.isEmpty())
-        unsetenv ("MIRVO_REGISTRY_FILE");
-    else
-        setenv ("MIRVO_REGISTRY_FILE", previousRegistryFile.toRawUTF8(), 1);
-    root.deleteRecursively();
 }
 
 void DataFolderFixture::makeDataFolder (const juce::String& relativePath)

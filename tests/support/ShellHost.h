@@ -1,3 +1,4 @@
+// ShellHost: loads the built shell the way a host does; the tests and the round-trip benchmark share it.
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
