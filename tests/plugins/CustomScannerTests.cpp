@@ -297,7 +297,9 @@ TEST_F (MCustomScannerFiles, ListBlacklistsAFileNoScannerAnswered)
         SCOPED_TRACE (folderExists ? "empty scanner folder" : "no scanner folder");
 
         if (! folderExists)
+        {
             ASSERT_TRUE (scannerFolder.deleteRecursively());
+        }
 
         MKnownPluginList list;
         auto s = std::make_unique<MCustomScanner> (shared.getFullPathName() + "/");
