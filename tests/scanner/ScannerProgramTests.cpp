@@ -1,63 +1,9 @@
-#include <MChildProcess.h>
-#include <MScanFiles.h>
-#include "ScopedEnv.h"
-#include "TempFolder.h"
-#include <gtest/gtest.h>
+#include "ScannerFolder.h"
 
 using mirvo::PluginDescription;
 
 namespace
 {
-    // The scanner program copied into a scanner folder of its own, as the engine finds it in the data folder.
-    struct ScannerFolder : ::testing::Test
-    {
-        void SetUp() override
-        {
-            folder = temp.get();
-            program = folder.getChildFile ("MirvoProbeHostD");
-            ASSERT_TRUE (juce::File (MIRVO_SCANNER_EXE).copyFileTo (program));
-            program.setExecutePermission (true);
-        }
-
-        int run (const juce::String& request)
-        {
-            folder.getChildFile ("ScanThis.dat").replaceWithText (request, false, false, nullptr);
-            MChildProcess child;
-            EXPECT_TRUE (child.start ({ program.getFullPathName() }));
-            EXPECT_TRUE (child.waitForProcessToFinish (60000));
-            return child.getExitCode();
-        }
-
-        juce::Array<PluginDescription> results() const
-        {
-            juce::Array<PluginDescription> found;
-
-            for (int i = 0;; ++i)
-            {
-                auto doc = MScanFiles::readResultDocument (MScanFiles::getResultFile (folder, i));
-
-                if (doc == nullptr)
-                    break;
-
-                EXPECT_TRUE (doc->hasTagName ("MScan"));
-                EXPECT_EQ (doc->getNumChildElements(), 1);
-                PluginDescription d;
-                EXPECT_TRUE (d.loadFromXml (*doc->getFirstChildElement()));
-                found.add (d);
-            }
-
-            return found;
-        }
-
-        static juce::File limiter() { return juce::File (MIRVO_LIMITER_PLUGIN); }
-
-        TempFolder temp;
-        // A plug-in the scanner loads must not find the user's registry or pipes.
-        ScopedEnv registryFile { "MIRVO_REGISTRY_FILE", (temp / "registry.xml").getFullPathName().toRawUTF8() };
-        ScopedEnv pipeDir { "MIRVO_PIPE_DIR", (temp / "pipes").getFullPathName().toRawUTF8() };
-        juce::File folder, program;
-    };
-
     using ScannerProgram = ScannerFolder;
 }
 

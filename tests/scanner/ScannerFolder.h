@@ -1,0 +1,73 @@
+// The scanner program copied into a scanner folder of its own, as the engine finds it in the data folder.
+#pragma once
+
+#include <MChildProcess.h>
+#include <MScanFiles.h>
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+#include <gtest/gtest.h>
+
+struct ScannerFolder : ::testing::Test
+{
+    void SetUp() override
+    {
+        folder = temp.get();
+        program = folder.getChildFile ("MirvoProbeHostD");
+        ASSERT_TRUE (juce::File (MIRVO_SCANNER_EXE).copyFileTo (program));
+        program.setExecutePermission (true);
+    }
+
+    int run (const juce::String& request)
+    {
+        folder.getChildFile ("ScanThis.dat").replaceWithText (request, false, false, nullptr);
+        MChildProcess child;
+        EXPECT_TRUE (child.start ({ program.getFullPathName() }));
+        EXPECT_TRUE (child.waitForProcessToFinish (60000));
+        return child.getExitCode();
+    }
+
+    juce::Array<mirvo::PluginDescription> results() const
+    {
+        juce::Array<mirvo::PluginDescription> found;
+
+        for (int i = 0;; ++i)
+        {
+            auto doc = MScanFiles::readResultDocument (MScanFiles::getResultFile (folder, i));
+
+            if (doc == nullptr)
+                break;
+
+            EXPECT_TRUE (doc->hasTagName ("MScan"));
+            EXPECT_EQ (doc->getNumChildElements(), 1);
+            mirvo::PluginDescription d;
+            EXPECT_TRUE (d.loadFromXml (*doc->getFirstChildElement()));
+            found.add (d);
+        }
+
+        return found;
+    }
+
+    static juce::File limiter() { return juce::File (MIRVO_LIMITER_PLUGIN); }
+    static juce::File fixture (const juce::String& name) { return juce::File (MIRVO_FIXTURE_DIR).getChildFile (name + ".so"); }
+
+    // How often fixture libraries have been loaded, by any process of this test, since SetUp.
+    juce::File loadLog() const { return temp / "loads.log"; }
+
+    int loadCount() const
+    {
+        juce::StringArray lines;
+
+        if (loadLog().existsAsFile())
+            loadLog().readLines (lines);
+
+        lines.removeEmptyStrings();
+        return lines.size();
+    }
+
+    TempFolder temp;
+    // A plug-in the scanner loads must not find the user's registry or pipes.
+    ScopedEnv registryFile { "MIRVO_REGISTRY_FILE", (temp / "registry.xml").getFullPathName().toRawUTF8() };
+    ScopedEnv pipeDir { "MIRVO_PIPE_DIR", (temp / "pipes").getFullPathName().toRawUTF8() };
+    ScopedEnv fixtureLoadLog { "MIRVO_FIXTURE_LOAD_LOG", loadLog().getFullPathName().toRawUTF8() };
+    juce::File folder, program;
+};
