@@ -277,6 +277,9 @@ TEST_F (MCustomScannerFiles, EnginesSharingTheFolderTakeTurns)
              "mkdir \"$d/busy\" 2>/dev/null || echo overlap >> \"$d/overlap\"\nsleep 0.2\n"
              "cp \"$d/tpl-MirvoProbeHostD\"/* \"$d\"/\nrmdir \"$d/busy\"");
     MCustomScanner other (shared.getFullPathName() + "/");
+    // An attempt cut short on a loaded machine would leave "busy" behind and read as an overlap.
+    scanner->setTiming ({ 10, 3000 });
+    other.setTiming ({ 10, 3000 });
 
     ScanThread a (*scanner, "/plugins/a.so"), b (other, "/plugins/b.so");
     a.startThread();
