@@ -63,6 +63,9 @@ bool MidiEventBytes::isValid (const uint8_t* data, size_t size)
 
 void MidiEventBytes::addTo (juce::MidiBuffer& midi, int offset, int limit) const
 {
+    if (limit < 0)
+        offset = 0;
+
     LinkReader r (bytes, numBytes);
 
     while (r.getRemaining() > 0)
@@ -70,7 +73,7 @@ void MidiEventBytes::addTo (juce::MidiBuffer& midi, int offset, int limit) const
         auto position = r.readInt32();
         auto length = r.readUint16();
         auto* data = r.take (length);
-        if (data == nullptr || position >= limit)
+        if (data == nullptr || (limit >= 0 && position >= limit))
             break;   // read is validated; events are in time order, so the rest are past the limit too
 
         midi.addEvent (data, (int) length, (int) position + offset);

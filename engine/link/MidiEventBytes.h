@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <climits>
 #include <cstdint>
 #include <functional>
 
@@ -23,9 +22,10 @@ struct MidiEventBytes
     /** Reads the count and a view of the events; false when they are short or not well-formed. */
     bool read (LinkReader&);
 
-    /** Adds the events at positions below limit to a buffer, each moved by offset (the caller keeps
-        offset + limit within an int: no position from the wire can overflow). */
-    void addTo (juce::MidiBuffer&, int offset = 0, int limit = INT_MAX) const;
+    /** Adds the events of a view that read() accepted to a buffer: with a limit >= 0 only those at positions
+        below it, each moved by offset (the caller keeps offset + limit within an int, so no position from
+        the wire can overflow); without one (limit < 0) all of them, where they are. */
+    void addTo (juce::MidiBuffer&, int offset = 0, int limit = -1) const;
 
     /** Bytes one event takes on the wire. */
     static size_t eventSize (int numMessageBytes)   { return 6 + (size_t) numMessageBytes; }
