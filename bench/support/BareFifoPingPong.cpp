@@ -9,13 +9,13 @@
 namespace
 {
     constexpr const char* peerFlag = "--bare-fifo-peer";
+}
 
-    std::string ownExecutable()
-    {
-        char path[4096];
-        const auto n = readlink ("/proc/self/exe", path, sizeof (path) - 1);
-        return n > 0 ? std::string (path, (size_t) n) : std::string();
-    }
+std::string BareFifoPingPong::thisProgram()
+{
+    char path[4096];
+    const auto n = readlink ("/proc/self/exe", path, sizeof (path) - 1);
+    return n > 0 ? std::string (path, (size_t) n) : std::string();
 }
 
 bool BareFifoPingPong::writeAll (int fd, const void* data, size_t numBytes)
@@ -57,7 +57,7 @@ BareFifoPingPong::BareFifoPingPong (size_t requestBytes, size_t replyBytes)
     if (mkfifo (requestFifo.c_str(), 0600) != 0 || mkfifo (replyFifo.c_str(), 0600) != 0)
         return;
 
-    if (! peer.start ({ ownExecutable(), peerFlag, requestFifo, replyFifo, juce::String ((juce::int64) requestBytes),
+    if (! peer.start ({ thisProgram(), peerFlag, requestFifo, replyFifo, juce::String ((juce::int64) requestBytes),
                         juce::String ((juce::int64) replyBytes) }))
         return;
 

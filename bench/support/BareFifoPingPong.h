@@ -24,6 +24,9 @@ public:
         true (main then returns 0). */
     static bool runPeerIfAsked (int argc, char** argv);
 
+    /** The path of the running program, to start it again as a peer. */
+    static std::string thisProgram();
+
     /** Writes or reads exactly numBytes with plain blocking calls. */
     static bool writeAll (int fd, const void* data, size_t numBytes);
     static bool readAll (int fd, void* data, size_t numBytes);
