@@ -84,27 +84,7 @@ namespace
 
     void runBareFifo (benchmark::State& state, int requestSize)
     {
-        BareFifoPingPong bare ((size_t) requestSize, 1);
-        if (! bare.isReady())
-        {
-            state.SkipWithError ("no peer");
-            return;
-        }
-
-        LatencyRecorder latency;
-        for (auto _ : state)
-        {
-            latency.start();
-            const bool ok = bare.roundTrip();
-            latency.stop();
-            if (! ok)
-            {
-                state.SkipWithError ("transfer failed");
-                break;
-            }
-        }
-        latency.report (state);
-        state.SetBytesProcessed ((int64_t) state.iterations() * requestSize);
+        BareFifoPingPong::measure (state, (size_t) requestSize, 1);
     }
 
     void BM_MNamedPipe_Block1MB (benchmark::State& state)  { runMNamedPipe (state, blockSize); }

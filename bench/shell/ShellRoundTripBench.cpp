@@ -133,27 +133,7 @@ static void ShellRoundTrip (benchmark::State& state)
 static void BareFifoTwoProcesses (benchmark::State& state)
 {
     const int n = (int) state.range (0);
-    BareFifoPingPong bare (requestBytes (n), replyBytes (n));
-    if (! bare.isReady())
-    {
-        state.SkipWithError ("no peer");
-        return;
-    }
-
-    LatencyRecorder latency;
-    for (auto _ : state)
-    {
-        latency.start();
-        const bool ok = bare.roundTrip();
-        latency.stop();
-        if (! ok)
-        {
-            state.SkipWithError ("peer failed");
-            break;
-        }
-    }
-
-    latency.report (state);
+    BareFifoPingPong::measure (state, requestBytes (n), replyBytes (n));
     state.counters["request_bytes"] = (double) requestBytes (n);
     state.counters["reply_bytes"] = (double) replyBytes (n);
 }

@@ -1,4 +1,5 @@
 #include "BareFifoPingPong.h"
+#include "LatencyRecorder.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,32 @@ BareFifoPingPong::~BareFifoPingPong()
 bool BareFifoPingPong::roundTrip()
 {
     return writeAll (toPeer, request.data(), request.size()) && readAll (fromPeer, reply.data(), reply.size());
+}
+
+void BareFifoPingPong::measure (benchmark::State& state, size_t requestBytes, size_t replyBytes)
+{
+    BareFifoPingPong bare (requestBytes, replyBytes);
+    if (! bare.isReady())
+    {
+        state.SkipWithError ("no peer");
+        return;
+    }
+
+    LatencyRecorder latency;
+    for (auto _ : state)
+    {
+        latency.start();
+        const bool ok = bare.roundTrip();
+        latency.stop();
+        if (! ok)
+        {
+            state.SkipWithError ("peer failed");
+            break;
+        }
+    }
+
+    latency.report (state);
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) (requestBytes + replyBytes));
 }
 
 bool BareFifoPingPong::runPeerIfAsked (int argc, char** argv)

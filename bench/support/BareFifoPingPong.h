@@ -2,6 +2,8 @@
 
 #include "MChildProcess.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@ public:
 
     /** Sends one request and waits for the whole reply. */
     bool roundTrip();
+
+    /** The body of a reference benchmark: round trips of these sizes, with p50, p99 and max counters. */
+    static void measure (benchmark::State&, size_t requestBytes, size_t replyBytes);
 
     /** In main, before anything else: when this run is a peer, serves until the FIFOs close and returns
         true (main then returns 0). */

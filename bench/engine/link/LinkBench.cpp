@@ -41,23 +41,7 @@ namespace
 
     void BM_BareFifoPingPong (benchmark::State& state)
     {
-        BareFifoPingPong bare ((size_t) state.range (0), (size_t) state.range (1));
-        if (! bare.isReady())
-        {
-            state.SkipWithError ("no peer");
-            return;
-        }
-
-        LatencyRecorder latency;
-        for (auto _ : state)
-        {
-            latency.start();
-            if (! bare.roundTrip())
-                state.SkipWithError ("bare FIFO failed");
-            latency.stop();
-        }
-        latency.report (state);
-        state.SetBytesProcessed ((int64_t) state.iterations() * (state.range (0) + state.range (1)));
+        BareFifoPingPong::measure (state, (size_t) state.range (0), (size_t) state.range (1));
     }
 
     void BM_ControlRoundTripThroughEngine (benchmark::State& state)

@@ -8,33 +8,17 @@
 #include "HostPositionRecord.h"
 #include "LinkBytes.h"
 #include "LinkScalar.h"
+#include "LinkTestBytes.h"
 #include "MidiEventBytes.h"
 #include "PrepareMessage.h"
 #include "RemoteInputEvent.h"
 
 #include <gtest/gtest.h>
 
-using Bytes = std::vector<uint8_t>;
+using namespace LinkTestBytes;
 
 namespace
 {
-    Bytes hex (const char* text)
-    {
-        Bytes out;
-        juce::MemoryBlock mb;
-        mb.loadFromHexString (text);
-        out.assign ((const uint8_t*) mb.getData(), (const uint8_t*) mb.getData() + mb.getSize());
-        return out;
-    }
-
-    template <typename Record>
-    Bytes encode (const Record& record)
-    {
-        Bytes out;
-        LinkWriter w (out);
-        record.write (w);
-        return out;
-    }
 
     /** Reads a record from bytes; false when its read fails. */
     template <typename Record>

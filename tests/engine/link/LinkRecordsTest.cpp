@@ -7,6 +7,7 @@
 #include "HandOffFile.h"
 #include "HostPositionRecord.h"
 #include "LinkScalar.h"
+#include "LinkTestBytes.h"
 #include "LinkText.h"
 #include "MidiEventBytes.h"
 
@@ -15,26 +16,7 @@
 #include <climits>
 #include <set>
 
-using Bytes = std::vector<uint8_t>;
-
-namespace
-{
-    template <typename Record>
-    Bytes encode (const Record& record)
-    {
-        Bytes out;
-        LinkWriter w (out);
-        record.write (w);
-        return out;
-    }
-
-    Bytes hex (const char* text)
-    {
-        juce::MemoryBlock mb;
-        mb.loadFromHexString (text);
-        return Bytes ((const uint8_t*) mb.getData(), (const uint8_t*) mb.getData() + mb.getSize());
-    }
-}
+using namespace LinkTestBytes;
 
 TEST (LinkRecords, ControlRepliesFrameReplyAndBlockCount)
 {
