@@ -55,8 +55,10 @@ void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, j
     // Never waits: while the start thread replaces the link, or another caller is mid-exchange, this block is silent.
     std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::try_to_lock);
 
+    // The engine's liveness is watched by every wait of the exchange (its pidfd) and shows as a failed write
+    // once it has gone, so the audio thread needs no test of its own here.
     if (! audioPipe.owns_lock() || ! engineReady.load() || blockInFlight.load() || link.linkFailed.load()
-        || silence.isAsleep() || ! link.isRunning())
+        || silence.isAsleep() || link.process.getPid() == 0)
     {
         buffer.clear();
         return;

@@ -130,6 +130,37 @@ static void ShellRoundTrip (benchmark::State& state)
     state.counters["reply_bytes"] = (double) replyBytes (n);
 }
 
+/** The host's and the plug-in wrapper's share of a round trip: the same calls into the shell while it lets the
+    engine sleep (after 8 s of silence a silent block is only cleared), so nothing crosses the link. */
+static void ShellWithoutExchange (benchmark::State& state)
+{
+    const int n = (int) state.range (0);
+    auto& rig = Rig::get();
+    if (rig.shell == nullptr || ! rig.linked)
+    {
+        state.SkipWithError ("shell did not load or link");
+        return;
+    }
+
+    juce::AudioBuffer<float> buffer (channels, n);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < (int) (9.0 * rate) / n; ++i)
+    {
+        buffer.clear();
+        rig.shell->processBlock (buffer, midi);
+    }
+
+    LatencyRecorder latency;
+    for (auto _ : state)
+    {
+        buffer.clear();
+        latency.start();
+        rig.shell->processBlock (buffer, midi);
+        latency.stop();
+    }
+    latency.report (state);
+}
+
 static void BareFifoTwoProcesses (benchmark::State& state)
 {
     const int n = (int) state.range (0);
@@ -145,6 +176,7 @@ BENCHMARK (BareFifoTwoProcesses)->Arg (512)->MinTime (0.5)->UseRealTime();
 BENCHMARK (ShellRoundTrip)->Arg (512)->MinTime (0.5)->UseRealTime();
 BENCHMARK (BareFifoTwoProcesses)->Arg (32)->Arg (128)->Arg (4096)->MinTime (0.5)->UseRealTime();
 BENCHMARK (ShellRoundTrip)->Arg (32)->Arg (128)->Arg (4096)->MinTime (0.5)->UseRealTime();
+BENCHMARK (ShellWithoutExchange)->Arg (64)->Arg (512)->MinTime (0.5)->UseRealTime();
 
 int main (int argc, char** argv)
 {
