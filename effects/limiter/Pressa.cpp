@@ -124,7 +124,8 @@ float Pressa::getParameter (VstInt32 index)
 
 void Pressa::getParameterName (VstInt32 index, char* text)
 {
-    copyString (text, index >= 0 && index < kNumParams ? kParameterNames[index] : "", kVstMaxParamStrLen);
+    // Names whole ("Fader Link"); only display texts keep to the nominal 8 characters.
+    copyString (text, index >= 0 && index < kNumParams ? kParameterNames[index] : "", kParamNameChars);
 }
 
 void Pressa::getParameterLabel (VstInt32 index, char* label)

@@ -67,6 +67,6 @@ private:
     std::unique_ptr<float[]> buffer;
     int length = 0;
     int index = 0;
-    int used = 0;   // every slot from here on is zero
+    int used = 1;   // every slot from here on is zero; a zero-length line still uses slot 0
     int taps[maxTaps] {};
 };

@@ -93,7 +93,7 @@ TEST_F (PressaFixture, ParameterTexts)
 {
     Pressa p (&fakeHost);
     struct Case { int index; const char* name; const char* label; };
-    const Case cases[] = { { 0, "Thresh", "dB" }, { 1, "Output", "dB" }, { 2, "Fader Li", "" }, { 3, "", "" }, { -1, "", "" } };
+    const Case cases[] = { { 0, "Thresh", "dB" }, { 1, "Output", "dB" }, { 2, "Fader Link", "" }, { 3, "", "" }, { -1, "", "" } };
     for (const auto& c : cases)
     {
         char text[AudioEffect::kScratchTextSize];
