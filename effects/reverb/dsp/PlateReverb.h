@@ -2,6 +2,7 @@
 
 #include "MultiTapDelay.h"
 #include "StateVariableFilter.h"
+#include "StateVariableFilterLanes.h"
 
 // Figure-of-eight plate reverberator: input bandwidth filter, predelay, four input diffusers and two
 // cross-coupled tank halves (allpass, static delay, damping, allpass, static delay), plus two multi-tap
@@ -9,6 +10,12 @@
 //
 // All lines own fixed buffers, so after construction nothing allocates; a size change clears only the part
 // of the tank lines in use.
+//
+// Two ways through a block, with one state: the per-sample reference, and the block path, which runs up to
+// maxRun samples stage by stage (filters, early lines, diffusers, tank halves, output taps) wherever no
+// stage would read a slot the same run writes (the tank's loop is far longer than a run at usual rates).
+// The block path computes every line exactly as the reference; its four filters take the folded step of
+// StateVariableFilterLanes, within float rounding of the four passes.
 class PlateReverb
 {
 public:
@@ -39,6 +46,10 @@ public:
     // Inputs and outputs may be the same buffers.
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples);
 
+    // For tests: the per-sample reference only, or the block path wherever it may run (the default).
+    void useReferenceOnly (bool referenceOnly) noexcept { referenceOnlyPath = referenceOnly; }
+    static constexpr int maxRun = 64;
+
     const MultiTapDelay& getLine (Line line) const { return lines[line]; }
 
 private:
@@ -55,6 +66,22 @@ private:
     float predelayTarget() const noexcept;
     void snapSmoothed();
     float processEarly (MultiTapDelay& line, double input, double direct) noexcept;
+    int predelayLength (float samples) const noexcept;
+    // The second tank allpasses' coefficient for a (smoothed) decay.
+    static float diffusionFor (float decay) noexcept
+    {
+        const float v = decay + 0.15f;
+        return v < 0.25f ? 0.25f : (v > 0.5f ? 0.5f : v);
+    }
+    static constexpr float inputAllpassCoefficients[4] = { 0.75f, 0.75f, 0.625f, 0.625f };
+
+    // One sample through the reference path.
+    void processSample (float xL, float xR, float& yL, float& yR) noexcept;
+    // The longest run from here the block path can take (at most `wanted`; below minRun it does not pay).
+    int runLimit (int wanted) const noexcept;
+    void processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
+    void processEarlyRun (MultiTapDelay& line, const float* input, const double* direct, float* out, int n) noexcept;
+    static constexpr int minRun = 8;
 
     float sampleRate = 44100.0f;
     float dampingValue = 18000.0f;   // stored as 1 - value
@@ -77,5 +104,7 @@ private:
     float feedbackLeft = 0.0f, feedbackRight = 0.0f;
 
     StateVariableFilter bandwidthLeft, bandwidthRight, dampingLeft, dampingRight;
+    StateVariableFilterLanes filterLanes;   // the four filters above in the block path
+    bool referenceOnlyPath = false;
     MultiTapDelay lines[numLines];
 };

@@ -1,0 +1,256 @@
+// The plate's block path: a run of samples stage by stage, each stage a plain loop over contiguous slots
+// (which the compiler vectorises), with the same arithmetic per sample as the reference in PlateReverb.cpp.
+#include "PlateReverb.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
+namespace
+{
+    // The six early taps read (taps 2 to 7; tap 1 is never read).
+    constexpr int firstEarlyTap = 1, numEarlyTaps = 6;
+
+    // An output tap: line and tap number, read after the line's write index has moved on.
+    struct OutputTap
+    {
+        PlateReverb::Line line;
+        int tap;
+    };
+
+    // Each channel's seven output taps in the order they are summed; the sign alternates as + + - + - - -.
+    constexpr OutputTap leftTaps[] = {
+        { PlateReverb::staticRight1, 1 },     { PlateReverb::staticRight1, 0 }, { PlateReverb::tankAllpassRight2, 0 },
+        { PlateReverb::staticRight2, 0 },     { PlateReverb::staticLeft1, 0 },  { PlateReverb::tankAllpassLeft2, 0 },
+        { PlateReverb::staticLeft2, 0 },
+    };
+    constexpr OutputTap rightTaps[] = {
+        { PlateReverb::staticLeft1, 2 },      { PlateReverb::staticLeft1, 1 },  { PlateReverb::tankAllpassLeft2, 1 },
+        { PlateReverb::staticLeft2, 1 },      { PlateReverb::staticRight1, 2 }, { PlateReverb::tankAllpassRight2, 1 },
+        { PlateReverb::staticRight2, 1 },
+    };
+
+    // Copies n slots from `ahead` places past the write index.
+    void readRun (MultiTapDelay& line, int ahead, float* out, int n) noexcept
+    {
+        line.forRun (ahead, n, [out] (float* slots, int first, int count) { std::copy (slots, slots + count, out + first); });
+    }
+
+    // A plain delay over the run: out gets the old slots, the slots get `in`.
+    void writeRun (MultiTapDelay& line, const float* in, int n) noexcept
+    {
+        line.forRun (0, n, [in] (float* slots, int first, int count) { std::copy (in + first, in + first + count, slots); });
+        line.skip (n);
+    }
+
+    // An allpass over the run, in place; g[i] is sample i's coefficient (or one coefficient for all).
+    template <typename Coefficient>
+    void allpassRun (MultiTapDelay& line, float* x, int n, Coefficient&& g) noexcept
+    {
+        line.forRun (0, n, [x, &g] (float* slots, int first, int count) {
+            for (int j = 0; j < count; ++j)
+            {
+                const float in = x[first + j], gain = g (first + j);
+                const float y = slots[j] - gain * in;
+                slots[j] = in + gain * y;
+                x[first + j] = y;
+            }
+        });
+        line.skip (n);
+    }
+}
+
+int PlateReverb::runLimit (int wanted) const noexcept
+{
+    int limit = std::min (wanted, maxRun);
+    if (controlRate < 1)
+        return 0;
+    // A coefficient update may only fall on a run's first sample.
+    limit = std::min (limit, controlCounter >= controlRate ? controlRate : controlRate - controlCounter);
+
+    // No stage may read a slot written earlier in the same run: a run reads slots up to its length ahead
+    // of the write index (taps: the tap offset further, output taps one more).
+    for (int line = inputAllpass1; line <= staticRight2; ++line)
+    {
+        const auto& l = lines[line];
+        limit = std::min (limit, l.getLength());
+        if (l.getIndex() >= l.getLength())
+            return 0;
+    }
+    for (const auto* taps : { leftTaps, rightTaps })
+        for (int t = 0; t < 7; ++t)
+        {
+            const auto& l = lines[taps[t].line];
+            limit = std::min (limit, l.getLength() - 1 - l.getTapOffset (taps[t].tap));
+        }
+    for (auto line : { earlyLeft, earlyRight })
+    {
+        const auto& l = lines[line];
+        if (l.getIndex() >= l.getLength())
+            return 0;
+        limit = std::min (limit, l.getLength());
+        for (int t = firstEarlyTap; t < firstEarlyTap + numEarlyTaps; ++t)
+            limit = std::min (limit, l.getLength() - l.getTapOffset (t));
+    }
+    return limit;
+}
+
+void PlateReverb::processEarlyRun (MultiTapDelay& line, const float* input, const double* direct, float* out, int n) noexcept
+{
+    float e[numEarlyTaps][maxRun];   // e2 .. e7
+    float delayed[maxRun];
+    for (int t = 0; t < numEarlyTaps; ++t)
+        readRun (line, line.getTapOffset (firstEarlyTap + t), e[t], n);
+    readRun (line, 0, delayed, n);
+    writeRun (line, input, n);
+    for (int i = 0; i < n; ++i)
+        out[i] = (float) (delayed[i] + direct[i] * 0.5 + (e[5][i] + e[4][i]) * 0.1 + (e[3][i] + e[2][i]) * 0.3
+                          + e[1][i] * 0.4 + e[0][i] * 0.6);
+}
+
+void PlateReverb::processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+{
+    // Smoothed values per sample; the filter frequencies are only read on the run's first sample.
+    float mixNow[maxRun], predelayNow[maxRun], decayNow[maxRun], diffusion[maxRun];
+    float bandwidthHz = 0.0f, dampingHz = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        mixNow[i] = mixSmooth.next();
+        const float b = bandwidthSmooth.next();
+        const float d = dampingSmooth.next();
+        if (i == 0)
+        {
+            bandwidthHz = b;
+            dampingHz = d;
+        }
+        predelayNow[i] = predelaySmooth.next();
+        decayNow[i] = decaySmooth.next();
+        diffusion[i] = diffusionFor (decayNow[i]);
+    }
+    if (controlCounter >= controlRate)
+    {
+        controlCounter = 0;
+        bandwidthLeft.setFrequency (bandwidthHz);
+        bandwidthRight.setFrequency (bandwidthHz);
+        dampingLeft.setFrequency (dampingHz);
+        dampingRight.setFrequency (dampingHz);
+    }
+    controlCounter += n;
+    decayDiffusion2 = diffusion[n - 1];
+
+    auto& l1 = lines[staticLeft1];
+    auto& l2 = lines[staticLeft2];
+    auto& r1 = lines[staticRight1];
+    auto& r2 = lines[staticRight2];
+
+    // What the static delays give out during the run was written before it.
+    float out1L[maxRun], out1R[maxRun], bL[maxRun], bR[maxRun];
+    readRun (l1, 0, out1L, n);
+    readRun (r1, 0, out1R, n);
+    readRun (l2, 0, bL, n);
+    readRun (r2, 0, bR, n);
+
+    // The four filters as lanes: bandwidth left and right on the input, damping on the first static delays.
+    alignas (16) float filterIn[4 * maxRun], filterOut[4 * maxRun];
+    for (int i = 0; i < n; ++i)
+    {
+        filterIn[4 * i] = inLeft[i];
+        filterIn[4 * i + 1] = inRight[i];
+        filterIn[4 * i + 2] = out1L[i];
+        filterIn[4 * i + 3] = out1R[i];
+    }
+    StateVariableFilter* const filters[4] = { &bandwidthLeft, &bandwidthRight, &dampingLeft, &dampingRight };
+    filterLanes.load (filters);
+    filterLanes.process (filterIn, filterOut, n);
+    filterLanes.store (filters);
+
+    float l[maxRun], r[maxRun], dampedL[maxRun], dampedR[maxRun];
+    for (int i = 0; i < n; ++i)
+    {
+        l[i] = filterOut[4 * i];
+        r[i] = filterOut[4 * i + 1];
+        dampedL[i] = filterOut[4 * i + 2];
+        dampedR[i] = filterOut[4 * i + 3];
+    }
+
+    // Early reflections.
+    float earlyIn[maxRun], earlyL[maxRun], earlyR[maxRun];
+    double direct[maxRun] {};   // (initialised only to quiet a false warning)
+    for (int i = 0; i < n; ++i)
+    {
+        earlyIn[i] = (float) (r[i] * 0.3 + l[i] * 0.5);
+        direct[i] = r[i] * 0.2 + l[i] * 0.4;
+    }
+    processEarlyRun (lines[earlyLeft], earlyIn, direct, earlyL, n);
+    for (int i = 0; i < n; ++i)
+    {
+        earlyIn[i] = (float) (r[i] * 0.5 + l[i] * 0.3);
+        direct[i] = r[i] * 0.4 + l[i] * 0.2;
+    }
+    processEarlyRun (lines[earlyRight], earlyIn, direct, earlyR, n);
+
+    // Predelay (its length may change every sample), then the input diffusers.
+    float diffused[maxRun];
+    auto& pre = lines[predelayLine];
+    for (int i = 0; i < n; ++i)
+    {
+        pre.setLength (predelayLength (predelayNow[i]));
+        diffused[i] = pre.delay ((float) ((l[i] + r[i]) * 0.5));
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        const float g = inputAllpassCoefficients[k];
+        allpassRun (lines[inputAllpass1 + k], diffused, n, [g] (int) { return g; });
+    }
+
+    // Output taps: what the reference reads after each sample's writes is, within a run, still the old
+    // contents, so they are read before the tank writes.
+    double tankL[maxRun], tankR[maxRun];
+    float tap[maxRun];
+    for (auto [taps, sum] : { std::make_pair (leftTaps, tankL), std::make_pair (rightTaps, tankR) })
+        for (int t = 0; t < 7; ++t)
+        {
+            auto& line = lines[taps[t].line];
+            readRun (line, line.getTapOffset (taps[t].tap) + 1, tap, n);
+            if (t == 0)
+                for (int i = 0; i < n; ++i)
+                    sum[i] = tap[i] * 0.6;
+            else if (t == 1 || t == 3)
+                for (int i = 0; i < n; ++i)
+                    sum[i] += tap[i] * 0.6;
+            else
+                for (int i = 0; i < n; ++i)
+                    sum[i] -= tap[i] * 0.6;
+        }
+
+    // The tank halves; each one's feedback is the other's last static delay output, a sample late.
+    float half[maxRun];
+    const float density = densityValue;
+    for (int side = 0; side < 2; ++side)
+    {
+        const float* cross = side == 0 ? bR : bL;
+        float feedback = side == 0 ? feedbackLeft : feedbackRight;
+        for (int i = 0; i < n; ++i)
+        {
+            half[i] = diffused[i] + feedback;
+            feedback = decayNow[i] * cross[i];
+        }
+        (side == 0 ? feedbackLeft : feedbackRight) = feedback;
+
+        allpassRun (lines[side == 0 ? tankAllpassLeft1 : tankAllpassRight1], half, n, [density] (int) { return density; });
+        writeRun (side == 0 ? l1 : r1, half, n);
+        std::copy (side == 0 ? dampedL : dampedR, (side == 0 ? dampedL : dampedR) + n, half);
+        allpassRun (lines[side == 0 ? tankAllpassLeft2 : tankAllpassRight2], half, n, [&diffusion] (int i) { return diffusion[i]; });
+        writeRun (side == 0 ? l2 : r2, half, n);
+    }
+
+    const float early = earlyMixValue;
+    for (int i = 0; i < n; ++i)
+    {
+        const float xL = inLeft[i], xR = inRight[i];
+        const float wetL = early * (float) tankL[i] + (1.0f - early) * earlyL[i];
+        const float wetR = early * (float) tankR[i] + (1.0f - early) * earlyR[i];
+        outLeft[i] = ((wetL - xL) * mixNow[i] + xL) * gainValue;
+        outRight[i] = ((wetR - xR) * mixNow[i] + xR) * gainValue;
+    }
+}

@@ -1,0 +1,121 @@
+// The plate's block path against its per-sample reference, and the four-lane filter against the filters.
+#include "PlateReverb.h"
+#include "ReverbKinds.h"
+#include "ReverbTestSupport.h"
+#include "StateVariableFilterLanes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace reverbtest;
+
+namespace
+{
+    double peakOf (const Stereo& s)
+    {
+        double peak = 0.0;
+        for (int i = 0; i < s.size(); ++i)
+            peak = std::max ({ peak, (double) std::fabs (s.left[(size_t) i]), (double) std::fabs (s.right[(size_t) i]) });
+        return peak;
+    }
+
+    double largestDifference (const Stereo& a, const Stereo& b)
+    {
+        double worst = 0.0;
+        for (int i = 0; i < a.size(); ++i)
+            worst = std::max ({ worst, std::fabs ((double) a.left[(size_t) i] - b.left[(size_t) i]),
+                                std::fabs ((double) a.right[(size_t) i] - b.right[(size_t) i]) });
+        return worst;
+    }
+}
+
+TEST (StateVariableFilterLanes, SseLanesEqualTheReferenceBitForBitAndTheFourPassesClosely)
+{
+    // Lanes at different rates and frequencies, as the plate's bandwidth and damping filters can be.
+    const float rates[4] = { 176400.0f, 192000.0f, 8000.0f, 1536000.0f };
+    const float hz[4] = { 18500.0f, 100.0f, 18500.0f, 5000.0f };
+    StateVariableFilter filters[4], reference[4];
+    for (int k = 0; k < 4; ++k)
+        for (auto* f : { &filters[k], &reference[k] })
+        {
+            f->setRate (rates[k]);
+            f->setFrequency (hz[k]);
+        }
+    StateVariableFilter* const lanes[4] = { &filters[0], &filters[1], &filters[2], &filters[3] };
+
+    constexpr int n = 4000;
+    std::vector<float> in (4 * n), sse (4 * n), plain (4 * n);
+    Noise noise;
+    noise.fill (in.data(), 4 * n, 1.0f);
+
+    StateVariableFilterLanes a, b;
+    a.load (lanes);
+    b.load (lanes);
+    a.process (in.data(), sse.data(), n);
+    b.processReference (in.data(), plain.data(), n);
+    for (int i = 0; i < 4 * n; ++i)
+        ASSERT_EQ (sse[(size_t) i], plain[(size_t) i]) << "sample " << i / 4 << ", lane " << i % 4;
+
+    for (int k = 0; k < 4; ++k)
+    {
+        double worst = 0.0;
+        for (int i = 0; i < n; ++i)
+            worst = std::max (worst, std::fabs ((double) reference[k].process (in[(size_t) (4 * i + k)]) - sse[(size_t) (4 * i + k)]));
+        EXPECT_LT (worst, 1e-5) << "lane " << k;
+    }
+
+    // The state goes back to the filters: they carry on where the lanes stopped.
+    a.store (lanes);
+    EXPECT_EQ (filters[0].getLow(), sse[(size_t) (4 * (n - 1))]);
+}
+
+// Every reverb, at several rates and in blocks of several sizes, with its parameters moving: the block path
+// stays within 1e-5 of the signal's peak from the per-sample reference (only the filters' folded step
+// differs).
+TEST (PlateBlockPath, FollowsTheReferenceWithinFloatRounding)
+{
+    struct Case { float rate; int block; Settings settings; };
+    const Case cases[] = { { 44100.0f, 512, Settings::defaults }, { 48000.0f, 64, Settings::allFull },
+                           { 96000.0f, 100, Settings::defaults }, { 8000.0f, 37, Settings::allFull },
+                           { 2000.0f, 512, Settings::defaults } };
+    for (const auto& kind : kinds)
+        for (const auto& c : cases)
+        {
+            auto block = kind.make();
+            auto reference = kind.make();
+            for (auto* p : { block.get(), reference.get() })
+            {
+                p->setSampleRate (c.rate);
+                applySettings (*p, c.settings);
+            }
+            // The cores behind each processor, switched to the reference path.
+            if (auto* lite = dynamic_cast<LiteReverb*> (reference.get()))
+                lite->getCore().useReferenceOnly (true);
+            else if (auto* dx = dynamic_cast<DxLightReverb*> (reference.get()))
+                dx->getCore().useReferenceOnly (true);
+            else if (auto* quad = dynamic_cast<QuadReverb*> (reference.get()))
+                for (int k = 0; k < 2; ++k)
+                    quad->getCore (k).useReferenceOnly (true);
+            else if (auto* echo = dynamic_cast<EchoReverb*> (reference.get()))
+                for (int k = 0; k < 2; ++k)
+                    echo->getCore (k).useReferenceOnly (true);
+
+            Stereo in ((int) c.rate * 2);
+            Noise noise;
+            noise.fill (in.left.data(), in.size() / 4, 0.8f);   // a burst, then the tail
+            noise.fill (in.right.data(), in.size() / 4, 0.8f);
+            Stereo a (in.size()), b (in.size());
+            for (int start = 0; start < in.size(); start += c.block)
+            {
+                const int n = std::min (c.block, in.size() - start);
+                if (start == in.size() / 2)   // a parameter move halfway: smoothing and a new tank size
+                    for (auto* p : { block.get(), reference.get() })
+                        p->setParameter (0, 0.3f);
+                block->process (in.left.data() + start, in.right.data() + start, a.left.data() + start, a.right.data() + start, n);
+                reference->process (in.left.data() + start, in.right.data() + start, b.left.data() + start, b.right.data() + start, n);
+            }
+            EXPECT_LE (largestDifference (a, b), 1e-5 * peakOf (b)) << kind.name << " at " << c.rate << " Hz, blocks of " << c.block;
+        }
+}
