@@ -65,6 +65,8 @@ public:
     template <typename Fn>
     void forRun (int ahead, int n, Fn&& fn)
     {
+        if (length <= 0)
+            return;
         int start = index + ahead;
         if (start >= length)
             start -= length;
@@ -77,6 +79,8 @@ public:
         }
     }
     int getIndex() const noexcept { return index; }
+    // The slot the next delay or allpass call reads and writes.
+    float& writeSlot() noexcept { return buffer[index]; }
     // Advances the write index by n samples (0 <= n <= length), as n calls of delay would.
     void skip (int n) noexcept
     {

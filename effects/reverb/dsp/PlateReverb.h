@@ -48,7 +48,7 @@ public:
 
     // For tests: the per-sample reference only, or the block path wherever it may run (the default).
     void useReferenceOnly (bool referenceOnly) noexcept { referenceOnlyPath = referenceOnly; }
-    static constexpr int maxRun = 64;
+    static constexpr int maxRun = 128;
 
     const MultiTapDelay& getLine (Line line) const { return lines[line]; }
 
@@ -80,6 +80,7 @@ private:
     // The longest run from here the block path can take (at most `wanted`; below minRun it does not pay).
     int runLimit (int wanted) const noexcept;
     void processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
+    void processPredelayRun (const float* samples, const float* in, float* out, int n) noexcept;
     void processEarlyRun (MultiTapDelay& line, const float* input, const double* direct, float* out, int n) noexcept;
     static constexpr int minRun = 8;
 

@@ -65,8 +65,6 @@ int PlateReverb::runLimit (int wanted) const noexcept
     int limit = std::min (wanted, maxRun);
     if (controlRate < 1)
         return 0;
-    // A coefficient update may only fall on a run's first sample.
-    limit = std::min (limit, controlCounter >= controlRate ? controlRate : controlRate - controlCounter);
 
     // No stage may read a slot written earlier in the same run: a run reads slots up to its length ahead
     // of the write index (taps: the tap offset further, output taps one more).
@@ -108,34 +106,60 @@ void PlateReverb::processEarlyRun (MultiTapDelay& line, const float* input, cons
                           + e[1][i] * 0.4 + e[0][i] * 0.6);
 }
 
+void PlateReverb::processPredelayRun (const float* samples, const float* in, float* out, int n) noexcept
+{
+    auto& pre = lines[predelayLine];
+    const int length = predelayLength (samples[0]);
+    bool steady = true;
+    for (int i = 1; i < n; ++i)
+        steady = steady && predelayLength (samples[i]) == length;
+
+    if (steady && length == pre.getLength() && length >= n && pre.getIndex() < length)
+    {
+        readRun (pre, 0, out, n);
+        writeRun (pre, in, n);
+    }
+    else if (steady && length == 0 && pre.getLength() == 0 && pre.getIndex() == 0)
+    {
+        // A zero-length line holds one sample.
+        float& slot = pre.writeSlot();
+        out[0] = slot;
+        std::copy (in, in + n - 1, out + 1);
+        slot = in[n - 1];
+    }
+    else
+    {
+        // The length moves: sample by sample.
+        for (int i = 0; i < n; ++i)
+        {
+            pre.setLength (predelayLength (samples[i]));
+            out[i] = pre.delay (in[i]);
+        }
+    }
+}
+
 void PlateReverb::processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
 {
-    // Smoothed values per sample; the filter frequencies are only read on the run's first sample.
+    // Smoothed values per sample, and the samples where the filters take new frequencies.
     float mixNow[maxRun], predelayNow[maxRun], decayNow[maxRun], diffusion[maxRun];
-    float bandwidthHz = 0.0f, dampingHz = 0.0f;
+    float bandwidthHz[maxRun], dampingHz[maxRun];
+    int updates[maxRun + 1], numUpdates = 0;
     for (int i = 0; i < n; ++i)
     {
         mixNow[i] = mixSmooth.next();
-        const float b = bandwidthSmooth.next();
-        const float d = dampingSmooth.next();
-        if (i == 0)
-        {
-            bandwidthHz = b;
-            dampingHz = d;
-        }
+        bandwidthHz[i] = bandwidthSmooth.next();
+        dampingHz[i] = dampingSmooth.next();
         predelayNow[i] = predelaySmooth.next();
         decayNow[i] = decaySmooth.next();
         diffusion[i] = diffusionFor (decayNow[i]);
+        if (controlCounter >= controlRate)
+        {
+            controlCounter = 0;
+            updates[numUpdates++] = i;
+        }
+        ++controlCounter;
     }
-    if (controlCounter >= controlRate)
-    {
-        controlCounter = 0;
-        bandwidthLeft.setFrequency (bandwidthHz);
-        bandwidthRight.setFrequency (bandwidthHz);
-        dampingLeft.setFrequency (dampingHz);
-        dampingRight.setFrequency (dampingHz);
-    }
-    controlCounter += n;
+    updates[numUpdates] = n;
     decayDiffusion2 = diffusion[n - 1];
 
     auto& l1 = lines[staticLeft1];
@@ -160,9 +184,22 @@ void PlateReverb::processRun (const float* inLeft, const float* inRight, float* 
         filterIn[4 * i + 3] = out1R[i];
     }
     StateVariableFilter* const filters[4] = { &bandwidthLeft, &bandwidthRight, &dampingLeft, &dampingRight };
-    filterLanes.load (filters);
-    filterLanes.process (filterIn, filterOut, n);
-    filterLanes.store (filters);
+    for (int u = 0, from = 0; from < n;)
+    {
+        if (updates[u] == from)
+        {
+            bandwidthLeft.setFrequency (bandwidthHz[from]);
+            bandwidthRight.setFrequency (bandwidthHz[from]);
+            dampingLeft.setFrequency (dampingHz[from]);
+            dampingRight.setFrequency (dampingHz[from]);
+            ++u;
+        }
+        const int to = updates[u];   // the next update, or the end of the run
+        filterLanes.load (filters);
+        filterLanes.process (filterIn + 4 * from, filterOut + 4 * from, to - from);
+        filterLanes.store (filters);
+        from = to;
+    }
 
     float l[maxRun], r[maxRun], dampedL[maxRun], dampedR[maxRun];
     for (int i = 0; i < n; ++i)
@@ -174,8 +211,8 @@ void PlateReverb::processRun (const float* inLeft, const float* inRight, float* 
     }
 
     // Early reflections.
-    float earlyIn[maxRun], earlyL[maxRun], earlyR[maxRun];
-    double direct[maxRun] {};   // (initialised only to quiet a false warning)
+    float earlyIn[maxRun] {}, earlyL[maxRun], earlyR[maxRun];   // (initialised only to quiet a false warning)
+    double direct[maxRun] {};
     for (int i = 0; i < n; ++i)
     {
         earlyIn[i] = (float) (r[i] * 0.3 + l[i] * 0.5);
@@ -190,13 +227,10 @@ void PlateReverb::processRun (const float* inLeft, const float* inRight, float* 
     processEarlyRun (lines[earlyRight], earlyIn, direct, earlyR, n);
 
     // Predelay (its length may change every sample), then the input diffusers.
-    float diffused[maxRun];
-    auto& pre = lines[predelayLine];
+    float diffused[maxRun], predelayIn[maxRun];
     for (int i = 0; i < n; ++i)
-    {
-        pre.setLength (predelayLength (predelayNow[i]));
-        diffused[i] = pre.delay ((float) ((l[i] + r[i]) * 0.5));
-    }
+        predelayIn[i] = (float) ((l[i] + r[i]) * 0.5);
+    processPredelayRun (predelayNow, predelayIn, diffused, n);
     for (int k = 0; k < 4; ++k)
     {
         const float g = inputAllpassCoefficients[k];
@@ -206,21 +240,23 @@ void PlateReverb::processRun (const float* inLeft, const float* inRight, float* 
     // Output taps: what the reference reads after each sample's writes is, within a run, still the old
     // contents, so they are read before the tank writes.
     double tankL[maxRun], tankR[maxRun];
-    float tap[maxRun];
     for (auto [taps, sum] : { std::make_pair (leftTaps, tankL), std::make_pair (rightTaps, tankR) })
         for (int t = 0; t < 7; ++t)
         {
             auto& line = lines[taps[t].line];
-            readRun (line, line.getTapOffset (taps[t].tap) + 1, tap, n);
-            if (t == 0)
-                for (int i = 0; i < n; ++i)
-                    sum[i] = tap[i] * 0.6;
-            else if (t == 1 || t == 3)
-                for (int i = 0; i < n; ++i)
-                    sum[i] += tap[i] * 0.6;
-            else
-                for (int i = 0; i < n; ++i)
-                    sum[i] -= tap[i] * 0.6;
+            double* to = sum;
+            line.forRun (line.getTapOffset (taps[t].tap) + 1, n, [t, to] (float* slots, int first, int count) {
+                double* s = to + first;
+                if (t == 0)
+                    for (int j = 0; j < count; ++j)
+                        s[j] = slots[j] * 0.6;
+                else if (t == 1 || t == 3)
+                    for (int j = 0; j < count; ++j)
+                        s[j] += slots[j] * 0.6;
+                else
+                    for (int j = 0; j < count; ++j)
+                        s[j] -= slots[j] * 0.6;
+            });
         }
 
     // The tank halves; each one's feedback is the other's last static delay output, a sample late.
