@@ -1,3 +1,4 @@
+#include "LimiterSampleRate.h"
 #include "Pressa.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +201,7 @@ TEST_F (PressaFixture, SampleRatesAreLimitedAndTheDelayReported)
                            { 44100, 44100, 55 }, { std::nanf (""), 44100, 55 } };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (Pressa::limitSampleRate (c.rate), c.limited) << c.rate;
+        EXPECT_EQ (LimiterSampleRate::limit (c.rate), c.limited) << c.rate;
         Pressa p (&fakeHost);
         p.setSampleRate (c.rate);
         EXPECT_EQ (p.getSampleRate(), c.limited) << c.rate;
