@@ -135,6 +135,7 @@ void PlateReverb::resizeTank()
         line.setTaps (taps, 3);
         line.clear();
     }
+    runCeiling = longestRun();
 }
 
 void PlateReverb::resizeEarly()
@@ -150,6 +151,7 @@ void PlateReverb::resizeEarly()
         line.setTaps (taps, 7);
         line.clear();
     }
+    runCeiling = longestRun();
 }
 
 float PlateReverb::predelayTarget() const noexcept
@@ -195,7 +197,7 @@ void PlateReverb::process (const float* inLeft, const float* inRight, float* out
 
     for (int i = 0; i < numSamples;)
     {
-        const int run = referenceOnlyPath ? 0 : runLimit (numSamples - i);
+        const int run = referenceOnlyPath || controlRate < 1 ? 0 : std::min (runCeiling, numSamples - i);
         if (run >= minRun)
         {
             processRun (inLeft + i, inRight + i, outLeft + i, outRight + i, run);

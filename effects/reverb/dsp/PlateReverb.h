@@ -77,11 +77,15 @@ private:
 
     // One sample through the reference path.
     void processSample (float xL, float xR, float& yL, float& yR) noexcept;
-    // The longest run from here the block path can take (at most `wanted`; below minRun it does not pay).
-    int runLimit (int wanted) const noexcept;
+    // The longest run the lines allow the block path (below minRun it does not pay); it changes only when
+    // the lines are resized, so resizeTank and resizeEarly keep it in runCeiling.
+    int longestRun() const noexcept;
     void processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
     void processPredelayRun (const float* samples, const float* in, float* out, int n) noexcept;
-    void processEarlyRun (MultiTapDelay& line, const float* input, const double* direct, float* out, int n) noexcept;
+    // An early line's input is r x inputRight + l x inputLeft, its direct part r x directRight + l x directLeft.
+    struct EarlyWeights { double inputRight, inputLeft, directRight, directLeft; };
+    void processEarlyRun (MultiTapDelay& line, const float* l, const float* r, const EarlyWeights& w, float* out,
+                          int n) noexcept;
     static constexpr int minRun = 8;
 
     float sampleRate = 44100.0f;
@@ -107,5 +111,6 @@ private:
     StateVariableFilter bandwidthLeft, bandwidthRight, dampingLeft, dampingRight;
     StateVariableFilterLanes filterLanes;   // the four filters above in the block path
     bool referenceOnlyPath = false;
+    int runCeiling = 0;
     MultiTapDelay lines[numLines];
 };

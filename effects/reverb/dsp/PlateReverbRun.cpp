@@ -60,11 +60,9 @@ namespace
     }
 }
 
-int PlateReverb::runLimit (int wanted) const noexcept
+int PlateReverb::longestRun() const noexcept
 {
-    int limit = std::min (wanted, maxRun);
-    if (controlRate < 1)
-        return 0;
+    int limit = maxRun;
 
     // No stage may read a slot written earlier in the same run: a run reads slots up to its length ahead
     // of the write index (taps: the tap offset further, output taps one more).
@@ -93,26 +91,35 @@ int PlateReverb::runLimit (int wanted) const noexcept
     return limit;
 }
 
-void PlateReverb::processEarlyRun (MultiTapDelay& line, const float* input, const double* direct, float* out, int n) noexcept
+void PlateReverb::processEarlyRun (MultiTapDelay& line, const float* l, const float* r, const EarlyWeights& w,
+                                   float* out, int n) noexcept
 {
+    if (n <= 0 || n > maxRun)
+        return;
     float e[numEarlyTaps][maxRun];   // e2 .. e7
     float delayed[maxRun];
     for (int t = 0; t < numEarlyTaps; ++t)
         readRun (line, line.getTapOffset (firstEarlyTap + t), e[t], n);
     readRun (line, 0, delayed, n);
-    writeRun (line, input, n);
+    line.forRun (0, n, [l, r, &w] (float* slots, int first, int count) {
+        for (int j = 0; j < count; ++j)
+            slots[j] = (float) (r[first + j] * w.inputRight + l[first + j] * w.inputLeft);
+    });
+    line.skip (n);
     for (int i = 0; i < n; ++i)
-        out[i] = (float) (delayed[i] + direct[i] * 0.5 + (e[5][i] + e[4][i]) * 0.1 + (e[3][i] + e[2][i]) * 0.3
+    {
+        const double direct = r[i] * w.directRight + l[i] * w.directLeft;
+        out[i] = (float) (delayed[i] + direct * 0.5 + (e[5][i] + e[4][i]) * 0.1 + (e[3][i] + e[2][i]) * 0.3
                           + e[1][i] * 0.4 + e[0][i] * 0.6);
+    }
 }
 
 void PlateReverb::processPredelayRun (const float* samples, const float* in, float* out, int n) noexcept
 {
     auto& pre = lines[predelayLine];
+    // The smoothed length moves one way within a block, so equal ends mean a steady length.
     const int length = predelayLength (samples[0]);
-    bool steady = true;
-    for (int i = 1; i < n; ++i)
-        steady = steady && predelayLength (samples[i]) == length;
+    const bool steady = predelayLength (samples[n - 1]) == length;
 
     if (steady && length == pre.getLength() && length >= n && pre.getIndex() < length)
     {
@@ -140,6 +147,8 @@ void PlateReverb::processPredelayRun (const float* samples, const float* in, flo
 
 void PlateReverb::processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
 {
+    if (n <= 0 || n > maxRun)
+        return;   // (runLimit never gives such runs)
     // Smoothed values per sample, and the samples where the filters take new frequencies.
     float mixNow[maxRun], predelayNow[maxRun], decayNow[maxRun], diffusion[maxRun];
     float bandwidthHz[maxRun], dampingHz[maxRun];
@@ -168,9 +177,7 @@ void PlateReverb::processRun (const float* inLeft, const float* inRight, float* 
     auto& r2 = lines[staticRight2];
 
     // What the static delays give out during the run was written before it.
-    float out1L[maxRun], out1R[maxRun], bL[maxRun], bR[maxRun];
-    readRun (l1, 0, out1L, n);
-    readRun (r1, 0, out1R, n);
+    float bL[maxRun], bR[maxRun];
     readRun (l2, 0, bL, n);
     readRun (r2, 0, bR, n);
 
@@ -180,9 +187,12 @@ void PlateReverb::processRun (const float* inLeft, const float* inRight, float* 
     {
         filterIn[4 * i] = inLeft[i];
         filterIn[4 * i + 1] = inRight[i];
-        filterIn[4 * i + 2] = out1L[i];
-        filterIn[4 * i + 3] = out1R[i];
     }
+    for (int lane : { 2, 3 })
+        (lane == 2 ? l1 : r1).forRun (0, n, [&filterIn, lane] (float* slots, int first, int count) {
+            for (int j = 0; j < count; ++j)
+                filterIn[4 * (first + j) + lane] = slots[j];
+        });
     StateVariableFilter* const filters[4] = { &bandwidthLeft, &bandwidthRight, &dampingLeft, &dampingRight };
     for (int u = 0, from = 0; from < n;)
     {
@@ -211,20 +221,9 @@ void PlateReverb::processRun (const float* inLeft, const float* inRight, float* 
     }
 
     // Early reflections.
-    float earlyIn[maxRun] {}, earlyL[maxRun], earlyR[maxRun];   // (initialised only to quiet a false warning)
-    double direct[maxRun] {};
-    for (int i = 0; i < n; ++i)
-    {
-        earlyIn[i] = (float) (r[i] * 0.3 + l[i] * 0.5);
-        direct[i] = r[i] * 0.2 + l[i] * 0.4;
-    }
-    processEarlyRun (lines[earlyLeft], earlyIn, direct, earlyL, n);
-    for (int i = 0; i < n; ++i)
-    {
-        earlyIn[i] = (float) (r[i] * 0.5 + l[i] * 0.3);
-        direct[i] = r[i] * 0.4 + l[i] * 0.2;
-    }
-    processEarlyRun (lines[earlyRight], earlyIn, direct, earlyR, n);
+    float earlyL[maxRun], earlyR[maxRun];
+    processEarlyRun (lines[earlyLeft], l, r, { 0.3, 0.5, 0.2, 0.4 }, earlyL, n);
+    processEarlyRun (lines[earlyRight], l, r, { 0.5, 0.3, 0.4, 0.2 }, earlyR, n);
 
     // Predelay (its length may change every sample), then the input diffusers.
     float diffused[maxRun], predelayIn[maxRun];
@@ -275,9 +274,9 @@ void PlateReverb::processRun (const float* inLeft, const float* inRight, float* 
 
         allpassRun (lines[side == 0 ? tankAllpassLeft1 : tankAllpassRight1], half, n, [density] (int) { return density; });
         writeRun (side == 0 ? l1 : r1, half, n);
-        std::copy (side == 0 ? dampedL : dampedR, (side == 0 ? dampedL : dampedR) + n, half);
-        allpassRun (lines[side == 0 ? tankAllpassLeft2 : tankAllpassRight2], half, n, [&diffusion] (int i) { return diffusion[i]; });
-        writeRun (side == 0 ? l2 : r2, half, n);
+        float* damped = side == 0 ? dampedL : dampedR;
+        allpassRun (lines[side == 0 ? tankAllpassLeft2 : tankAllpassRight2], damped, n, [&diffusion] (int i) { return diffusion[i]; });
+        writeRun (side == 0 ? l2 : r2, damped, n);
     }
 
     const float early = earlyMixValue;

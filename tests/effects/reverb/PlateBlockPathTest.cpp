@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 using namespace reverbtest;
 
@@ -118,4 +121,52 @@ TEST (PlateBlockPath, FollowsTheReferenceWithinFloatRounding)
             }
             EXPECT_LE (largestDifference (a, b), 1e-5 * peakOf (b)) << kind.name << " at " << c.rate << " Hz, blocks of " << c.block;
         }
+}
+
+// The per-sample reference keeps the plate's arithmetic exactly: its output (a hash of every sample's bits)
+// is pinned, as the plate computed it before the block path existed.
+TEST (PlateBlockPath, ReferenceOutputIsPinnedBitForBit)
+{
+    struct Case { int kind; std::uint64_t hash; };
+    const Case cases[] = { { 2, 0x34a7280220317ed6ull }, { 1, 0xf66d4524e2280383ull }, { 0, 0xee4e62cb358070e2ull } };
+    for (const auto& c : cases)
+    {
+        auto processor = kinds[c.kind].make();
+        processor->setSampleRate (48000.0f);
+        if (auto* lite = dynamic_cast<LiteReverb*> (processor.get()))
+            lite->getCore().useReferenceOnly (true);
+        else if (auto* quad = dynamic_cast<QuadReverb*> (processor.get()))
+            for (int k = 0; k < 2; ++k)
+                quad->getCore (k).useReferenceOnly (true);
+        else if (auto* echo = dynamic_cast<EchoReverb*> (processor.get()))
+            for (int k = 0; k < 2; ++k)
+                echo->getCore (k).useReferenceOnly (true);
+        for (int i = 0; i < processor->getNumParameters(); ++i)
+            processor->setParameter (i, 0.7f);
+
+        std::vector<float> l (512), r (512);
+        std::uint32_t seed = 1;
+        std::uint64_t hash = 1469598103934665603ull;   // FNV-1a over the output bits
+        const auto add = [&hash] (float x) {
+            std::uint32_t bits;
+            std::memcpy (&bits, &x, sizeof bits);
+            hash = (hash ^ bits) * 1099511628211ull;
+        };
+        for (int block = 0; block < 400; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                l[(size_t) i] = block < 100 ? (float) (seed >> 9) / 8388608.0f - 0.5f : 0.0f;
+                r[(size_t) i] = -l[(size_t) i];
+            }
+            processor->process (l.data(), r.data(), l.data(), r.data(), 512);
+            for (int i = 0; i < 512; ++i)
+            {
+                add (l[(size_t) i]);
+                add (r[(size_t) i]);
+            }
+        }
+        EXPECT_EQ (hash, c.hash) << kinds[c.kind].name;
+    }
 }
