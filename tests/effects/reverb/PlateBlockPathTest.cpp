@@ -24,6 +24,21 @@ namespace
         return peak;
     }
 
+    // Switches the cores behind a processor to the per-sample reference.
+    void useReferenceOnly (ReverbProcessor& p)
+    {
+        if (auto* lite = dynamic_cast<LiteReverb*> (&p))
+            lite->getCore().useReferenceOnly (true);
+        else if (auto* dx = dynamic_cast<DxLightReverb*> (&p))
+            dx->getCore().useReferenceOnly (true);
+        else if (auto* quad = dynamic_cast<QuadReverb*> (&p))
+            for (int k = 0; k < 2; ++k)
+                quad->getCore (k).useReferenceOnly (true);
+        else if (auto* echo = dynamic_cast<EchoReverb*> (&p))
+            for (int k = 0; k < 2; ++k)
+                echo->getCore (k).useReferenceOnly (true);
+    }
+
     double largestDifference (const Stereo& a, const Stereo& b)
     {
         double worst = 0.0;
@@ -93,17 +108,7 @@ TEST (PlateBlockPath, FollowsTheReferenceWithinFloatRounding)
                 p->setSampleRate (c.rate);
                 applySettings (*p, c.settings);
             }
-            // The cores behind each processor, switched to the reference path.
-            if (auto* lite = dynamic_cast<LiteReverb*> (reference.get()))
-                lite->getCore().useReferenceOnly (true);
-            else if (auto* dx = dynamic_cast<DxLightReverb*> (reference.get()))
-                dx->getCore().useReferenceOnly (true);
-            else if (auto* quad = dynamic_cast<QuadReverb*> (reference.get()))
-                for (int k = 0; k < 2; ++k)
-                    quad->getCore (k).useReferenceOnly (true);
-            else if (auto* echo = dynamic_cast<EchoReverb*> (reference.get()))
-                for (int k = 0; k < 2; ++k)
-                    echo->getCore (k).useReferenceOnly (true);
+            useReferenceOnly (*reference);
 
             Stereo in ((int) c.rate * 2);
             Noise noise;
@@ -133,14 +138,7 @@ TEST (PlateBlockPath, ReferenceOutputIsPinnedBitForBit)
     {
         auto processor = kinds[c.kind].make();
         processor->setSampleRate (48000.0f);
-        if (auto* lite = dynamic_cast<LiteReverb*> (processor.get()))
-            lite->getCore().useReferenceOnly (true);
-        else if (auto* quad = dynamic_cast<QuadReverb*> (processor.get()))
-            for (int k = 0; k < 2; ++k)
-                quad->getCore (k).useReferenceOnly (true);
-        else if (auto* echo = dynamic_cast<EchoReverb*> (processor.get()))
-            for (int k = 0; k < 2; ++k)
-                echo->getCore (k).useReferenceOnly (true);
+        useReferenceOnly (*processor);
         for (int i = 0; i < processor->getNumParameters(); ++i)
             processor->setParameter (i, 0.7f);
 
