@@ -46,8 +46,11 @@ public:
     // Inputs and outputs may be the same buffers.
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples);
 
-    // For tests: the per-sample reference only, or the block path wherever it may run (the default).
+    // For tests: the per-sample reference only, or the block path wherever it may run (the default); and
+    // the block path with the filters' four passes instead of their folded step, which must then give the
+    // reference's output bit for bit.
     void useReferenceOnly (bool referenceOnly) noexcept { referenceOnlyPath = referenceOnly; }
+    void useFourPassFilters (bool fourPass) noexcept { fourPassFilters = fourPass; }
     static constexpr int maxRun = 128;
 
     const MultiTapDelay& getLine (Line line) const { return lines[line]; }
@@ -110,7 +113,7 @@ private:
 
     StateVariableFilter bandwidthLeft, bandwidthRight, dampingLeft, dampingRight;
     StateVariableFilterLanes filterLanes;   // the four filters above in the block path
-    bool referenceOnlyPath = false;
+    bool referenceOnlyPath = false, fourPassFilters = false;
     int runCeiling = 0;
     MultiTapDelay lines[numLines];
 };

@@ -205,9 +205,18 @@ void PlateReverb::processRun (const float* inLeft, const float* inRight, float* 
             ++u;
         }
         const int to = updates[u];   // the next update, or the end of the run
-        filterLanes.load (filters);
-        filterLanes.process (filterIn + 4 * from, filterOut + 4 * from, to - from);
-        filterLanes.store (filters);
+        if (fourPassFilters)
+        {
+            for (int i = from; i < to; ++i)
+                for (int k = 0; k < 4; ++k)
+                    filterOut[4 * i + k] = filters[k]->process (filterIn[4 * i + k]);
+        }
+        else
+        {
+            filterLanes.load (filters);
+            filterLanes.process (filterIn + 4 * from, filterOut + 4 * from, to - from);
+            filterLanes.store (filters);
+        }
         from = to;
     }
 

@@ -24,19 +24,25 @@ namespace
         return peak;
     }
 
-    // Switches the cores behind a processor to the per-sample reference.
-    void useReferenceOnly (ReverbProcessor& p)
+    // Calls fn for each plate core behind a processor.
+    template <typename Fn>
+    void forEachCore (ReverbProcessor& p, Fn&& fn)
     {
         if (auto* lite = dynamic_cast<LiteReverb*> (&p))
-            lite->getCore().useReferenceOnly (true);
+            fn (lite->getCore());
         else if (auto* dx = dynamic_cast<DxLightReverb*> (&p))
-            dx->getCore().useReferenceOnly (true);
+            fn (dx->getCore());
         else if (auto* quad = dynamic_cast<QuadReverb*> (&p))
             for (int k = 0; k < 2; ++k)
-                quad->getCore (k).useReferenceOnly (true);
+                fn (quad->getCore (k));
         else if (auto* echo = dynamic_cast<EchoReverb*> (&p))
             for (int k = 0; k < 2; ++k)
-                echo->getCore (k).useReferenceOnly (true);
+                fn (echo->getCore (k));
+    }
+
+    void useReferenceOnly (ReverbProcessor& p)
+    {
+        forEachCore (p, [] (PlateReverb& core) { core.useReferenceOnly (true); });
     }
 
     double largestDifference (const Stereo& a, const Stereo& b)
@@ -89,10 +95,10 @@ TEST (StateVariableFilterLanes, SseLanesEqualTheReferenceBitForBitAndTheFourPass
     EXPECT_EQ (filters[0].getLow(), sse[(size_t) (4 * (n - 1))]);
 }
 
-// Every reverb, at several rates and in blocks of several sizes, with its parameters moving: the block path
-// stays within 1e-5 of the signal's peak from the per-sample reference (only the filters' folded step
-// differs).
-TEST (PlateBlockPath, FollowsTheReferenceWithinFloatRounding)
+// Every reverb, at several rates and in blocks of several sizes, with its parameters moving: with the filters'
+// four passes the block path gives the per-sample reference's output bit for bit (every line, tap and sum is
+// the same arithmetic); with their folded step it stays within 1e-5 of the signal's peak.
+TEST (PlateBlockPath, FollowsTheReference)
 {
     struct Case { float rate; int block; Settings settings; };
     const Case cases[] = { { 44100.0f, 512, Settings::defaults }, { 48000.0f, 64, Settings::allFull },
@@ -102,29 +108,39 @@ TEST (PlateBlockPath, FollowsTheReferenceWithinFloatRounding)
         for (const auto& c : cases)
         {
             auto block = kind.make();
+            auto fourPass = kind.make();
             auto reference = kind.make();
-            for (auto* p : { block.get(), reference.get() })
+            for (auto* p : { block.get(), fourPass.get(), reference.get() })
             {
                 p->setSampleRate (c.rate);
                 applySettings (*p, c.settings);
             }
             useReferenceOnly (*reference);
+            forEachCore (*fourPass, [] (PlateReverb& core) { core.useFourPassFilters (true); });
 
             Stereo in ((int) c.rate * 2);
             Noise noise;
             noise.fill (in.left.data(), in.size() / 4, 0.8f);   // a burst, then the tail
             noise.fill (in.right.data(), in.size() / 4, 0.8f);
-            Stereo a (in.size()), b (in.size());
+            Stereo a (in.size()), b (in.size()), exact (in.size());
             for (int start = 0; start < in.size(); start += c.block)
             {
                 const int n = std::min (c.block, in.size() - start);
                 if (start == in.size() / 2)   // a parameter move halfway: smoothing and a new tank size
-                    for (auto* p : { block.get(), reference.get() })
+                    for (auto* p : { block.get(), fourPass.get(), reference.get() })
                         p->setParameter (0, 0.3f);
                 block->process (in.left.data() + start, in.right.data() + start, a.left.data() + start, a.right.data() + start, n);
                 reference->process (in.left.data() + start, in.right.data() + start, b.left.data() + start, b.right.data() + start, n);
+                fourPass->process (in.left.data() + start, in.right.data() + start, exact.left.data() + start,
+                                   exact.right.data() + start, n);
             }
             EXPECT_LE (largestDifference (a, b), 1e-5 * peakOf (b)) << kind.name << " at " << c.rate << " Hz, blocks of " << c.block;
+            if (c.rate >= 8000.0f)   // (at 2000 Hz the input diffusers are too short for runs)
+            {
+                EXPECT_TRUE (a.left != b.left || a.right != b.right) << kind.name << " at " << c.rate << " Hz: the block path did not run";
+            }
+            EXPECT_TRUE (exact.left == b.left && exact.right == b.right)
+                << kind.name << " at " << c.rate << " Hz, blocks of " << c.block << ": differs by " << largestDifference (exact, b);
         }
 }
 
