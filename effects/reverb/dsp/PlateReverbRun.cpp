@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -96,22 +97,39 @@ void PlateReverb::processEarlyRun (MultiTapDelay& line, const float* l, const fl
 {
     if (n <= 0 || n > maxRun)
         return;
-    float e[numEarlyTaps][maxRun];   // e2 .. e7
-    float delayed[maxRun];
-    for (int t = 0; t < numEarlyTaps; ++t)
-        readRun (line, line.getTapOffset (firstEarlyTap + t), e[t], n);
-    readRun (line, 0, delayed, n);
+    // The reference's sum, term by term in its order: E + direct x 0.5 + (e7 + e6) x 0.1 + (e5 + e4) x 0.3
+    // + e3 x 0.4 + e2 x 0.6, in double, with the two pairs added in single precision first.
+    double sum[maxRun];
+    float pair[maxRun];
+    line.forRun (0, n, [&] (float* slots, int first, int count) {
+        for (int j = 0; j < count; ++j)
+        {
+            const int i = first + j;
+            sum[i] = slots[j] + (r[i] * w.directRight + l[i] * w.directLeft) * 0.5;
+        }
+    });
+    const auto tap = [&line] (int number) { return line.getTapOffset (number - 1); };   // e2 .. e7: taps 1 .. 6
+    for (auto [higher, lower, weight] : { std::make_tuple (7, 6, 0.1), std::make_tuple (5, 4, 0.3) })
+    {
+        readRun (line, tap (higher), pair, n);
+        line.forRun (tap (lower), n, [&, weight = weight] (float* slots, int first, int count) {
+            for (int j = 0; j < count; ++j)
+                sum[first + j] += (pair[first + j] + slots[j]) * weight;
+        });
+    }
+    for (auto [number, weight] : { std::make_pair (3, 0.4), std::make_pair (2, 0.6) })
+        line.forRun (tap (number), n, [&, weight = weight] (float* slots, int first, int count) {
+            for (int j = 0; j < count; ++j)
+                sum[first + j] += slots[j] * weight;
+        });
+    for (int i = 0; i < n; ++i)
+        out[i] = (float) sum[i];
+
     line.forRun (0, n, [l, r, &w] (float* slots, int first, int count) {
         for (int j = 0; j < count; ++j)
             slots[j] = (float) (r[first + j] * w.inputRight + l[first + j] * w.inputLeft);
     });
     line.skip (n);
-    for (int i = 0; i < n; ++i)
-    {
-        const double direct = r[i] * w.directRight + l[i] * w.directLeft;
-        out[i] = (float) (delayed[i] + direct * 0.5 + (e[5][i] + e[4][i]) * 0.1 + (e[3][i] + e[2][i]) * 0.3
-                          + e[1][i] * 0.4 + e[0][i] * 0.6);
-    }
 }
 
 void PlateReverb::processPredelayRun (const float* samples, const float* in, float* out, int n) noexcept
