@@ -12,7 +12,7 @@ namespace
     // The six early taps read (taps 2 to 7; tap 1 is never read).
     constexpr int firstEarlyTap = 1, numEarlyTaps = 6;
 
-    // An output tap: line and tap number, read after the line's write index has moved on.
+    // An output tap: line and tap index, read after the line's write index has moved on.
     struct OutputTap
     {
         PlateReverb::Line line;
@@ -37,7 +37,7 @@ namespace
         line.forRun (ahead, n, [out] (float* slots, int first, int count) { std::copy (slots, slots + count, out + first); });
     }
 
-    // A plain delay over the run: out gets the old slots, the slots get `in`.
+    // A plain delay's writes over the run (what it gives out was read before, with readRun).
     void writeRun (MultiTapDelay& line, const float* in, int n) noexcept
     {
         line.forRun (0, n, [in] (float* slots, int first, int count) { std::copy (in + first, in + first + count, slots); });
