@@ -90,7 +90,7 @@ void MEffectVST::getState (juce::MemoryBlock& destination)
 void MEffectVST::unload()
 {
     MPluginCreation::destroy (instance);
-    preparedRate = preparedBlockSize = 0;
+    forgetPreparation();
 }
 
 void MEffectVST::prepare (int sampleRate, int maximumBlockSize, juce::AudioPlayHead* playHead)
@@ -99,12 +99,8 @@ void MEffectVST::prepare (int sampleRate, int maximumBlockSize, juce::AudioPlayH
     MEffectMix::reserve (dryBuffer, blockSize);
     if (instance != nullptr)
     {
-        if (sampleRate != preparedRate || blockSize != preparedBlockSize)
-        {
+        if (preparationChanges (sampleRate, blockSize))
             MEffectPluginLoader::prepareAgain (*instance, (double) sampleRate, blockSize, playHead);
-            preparedRate = sampleRate;
-            preparedBlockSize = blockSize;
-        }
         return;
     }
     if (dataFiles == nullptr)
@@ -115,9 +111,5 @@ void MEffectVST::prepare (int sampleRate, int maximumBlockSize, juce::AudioPlayH
                                      identifier, description))
         return;
     instance = MEffectPluginLoader::createPrepared (formatManager, description, (double) sampleRate, blockSize, playHead);
-    if (instance != nullptr)
-    {
-        preparedRate = sampleRate;
-        preparedBlockSize = blockSize;
-    }
+    preparationChanges (sampleRate, blockSize);
 }

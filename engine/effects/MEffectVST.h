@@ -40,6 +40,4 @@ public:
 
 private:
     juce::AudioProcessorParameter* parameterAt (int index) const;
-
-    int preparedRate = 0, preparedBlockSize = 0;
 };

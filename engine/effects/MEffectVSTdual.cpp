@@ -110,7 +110,7 @@ void MEffectVSTdual::unload()
 {
     for (auto& instance : instances)
         MPluginCreation::destroy (instance);
-    preparedRate = preparedBlockSize = 0;
+    forgetPreparation();
 }
 
 bool MEffectVSTdual::isLoaded()
@@ -126,13 +126,9 @@ void MEffectVSTdual::prepare (int sampleRate, int maximumBlockSize, juce::AudioP
 
     if (isLoaded())
     {
-        if (sampleRate != preparedRate || blockSize != preparedBlockSize)
-        {
+        if (preparationChanges (sampleRate, blockSize))
             for (auto& instance : instances)
                 MEffectPluginLoader::prepareAgain (*instance, (double) sampleRate, blockSize, playHead);
-            preparedRate = sampleRate;
-            preparedBlockSize = blockSize;
-        }
         return;
     }
     if (dataFiles == nullptr)
@@ -157,6 +153,5 @@ void MEffectVSTdual::prepare (int sampleRate, int maximumBlockSize, juce::AudioP
         setPluginParameter (k, 0, 1.0f);
         setPluginParameter (k, 4, 1.0f);
     }
-    preparedRate = sampleRate;
-    preparedBlockSize = blockSize;
+    preparationChanges (sampleRate, blockSize);
 }

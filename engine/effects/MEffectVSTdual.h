@@ -49,6 +49,4 @@ public:
 
 private:
     void setPluginParameter (int instance, int index, float value);
-
-    int preparedRate = 0, preparedBlockSize = 0;
 };

@@ -59,6 +59,18 @@ protected:
         return juce::jmax (minimumBlockSize, maximumBlockSize);
     }
 
+    /** Remembers what the slot's instances are now prepared for; true when that differs from before. */
+    bool preparationChanges (int sampleRate, int blockSize) noexcept
+    {
+        const bool changed = sampleRate != preparedRate || blockSize != preparedBlockSize;
+        preparedRate = sampleRate;
+        preparedBlockSize = blockSize;
+        return changed;
+    }
+    void forgetPreparation() noexcept { preparedRate = preparedBlockSize = 0; }
+
 private:
+    int preparedRate = 0, preparedBlockSize = 0;
+
     JUCE_DECLARE_NON_COPYABLE (MEffectsDetails)
 };

@@ -1,18 +1,14 @@
 #pragma once
 
+#include "MWavebankFormat.h"
 #include "WaveformRecord.h"
 
 #include <array>
 
-/** Reads wavebank files: the magic text with its 0 byte, then a zlib stream holding 'F', a reserved byte,
-    'W', a signed count and the records ('D', 1203 float32 samples, 'T', tag, float32 value, 'E'), then 'X'.
-    All numbers little-endian. */
+/** Reads wavebank files (MWavebankFormat). */
 namespace MWavebankReader
 {
-    constexpr const char* magic = "MirvoWavebank<2019>Mirvo_dat";
-    constexpr int magicSize = 29;             // with its 0 byte
-    constexpr int recordsPerBank = 12;
-    constexpr int storedSamples = 1203;       // samples each record carries
+    using namespace MWavebankFormat;
     constexpr juce::int64 maxFileSize = 16 * 1024 * 1024;
 
     using Records = std::array<WaveformRecord, recordsPerBank>;

@@ -83,12 +83,3 @@ namespace
 BENCHMARK (pluginAlone)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (wholeSlot)->Arg (64)->Arg (512)->Arg (4096);
 BENCHMARK (dryCopyAndMix)->Arg (64)->Arg (512)->Arg (4096);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -85,12 +85,3 @@ namespace
 }
 
 BENCHMARK (loadProgram)->ArgName ("eagerPreviews")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -61,6 +61,14 @@ std::unique_ptr<MEffectVSTdual> EffectFolderFixture::dualSlot()
     return std::make_unique<MEffectVSTdual> (MEffectVSTdual::builtInName, files.get(), files->formatManager.get());
 }
 
+std::vector<std::unique_ptr<MEffectsDetails>> EffectFolderFixture::slotOfEachKind()
+{
+    std::vector<std::unique_ptr<MEffectsDetails>> slots;
+    slots.push_back (hostedSlot (described ("Aero Hall Echo").createIdentifierString()));
+    slots.push_back (dualSlot());
+    return slots;
+}
+
 void EffectFolderFixture::deliverMessages()
 {
     auto delivered = std::make_shared<bool> (false);

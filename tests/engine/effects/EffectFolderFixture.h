@@ -20,6 +20,8 @@ protected:
 
     std::unique_ptr<MEffectVST> hostedSlot (const juce::String& identifier);
     std::unique_ptr<MEffectVSTdual> dualSlot();
+    /** One unprepared slot of each kind: "Aero Hall Echo" hosted, and the built-in dual reverb. */
+    std::vector<std::unique_ptr<MEffectsDetails>> slotOfEachKind();
 
     /** Delivers every message shown so far (waits for a marker posted behind them, with a generous limit). */
     void deliverMessages();

@@ -38,9 +38,7 @@ using EffectWorker = EffectFolderFixture;
 
 TEST_F (EffectWorker, CreatesAndReleasesWhileTheMessageThreadRuns)
 {
-    auto hosted = hostedSlot (described ("Aero Hall Echo").createIdentifierString());
-    auto dual = dualSlot();
-    for (auto* slot : std::initializer_list<MEffectsDetails*> { hosted.get(), dual.get() })
+    for (auto& slot : slotOfEachKind())
     {
         SCOPED_TRACE (slot->type);
         SlotWorker worker (*slot);
@@ -53,9 +51,7 @@ TEST_F (EffectWorker, CreatesAndReleasesWhileTheMessageThreadRuns)
 
 TEST_F (EffectWorker, NeverWaitsForAMessageThreadThatWaitsForTheWorker)
 {
-    auto hosted = hostedSlot (described ("Aero Hall Echo").createIdentifierString());
-    auto dual = dualSlot();
-    for (auto* slot : std::initializer_list<MEffectsDetails*> { hosted.get(), dual.get() })
+    for (auto& slot : slotOfEachKind())
     {
         SCOPED_TRACE (slot->type);
         SlotWorker worker (*slot);

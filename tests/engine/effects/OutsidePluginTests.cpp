@@ -43,9 +43,7 @@ TEST_F (OutsidePlugin, HostedThroughItsListEntryProcessesBlocksWithoutAllocating
 
 TEST_F (OutsidePlugin, ProjectPluginSlotsProcessWithoutAllocating)
 {
-    auto hosted = hostedSlot (described ("Aero Hall Echo").createIdentifierString());
-    auto dual = dualSlot();
-    for (auto* slot : std::initializer_list<MEffectsDetails*> { hosted.get(), dual.get() })
+    for (auto& slot : slotOfEachKind())
     {
         SCOPED_TRACE (slot->type);
         slot->prepare (44100, 1024, nullptr);

@@ -341,3 +341,21 @@ TEST_F (Wavebanks, PreviewsDrawEachEvenSampleAsALineFromTheMiddle)
     store->releasePreviews();
     EXPECT_FALSE (store->getPreview (2, 1, 0) == preview);
 }
+
+TEST (WavebankReader, ReadsAFileWrittenByAnotherTool)
+{
+    // Written with Python's struct and zlib modules, byte by byte as the format describes.
+    juce::FileInputStream in (juce::File (MIRVO_WAVEBANK_SEEDS).getChildFile ("three-ramps"));
+    ASSERT_TRUE (in.openedOk());
+    auto bank = std::make_unique<MWavebankReader::Bank>();
+    ASSERT_TRUE (MWavebankReader::read (in, *bank));
+    ASSERT_EQ (bank->count, 3);
+    for (int r = 0; r < 3; ++r)
+    {
+        const auto& record = bank->records[(size_t) r];
+        for (int i : { 0, 1, 600, 1199, 1202 })
+            EXPECT_FLOAT_EQ (record.samples[i], ((float) (i % 1200) / 600.0f - 1.0f) * (float) (r + 1) / 3.0f) << r << " " << i;
+        EXPECT_EQ (record.waveTag, r);
+        EXPECT_EQ (record.waveValue, 0.5f * (float) r);
+    }
+}
