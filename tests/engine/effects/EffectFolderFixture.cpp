@@ -1,26 +1,41 @@
 #include "EffectFolderFixture.h"
+#include "MUserMessages.h"
 
 #include <chrono>
 
 void EffectFolderFixture::SetUp()
 {
-    DataFolderFixture::SetUp();
+    root = juce::File::createTempFile ("mirvo-effects");
+    ASSERT_TRUE (root.createDirectory());
+    previousRegistryFile = juce::SystemStats::getEnvironmentVariable ("MIRVO_REGISTRY_FILE", {});
+    setenv ("MIRVO_REGISTRY_FILE", root.getChildFile ("registry.xml").getFullPathName().toRawUTF8(), 1);
+    MUserMessages::setPresenter ([this] (const juce::String& title, const juce::String& text, MUserMessages::Icon) {
+        messages.add (title + "|" + text);
+    });
+
+    // The build's stage folder is a whole data folder; its programs are not needed here.
     const juce::File stage (MIRVO_STAGE_DIR);
-    for (const auto* path : { "Shared/VST Plugins 64/Reverb DX Light.so", "Shared/VST Plugins 64/Aero Hall Echo.so",
-                              "Shared/Limiter/pr_win64.so" })
-    {
-        const auto target = data.getChildFile (path);
-        ASSERT_TRUE (target.getParentDirectory().createDirectory().wasOk());
-        ASSERT_TRUE (stage.getChildFile (path).copyFileTo (target)) << path;
-    }
-    files = open();
+    data = root.getChildFile ("Mirvo");
+    for (const auto* folder : { "Shared", "Mirvo TQ/Banks", "Mirvo TQ/Skins", "Mirvo TQ/Wavebanks" })
+        ASSERT_TRUE (stage.getChildFile (folder).copyDirectoryTo (data.getChildFile (folder))) << folder;
+    for (const auto* file : { "Mirvo TQ/Required File.xml", "Mirvo TQ/Main Settings Mirvo TQ.xml" })
+        ASSERT_TRUE (stage.getChildFile (file).copyFileTo (data.getChildFile (file))) << file;
+    MirvoDataFiles::setRegistryValue ("Mirvo Engine", "Data Path", data.getFullPathName());
+
+    files = std::make_unique<MirvoDataFiles>();
     ASSERT_TRUE (files->errorMessage.isEmpty()) << files->errorMessage;
 }
 
 void EffectFolderFixture::TearDown()
 {
     files.reset();
-    DataFolderFixture::TearDown();
+    deliverMessages();
+    MUserMessages::setPresenter ({});
+    if (previousRegistryFile.isEmpty())
+        unsetenv ("MIRVO_REGISTRY_FILE");
+    else
+        setenv ("MIRVO_REGISTRY_FILE", previousRegistryFile.toRawUTF8(), 1);
+    root.deleteRecursively();
 }
 
 mirvo::PluginDescription EffectFolderFixture::described (const juce::String& name) const

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "DataFolderFixture.h"
 #include "MEffectVST.h"
 #include "MEffectVSTdual.h"
+#include "MirvoDataFiles.h"
 
-/** A data folder with the project's built reverbs and limiter in their places, opened as the engine opens
-    it, and helpers to make slots and wait for the messages they show. */
-class EffectFolderFixture : public DataFolderFixture
+#include <gtest/gtest.h>
+
+/** A copy of the build's data folder (the generated content with the built reverbs and limiter in their
+    places), registered in a registry stand-in of its own and opened as the engine opens it, with helpers to
+    make slots and wait for the messages they show. */
+class EffectFolderFixture : public ::testing::Test
 {
 protected:
     void SetUp() override;
@@ -32,5 +35,10 @@ protected:
     /** Largest difference between two buffers over their first two channels. */
     static float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 
+    juce::File root, data;
+    juce::StringArray messages;   // "title|text" of every message shown
     std::unique_ptr<MirvoDataFiles> files;
+
+private:
+    juce::String previousRegistryFile;
 };

@@ -98,7 +98,8 @@ TEST_F (EffectSlot, FindsThePluginByIdentifierThenByTheNameInsideIt)
 
 TEST_F (EffectSlot, APluginWhoseFileIsGoneGivesItsBoxAndNoInstance)
 {
-    const auto quad = described ("Aero Hall Quad");   // listed, but not installed in this folder
+    const auto quad = described ("Aero Hall Quad");
+    ASSERT_TRUE (juce::File (quad.fileOrIdentifier).deleteFile());
     auto slot = hostedSlot (quad.createIdentifierString());
     slot->prepare (rate, block, nullptr);
     deliverMessages();
