@@ -1,5 +1,4 @@
 #include "EffectFolderFixture.h"
-#include "MUserMessages.h"
 
 #include <chrono>
 
@@ -7,11 +6,7 @@ void EffectFolderFixture::SetUp()
 {
     root = juce::File::createTempFile ("mirvo-effects");
     ASSERT_TRUE (root.createDirectory());
-    previousRegistryFile = juce::SystemStats::getEnvironmentVariable ("MIRVO_REGISTRY_FILE", {});
-    setenv ("MIRVO_REGISTRY_FILE", root.getChildFile ("registry.xml").getFullPathName().toRawUTF8(), 1);
-    MUserMessages::setPresenter ([this] (const juce::String& title, const juce::String& text, MUserMessages::Icon) {
-        messages.add (title + "|" + text);
-    });
+    environment = std::make_unique<TestRegistryAndMessages> (root.getChildFile ("registry.xml"), messages);
 
     // The build's stage folder is a whole data folder; its programs are not needed here.
     const juce::File stage (MIRVO_STAGE_DIR);
@@ -30,11 +25,7 @@ void EffectFolderFixture::TearDown()
 {
     files.reset();
     deliverMessages();
-    MUserMessages::setPresenter ({});
-    if (previousRegistryFile.isEmpty())
-        unsetenv ("MIRVO_REGISTRY_FILE");
-    else
-        setenv ("MIRVO_REGISTRY_FILE", previousRegistryFile.toRawUTF8(), 1);
+    environment.reset();
     root.deleteRecursively();
 }
 

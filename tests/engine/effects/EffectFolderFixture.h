@@ -3,6 +3,7 @@
 #include "MEffectVST.h"
 #include "MEffectVSTdual.h"
 #include "MirvoDataFiles.h"
+#include "TestRegistryAndMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -40,5 +41,5 @@ protected:
     std::unique_ptr<MirvoDataFiles> files;
 
 private:
-    juce::String previousRegistryFile;
+    std::unique_ptr<TestRegistryAndMessages> environment;
 };
