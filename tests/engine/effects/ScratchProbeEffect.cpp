@@ -3,7 +3,7 @@
 #include "AudioEffectX.h"
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 namespace
 {
@@ -21,12 +21,13 @@ public:
     void setBlockSize (VstInt32 newBlockSize) override
     {
         AudioEffectX::setBlockSize (newBlockSize);
-        scratch.assign ((std::size_t) newBlockSize * 2, 0.0f);
+        // A new allocation of exactly this size (a vector keeps its larger capacity, which hides the fault).
+        scratch.reset (new float[(std::size_t) newBlockSize * 2]());
     }
 
     void processReplacing (float** inputs, float** outputs, VstInt32 frames) override
     {
-        float* interleaved = scratch.data();
+        float* interleaved = scratch.get();
         for (VstInt32 i = 0; i < frames; ++i)
         {
             interleaved[2 * i] = inputs[0][i];
@@ -40,7 +41,7 @@ public:
     }
 
 private:
-    std::vector<float> scratch;
+    std::unique_ptr<float[]> scratch;
 };
 } // namespace
 
