@@ -2,8 +2,6 @@
 
 #include "StateBytes.h"
 
-#include <cmath>
-
 MMIDIProcessor::MMIDIProcessor() = default;
 MMIDIProcessor::~MMIDIProcessor() = default;
 
@@ -67,26 +65,13 @@ juce::String MMIDIProcessor::getParameterText (int index) const
 
 void MMIDIProcessor::parameterChanged (int) {}
 
-void MMIDIProcessor::writeNoteOff (juce::MidiBuffer& out, int channel, int note, int position)
-{
-    const uint8_t bytes[] = { (uint8_t) (0x80 | ((channel - 1) & 15)), (uint8_t) (note & 127), 0 };
-    out.addEvent (bytes, 3, position);
-}
-
-void MMIDIProcessor::writeNoteOn (juce::MidiBuffer& out, int channel, int note, int velocity, int position)
-{
-    const uint8_t bytes[] = { (uint8_t) (0x90 | ((channel - 1) & 15)), (uint8_t) (note & 127),
-                              (uint8_t) juce::jlimit (0, 127, velocity) };
-    out.addEvent (bytes, 3, position);
-}
-
 void MMIDIProcessor::setOwnValue (int index, double v) noexcept
 {
     parameters.getUnchecked (index)->value = v;
     parametersChanged = true;
 }
 
-juce::MidiBuffer& MMIDIProcessor::freshOutput()
+MidiWriter& MMIDIProcessor::freshOutput()
 {
     output.clear();
     return output;
@@ -94,18 +79,5 @@ juce::MidiBuffer& MMIDIProcessor::freshOutput()
 
 void MMIDIProcessor::replaceWithOutput (juce::MidiBuffer& midi)
 {
-    midi.swapWith (output);
-}
-
-int MMIDIProcessor::firstDueIndex (double earliestDue, double clock, int from, int numSamples) noexcept
-{
-    const double offset = std::floor (earliestDue - clock);
-    if (! (offset < (double) numSamples))
-        return numSamples;
-    return offset > (double) from ? (int) offset : from;
-}
-
-void MMIDIProcessor::pass (juce::MidiBuffer& out, const juce::MidiMessageMetadata& event)
-{
-    out.addEvent (event.data, event.numBytes, event.samplePosition);
+    output.moveInto (midi);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MMIDIParameter.h"
+#include "MidiWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -37,10 +38,6 @@ public:
     int getNumParameters() const noexcept               { return parameters.size(); }
     MMIDIParameter* getParameter (int index) const      { return parameters[index]; }
 
-    /** A made note-off: a note-off message with velocity 0. */
-    static void writeNoteOff (juce::MidiBuffer& out, int channel, int note, int position);
-    static void writeNoteOn (juce::MidiBuffer& out, int channel, int note, int velocity, int position);
-
     double sampleRate = 44100.0;
     int intValue = 0;  // stored by setIntValue; no processor reads it
     juce::OwnedArray<MMIDIParameter> parameters;  // index = parameter number, fixed after construction
@@ -62,15 +59,10 @@ protected:
     void setOwnValue (int index, double v) noexcept;
 
     /** The empty buffer a process call writes into; it keeps its storage between blocks. */
-    juce::MidiBuffer& freshOutput();
+    MidiWriter& freshOutput();
     /** The written buffer replaces the caller's, so every event not copied is removed. */
     void replaceWithOutput (juce::MidiBuffer& midi);
-    /** For processors that play what falls due on their sample clock: the first sample index, not before from,
-        at which something due at earliestDue could play; numSamples when it is not due in this block. */
-    static int firstDueIndex (double earliestDue, double clock, int from, int numSamples) noexcept;
-    /** Copies an input event unchanged to out at its own position. */
-    static void pass (juce::MidiBuffer& out, const juce::MidiMessageMetadata& event);
 
 private:
-    juce::MidiBuffer output;
+    MidiWriter output;
 };

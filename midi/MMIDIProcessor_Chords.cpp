@@ -9,6 +9,16 @@ namespace
 {
 constexpr int numValues = 10;
 constexpr size_t valuesBytes = 8 * numValues;
+
+/** The first sample index, not before from, at which something due at earliestDue on clock could play;
+    numSamples when it is not due in this block. */
+int firstDueIndex (double earliestDue, double clock, int from, int numSamples) noexcept
+{
+    const double offset = std::floor (earliestDue - clock);
+    if (! (offset < (double) numSamples))
+        return numSamples;
+    return offset > (double) from ? (int) offset : from;
+}
 }
 
 MMIDIProcessor_Chords::MMIDIProcessor_Chords (const MillisecondClock& clock_) : millisecondClock (clock_)
@@ -190,18 +200,18 @@ void MMIDIProcessor_Chords::setState (const void* data, int sizeInBytes)
 }
 
 const MMIDIProcessor_Chords::Chord* MMIDIProcessor_Chords::triggeredChord (const juce::MidiMessageMetadata& event,
-                                                                         juce::MidiBuffer& out)
+                                                                         MidiWriter& out)
 {
     const int n = event.getMessage().getNoteNumber();
     if (n > paramInt (highKey))
     {
-        pass (out, event);
+        out.pass (event);
         return nullptr;
     }
     return chordForKey (n);
 }
 
-void MMIDIProcessor_Chords::noteOn (const juce::MidiMessageMetadata& event, juce::MidiBuffer& out)
+void MMIDIProcessor_Chords::noteOn (const juce::MidiMessageMetadata& event, MidiWriter& out)
 {
     const auto msg = event.getMessage();
     const int n = msg.getNoteNumber();
@@ -237,7 +247,7 @@ void MMIDIProcessor_Chords::noteOn (const juce::MidiMessageMetadata& event, juce
     strums.push_back (std::move (s));
 }
 
-void MMIDIProcessor_Chords::noteOff (const juce::MidiMessageMetadata& event, juce::MidiBuffer& out)
+void MMIDIProcessor_Chords::noteOff (const juce::MidiMessageMetadata& event, MidiWriter& out)
 {
     if (isLearning())
         return;
@@ -253,7 +263,7 @@ void MMIDIProcessor_Chords::noteOff (const juce::MidiMessageMetadata& event, juc
     for (int chordNote : *c)
     {
         const int played = playedNote (chordNote);
-        writeNoteOff (out, msg.getChannel(), played, event.samplePosition);
+        out.noteOff (msg.getChannel(), played, event.samplePosition);
         soundingNotes.removeFirst (played, msg.getChannel());
     }
 }
@@ -268,13 +278,13 @@ void MMIDIProcessor_Chords::completeLearning()
     setOwnValue (chord, (double) chords.size() - 1);
 }
 
-void MMIDIProcessor_Chords::playNext (StrumEvent& s, juce::MidiBuffer& out, int i)
+void MMIDIProcessor_Chords::playNext (StrumEvent& s, MidiWriter& out, int i)
 {
     const int note = s.forward ? s.notes.front() : s.notes.back();
     if (! s.firstPass)
-        writeNoteOff (out, s.channel, note, i);
+        out.noteOff (s.channel, note, i);
     soundingNotes.append (note, s.channel);
-    writeNoteOn (out, s.channel, note, s.velocity, i);
+    out.noteOn (s.channel, note, s.velocity, i);
 
     s.dueTime = clock + i + sampleRate / 1000.0 * s.interval;
     s.interval *= paramValue (rate);
@@ -304,7 +314,7 @@ int MMIDIProcessor_Chords::nextDueIndex (int from, int numSamples) const noexcep
     return firstDueIndex (earliest, clock, from, numSamples);
 }
 
-void MMIDIProcessor_Chords::strumNotes (juce::MidiBuffer& out, int numSamples)
+void MMIDIProcessor_Chords::strumNotes (MidiWriter& out, int numSamples)
 {
     // At most one note per strum and sample; samples where no strum can be due are skipped.
     for (int i = nextDueIndex (0, numSamples); i < numSamples; i = nextDueIndex (i + 1, numSamples))
@@ -315,23 +325,27 @@ void MMIDIProcessor_Chords::strumNotes (juce::MidiBuffer& out, int numSamples)
 
 void MMIDIProcessor_Chords::process (juce::MidiBuffer& midi, int numSamples, juce::AudioBuffer<float>*)
 {
-    auto& out = freshOutput();
-    if (soundingNotes.flushPendingRelease (out))
+    written.clear();
+    if (soundingNotes.flushPendingRelease (written))
         strums.clear();
 
     for (const auto event : midi)
     {
         const auto msg = event.getMessage();
         if (msg.isNoteOn())
-            noteOn (event, out);
+            noteOn (event, written);
         else if (msg.isNoteOff())
-            noteOff (event, out);
+            noteOff (event, written);
         else
-            pass (out, event);
+            written.pass (event);
     }
 
     completeLearning();
-    strumNotes (out, numSamples);
+    // Strummed notes are written apart and merged after what the events wrote at their own positions: cheaper
+    // than inserting them between events already written.
+    strummed.clear();
+    strumNotes (strummed, numSamples);
+    freshOutput().addMerged (written.getBuffer(), strummed.getBuffer());
     strums.erase (std::remove_if (strums.begin(), strums.end(), [] (const StrumEvent& s) { return s.notes.empty(); }),
                   strums.end());
     replaceWithOutput (midi);

@@ -52,12 +52,12 @@ private:
     int playedNote (int chordNote) const noexcept;
 
     /** The chord a note event plays; keys above the zone are passed (and give null), like keys without one. */
-    const Chord* triggeredChord (const juce::MidiMessageMetadata& event, juce::MidiBuffer& out);
-    void noteOn (const juce::MidiMessageMetadata& event, juce::MidiBuffer& out);
-    void noteOff (const juce::MidiMessageMetadata& event, juce::MidiBuffer& out);
+    const Chord* triggeredChord (const juce::MidiMessageMetadata& event, MidiWriter& out);
+    void noteOn (const juce::MidiMessageMetadata& event, MidiWriter& out);
+    void noteOff (const juce::MidiMessageMetadata& event, MidiWriter& out);
     void completeLearning();
-    void strumNotes (juce::MidiBuffer& out, int numSamples);
-    void playNext (StrumEvent& s, juce::MidiBuffer& out, int i);
+    void strumNotes (MidiWriter& out, int numSamples);
+    void playNext (StrumEvent& s, MidiWriter& out, int i);
     int nextDueIndex (int from, int numSamples) const noexcept;
 
     const MillisecondClock& millisecondClock;
@@ -65,6 +65,7 @@ private:
     std::vector<StrumEvent> strums;  // in order of creation
     double learnDeadline = -1;       // millisecond-counter time learning ends; -1 when not learning
     std::vector<int> learnedNotes;   // each once, in order of first press
+    MidiWriter written, strummed;    // what the events wrote, and the strummed notes, merged at the end
     NoteKeyList soundingNotes;       // every note-on a strum wrote; its release-pending flag also ends the strums
     double clock = 0;                // samples processed so far
     bool nextPingPongForward = true;

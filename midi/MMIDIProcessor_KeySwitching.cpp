@@ -61,11 +61,11 @@ void MMIDIProcessor_KeySwitching::process (juce::MidiBuffer& midi, int, juce::Au
         if (holdType && msg.isNoteOff() && msg.getNoteNumber() == switchKey)
         {
             active = inverted;
-            pass (out, event);
+            out.pass (event);
             continue;
         }
         if (active || msg.isNoteOff())
-            pass (out, event);
+            out.pass (event);
     }
     replaceWithOutput (midi);
 }

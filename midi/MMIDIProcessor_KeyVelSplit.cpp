@@ -29,7 +29,7 @@ void MMIDIProcessor_KeyVelSplit::process (juce::MidiBuffer& midi, int, juce::Aud
         const bool on = msg.isNoteOn();
         if (! on && ! msg.isNoteOff())
         {
-            pass (out, event);
+            out.pass (event);
             continue;
         }
         const int n = msg.getNoteNumber();
@@ -43,7 +43,7 @@ void MMIDIProcessor_KeyVelSplit::process (juce::MidiBuffer& midi, int, juce::Aud
         const int v = msg.getVelocity();
         if (n < paramInt (keyLow) || n > paramInt (keyHigh) || v < paramInt (velocityLow) || v > paramInt (velocityHigh))
             continue;
-        pass (out, event);
+        out.pass (event);
         if (on)
             passed.append (n, msg.getChannel());
         else

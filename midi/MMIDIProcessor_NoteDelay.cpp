@@ -12,25 +12,46 @@ MMIDIProcessor_NoteDelay::MMIDIProcessor_NoteDelay()
     pending.reserve (maxPending);
 }
 
-void MMIDIProcessor_NoteDelay::schedule (const juce::MidiMessage& msg)
+void MMIDIProcessor_NoteDelay::push (DelayedNote d, double notBefore)
 {
-    if (pending.size() >= maxPending)
-        pending.erase (pending.begin());
-    // Echoes are measured from the block's start, not from the event's position in it.
-    pending.push_back ({ (uint8_t) clampMidi ((int64_t) msg.getNoteNumber() + paramInt (transpose)),
-                         (uint8_t) msg.getChannel(), (uint8_t) msg.getVelocity(),
-                         clock + sampleRate / 1000.0 * paramValue (delay), msg.isNoteOn(), true });
+    // A due time that is not a number never comes; it must not break the heap's ordering either.
+    d.playsAt = std::isnan (d.dueTime) ? HUGE_VAL : std::max (std::ceil (d.dueTime), notBefore);
+    pending.push_back (d);
+    std::push_heap (pending.begin(), pending.end(), PlaysLater());
 }
 
-void MMIDIProcessor_NoteDelay::play (DelayedNote& d, juce::MidiBuffer& out, int i)
+void MMIDIProcessor_NoteDelay::dropOldest()
+{
+    // A batch at once, so a stream that keeps the list full pays the reordering once per batch, not per note.
+    auto firstKept = pending.begin() + (long) dropBatch;
+    std::nth_element (pending.begin(), firstKept, pending.end(),
+                      [] (const DelayedNote& a, const DelayedNote& b) { return a.order < b.order; });
+    pending.erase (pending.begin(), firstKept);
+    std::make_heap (pending.begin(), pending.end(), PlaysLater());
+}
+
+void MMIDIProcessor_NoteDelay::schedule (const juce::MidiMessage& msg)
+{
+    // Echoes are measured from the block's start, not from the event's position in it.
+    const DelayedNote d { (uint8_t) clampMidi ((int64_t) msg.getNoteNumber() + paramInt (transpose)),
+                          (uint8_t) msg.getChannel(), (uint8_t) msg.getVelocity(),
+                          clock + sampleRate / 1000.0 * paramValue (delay), msg.isNoteOn(), true, nextOrder++, 0 };
+    if (d.dueTime == -1)
+        return;
+    if (pending.size() >= maxPending)
+        dropOldest();
+    push (d, clock);
+}
+
+void MMIDIProcessor_NoteDelay::play (DelayedNote& d, MidiWriter& out, int i)
 {
     if (! d.firstPass && d.isNoteOn)
-        writeNoteOff (out, d.channel, d.note, i);
+        out.noteOff (d.channel, d.note, i);
     d.firstPass = false;
     if (d.isNoteOn)
-        writeNoteOn (out, d.channel, d.note, d.velocity, i);
+        out.noteOn (d.channel, d.note, d.velocity, i);
     else
-        writeNoteOff (out, d.channel, d.note, i);
+        out.noteOff (d.channel, d.note, i);
 
     const double fb = paramValue (feedback);
     if (fb > 0 && d.velocity > 0)
@@ -46,40 +67,41 @@ void MMIDIProcessor_NoteDelay::play (DelayedNote& d, juce::MidiBuffer& out, int 
     }
 }
 
-int MMIDIProcessor_NoteDelay::nextDueIndex (int from, int numSamples) const noexcept
-{
-    double earliest = HUGE_VAL;
-    for (auto& d : pending)
-        if (d.dueTime != -1)
-            earliest = std::min (earliest, d.dueTime);
-    return firstDueIndex (earliest, clock, from, numSamples);
-}
-
 void MMIDIProcessor_NoteDelay::process (juce::MidiBuffer& midi, int numSamples, juce::AudioBuffer<float>*)
 {
+    // Passed events and echoes are written apart, each in position order, and merged: cheaper than inserting
+    // echoes between events already written.
     auto& out = freshOutput();
+    passed.clear();
+    echoes.clear();
     const bool echoOriginals = paramValue (echoOriginal) > 0;
     for (const auto event : midi)
     {
         const auto msg = event.getMessage();
         if (! msg.isNoteOn() && ! msg.isNoteOff())
         {
-            pass (out, event);
+            passed.pass (event);
             continue;
         }
         schedule (msg);
         if (echoOriginals)
-            pass (out, event);
+            passed.pass (event);
     }
 
-    // Sample by sample, every due entry in creation order; samples where nothing can be due are skipped.
-    for (int i = nextDueIndex (0, numSamples); i < numSamples; i = nextDueIndex (i + 1, numSamples))
-        for (auto& d : pending)
-            if (d.dueTime != -1 && d.dueTime <= clock + i)
-                play (d, out, i);
+    // An entry plays at most once per sample: one that is due again at once waits for the next sample.
+    const double blockEnd = clock + numSamples;
+    while (! pending.empty() && pending.front().playsAt < blockEnd)
+    {
+        std::pop_heap (pending.begin(), pending.end(), PlaysLater());
+        auto d = pending.back();
+        pending.pop_back();
+        const int i = (int) (d.playsAt - clock);
+        play (d, echoes, i);
+        if (d.dueTime != -1)
+            push (d, clock + i + 1);
+    }
 
-    pending.erase (std::remove_if (pending.begin(), pending.end(), [] (const DelayedNote& d) { return d.dueTime == -1; }),
-                   pending.end());
+    out.addMerged (passed.getBuffer(), echoes.getBuffer());
     replaceWithOutput (midi);
     clock += numSamples;
 }

@@ -13,6 +13,8 @@ public:
 
     /** Feedback 100 never lets an echo end: beyond this many the oldest pending echoes are dropped. */
     static constexpr size_t maxPending = 4096;
+    /** How many of the oldest make way at once when the list is full. */
+    static constexpr size_t dropBatch = maxPending / 8;
 
     MMIDIProcessor_NoteDelay();
 
@@ -30,13 +32,27 @@ private:
         double dueTime;
         bool isNoteOn;
         bool firstPass;
+        uint64_t order;     // creation order
+        double playsAt;     // the sample (on clock) it plays at: the first whole one not before dueTime
+    };
+
+    /** Due entries play sample by sample and, within a sample, in creation order: a heap on (playsAt, order)
+        gives that order without visiting every pending echo at every sample. */
+    struct PlaysLater
+    {
+        bool operator() (const DelayedNote& a, const DelayedNote& b) const noexcept
+        {
+            return a.playsAt != b.playsAt ? a.playsAt > b.playsAt : a.order > b.order;
+        }
     };
 
     void schedule (const juce::MidiMessage& msg);
-    void play (DelayedNote& d, juce::MidiBuffer& out, int i);
-    /** The first sample index at or after from whose clock time may have an entry due; numSamples when none. */
-    int nextDueIndex (int from, int numSamples) const noexcept;
+    void push (DelayedNote d, double notBefore);
+    void dropOldest();
+    void play (DelayedNote& d, MidiWriter& out, int i);
 
-    std::vector<DelayedNote> pending;  // in order of creation
+    std::vector<DelayedNote> pending;  // a heap ordered by PlaysLater
+    MidiWriter passed, echoes;
+    uint64_t nextOrder = 0;
     double clock = 0;  // samples processed so far
 };

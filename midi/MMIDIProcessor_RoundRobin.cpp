@@ -27,11 +27,11 @@ void MMIDIProcessor_RoundRobin::process (juce::MidiBuffer& midi, int, juce::Audi
     {
         if (! event.getMessage().isNoteOn())
         {
-            pass (out, event);
+            out.pass (event);
             continue;
         }
         if (counter == paramValue (slot))
-            pass (out, event);
+            out.pass (event);
         counter += 1;
         if (counter > paramValue (total))
             counter = 1;

@@ -34,16 +34,16 @@ void MMIDIProcessor_StickyKeys::process (juce::MidiBuffer& midi, int, juce::Audi
         else if (paramValue (type) != 0)
         {
             if (held.removeFirst (n, c))
-                writeNoteOff (out, c, n, p);
+                out.noteOff (c, n, p);
             else
             {
                 held.append (n, c);
-                writeNoteOn (out, c, n, v, p);
+                out.noteOn (c, n, v, p);
             }
         }
         else
         {
-            writeNoteOn (out, c, n, v, p);
+            out.noteOn (c, n, v, p);
             if (! held.contains (n, c))
                 held.append (n, c);
         }

@@ -28,17 +28,17 @@ void MMIDIProcessor_Transpose::process (juce::MidiBuffer& midi, int, juce::Audio
         {
             const int t = target (msg.getNoteNumber());
             sounding.append (t, msg.getChannel());
-            writeNoteOn (out, msg.getChannel(), t, msg.getVelocity(), event.samplePosition);
+            out.noteOn (msg.getChannel(), t, msg.getVelocity(), event.samplePosition);
         }
         else if (msg.isNoteOff())
         {
             const int t = target (msg.getNoteNumber());
             sounding.removeFirst (t, msg.getChannel());
-            writeNoteOff (out, msg.getChannel(), t, event.samplePosition);
+            out.noteOff (msg.getChannel(), t, event.samplePosition);
         }
         else
         {
-            pass (out, event);
+            out.pass (event);
         }
     }
     replaceWithOutput (midi);

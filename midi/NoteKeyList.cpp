@@ -1,7 +1,5 @@
 #include "NoteKeyList.h"
 
-#include "MMIDIProcessor.h"
-
 #include <algorithm>
 
 NoteKeyList::NoteKeyList()
@@ -30,14 +28,14 @@ bool NoteKeyList::removeFirst (int note, int channel)
     return true;
 }
 
-void NoteKeyList::releaseAll (juce::MidiBuffer& out, int position)
+void NoteKeyList::releaseAll (MidiWriter& out, int position)
 {
     for (auto& k : keys)
-        MMIDIProcessor::writeNoteOff (out, k.channel, k.note, position);
+        out.noteOff (k.channel, k.note, position);
     keys.clear();
 }
 
-bool NoteKeyList::flushPendingRelease (juce::MidiBuffer& out)
+bool NoteKeyList::flushPendingRelease (MidiWriter& out)
 {
     if (! releasePending)
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "MidiWriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,12 +28,12 @@ public:
     /** Removes the first entry equal to (note, channel); false when there is none. */
     bool removeFirst (int note, int channel);
     /** A note-off at position for every entry, in list order; then the list is empty. */
-    void releaseAll (juce::MidiBuffer& out, int position);
+    void releaseAll (MidiWriter& out, int position);
 
     /** Raises the release-pending flag: the next flushPendingRelease releases everything. */
     void requestRelease() noexcept { releasePending = true; }
     /** Where a block starts: when a release is pending, releaseAll at position 0 and clear the flag; true if so. */
-    bool flushPendingRelease (juce::MidiBuffer& out);
+    bool flushPendingRelease (MidiWriter& out);
 
     size_t size() const noexcept                  { return keys.size(); }
     const NoteKey& operator[] (size_t i) const    { return keys[i]; }

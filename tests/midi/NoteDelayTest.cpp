@@ -1,9 +1,58 @@
 #include "MMIDIProcessor_NoteDelay.h"
 #include "ProcessorCase.h"
 
+#include <algorithm>
+
 namespace
 {
 using P = MMIDIProcessor_NoteDelay;
+
+/** The echo rules visited literally: every sample, every pending entry in creation order. */
+class ReferenceDelay
+{
+public:
+    ReferenceDelay (double rate, double delayMs, double feedback, int transpose)
+        : step (rate / 1000.0 * delayMs), feedback (feedback), transpose (transpose) {}
+
+    MidiEvents process (const MidiEvents& in, int numSamples)
+    {
+        MidiEvents out;
+        for (auto& e : in)
+        {
+            const bool on = (e.bytes[0] & 0xf0) == 0x90 && e.bytes[2] > 0;
+            pending.push_back ({ juce::jlimit (0, 127, e.bytes[1] + transpose), (e.bytes[0] & 15) + 1, e.bytes[2],
+                                 clock + step, on, true });
+        }
+        for (int i = 0; i < numSamples; ++i)
+            for (auto& d : pending)
+                if (d.due != -1 && d.due <= clock + i)
+                {
+                    if (! d.first && d.on)
+                        out.push_back (noteOff (i, d.note, d.channel));
+                    d.first = false;
+                    out.push_back (d.on ? noteOn (i, d.note, d.velocity, d.channel) : noteOff (i, d.note, d.channel));
+                    if (feedback > 0 && d.velocity > 0)
+                    {
+                        d.due += step;
+                        d.velocity = (int) (d.velocity * feedback / 100.0);
+                        if (d.velocity == 0)
+                            d.due = -1;
+                    }
+                    else
+                        d.due = -1;
+                }
+        pending.erase (std::remove_if (pending.begin(), pending.end(), [] (auto& d) { return d.due == -1; }), pending.end());
+        clock += numSamples;
+        std::stable_sort (out.begin(), out.end(), [] (auto& a, auto& b) { return a.position < b.position; });
+        return out;
+    }
+
+private:
+    struct Entry { int note, channel, velocity; double due; bool on, first; };
+    std::vector<Entry> pending;
+    double clock = 0, step, feedback;
+    int transpose;
+};
 
 struct DelayCase
 {
@@ -75,9 +124,12 @@ TEST (NoteDelay, FullFeedbackNeverStopsButStaysBounded)
     for (int i = 0; i < 5000; ++i)
         presses.push_back (noteOn (0, i % 128));
     auto echoes = processBlock (q, presses, 64);
-    EXPECT_EQ (q.getNumPending(), P::maxPending);
-    ASSERT_EQ (echoes.size(), P::maxPending);
-    EXPECT_EQ (echoes.front(), noteOn (48, (5000 - (int) P::maxPending) % 128));
+    const auto kept = q.getNumPending();
+    EXPECT_LE (kept, P::maxPending);
+    EXPECT_GT (kept, P::maxPending - P::dropBatch);
+    ASSERT_EQ (echoes.size(), kept);
+    for (size_t k = 0; k < kept; ++k)
+        ASSERT_EQ (echoes[k], noteOn (48, (int) (5000 - kept + k) % 128)) << k;
 }
 
 TEST (NoteDelay, EchoesOfManyBlocksComeOutInCreationOrderPerSample)
@@ -93,5 +145,37 @@ TEST (NoteDelay, EchoesOfManyBlocksComeOutInCreationOrderPerSample)
                           noteOn (336, 63, 2), noteOff (352, 62), noteOn (352, 62, 4) };
     auto out = processBlocks (p, in, 384, 64);
     EXPECT_EQ (out, expected);
+}
+
+TEST (NoteDelay, MatchesTheSampleBySampleRulesOnRandomStreams)
+{
+    struct Row { double rate; double delayMs; double feedback; int transpose; int blockSize; };
+    const Row rows[] = { { 44100, 1, 50, 0, 64 }, { 44100, 3, 90, 5, 37 }, { 48000, 0, 50, 0, 64 },
+                         { 48000, 2, 100, -3, 128 }, { 96000, 0.7, 33.3, 0, 16 } };
+    for (auto& row : rows)
+    {
+        P p;
+        p.parameters[P::delay]->value = row.delayMs;
+        p.parameters[P::feedback]->value = row.feedback;
+        p.parameters[P::transpose]->value = row.transpose;
+        p.setSampleRate (row.rate);
+        ReferenceDelay reference (row.rate, row.delayMs, row.feedback, row.transpose);
+
+        juce::Random random (row.blockSize);
+        for (int block = 0; block < 200; ++block)
+        {
+            MidiEvents in;
+            for (int n = random.nextInt (4); --n >= 0;)
+            {
+                const int position = random.nextInt (row.blockSize);
+                const int note = random.nextInt (128);
+                in.push_back (random.nextBool() ? noteOn (position, note, 1 + random.nextInt (127), 1 + random.nextInt (16))
+                                                : noteOff (position, note));
+            }
+            std::stable_sort (in.begin(), in.end(), [] (auto& a, auto& b) { return a.position < b.position; });
+            ASSERT_EQ (processBlock (p, in, row.blockSize), reference.process (in, row.blockSize))
+                << row.rate << " Hz, " << row.delayMs << " ms, block " << block;
+        }
+    }
 }
 }
