@@ -15,8 +15,6 @@ public:
     void process (juce::MidiBuffer& midi, int numSamples, juce::AudioBuffer<float>* control) override;
     void reset() override;
 
-    size_t getNumHeldNotes() const noexcept { return held.size(); }
-
 private:
     NoteKeyList held;
 };
