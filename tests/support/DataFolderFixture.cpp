@@ -1,21 +1,19 @@
 #include "DataFolderFixture.h"
 #include "MDefaultDataFolder.h"
-#include "MUserMessages.h"
+#include "WaitFor.h"
 
 void DataFolderFixture::SetUp()
 {
     root = temp.get();
     ASSERT_TRUE (root.isDirectory());
-    MUserMessages::setPresenter ([this] (const juce::String& title, const juce::String& text, MUserMessages::Icon) {
-        messages.add (title + "|" + text);
-    });
+    environment = std::make_unique<TestRegistryAndMessages> (root.getChildFile ("registry.xml"), messages);
     makeDataFolder ("Mirvo");
 }
 
 void DataFolderFixture::TearDown()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);   // deliver what the code showed
-    MUserMessages::setPresenter ({});
+    deliverPostedMessages();   // what the code showed
+    environment.reset();
 }
 
 void DataFolderFixture::makeDataFolder (const juce::String& relativePath)

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "MirvoDataFiles.h"
-#include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "TestRegistryAndMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -28,5 +28,5 @@ protected:
 
 private:
     TempFolder temp;
-    ScopedEnv registryFile { "MIRVO_REGISTRY_FILE", (temp / "registry.xml").getFullPathName().toRawUTF8() };
+    std::unique_ptr<TestRegistryAndMessages> environment;
 };

@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <memory>
+
 bool waitFor (const std::function<bool()>& condition, int timeOutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeOutMs;
@@ -12,4 +14,11 @@ bool waitFor (const std::function<bool()>& condition, int timeOutMs)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
     return true;
+}
+
+bool deliverPostedMessages (int timeOutMs)
+{
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    return waitFor ([delivered] { return *delivered; }, timeOutMs);
 }

@@ -9,3 +9,7 @@ constexpr int defaultWaitMs = 20000;
 
 /** Runs the message loop until the condition holds; false when it still fails after timeOutMs. */
 bool waitFor (const std::function<bool()>& condition, int timeOutMs = defaultWaitMs);
+
+/** Runs the message loop until everything posted to it before this call has been delivered (a marker posted
+    behind them has run); false when that took longer than timeOutMs. */
+bool deliverPostedMessages (int timeOutMs = 60000);
