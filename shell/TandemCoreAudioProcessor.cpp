@@ -1,5 +1,7 @@
 #include "TandemCoreAudioProcessor.h"
 #include "HandOffFile.h"
+#include "MExecutableFile.h"
+#include "MNamedPipe.h"
 #include "MRegistry.h"
 #include "ShellThreads.h"
 #include "StandaloneHooks.h"
@@ -129,6 +131,7 @@ TandemCoreAudioProcessor::~TandemCoreAudioProcessor()
         link.kill();
 
     link.closePipes();
+    pipeLock.release();
     stateThread->stopThread (2000);
 }
 
@@ -153,12 +156,24 @@ void TandemCoreAudioProcessor::removeRegistryValue (const juce::String& key, con
 juce::String TandemCoreAudioProcessor::getStatusText() const
 {
     const juce::ScopedLock sl (statusLock);
-    return statusText;
+    return statusText.isNotEmpty() ? statusText : startProblem;
+}
+
+void TandemCoreAudioProcessor::setStartProblem (const juce::String& text)
+{
+    const juce::ScopedLock sl (statusLock);
+    startProblem = text;
+}
+
+bool TandemCoreAudioProcessor::isBlocked() const
+{
+    const juce::ScopedLock sl (statusLock);
+    return statusText.isNotEmpty();
 }
 
 void TandemCoreAudioProcessor::startEngineThread()
 {
-    if (getStatusText().isEmpty() && ! startThread->isThreadRunning())
+    if (! isBlocked() && ! startThread->isThreadRunning())
         startThread->startThread (juce::Thread::Priority::low);
 }
 
@@ -259,11 +274,15 @@ void TandemCoreAudioProcessor::runEngineStart (juce::Thread& thread)
 
     stateThread->stopThread (2000);
     link.closePipes();
+    pipeLock.release();
+    LinkPipeLock::removeStalePipes();
 
     const auto identifier = juce::String (juce::Time::getHighResolutionTicks());
     const juce::StringArray arguments { engineExecutable.getFullPathName(), "{" + identifier + "}" };
 
-    const auto handOffFile = HandOffFile::locate (engineExecutable.getParentDirectory(), identifier);
+    // The engine looks beside its own resolved program file: the same place whatever link it was started by.
+    const auto handOffFile = HandOffFile::locate (MExecutableFile::canonical (engineExecutable).getParentDirectory(),
+                                                  identifier);
     HandOffFile handOff;
     handOff.sampleRate = sampleRate.load();
     handOff.hostInfo = HandOffFile::makeHostInfo (juce::Time::getCurrentTime(),
@@ -274,27 +293,36 @@ void TandemCoreAudioProcessor::runEngineStart (juce::Thread& thread)
     handOff.windowY = windowY.load();
     handOff.isStandalone = wrapperType == wrapperType_Standalone;
 
-    auto failedStart = [&]
+    auto failedStart = [&] (const juce::String& reason)
     {
         if (link.isRunning())
             link.kill();
         handOffFile.deleteFile();
+        link.closePipes();
+        pipeLock.release();
+        setStartProblem (reason);
         link.linkFailed.store (true);
         startTimer (retryTickMs);
     };
 
-    if (! handOff.writeTo (handOffFile) || ! link.createPipes (identifier))
-        return failedStart();
+    if (! pipeLock.acquire (identifier) || ! link.createPipes (identifier))
+        return failedStart ("Could not create the engine's pipes in the folder\n\n" + MNamedPipe::getPipeDirectoryPath()
+                            + "\n\nIt must be a folder of this user that no one else can open.");
 
-    if (link.process.start (arguments) && link.isRunning())
+    if (! handOff.writeTo (handOffFile))
+        return failedStart ("Could not write the engine's start-up file\n\n" + handOffFile.getFullPathName());
+
+    if (! link.process.start (arguments) || ! link.isRunning())
+        return failedStart ("Could not start the required external process file.\n\n" + engineExecutable.getFullPathName());
+
     {
         for (int polls = 0; handOffFile.exists(); ++polls)
         {
             if (thread.threadShouldExit())
-                return failedStart();
+                return failedStart ({});
 
             if (polls >= maxHandOffPolls || ! link.isRunning())
-                return failedStart();
+                return failedStart ({});
 
             juce::Thread::sleep (handOffPollMs);
         }
@@ -305,12 +333,12 @@ void TandemCoreAudioProcessor::runEngineStart (juce::Thread& thread)
         for (int waited = 0; waited < handshakeTimeOutMs && result == EngineChannel::Result::timedOut; waited += 100)
         {
             if (thread.threadShouldExit() || ! link.isRunning())
-                return failedStart();
+                return failedStart ({});
             result = link.control.read (&version, 1, 100);
         }
 
         if (result != EngineChannel::Result::ok || ! link.isRunning())
-            return failedStart();
+            return failedStart ({});
 
         position.bpm = 120.0;
         position.ppqPosition = 0;
@@ -328,7 +356,7 @@ void TandemCoreAudioProcessor::runEngineStart (juce::Thread& thread)
         {
             link.kill();
             if (++versionMismatches < maxVersionMismatches)
-                return failedStart();
+                return failedStart ({});
 
             {
                 const juce::ScopedLock sl (statusLock);
@@ -354,10 +382,11 @@ void TandemCoreAudioProcessor::runEngineStart (juce::Thread& thread)
         }
         else
         {
-            return failedStart();
+            return failedStart ({});
         }
     }
 
+    setStartProblem ({});
     audioPipe.unlock();
     silence.wake();
     blockInFlight.store (false);
@@ -390,15 +419,16 @@ void TandemCoreAudioProcessor::runParameterInfoRefresh (juce::Thread& thread)
             if (thread.threadShouldExit() || ! engineRunningAndReady() || link.linkFailed.load())
                 break;
 
-            names.add (link.requestString (EngineCommand::getParameterName, (int16_t) i));
-            labels.add (link.requestString (EngineCommand::getParameterLabel, (int16_t) i));
-            const float value = link.requestParameterValue ((int16_t) i);
+            // Each request yields the pipe to host calls and pings (the refresh is thousands of them).
+            names.add (link.requestString (EngineCommand::getParameterName, (int16_t) i, &thread));
+            labels.add (link.requestString (EngineCommand::getParameterLabel, (int16_t) i, &thread));
+            const float value = link.requestParameterValue ((int16_t) i, &thread);
 
             if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]))
                 p->setCachedValue (value);
         }
 
-        if (names.size() == MirvoExtParameter::numParameters)
+        if (names.size() == MirvoExtParameter::numParameters && ! thread.threadShouldExit() && ! link.linkFailed.load())
         {
             const juce::ScopedLock sl (infoLock);
             freshNames.swapWith (names);

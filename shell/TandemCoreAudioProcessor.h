@@ -2,6 +2,7 @@
 
 #include "EngineLink.h"
 #include "HostPositionRecord.h"
+#include "LinkPipeLock.h"
 #include "MirvoExtParameter.h"
 #include "ParamChangeQueue.h"
 #include "SilenceTracker.h"
@@ -48,7 +49,8 @@ public:
 
     void startEngineThread();
 
-    /** Empty while all is well; otherwise what the editor shows, and no engine is started. */
+    /** Empty while all is well; otherwise what the editor shows: why no engine is started, or why the last
+        start failed (those are retried). */
     juce::String getStatusText() const;
     bool isEngineReady() const noexcept                 { return engineReady.load(); }
     juce::PropertiesFile* getSettings() const noexcept  { return settings.get(); }
@@ -72,6 +74,8 @@ private:
 
     void timerCallback() override;
     void checkDataFolder();
+    void setStartProblem (const juce::String& text);
+    bool isBlocked() const;
     bool engineRunningAndReady();
     void forwardBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool isKeepAlive);
     enum class PartResult { ok, failed, stop };
@@ -92,8 +96,10 @@ private:
     SilenceTracker silence;
 
     HostPositionRecord position;
-    juce::String statusText;
+    juce::String statusText;     // blocks every start
+    juce::String startProblem;   // why the last start failed; cleared by a successful one
     mutable juce::CriticalSection statusLock;
+    LinkPipeLock pipeLock;
     juce::String dataPath;
     std::unique_ptr<juce::PropertiesFile> settings;
     juce::File engineExecutable;

@@ -267,6 +267,11 @@ void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
             dest = *newest;
     };
 
+    // An engine running without the newest state (held back after too many quick restarts) would answer
+    // with a state the host never set.
+    if (stateCache.isNewestHeldBack())
+        return useCached();
+
     if (! link.isRunning() || ! engineReady.load() || link.linkFailed.load())
         return useCached();
 
@@ -283,6 +288,8 @@ void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
     }
     else
     {
+        // A late reply would be read as the answer to the next command: the link is restarted instead.
+        link.abandon();
         useCached();
     }
 

@@ -1,10 +1,16 @@
 #include "BridgeGUIApplication.h"
 #include "MCrashExit.h"
 
+#include <cstdlib>
+
 BridgeGUIApplication::BridgeGUIApplication()
 {
     // A crashing engine disappears quietly; the shell notices the dead process and starts a new one.
     MCrashExit::install();
+
+    // The watchdog runs from the start: reading the hand-off file or the data folder can stall, and an engine
+    // that never finishes starting must not outlive its shell.
+    startTimer (25);
     threadMain.startThread (juce::Thread::Priority::high);
 }
 
@@ -70,6 +76,11 @@ void BridgeGUIApplication::timerCallback()
 
     if (++watchdogTicks > watchdogLimit)
     {
+        // Before the handshake there is nothing to save, and the start-up thread may be stuck where it
+        // cannot be stopped: end at once.
+        if (! processorReady)
+            std::_Exit (1);
+
         quit();
         return;
     }

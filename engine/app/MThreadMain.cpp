@@ -5,6 +5,7 @@
 #include "HandOffFile.h"
 #include "LinkBytes.h"
 #include "LinkIdentifier.h"
+#include "MExecutableFile.h"
 
 EngineChannel& MThreadMain::channel()   { return app.control; }
 
@@ -47,7 +48,7 @@ bool MThreadMain::startUp()
         if (! channels[i]->pipe.openExisting (identifier + suffixes[i]))
             return false;
 
-    auto engineFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    auto engineFolder = MExecutableFile::running().getParentDirectory();
     auto handOffFile = HandOffFile::locate (engineFolder, identifier);
     auto handOff = HandOffFile::readFrom (handOffFile);
 
@@ -64,6 +65,7 @@ bool MThreadMain::startUp()
     }
 
     app.sampleRate = handOff.sampleRate;
+    app.watchdogTicks = 0;   // the watchdog counted the start-up; pings count from the handshake on
     app.processorReady = true;
     app.threadP.numChannels = 2;
 
