@@ -9,7 +9,7 @@ namespace
     {
         juce::PropertiesFile::Options o;
         o.storageFormat = juce::PropertiesFile::storeAsXML;
-        o.millisecondsBeforeSaving = -1;   // only the merging saves below may write the file
+        o.millisecondsBeforeSaving = -1;   // only the merging saves below may write the file (saveTimer)
         return o;
     }
 
@@ -40,6 +40,7 @@ MPluginListFile::MPluginListFile (const juce::File& file)
 
 MPluginListFile::~MPluginListFile()
 {
+    saveTimer.stopTimer();
     saveValuesIfNeeded();
 }
 
@@ -141,6 +142,18 @@ bool MPluginListFile::saveList (MKnownPluginList& list)
     setValue (listKey, xml.get());
     lastKnown = snapshotOf (xml.get());
     return save();
+}
+
+void MPluginListFile::propertyChanged()
+{
+    juce::PropertiesFile::propertyChanged();
+    saveTimer.startTimer (saveDelayMs);
+}
+
+void MPluginListFile::SaveTimer::timerCallback()
+{
+    stopTimer();
+    owner.saveValuesIfNeeded();
 }
 
 bool MPluginListFile::saveValuesIfNeeded()

@@ -8,7 +8,8 @@
     Several engines may share one data folder. Every save therefore takes a lock file beside the list file,
     re-reads the file and first takes in what other engines changed since this one last read or wrote it
     (types and blacklist entries added, changed or removed there and left alone here), so no engine
-    overwrites another's newer scan results. The file is only written by these saves, never by a timer.
+    overwrites another's newer scan results. The file is only written by these saves; a changed value is
+    saved by saveValuesIfNeeded 3000 ms after the change.
 */
 class MPluginListFile : public juce::PropertiesFile
 {
@@ -27,7 +28,19 @@ public:
 
     static constexpr const char* listKey = "pluginList";
 
+    static constexpr int saveDelayMs = 3000;
+
+protected:
+    void propertyChanged() override;
+
 private:
+    struct SaveTimer : public juce::Timer
+    {
+        explicit SaveTimer (MPluginListFile& f) : owner (f) {}
+        void timerCallback() override;
+        MPluginListFile& owner;
+    };
+
     struct Snapshot
     {
         juce::Array<mirvo::PluginDescription> types;
@@ -40,6 +53,7 @@ private:
     void mergeChangesOnDisk (MKnownPluginList& list, const Snapshot& onDisk) const;
 
     juce::File lockFile;
+    SaveTimer saveTimer { *this };
     Snapshot lastKnown;   // the list as the file held it when this engine last read or wrote it
 
     JUCE_DECLARE_NON_COPYABLE (MPluginListFile)

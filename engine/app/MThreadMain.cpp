@@ -6,6 +6,7 @@
 #include "LinkBytes.h"
 #include "LinkIdentifier.h"
 #include "MExecutableFile.h"
+#include "MirvoDataFiles.h"
 
 EngineChannel& MThreadMain::channel()   { return app.control; }
 
@@ -231,13 +232,18 @@ void MThreadMain::quitTeardown()
     app.processorReady = false;
     app.stopPipeThreads (1000);
 
+    MirvoDataFiles* dataFiles = nullptr;
     {
         const juce::ScopedLock sl (app.processorLock);
         if (app.processor != nullptr)
+        {
             app.processor->removeListener (&app);
+            dataFiles = app.processor->dataFiles;
+        }
         app.processor.reset();
     }
 
+    releaseDataFiles (dataFiles);
     channel().writeInt16 (0, 2000);
 
     // The shell normally kills the engine now; should it not, the engine still goes away on its own.
@@ -245,4 +251,21 @@ void MThreadMain::quitTeardown()
     {
         juce::Timer::callAfterDelay (quitDelayAfterQuitMs, [] { juce::JUCEApplicationBase::quit(); });
     });
+}
+
+void MThreadMain::releaseDataFiles (MirvoDataFiles* dataFiles)
+{
+    if (dataFiles == nullptr)
+        return;
+
+    // The shell kills the engine after the quit reply, so nothing would save later: deleting the data-folder
+    // object saves the main settings and the plug-in list's pending changes. It is deleted on the message
+    // thread, its other user; the reply waits a bounded time for it.
+    auto done = std::make_shared<juce::WaitableEvent>();
+    juce::MessageManager::callAsync ([dataFiles, done]
+    {
+        delete dataFiles;
+        done->signal();
+    });
+    done->wait (2000);
 }
