@@ -1,5 +1,6 @@
 // The processor's forwarding: blocks on the audio pipe, state on the control and state pipes.
 #include "TandemCoreAudioProcessor.h"
+#include "MMonotonicClock.h"
 #include "BlockMessage.h"
 #include "LinkBytes.h"
 #include "PrepareMessage.h"
@@ -9,7 +10,7 @@
 
 namespace
 {
-    juce::int64 nowMs()   { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); }
+    using MMonotonicClock::nowMs;
 
     constexpr int fieldTimeOutMs = 100;
     constexpr int replyMarkerReads = 41;
@@ -201,7 +202,7 @@ bool TandemCoreAudioProcessor::applyReplyFlags (int16_t flags)
 
     // Names and labels are read again off this thread; the host is told on the message thread.
     if ((flags & EngineReplyFlags::updateHostDisplay) != 0)
-        infoRefreshRequested.store (true);
+        infoRefresh.request();
 
     if ((flags & EngineReplyFlags::showAudioSettings) != 0)
         showAudioSettingsRequest.store (true);

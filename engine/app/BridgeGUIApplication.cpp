@@ -85,10 +85,8 @@ void BridgeGUIApplication::timerCallback()
         return;
     }
 
-    if (closeEditorRequest.exchange (false))
-    {
-        // The next frame is sent whole once an editor image exists.
-    }
+    // Consumed; the previous-frame image it would clear arrives with the remote editor host.
+    closeEditorRequest.store (false);
 
     if (openEditorRequest && processor != nullptr)
         openEditorRequest = false;   // the editor window arrives with the remote editor host
@@ -99,4 +97,16 @@ void BridgeGUIApplication::timerCallback()
 void BridgeGUIApplication::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
 {
     changeQueue.append (index, value);
+}
+
+bool BridgeGUIApplication::canTakeState() const
+{
+    return ! openEditorRequest && processor != nullptr && processorReady;
+}
+
+void BridgeGUIApplication::applyState (const void* data, int size)
+{
+    const juce::ScopedLock sl (processorLock);
+    if (processorReady && processor != nullptr)
+        processor->setStateInformation (data, size);
 }

@@ -68,7 +68,6 @@ bool MThreadMain::startUp()
     app.sampleRate = handOff.sampleRate;
     app.watchdogTicks = 0;   // the watchdog counted the start-up; pings count from the handshake on
     app.processorReady = true;
-    app.threadP.numChannels = 2;
 
     if (! channel().writeByte (EngineProtocol::version, 10000))
         return false;

@@ -1,10 +1,11 @@
 #include "EngineChannel.h"
 #include "EngineProtocol.h"
 #include "LinkBytes.h"
+#include "MMonotonicClock.h"
 
 namespace
 {
-    juce::int64 nowMs()   { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); }
+    using MMonotonicClock::nowMs;
 
     /** Remaining time of a deadline; always at least 0. */
     int remainingMs (juce::int64 deadline)   { return (int) juce::jmax ((juce::int64) 0, deadline - nowMs()); }
