@@ -9,7 +9,7 @@ namespace
     {
         juce::PropertiesFile::Options o;
         o.storageFormat = juce::PropertiesFile::storeAsXML;
-        o.millisecondsBeforeSaving = -1;   // only the merging saves below may write the file (saveTimer)
+        o.millisecondsBeforeSaving = -1;   // only the merging saves below may write the file
         return o;
     }
 
@@ -40,30 +40,33 @@ MPluginListFile::MPluginListFile (const juce::File& file)
 
 MPluginListFile::~MPluginListFile()
 {
-    saveTimer.stopTimer();
+    retryTimer.stopTimer();
     saveValuesIfNeeded();
+    retryTimer.stopTimer();
 }
 
-MPluginListFile::Snapshot MPluginListFile::snapshotOf (const juce::XmlElement* xml)
+void MPluginListFile::retryLater()
 {
-    Snapshot s;
+    retryTimer.startTimer (juce::jmax (1, timing.retryDelayMs));
+}
 
-    if (xml == nullptr || ! xml->hasTagName ("KNOWNPLUGINS"))
-        return s;
+void MPluginListFile::RetryTimer::timerCallback()
+{
+    stopTimer();
 
-    s.valid = true;
+    if (auto* list = file.pendingList.load())
+        file.saveList (*list);
+    else if (file.pendingValues.load() || file.needsToBeSaved())
+        file.saveValuesIfNeeded();
+}
 
-    for (auto* child : xml->getChildIterator())
-    {
-        PluginDescription d;
+void MPluginListFile::propertyChanged()
+{
+    juce::PropertiesFile::propertyChanged();
 
-        if (child->hasTagName ("BLACKLISTED"))
-            s.blacklist.add (child->getStringAttribute ("id"));
-        else if (d.loadFromXml (*child))
-            s.types.add (d);
-    }
-
-    return s;
+    // A changed value is saved saveDelayMs later, or by a retry that is due sooner.
+    if (! retryTimer.isTimerRunning())
+        retryTimer.startTimer (saveDelayMs);
 }
 
 std::unique_ptr<juce::XmlElement> MPluginListFile::readListOnDisk() const
@@ -84,7 +87,7 @@ bool MPluginListFile::loadList (MKnownPluginList& list)
         return false;
 
     list.recreateFromXml (*xml);
-    lastKnown = snapshotOf (xml.get());
+    lastKnown = Snapshot::read (xml.get());
     return true;
 }
 
@@ -133,36 +136,45 @@ void MPluginListFile::mergeChangesOnDisk (MKnownPluginList& list, const Snapshot
 bool MPluginListFile::saveList (MKnownPluginList& list)
 {
     MFileLock lock (lockFile);
-    lock.enter (10000);
+
+    if (! lock.enter (timing.lockTimeoutMs))
+    {
+        pendingList = &list;
+        retryLater();
+        return false;
+    }
+
+    // This save writes every value, so it stands for a pending values save too.
+    pendingList = nullptr;
+    pendingValues = false;
 
     auto onDisk = readListOnDisk();
-    mergeChangesOnDisk (list, snapshotOf (onDisk.get()));
+    mergeChangesOnDisk (list, Snapshot::read (onDisk.get()));
 
     auto xml = list.createXml();
     setValue (listKey, xml.get());
-    lastKnown = snapshotOf (xml.get());
+    lastKnown = Snapshot::read (xml.get());
     return save();
-}
-
-void MPluginListFile::propertyChanged()
-{
-    juce::PropertiesFile::propertyChanged();
-    saveTimer.startTimer (saveDelayMs);
-}
-
-void MPluginListFile::SaveTimer::timerCallback()
-{
-    stopTimer();
-    owner.saveValuesIfNeeded();
 }
 
 bool MPluginListFile::saveValuesIfNeeded()
 {
     if (! needsToBeSaved())
+    {
+        pendingValues = false;
         return true;
+    }
 
     MFileLock lock (lockFile);
-    lock.enter (10000);
+
+    if (! lock.enter (timing.lockTimeoutMs))
+    {
+        pendingValues = true;
+        retryLater();
+        return false;
+    }
+
+    pendingValues = false;
 
     if (auto onDisk = readListOnDisk())
         setValue (listKey, onDisk.get());
