@@ -118,14 +118,14 @@ private:
         audio thread) or the start thread while it replaces the link. */
     std::mutex audioPipeLock;
 
-    ParameterInfoRefresh infoRefresh;
-    // Declared last: its start thread uses everything above, so it is destroyed first.
-    EngineSupervisor supervisor;
-
     // Block exchange storage, sized in prepareToPlay so the audio path does not allocate.
     std::vector<EngineParamChange> changesToSend;
     juce::MidiBuffer blockMidi, replyMidi, partReplyMidi;
     std::vector<uint8_t> prepareBytes;
+
+    // Declared last: their threads use everything above, so they are destroyed first.
+    ParameterInfoRefresh infoRefresh;
+    EngineSupervisor supervisor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TandemCoreAudioProcessor)
 };
