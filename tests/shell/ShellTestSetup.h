@@ -19,6 +19,7 @@ public:
         bool withShared = true;
         bool registerDataPath = true;
         juce::String engineVersion;     // handshake byte of the test engine; empty: the right one
+        bool engineAsLink = false;      // the engine is a symbolic link to a copy in another folder
     };
 
     explicit ShellTestSetup (const Options& options)
@@ -39,8 +40,12 @@ public:
         if (options.engineProgram != juce::File())
         {
             const auto target = app.getChildFile ("Mirvo TQ Process 64");
-            options.engineProgram.copyFileTo (target);
-            target.setExecutePermission (true);
+            const auto copy = options.engineAsLink ? (temp / "packaged").getChildFile ("engine") : target;
+            copy.getParentDirectory().createDirectory();
+            options.engineProgram.copyFileTo (copy);
+            copy.setExecutePermission (true);
+            if (options.engineAsLink)
+                copy.createSymbolicLink (target, true);
         }
 
         if (options.registerDataPath)
@@ -74,6 +79,13 @@ public:
             if (l.startsWith ("pid "))
                 pid = l.fromFirstOccurrenceOf ("pid ", false, false).getIntValue();
         return pid;
+    }
+
+    /** The hand-off files now beside the engine (and beside the file a linked engine points to). */
+    int handOffFiles() const
+    {
+        return app.findChildFiles (juce::File::findFiles, false, "RD*.dat").size()
+             + (temp / "packaged").findChildFiles (juce::File::findFiles, false, "RD*.dat").size();
     }
 
     /** Runs the message loop until the condition holds or the time is up. */
