@@ -1,7 +1,7 @@
 // mirvo_data_tool generate <data folder>  writes the default content into a data folder
 // mirvo_data_tool register <data folder>  makes it the engine's data folder ("Data Path")
 #include "MDefaultDataFolder.h"
-#include "MRegistry.h"
+#include "MProductRegistry.h"
 
 #include <juce_events/juce_events.h>
 #include <iostream>
@@ -31,7 +31,8 @@ int main (int argc, char** argv)
             std::cerr << folder.getFullPathName() << " is not a folder\n";
             return 1;
         }
-        return MRegistry::setString ("Software\\Mirvo\\Mirvo Engine", "Data Path", folder.getFullPathName()) ? 0 : 1;
+        return MRegistry::setString (MProductRegistry::keyPath (MProductRegistry::engineKey), MProductRegistry::dataPathValue,
+                                     folder.getFullPathName()) ? 0 : 1;
     }
     std::cerr << "unknown command " << command << "\n";
     return 2;

@@ -248,7 +248,7 @@ MNamedPipe::~MNamedPipe()
     close();
 }
 
-juce::File MNamedPipe::getPipeDirectory()
+juce::String MNamedPipe::getPipeDirectoryPath()
 {
     juce::String path = juce::SystemStats::getEnvironmentVariable ("MIRVO_PIPE_DIR", {});
     if (path.isEmpty())
@@ -259,6 +259,12 @@ juce::File MNamedPipe::getPipeDirectory()
         else
             path = "/tmp/mirvo-" + juce::String ((juce::uint32) geteuid());
     }
+    return path;
+}
+
+juce::File MNamedPipe::getPipeDirectory()
+{
+    const auto path = getPipeDirectoryPath();
     if (! path.startsWithChar ('/'))
         return {};
 

@@ -84,6 +84,8 @@ public:
         Returns an empty File when the directory cannot be made, is not owned by this user, or is open to
         group or others. */
     static juce::File getPipeDirectory();
+    /** The path getPipeDirectory checks, whether usable or not (for messages). */
+    static juce::String getPipeDirectoryPath();
 
 private:
     int receive (void* dest, int maxBytes, int timeOutMs, bool whole);

@@ -56,8 +56,17 @@ void MPluginListFile::RetryTimer::timerCallback()
 
     if (auto* list = file.pendingList.load())
         file.saveList (*list);
-    else if (file.pendingValues.load())
+    else if (file.pendingValues.load() || file.needsToBeSaved())
         file.saveValuesIfNeeded();
+}
+
+void MPluginListFile::propertyChanged()
+{
+    juce::PropertiesFile::propertyChanged();
+
+    // A changed value is saved saveDelayMs later, or by a retry that is due sooner.
+    if (! retryTimer.isTimerRunning())
+        retryTimer.startTimer (saveDelayMs);
 }
 
 std::unique_ptr<juce::XmlElement> MPluginListFile::readListOnDisk() const

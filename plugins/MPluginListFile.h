@@ -11,7 +11,7 @@
     (types and blacklist entries added, changed or removed there and left alone here), so no engine
     overwrites another's newer scan results. The file is only written by these saves, and only while the
     lock is held: a save that cannot take it in time is not done but retried later on the message thread,
-    until one succeeds.
+    until one succeeds. A changed value is saved this way saveDelayMs after the change.
 */
 class MPluginListFile : public juce::PropertiesFile
 {
@@ -44,6 +44,10 @@ public:
     void setTiming (Timing newTiming) noexcept { timing = newTiming; }
 
     static constexpr const char* listKey = "pluginList";
+    static constexpr int saveDelayMs = 3000;
+
+protected:
+    void propertyChanged() override;
 
 private:
     using Snapshot = MKnownPluginsContent;

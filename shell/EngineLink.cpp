@@ -22,35 +22,82 @@ void EngineLink::closePipes()
 
 bool EngineLink::beginCommand (EngineCommand code)
 {
-    if (! process.isRunning())
+    if (! process.isRunning() || linkFailed.load())
         return false;
+
+    if (code == EngineCommand::ping)
+    {
+        if (commandBusy.exchange (true))
+        {
+            pingOwed.store (true);
+            return false;
+        }
+        return writeCommandByte (code);
+    }
+
+    struct Waiting
+    {
+        explicit Waiting (std::atomic<int>& n) : count (n) { ++count; }
+        ~Waiting() { --count; }
+        std::atomic<int>& count;
+    } waiting (foregroundWaiting);
 
     for (int waits = 0; commandBusy.exchange (true); ++waits)
     {
-        if (code == EngineCommand::ping)
-            return false;
-
         if (waits >= maxBusyWaits)
         {
             process.kill();
             return false;
         }
 
-        if (! process.isRunning())
+        if (! process.isRunning() || linkFailed.load())
             return false;
 
         juce::Thread::sleep (1);
     }
 
+    return writeCommandByte (code);
+}
+
+bool EngineLink::beginBackgroundCommand (EngineCommand code, juce::Thread& background)
+{
+    for (;;)
+    {
+        if (background.threadShouldExit() || ! process.isRunning() || linkFailed.load())
+            return false;
+
+        if (foregroundWaiting.load() == 0 && ! pingOwed.load() && ! commandBusy.exchange (true))
+            return writeCommandByte (code);
+
+        background.wait (1);
+    }
+}
+
+bool EngineLink::writeCommandByte (EngineCommand code)
+{
     if (! control.writeByte ((uint8_t) code, commandTimeOutMs))
     {
         process.kill();
         fail();
-        endCommand();
+        commandBusy.store (false);
         return false;
     }
 
     return true;
+}
+
+void EngineLink::endCommand()
+{
+    if (pingOwed.exchange (false) && ! linkFailed.load()
+        && ! control.writeByte ((uint8_t) EngineCommand::ping, commandTimeOutMs))
+        fail();
+
+    commandBusy.store (false);
+}
+
+bool EngineLink::begin (EngineCommand code, juce::Thread* background)
+{
+    return background != nullptr ? beginBackgroundCommand (code, *background) : beginCommand (code);
 }
 
 void EngineLink::sendCommand (EngineCommand code)
@@ -96,9 +143,9 @@ bool EngineLink::readString (juce::String& text)
     return true;
 }
 
-juce::String EngineLink::requestString (EngineCommand code, int16_t index)
+juce::String EngineLink::requestString (EngineCommand code, int16_t index, juce::Thread* background)
 {
-    if (! beginCommand (code))
+    if (! begin (code, background))
         return {};
 
     juce::String text;
@@ -112,9 +159,9 @@ juce::String EngineLink::requestString (EngineCommand code, int16_t index)
     return text;
 }
 
-float EngineLink::requestParameterValue (int16_t index)
+float EngineLink::requestParameterValue (int16_t index, juce::Thread* background)
 {
-    if (! beginCommand (EngineCommand::getParameterValue))
+    if (! begin (EngineCommand::getParameterValue, background))
         return 0.0f;
 
     ParameterValueReply reply;

@@ -10,8 +10,11 @@
     command helpers that every thread of the shell uses.
 
     The control pipe is shared by the host's threads, the timer, the editor and the start thread;
-    commandBusy serialises them. Any failure on it sets linkFailed, which makes processing silent and makes the
-    processor's timer restart the engine. */
+    commandBusy serialises them. Background work (the parameter-info refresh) takes the pipe one request at a
+    time and only while no host call waits for it, and a ping that finds the pipe busy is sent by whoever
+    holds it as it lets go, so neither host calls nor the engine's watchdog are starved. Any failure on it sets
+    linkFailed, which makes processing silent, keeps every further command off the pipe (its stream may be
+    shifted) and makes the processor's timer restart the engine. */
 class EngineLink
 {
 public:
@@ -32,16 +35,24 @@ public:
     /** Waits for the control pipe (1 ms per wait; a ping never waits; after 4000 waits the engine is killed)
         and writes the command byte. True when the caller now owns the pipe and must call endCommand. */
     bool beginCommand (EngineCommand code);
-    void endCommand()   { commandBusy.store (false); }
+    /** As beginCommand for background work: waits (without a limit and without killing the engine) until the
+        pipe is free and no host call waits for it; gives up when the thread is told to exit or the link fails. */
+    bool beginBackgroundCommand (EngineCommand code, juce::Thread& background);
+    /** Lets go of the pipe, first sending a ping that found it busy. */
+    void endCommand();
+
+    /** A reply that did not arrive whole leaves the stream shifted: no further command until the restart. */
+    void abandon()   { fail(); }
 
     void sendCommand (EngineCommand code);
     void sendCommandWithShort (EngineCommand code, int16_t value);
     /** The engine's int16 answer, or 0 after a failure. */
     int16_t sendCommandReadShort (EngineCommand code);
-    /** The engine's text answer for an index, or empty after a failure. */
-    juce::String requestString (EngineCommand code, int16_t index);
+    /** The engine's text answer for an index, or empty after a failure. With a background thread the
+        request yields to host calls (beginBackgroundCommand). */
+    juce::String requestString (EngineCommand code, int16_t index, juce::Thread* background = nullptr);
     /** The engine's value of a parameter, or 0 after a failure. */
-    float requestParameterValue (int16_t index);
+    float requestParameterValue (int16_t index, juce::Thread* background = nullptr);
 
     /** With the pipe owned (after beginCommand): reads an EngineString reply. */
     bool readString (juce::String& text);
@@ -51,8 +62,12 @@ public:
 
 private:
     void fail()   { linkFailed.store (true); }
+    bool begin (EngineCommand code, juce::Thread* background);
+    bool writeCommandByte (EngineCommand code);
 
     std::atomic<bool> commandBusy { false };
+    std::atomic<int> foregroundWaiting { 0 };
+    std::atomic<bool> pingOwed { false };
 
     JUCE_DECLARE_NON_COPYABLE (EngineLink)
 };

@@ -27,10 +27,16 @@ StateCache::State StateCache::getNewest() const
     return entries.empty() ? nullptr : entries.back().state;
 }
 
+bool StateCache::isNewestHeldBack() const
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return ! entries.empty() && entries.back().heldBack;
+}
+
 juce::int64 StateCache::takeNewestForUpload (State& state) const
 {
     const juce::SpinLock::ScopedLockType sl (lock);
-    if (entries.empty())
+    if (entries.empty() || entries.back().heldBack)
     {
         state = nullptr;
         return -1;
@@ -42,20 +48,16 @@ juce::int64 StateCache::takeNewestForUpload (State& state) const
 
 void StateCache::uploadSucceeded (juce::int64 serial, juce::int64 nowMs, juce::int64 lastUploadMs)
 {
-    State released;   // freed after the lock is left
     const juce::SpinLock::ScopedLockType sl (lock);
 
-    for (auto it = entries.begin(); it != entries.end(); ++it)
+    for (auto& e : entries)
     {
-        if (it->serial != serial)
+        if (e.serial != serial)
             continue;
 
-        ++it->resendCount;
-        if (lastUploadMs != 0 && nowMs - lastUploadMs < quickResendMs && it->resendCount > maxQuickResends)
-        {
-            released = std::move (it->state);
-            entries.erase (it);
-        }
+        ++e.resendCount;
+        if (lastUploadMs != 0 && nowMs - lastUploadMs < quickResendMs && e.resendCount > maxQuickResends)
+            e.heldBack = true;
         return;
     }
 }

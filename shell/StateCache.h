@@ -13,7 +13,9 @@ class StateCache
 {
 public:
     static constexpr int maxEntries = 5;
-    /** An entry uploaded more than this many times, each within this time of the previous upload, is dropped. */
+    /** An entry uploaded more than this many times, each within this time of the previous upload, is held
+        back: it is no longer uploaded (it may be what crashes the engine) but is kept and still returned, since an
+        engine killed from outside looks the same and the host must not lose its sound. */
     static constexpr int maxQuickResends = 4;
     static constexpr juce::int64 quickResendMs = 20000;
 
@@ -25,14 +27,18 @@ public:
     int size() const;
     bool isEmpty() const   { return size() == 0; }
 
-    /** The newest entry, or nullptr. */
+    /** The newest entry (held back or not), or nullptr. */
     State getNewest() const;
 
-    /** Takes the newest entry for an upload to the engine; returns its serial (-1 when empty). */
+    /** True when the newest entry is held back: the engine runs without it, so it is what the host gets. */
+    bool isNewestHeldBack() const;
+
+    /** Takes the newest entry for an upload to the engine; returns its serial (-1, and nullptr, when the
+        cache is empty or its newest entry is held back). */
     juce::int64 takeNewestForUpload (State& state) const;
 
-    /** After a successful upload of the entry with that serial: counts it, and removes it when it was
-        uploaded too often in quick succession (a state that keeps crashing the engine is given up).
+    /** After a successful upload of the entry with that serial: counts it, and holds it back when it was
+        uploaded too often in quick succession.
         lastUploadMs is the time of the previous upload (0: none). */
     void uploadSucceeded (juce::int64 serial, juce::int64 nowMs, juce::int64 lastUploadMs);
 
@@ -42,6 +48,7 @@ private:
         State state;
         juce::int64 serial;
         int resendCount = 0;
+        bool heldBack = false;
     };
 
     mutable juce::SpinLock lock;

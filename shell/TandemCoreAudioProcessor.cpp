@@ -1,106 +1,37 @@
 #include "TandemCoreAudioProcessor.h"
-#include "HandOffFile.h"
-#include "MRegistry.h"
+#include "MMonotonicClock.h"
+#include "MProductRegistry.h"
 #include "ShellThreads.h"
 #include "StandaloneHooks.h"
 #include "TandemCoreAudioProcessorEditor.h"
 
 namespace
 {
-    const juce::String registryRoot ("Software\\Mirvo\\");
-    const juce::String engineProgramName ("Mirvo TQ Process 64");
-
-    constexpr int firstTickMs = 2000, linkedTickMs = 100, retryTickMs = 500;
-    constexpr int handOffPollMs = 100, maxHandOffPolls = 300, handshakeTimeOutMs = 10000;
-    constexpr int maxVersionMismatches = 7;
     constexpr int keepAliveAfterMs = 2000;
 
-    juce::int64 nowMs()   { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); }
+    using MMonotonicClock::nowMs;
 }
 
 TandemCoreAudioProcessor::TandemCoreAudioProcessor()
     : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      startThread (std::make_unique<MThreadStartExtProcess> (*this)),
       stateThread (std::make_unique<MThreadGetState> (*this)),
-      infoThread (std::make_unique<MThreadParameterInfo> (*this))
+      infoRefresh (link, *this, [this] { return engineRunningAndReady(); }),
+      supervisor (link, *this, dataFolder.getEngineExecutable())
 {
     for (int i = 0; i < MirvoExtParameter::numParameters; ++i)
         addParameter (new MirvoExtParameter (*this, i));
 
     changesToSend.reserve ((size_t) MirvoExtParameter::numParameters);
-    freshNames.ensureStorageAllocated (MirvoExtParameter::numParameters);
-    freshLabels.ensureStorageAllocated (MirvoExtParameter::numParameters);
 
-    checkDataFolder();
-}
-
-void TandemCoreAudioProcessor::checkDataFolder()
-{
-    const auto sep = juce::File::getSeparatorString();
-    dataPath = getRegistryValue ("Mirvo Engine", "Data Path", {});
-    if (dataPath.isNotEmpty() && ! dataPath.endsWith (sep))
-        dataPath += sep;
-
-    juce::String status;
-
-    if (dataPath.isNotEmpty() && ! juce::File::createFileWithoutCheckingPath (dataPath + "Shared").isDirectory())
-        status = "Could not find the Mirvo Engine Data folder.\n\nClick here to locate manually.";
-
-    if (status.isEmpty())
+    if (dataFolder.getProblem().isNotEmpty())
     {
-        const auto path = dataPath + "Mirvo TQ" + sep + "Process" + sep + "App" + sep + engineProgramName;
-
-        // A relative path would name a file in whatever folder the host runs in: treat it as missing.
-        if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
-            engineExecutable = juce::File (path);
-        else
-            status = "Could not find the required external process file.\n\n" + path;
+        supervisor.block (dataFolder.getProblem());
+        return;
     }
 
-    if (status.isEmpty())
-    {
-        const auto productFolder = juce::File (dataPath + "Mirvo TQ");
-        const auto testFile = productFolder.getChildFile ("test.dat");
-        testFile.deleteFile();
-        const bool writable = testFile.create().wasOk() && testFile.existsAsFile();
-        testFile.deleteFile();
-
-        if (writable)
-        {
-            juce::PropertiesFile::Options options;
-            options.applicationName = "Mirvo TQ";
-            options.storageFormat = juce::PropertiesFile::storeAsXML;
-
-            const auto settingsFile = productFolder.getChildFile ("Process").getChildFile ("Process.xml");
-            const bool canOpen = settingsFile.getParentDirectory().isDirectory()
-                              && (settingsFile.existsAsFile() ? settingsFile.hasReadAccess()
-                                                              : settingsFile.getParentDirectory().hasWriteAccess());
-            if (canOpen)
-            {
-                settings = std::make_unique<juce::PropertiesFile> (settingsFile, options);
-
-                const auto initScreen = engineExecutable.getSiblingFile ("InitScreen.png");
-                if (initScreen.existsAsFile())
-                    keptImage = juce::ImageFileFormat::loadFrom (initScreen);
-
-                startTimer (firstTickMs);
-            }
-            else
-            {
-                status = "Could not open/create the external process settings file.";
-            }
-        }
-        else
-        {
-            notWritable = true;
-            status = "The Mirvo Engine Data folder has no write permissions, which is required in order to continue. "
-                     "Please, fix this problem and try again.";
-        }
-    }
-
-    const juce::ScopedLock sl (statusLock);
-    statusText = status;
+    keptImage = dataFolder.getInitScreen();
+    startTimer (EngineSupervisor::firstTickMs);
 }
 
 TandemCoreAudioProcessor::~TandemCoreAudioProcessor()
@@ -108,17 +39,11 @@ TandemCoreAudioProcessor::~TandemCoreAudioProcessor()
     stopTimer();
 
     // The start thread uses the pipes, the process and the settings: it goes before any of them.
-    startThread->signalThreadShouldExit();
     stateThread->signalThreadShouldExit();
-    infoThread->signalThreadShouldExit();
-    startThread->stopThread (15000);
-    infoThread->stopThread (10000);
+    supervisor.stop (15000);
+    infoRefresh.stop (10000);
 
-    if (settings != nullptr)
-    {
-        settings->saveIfNeeded();
-        settings.reset();
-    }
+    dataFolder.closeSettings();
 
     juce::Thread::sleep (100);
 
@@ -129,6 +54,7 @@ TandemCoreAudioProcessor::~TandemCoreAudioProcessor()
         link.kill();
 
     link.closePipes();
+    supervisor.releasePipes();
     stateThread->stopThread (2000);
 }
 
@@ -136,30 +62,17 @@ TandemCoreAudioProcessor::~TandemCoreAudioProcessor()
 juce::String TandemCoreAudioProcessor::getRegistryValue (const juce::String& key, const juce::String& name,
                                                          const juce::String& defaultValue)
 {
-    return MRegistry::getString (registryRoot + key, name, defaultValue);
+    return MProductRegistry::getValue (key, name, defaultValue);
 }
 
 void TandemCoreAudioProcessor::setRegistryValue (const juce::String& key, const juce::String& name, const juce::String& value)
 {
-    MRegistry::setString (registryRoot + key, name, value);
+    MProductRegistry::setValue (key, name, value);
 }
 
 void TandemCoreAudioProcessor::removeRegistryValue (const juce::String& key, const juce::String& name)
 {
-    MRegistry::setString (registryRoot + key, name, {});
-    MRegistry::deleteValue (registryRoot + key, name);
-}
-
-juce::String TandemCoreAudioProcessor::getStatusText() const
-{
-    const juce::ScopedLock sl (statusLock);
-    return statusText;
-}
-
-void TandemCoreAudioProcessor::startEngineThread()
-{
-    if (getStatusText().isEmpty() && ! startThread->isThreadRunning())
-        startThread->startThread (juce::Thread::Priority::low);
+    MProductRegistry::removeValue (key, name);
 }
 
 //==============================================================================
@@ -167,53 +80,40 @@ void TandemCoreAudioProcessor::timerCallback()
 {
     stopTimer();
 
-    if (link.isRunning())
-        link.sendCommand (EngineCommand::ping);
+    const bool linked = supervisor.tick();
 
-    if (infoReady.exchange (false))
-        publishParameterInfo();
+    if (infoRefresh.publish())
+        updateHostDisplay (ChangeDetails().withParameterInfoChanged (true).withProgramChanged (true));
 
-    if (! link.linkFailed.load())
-    {
-        if (! engineStarting && link.isRunning())
-        {
-            const int program = pendingProgram.exchange (-1);
-            if (program >= 0)
-            {
-                link.sendCommandWithShort (EngineCommand::setCurrentProgram, (int16_t) program);
-                silence.wake();
-            }
-
-            if (showAudioSettingsRequest.exchange (false))
-            {
-                suspendProcessing (true);
-                link.sendCommand (EngineCommand::closeEditor);
-                StandaloneHooks::showAudioSettings();
-                suspendProcessing (false);
-                link.sendCommand (EngineCommand::openEditor);
-                silence.wake();
-            }
-
-            if (wrapperType == wrapperType_Standalone)
-                runKeepAlive();
-
-            // Asked for by the first block after a start; started here, since making a thread on the
-            // audio thread would allocate.
-            if (! startThread->isThreadRunning() && ! stateThread->isThreadRunning() && statePollWanted.exchange (false))
-                stateThread->startThread();
-
-            startTimer (linkedTickMs);
-            return;
-        }
-
-        engineStarting = false;
-        startEngineThread();
+    if (! linked)
         return;
+
+    const int program = pendingProgram.exchange (-1);
+    if (program >= 0)
+    {
+        link.sendCommandWithShort (EngineCommand::setCurrentProgram, (int16_t) program);
+        silence.wake();
     }
 
-    link.linkFailed.store (false);
-    engineStarting = false;
-    startEngineThread();
+    if (showAudioSettingsRequest.exchange (false))
+    {
+        suspendProcessing (true);
+        link.sendCommand (EngineCommand::closeEditor);
+        StandaloneHooks::showAudioSettings();
+        suspendProcessing (false);
+        link.sendCommand (EngineCommand::openEditor);
+        silence.wake();
+    }
+
+    if (wrapperType == wrapperType_Standalone)
+        runKeepAlive();
+
+    // Asked for by the first block after a start; started here, since making a thread on the
+    // audio thread would allocate.
+    if (! supervisor.isStarting() && ! stateThread->isThreadRunning() && statePollWanted.exchange (false))
+        stateThread->startThread();
+
+    startTimer (EngineSupervisor::linkedTickMs);
 }
 
 void TandemCoreAudioProcessor::runKeepAlive()
@@ -232,194 +132,70 @@ void TandemCoreAudioProcessor::runKeepAlive()
     forwardBlock (buffer, midi, true);
 }
 
-void TandemCoreAudioProcessor::repaintEditor()
-{
-    juce::Component::SafePointer<juce::AudioProcessorEditor> editor (getActiveEditor());
-    juce::MessageManager::callAsync ([editor] { if (editor != nullptr) editor->repaint(); });
-}
-
 //==============================================================================
-void TandemCoreAudioProcessor::runEngineStart (juce::Thread& thread)
+void TandemCoreAudioProcessor::stopStatePoll (bool wait)
 {
     stateThread->signalThreadShouldExit();
-    repaintEditor();
+    if (wait)
+        stateThread->stopThread (2000);
+}
 
-    while (link.isRunning())
-    {
-        link.kill();
-        juce::Thread::sleep (100);
-    }
-
-    std::unique_lock<std::mutex> audioPipe (audioPipeLock);
+void TandemCoreAudioProcessor::linkGoingDown()
+{
     blockInFlight.store (true);
     engineReady.store (false);
-    link.linkFailed.store (false);
     suspendProcessing (true);
-    juce::Thread::sleep (100);
+}
 
-    stateThread->stopThread (2000);
-    link.closePipes();
-
-    const auto identifier = juce::String (juce::Time::getHighResolutionTicks());
-    const juce::StringArray arguments { engineExecutable.getFullPathName(), "{" + identifier + "}" };
-
-    const auto handOffFile = HandOffFile::locate (engineExecutable.getParentDirectory(), identifier);
+HandOffFile TandemCoreAudioProcessor::makeHandOffFile()
+{
     HandOffFile handOff;
     handOff.sampleRate = sampleRate.load();
     handOff.hostInfo = HandOffFile::makeHostInfo (juce::Time::getCurrentTime(),
                                                   wrapperType == wrapperType_Standalone,
                                                   wrapperType == wrapperType_VST3);
+    auto* settings = dataFolder.getSettings();
     handOff.windowFlags = (settings != nullptr && settings->getBoolValue ("OnTop", true)) ? HandOffFile::onTopFlag : 0;
     handOff.windowX = windowX.load();
     handOff.windowY = windowY.load();
     handOff.isStandalone = wrapperType == wrapperType_Standalone;
+    return handOff;
+}
 
-    auto failedStart = [&]
-    {
-        if (link.isRunning())
-            link.kill();
-        handOffFile.deleteFile();
-        link.linkFailed.store (true);
-        startTimer (retryTickMs);
-    };
+void TandemCoreAudioProcessor::handshakeReceived()
+{
+    position.bpm = 120.0;
+    position.ppqPosition = 0;
+    position.isPlaying = 0;
+}
 
-    if (! handOff.writeTo (handOffFile) || ! link.createPipes (identifier))
-        return failedStart();
+void TandemCoreAudioProcessor::engineLinked()
+{
+    setupPending.store (true);
+    engineReady.store (link.isRunning());
+    infoRefresh.start();
+}
 
-    if (link.process.start (arguments) && link.isRunning())
-    {
-        for (int polls = 0; handOffFile.exists(); ++polls)
-        {
-            if (thread.threadShouldExit())
-                return failedStart();
-
-            if (polls >= maxHandOffPolls || ! link.isRunning())
-                return failedStart();
-
-            juce::Thread::sleep (handOffPollMs);
-        }
-
-        // The handshake byte, read in short waits so a closing processor is not kept waiting.
-        uint8_t version = 0;
-        auto result = EngineChannel::Result::timedOut;
-        for (int waited = 0; waited < handshakeTimeOutMs && result == EngineChannel::Result::timedOut; waited += 100)
-        {
-            if (thread.threadShouldExit() || ! link.isRunning())
-                return failedStart();
-            result = link.control.read (&version, 1, 100);
-        }
-
-        if (result != EngineChannel::Result::ok || ! link.isRunning())
-            return failedStart();
-
-        position.bpm = 120.0;
-        position.ppqPosition = 0;
-        position.isPlaying = 0;
-
-        if (version == EngineProtocol::version)
-        {
-            setupPending.store (true);
-            engineReady.store (link.isRunning());
-            infoRefreshRequested.store (true);
-            if (! infoThread->isThreadRunning())
-                infoThread->startThread();
-        }
-        else if (version >= EngineProtocol::lowestMismatchByte)
-        {
-            link.kill();
-            if (++versionMismatches < maxVersionMismatches)
-                return failedStart();
-
-            {
-                const juce::ScopedLock sl (statusLock);
-                statusText = "The following file is not the correct version.\n"
-                             "Please, update the Mirvo Engine Data files correctly.\n\n"
-                           + engineExecutable.getFullPathName()
-                           + "\n\nFile Version: " + juce::String ((int) version)
-                           + "\nRequired Version: " + juce::String ((int) EngineProtocol::version)
-                           + "\n\nTry reinstalling while selecting the Replace Files option from the installer\n"
-                             "or manually delete the file above before installing.";
-            }
-
-            juce::Component::SafePointer<juce::AudioProcessorEditor> editor (getActiveEditor());
-            juce::MessageManager::callAsync ([editor]
-            {
-                if (editor != nullptr)
-                {
-                    editor->setSize (800, 600);
-                    editor->repaint();
-                }
-            });
-            return;
-        }
-        else
-        {
-            return failedStart();
-        }
-    }
-
-    audioPipe.unlock();
+void TandemCoreAudioProcessor::linkUp()
+{
     silence.wake();
     blockInFlight.store (false);
     suspendProcessing (false);
-    startTimer (linkedTickMs);
-    repaintEditor();
+    startTimer (EngineSupervisor::linkedTickMs);
+    repaintEditor (false);
 }
 
-//==============================================================================
-void TandemCoreAudioProcessor::runParameterInfoRefresh (juce::Thread& thread)
+void TandemCoreAudioProcessor::repaintEditor (bool showMessageSize)
 {
-    juce::StringArray names, labels;
-    names.ensureStorageAllocated (MirvoExtParameter::numParameters);
-    labels.ensureStorageAllocated (MirvoExtParameter::numParameters);
-
-    while (! thread.threadShouldExit())
+    juce::Component::SafePointer<juce::AudioProcessorEditor> editor (getActiveEditor());
+    juce::MessageManager::callAsync ([editor, showMessageSize]
     {
-        if (! infoRefreshRequested.exchange (false))
-        {
-            thread.wait (50);
-            continue;
-        }
-
-        names.clearQuick();
-        labels.clearQuick();
-        auto& params = getParameters();
-
-        for (int i = 0; i < MirvoExtParameter::numParameters; ++i)
-        {
-            if (thread.threadShouldExit() || ! engineRunningAndReady() || link.linkFailed.load())
-                break;
-
-            names.add (link.requestString (EngineCommand::getParameterName, (int16_t) i));
-            labels.add (link.requestString (EngineCommand::getParameterLabel, (int16_t) i));
-            const float value = link.requestParameterValue ((int16_t) i);
-
-            if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]))
-                p->setCachedValue (value);
-        }
-
-        if (names.size() == MirvoExtParameter::numParameters)
-        {
-            const juce::ScopedLock sl (infoLock);
-            freshNames.swapWith (names);
-            freshLabels.swapWith (labels);
-            infoReady.store (true);
-        }
-    }
-}
-
-void TandemCoreAudioProcessor::publishParameterInfo()
-{
-    {
-        const juce::ScopedLock sl (infoLock);
-        auto& params = getParameters();
-
-        for (int i = 0; i < freshNames.size() && i < params.size(); ++i)
-            if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]))
-                p->setNameAndLabel (freshNames[i], freshLabels[i]);
-    }
-
-    updateHostDisplay (ChangeDetails().withParameterInfoChanged (true).withProgramChanged (true));
+        if (editor == nullptr)
+            return;
+        if (showMessageSize)
+            editor->setSize (800, 600);
+        editor->repaint();
+    });
 }
 
 //==============================================================================

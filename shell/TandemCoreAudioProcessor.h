@@ -2,24 +2,27 @@
 #pragma once
 
 #include "EngineLink.h"
+#include "EngineSupervisor.h"
 #include "HostPositionRecord.h"
 #include "MirvoExtParameter.h"
 #include "ParamChangeQueue.h"
+#include "ParameterInfoRefresh.h"
+#include "ShellDataFolder.h"
 #include "SilenceTracker.h"
 #include "StateCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <mutex>
 
-class MThreadStartExtProcess;
 class MThreadGetState;
-class MThreadParameterInfo;
 
-/** The plug-in shell's processor: makes no sound itself, but starts and supervises one engine program and
-    forwards every block, parameter, program and state to it over the engine link. */
+/** The plug-in shell's processor (the name the plug-in has always had): makes no sound itself, but has one
+    engine program started and supervised (EngineSupervisor) and forwards every block, parameter, program and
+    state to it over the engine link. */
 class TandemCoreAudioProcessor : public juce::AudioProcessor,
                                  private juce::Timer,
-                                 private ShellParameterOwner
+                                 private ShellParameterOwner,
+                                 private EngineSupervisor::Client
 {
 public:
     TandemCoreAudioProcessor();
@@ -47,23 +50,20 @@ public:
     static void setRegistryValue (const juce::String& key, const juce::String& name, const juce::String& value);
     static void removeRegistryValue (const juce::String& key, const juce::String& name);
 
-    void startEngineThread();
+    void startEngineThread()                            { supervisor.startEngineThread(); }
 
-    /** Empty while all is well; otherwise what the editor shows, and no engine is started. */
-    juce::String getStatusText() const;
+    /** Empty while all is well; otherwise what the editor shows: why no engine is started, or why the last
+        start failed (those are retried). */
+    juce::String getStatusText() const                  { return supervisor.getStatusText(); }
     bool isEngineReady() const noexcept                 { return engineReady.load(); }
-    juce::PropertiesFile* getSettings() const noexcept  { return settings.get(); }
-    bool isDataFolderWritable() const noexcept          { return ! notWritable; }
+    juce::PropertiesFile* getSettings() const noexcept  { return dataFolder.getSettings(); }
+    bool isDataFolderWritable() const noexcept          { return dataFolder.isWritable(); }
     void wakeEngine() noexcept                          { silence.wake(); }
     /** Called by the editor as it opens and closes (the state poll runs only while one is open). */
     void editorOpened (bool isOpen) noexcept;
 
-    /** The start thread's body: one engine (re)start and handshake. */
-    void runEngineStart (juce::Thread& thread);
     /** The state poll thread's body. */
     void runStatePoll (juce::Thread& thread);
-    /** Reads every parameter's value, name and label from the engine (off the audio and message threads). */
-    void runParameterInfoRefresh (juce::Thread& thread);
 
 private:
     // ShellParameterOwner
@@ -71,8 +71,18 @@ private:
     void queueParameterChange (int index, float value) override;
     juce::String requestParameterText (int index) override;
 
+    // EngineSupervisor::Client
+    std::mutex& getAudioPipeLock() override             { return audioPipeLock; }
+    void stopStatePoll (bool wait) override;
+    void linkGoingDown() override;
+    HandOffFile makeHandOffFile() override;
+    void handshakeReceived() override;
+    void engineLinked() override;
+    void linkUp() override;
+    void repaintEditor (bool showMessageSize) override;
+    void restartTimer (int ms) override                 { startTimer (ms); }
+
     void timerCallback() override;
-    void checkDataFolder();
     bool engineRunningAndReady();
     void forwardBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool isKeepAlive);
     enum class PartResult { ok, failed, stop };
@@ -80,24 +90,15 @@ private:
     bool sendSetup();
     bool applyReplyFlags (int16_t flags);
     void runKeepAlive();
-    void repaintEditor();
-    void publishParameterInfo();
 
-    std::unique_ptr<MThreadStartExtProcess> startThread;
-    std::unique_ptr<MThreadGetState> stateThread;
-    std::unique_ptr<MThreadParameterInfo> infoThread;
-
+    ShellDataFolder dataFolder;
     EngineLink link;
+    std::unique_ptr<MThreadGetState> stateThread;
     ParamChangeQueue changeQueue { MirvoExtParameter::numParameters };
     StateCache stateCache;
     SilenceTracker silence;
 
     HostPositionRecord position;
-    juce::String statusText;
-    mutable juce::CriticalSection statusLock;
-    juce::String dataPath;
-    std::unique_ptr<juce::PropertiesFile> settings;
-    juce::File engineExecutable;
     juce::Image keptImage;
 
     std::atomic<juce::int64> lastUploadTime { 0 };
@@ -107,12 +108,9 @@ private:
     std::atomic<int> blockSize { 64 };
     std::atomic<bool> blockInFlight { false };
     std::atomic<bool> engineReady { false };
-    bool engineStarting = true;
     std::atomic<int> pendingProgram { -1 };
     std::atomic<int> lastProgram { 0 };
-    bool notWritable = false;
     std::atomic<int16_t> windowX { 0 }, windowY { 0 };
-    int versionMismatches = 0;
     std::atomic<bool> showAudioSettingsRequest { false };
     std::atomic<juce::int64> lastHostBlockTime { -1 };
     std::atomic<bool> editorOpen { false };
@@ -121,15 +119,14 @@ private:
         audio thread) or the start thread while it replaces the link. */
     std::mutex audioPipeLock;
 
-    // Parameter info read by the refresh thread, handed to the message thread by the timer.
-    std::atomic<bool> infoRefreshRequested { false }, infoReady { false };
-    juce::CriticalSection infoLock;
-    juce::StringArray freshNames, freshLabels;
-
     // Block exchange storage, sized in prepareToPlay so the audio path does not allocate.
     std::vector<EngineParamChange> changesToSend;
     juce::MidiBuffer blockMidi, replyMidi, partReplyMidi;
     std::vector<uint8_t> prepareBytes;
+
+    // Declared last: their threads use everything above, so they are destroyed first.
+    ParameterInfoRefresh infoRefresh;
+    EngineSupervisor supervisor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TandemCoreAudioProcessor)
 };

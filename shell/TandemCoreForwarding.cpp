@@ -12,7 +12,7 @@ using namespace EngineTimeOuts;
 
 namespace
 {
-    juce::int64 nowMs()   { return (juce::int64) MMonotonicClock::nowMs(); }
+    using MMonotonicClock::nowMs;
 
     constexpr int firstPollTick = 81, laterPollTick = 41;
 }
@@ -205,7 +205,7 @@ bool TandemCoreAudioProcessor::applyReplyFlags (int16_t flags)
 
     // Names and labels are read again off this thread; the host is told on the message thread.
     if ((flags & EngineReplyFlags::updateHostDisplay) != 0)
-        infoRefreshRequested.store (true);
+        infoRefresh.request();
 
     if ((flags & EngineReplyFlags::showAudioSettings) != 0)
         showAudioSettingsRequest.store (true);
@@ -268,6 +268,11 @@ void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
             dest = *newest;
     };
 
+    // An engine running without the newest state (held back after too many quick restarts) would answer
+    // with a state the host never set.
+    if (stateCache.isNewestHeldBack())
+        return useCached();
+
     if (! link.isRunning() || ! engineReady.load() || link.linkFailed.load())
         return useCached();
 
@@ -284,6 +289,8 @@ void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
     }
     else
     {
+        // A late reply would be read as the answer to the next command: the link is restarted instead.
+        link.abandon();
         useCached();
     }
 

@@ -1,10 +1,16 @@
 #include "BridgeGUIApplication.h"
 #include "MCrashExit.h"
 
+#include <cstdlib>
+
 BridgeGUIApplication::BridgeGUIApplication()
 {
     // A crashing engine disappears quietly; the shell notices the dead process and starts a new one.
     MCrashExit::install();
+
+    // The watchdog runs from the start: reading the hand-off file or the data folder can stall, and an engine
+    // that never finishes starting must not outlive its shell.
+    startTimer (25);
     threadMain.startThread (juce::Thread::Priority::high);
 }
 
@@ -70,14 +76,17 @@ void BridgeGUIApplication::timerCallback()
 
     if (++watchdogTicks > watchdogLimit)
     {
+        // Before the handshake there is nothing to save, and the start-up thread may be stuck where it
+        // cannot be stopped: end at once.
+        if (! processorReady)
+            std::_Exit (1);
+
         quit();
         return;
     }
 
-    if (closeEditorRequest.exchange (false))
-    {
-        // The next frame is sent whole once an editor image exists.
-    }
+    // Consumed; the previous-frame image it would clear arrives with the remote editor host.
+    closeEditorRequest.store (false);
 
     if (openEditorRequest && processor != nullptr)
         openEditorRequest = false;   // the editor window arrives with the remote editor host
@@ -88,4 +97,16 @@ void BridgeGUIApplication::timerCallback()
 void BridgeGUIApplication::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
 {
     changeQueue.append (index, value);
+}
+
+bool BridgeGUIApplication::canTakeState() const
+{
+    return ! openEditorRequest && processor != nullptr && processorReady;
+}
+
+void BridgeGUIApplication::applyState (const void* data, int size)
+{
+    const juce::ScopedLock sl (processorLock);
+    if (processorReady && processor != nullptr)
+        processor->setStateInformation (data, size);
 }

@@ -16,11 +16,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
 
-/** The engine program: serves one shell instance over the five pipes of the link, quits when the shell stops
-    pinging or a pipe fails, and ends quietly (exit code 1) on a crash. */
+/** The engine program's application object (named as in the products it grew from; the plug-in bridge's
+    program will have one of its own): serves one shell instance over the five pipes of the link, quits when
+    the shell stops pinging or a pipe fails, and ends quietly (exit code 1) on a crash. */
 class BridgeGUIApplication : public juce::JUCEApplication,
                              public juce::Timer,
-                             public juce::AudioProcessorListener
+                             public juce::AudioProcessorListener,
+                             private MThreadState::Target
 {
 public:
     /** Ticks of the 25 ms watchdog without a ping after which the engine quits. */
@@ -76,5 +78,9 @@ public:
     void stopPipeThreads (int timeOutMs);
 
 private:
+    // MThreadState::Target
+    bool canTakeState() const override;
+    void applyState (const void* data, int size) override;
+
     bool isShutDown = false;
 };

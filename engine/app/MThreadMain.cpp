@@ -6,6 +6,8 @@
 #include "HandOffFile.h"
 #include "LinkIdentifier.h"
 #include "LinkScalar.h"
+#include "MExecutableFile.h"
+#include "MirvoDataFiles.h"
 
 using namespace EngineCommands;
 
@@ -56,7 +58,7 @@ bool MThreadMain::startUp()
     if (! EnginePipes::open (identifier, { &app.control, &app.state, &app.audio, &app.image, &app.input }))
         return false;
 
-    auto engineFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    auto engineFolder = MExecutableFile::running().getParentDirectory();
     auto handOffFile = HandOffFile::locate (engineFolder, identifier);
     auto handOff = HandOffFile::readFrom (handOffFile);
 
@@ -73,8 +75,8 @@ bool MThreadMain::startUp()
     }
 
     app.sampleRate = handOff.sampleRate;
+    app.watchdogTicks = 0;   // the watchdog counted the start-up; pings count from the handshake on
     app.processorReady = true;
-    app.threadP.numChannels = 2;
 
     if (! channel().writeByte (EngineProtocol::version, EngineProtocol::handshakeTimeOutMs))
         return false;
@@ -236,13 +238,18 @@ void MThreadMain::quitTeardown()
     app.processorReady = false;
     app.stopPipeThreads (1000);
 
+    MirvoDataFiles* dataFiles = nullptr;
     {
         const juce::ScopedLock sl (app.processorLock);
         if (app.processor != nullptr)
+        {
             app.processor->removeListener (&app);
+            dataFiles = app.processor->dataFiles;
+        }
         app.processor.reset();
     }
 
+    releaseDataFiles (dataFiles);
     channel().send (LinkInt16 { 0 }, engineQuitReplyMs);
 
     // The shell normally kills the engine now; should it not, the engine still goes away on its own.
@@ -250,4 +257,21 @@ void MThreadMain::quitTeardown()
     {
         juce::Timer::callAfterDelay (quitDelayAfterQuitMs, [] { juce::JUCEApplicationBase::quit(); });
     });
+}
+
+void MThreadMain::releaseDataFiles (MirvoDataFiles* dataFiles)
+{
+    if (dataFiles == nullptr)
+        return;
+
+    // The shell kills the engine after the quit reply, so nothing would save later: deleting the data-folder
+    // object saves the main settings and the plug-in list's pending changes. It is deleted on the message
+    // thread, its other user; the reply waits a bounded time for it.
+    auto done = std::make_shared<juce::WaitableEvent>();
+    juce::MessageManager::callAsync ([dataFiles, done]
+    {
+        delete dataFiles;
+        done->signal();
+    });
+    done->wait (2000);
 }

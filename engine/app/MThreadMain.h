@@ -3,6 +3,8 @@
 
 #include "EngineThread.h"
 
+class MirvoDataFiles;
+
 /** Start-up, then the control-pipe server. */
 class MThreadMain : public EngineThread
 {
@@ -18,6 +20,7 @@ private:
     /** Serves one command; false when the link failed. quitRequested is set by the quit command. */
     bool serve (uint8_t command, bool& quitRequested);
     void quitTeardown();
+    static void releaseDataFiles (MirvoDataFiles* dataFiles);
     bool readIndex (int16_t& index);
     EngineChannel& channel();
 };

@@ -1,4 +1,4 @@
-#include "BridgeGUIApplication.h"
+#include "MThreadState.h"
 #include "MCrashExit.h"
 
 #include <cstring>
@@ -35,7 +35,7 @@ void MThreadState::run()
     for (;;)
     {
         // Wait until the processor can take a state and no editor window is being opened.
-        while (! threadShouldExit() && (app.openEditorRequest || app.processor == nullptr || ! app.processorReady))
+        while (! threadShouldExit() && ! target.canTakeState())
             sleep (100);
 
         if (threadShouldExit())
@@ -61,9 +61,7 @@ void MThreadState::run()
             if (threadShouldExit())
                 break;
 
-            const juce::ScopedLock sl (app.processorLock);
-            if (app.processorReady && app.processor != nullptr)
-                app.processor->setStateInformation (block.getData(), (int) size);
+            target.applyState (block.getData(), (int) size);
         }
     }
 

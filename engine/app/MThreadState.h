@@ -2,13 +2,22 @@
 
 #include <juce_core/juce_core.h>
 
-class BridgeGUIApplication;
-
-/** Applies received states, one at a time; a state that arrives meanwhile replaces the one still waiting. */
+/** Applies received states, one at a time; a state that arrives meanwhile replaces the one still waiting.
+    (Its thread name is "Mirvo TQ Set State".) */
 class MThreadState : public juce::Thread
 {
 public:
-    explicit MThreadState (BridgeGUIApplication& a) : juce::Thread ("Mirvo TQ Set State"), app (a) {}
+    /** What applying a state needs of the engine. */
+    struct Target
+    {
+        virtual ~Target() = default;
+        /** False while no processor can take a state: none yet, or an editor window is being opened. */
+        virtual bool canTakeState() const = 0;
+        /** Gives the processor the state under its lock, if it is still ready. */
+        virtual void applyState (const void* data, int size) = 0;
+    };
+
+    explicit MThreadState (Target& t) : juce::Thread ("Mirvo TQ Set State"), target (t) {}
 
     /** Copies the block and makes sure the thread runs to apply it. */
     void submit (const void* data, size_t size);
@@ -18,7 +27,7 @@ public:
     static size_t lengthWithoutTrailer (const uint8_t* data, size_t size);
 
 private:
-    BridgeGUIApplication& app;
+    Target& target;
     juce::CriticalSection lock;
     juce::MemoryBlock pending;
     bool hasPending = false, active = false;

@@ -3,7 +3,7 @@
 #include "MRequiredFiles.h"
 #include "MCustomScanner.h"
 #include "MPluginListFile.h"
-#include "MRegistry.h"
+#include "MProductRegistry.h"
 #include "MUserMessages.h"
 
 #include <mutex>
@@ -29,7 +29,6 @@ const char* const MirvoDataFiles::errorCreatingFileTitle =
 
 namespace
 {
-    const juce::String registryRoot = "Software\\Mirvo\\";
     constexpr char separator = '/';
 }
 
@@ -238,19 +237,17 @@ juce::Array<MirvoDataFiles::PluginDescription> MirvoDataFiles::getPluginMenuEntr
 //==============================================================================
 juce::String MirvoDataFiles::getRegistryValue (const juce::String& key, const juce::String& name)
 {
-    return MRegistry::getString (registryRoot + key, name);
+    return MProductRegistry::getValue (key, name);
 }
 
 void MirvoDataFiles::setRegistryValue (const juce::String& key, const juce::String& name, const juce::String& value)
 {
-    MRegistry::setString (registryRoot + key, name, value);
+    MProductRegistry::setValue (key, name, value);
 }
 
 void MirvoDataFiles::removeRegistryValue (const juce::String& key, const juce::String& name)
 {
-    MRegistry::setString (registryRoot + key, name, {});
-    if (MRegistry::valueExists (registryRoot + key, name))
-        MRegistry::deleteValue (registryRoot + key, name);
+    MProductRegistry::removeValue (key, name);
 }
 
 int MirvoDataFiles::detectCpuLevel()

@@ -3,6 +3,7 @@
 #include "MSkinDescription.h"
 #include "MKnownPluginList.h"
 #include "MPluginListFile.h"
+#include "MProductRegistry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
@@ -23,8 +24,8 @@ public:
     using PluginTree = mirvo::PluginTree;
 
     static constexpr bool is32BitEngine = sizeof (void*) == 4;
-    static constexpr const char* registryKeyName = "Mirvo Engine";
-    static constexpr const char* registryValueName = "Data Path";
+    static constexpr const char* registryKeyName = MProductRegistry::engineKey;
+    static constexpr const char* registryValueName = MProductRegistry::dataPathValue;
     static constexpr const char* mainSettingsFileName = "Main Settings Mirvo TQ.xml";
     static constexpr const char* requiredFileListName = "Required File.xml";
     static constexpr const char* pluginListFileName = is32BitEngine ? "Plugins List 32.xml" : "Plugins List.xml";

@@ -126,6 +126,27 @@ TEST_F (TwoEnginesOnOneListFile, SavingOtherValuesKeepsTheListInTheFile)
     expectFileHolds ("/plugins/Scanned by B.so", "/plugins");
 }
 
+TEST_F (TwoEnginesOnOneListFile, AChangedValueIsSavedSoonAfterwardsKeepingTheOtherEnginesList)
+{
+    listB.addType (makeType ("Scanned by B"));
+    b->saveList (listB);
+
+    a->setValue ("lastPluginScanPath_VST", "/later");
+    auto onDisk = [&] { return MPluginListFile (file).getValue ("lastPluginScanPath_VST"); };
+    EXPECT_EQ (onDisk(), "");
+
+    // 3000 ms after the change; the deadline leaves room for a loaded machine.
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+    while (onDisk() != "/later" && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    EXPECT_EQ (onDisk(), "/later");
+    MPluginListFile reader (file);
+    MKnownPluginList reread;
+    ASSERT_TRUE (reader.loadList (reread));
+    EXPECT_NE (reread.getTypeForFile ("/plugins/Scanned by B.so"), nullptr);
+}
+
 TEST (PluginListFile, MissingFileHoldsNoList)
 {
     TempFolder temp;

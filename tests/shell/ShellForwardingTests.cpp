@@ -6,6 +6,15 @@
 
 namespace
 {
+    float maxDifference (const juce::AudioBuffer<float>& b, float value)
+    {
+        float d = 0;
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                d = juce::jmax (d, std::abs (b.getSample (c, i) - value));
+        return d;
+    }
+
     struct LinkedProcessor
     {
         ShellTestSetup setup { { juce::File (MIRVO_TEST_ENGINE_PATH) } };
@@ -15,7 +24,9 @@ namespace
         {
             processor.setPlayConfigDetails (2, 2, rate, block);
             processor.prepareToPlay (rate, block);
-            linked = ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, 15000);
+            // Ready is set during the start, before the start thread lets blocks through: linked means a
+            // block came back processed.
+            linked = ShellTestSetup::waitFor ([&] { return maxDifference (process (64, 0.4f), 0.2f) < 1.0e-6f; }, 20000);
         }
 
         juce::AudioBuffer<float> process (int n, float input, juce::MidiBuffer midi = {})
@@ -30,14 +41,6 @@ namespace
         bool linked = false;
     };
 
-    float maxDifference (const juce::AudioBuffer<float>& b, float value)
-    {
-        float d = 0;
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                d = juce::jmax (d, std::abs (b.getSample (c, i) - value));
-        return d;
-    }
 }
 
 TEST (ShellBlockForwarding, LongHostBlocksTravelInPartsTheSampleCountCanHold)

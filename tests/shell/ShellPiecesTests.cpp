@@ -109,14 +109,15 @@ TEST (StateCache, KeepsTheFiveNewestAndIgnoresEmptyStates)
 
 TEST (StateCache, ResendRule)
 {
-    // Each row: the times of successive uploads of the newest entry, and whether it is still cached after
-    // each one (it goes after its fifth upload when that came less than 20 s after the previous one).
-    struct Case { const char* name; std::vector<juce::int64> uploads; std::vector<bool> keptAfter; };
+    // Each row: the times of successive uploads of the newest entry, and whether it is still uploaded after
+    // each one (it is held back after its fifth upload when that came less than 20 s after the previous one).
+    // Held back or not, it stays the newest entry: the host keeps getting it.
+    struct Case { const char* name; std::vector<juce::int64> uploads; std::vector<bool> uploadedAfter; };
     const Case cases[] = {
-        { "five quick uploads drop it",          { 1000, 2000, 3000, 4000, 5000 },          { true, true, true, true, false } },
+        { "five quick uploads hold it back",     { 1000, 2000, 3000, 4000, 5000 },          { true, true, true, true, false } },
         { "first upload has no previous",        { 1000 },                                  { true } },
-        { "a slow fifth upload keeps it",        { 1000, 2000, 3000, 4000, 30000 },         { true, true, true, true, true } },
-        { "then the next quick one drops it",    { 1000, 2000, 3000, 4000, 30000, 31000 },  { true, true, true, true, true, false } },
+        { "a slow fifth upload keeps it going",  { 1000, 2000, 3000, 4000, 30000 },         { true, true, true, true, true } },
+        { "then the next quick one holds it",    { 1000, 2000, 3000, 4000, 30000, 31000 },  { true, true, true, true, true, false } },
         { "just under 20 s counts as quick",     { 1000, 2000, 3000, 4000, 23999 },         { true, true, true, true, false } },
         { "20 s is no longer quick",             { 1000, 2000, 3000, 4000, 24000 },         { true, true, true, true, true } },
     };
@@ -137,12 +138,18 @@ TEST (StateCache, ResendRule)
             cache.uploadSucceeded (serial, c.uploads[i], last);
             last = c.uploads[i];
 
-            EXPECT_EQ (textOf (cache.getNewest()), c.keptAfter[i] ? "crashy" : "older") << c.name << ", upload " << i;
+            StateCache::State next;
+            const auto nextSerial = cache.takeNewestForUpload (next);
+            EXPECT_EQ (textOf (next), c.uploadedAfter[i] ? "crashy" : "<none>") << c.name << ", upload " << i;
+            EXPECT_EQ (nextSerial < 0, ! c.uploadedAfter[i]) << c.name << ", upload " << i;
+            EXPECT_EQ (cache.isNewestHeldBack(), ! c.uploadedAfter[i]) << c.name << ", upload " << i;
+            EXPECT_EQ (textOf (cache.getNewest()), "crashy") << c.name << ", upload " << i;
+            EXPECT_EQ (cache.size(), 2) << c.name;
         }
     }
 }
 
-TEST (StateCache, AStateAddedDuringAnUploadIsNotTheOneRemoved)
+TEST (StateCache, ANewStateAfterAHeldBackOneIsUploadedAgain)
 {
     StateCache cache;
     cache.add ("a", 1);
@@ -159,9 +166,13 @@ TEST (StateCache, AStateAddedDuringAnUploadIsNotTheOneRemoved)
     cache.add ("b", 1);                                 // arrives from the host meanwhile
     cache.uploadSucceeded (serial, 2000, 1999);         // "a" reaches its fifth quick upload
 
-    EXPECT_EQ (cache.size(), 1);
+    EXPECT_EQ (cache.size(), 2);
     EXPECT_EQ (textOf (cache.getNewest()), "b");
-    EXPECT_EQ (textOf (s), "a");                        // the upload's copy outlives the entry
+    EXPECT_FALSE (cache.isNewestHeldBack());
+    StateCache::State next;
+    EXPECT_GE (cache.takeNewestForUpload (next), 0);
+    EXPECT_EQ (textOf (next), "b");
+    EXPECT_EQ (textOf (s), "a");                        // the upload's copy outlives the entry's turn
 }
 
 TEST (StateCache, ConcurrentAddsAndUploadsKeepItConsistent)

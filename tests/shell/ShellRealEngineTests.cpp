@@ -69,8 +69,10 @@ TEST (ShellWithRealEngine, Vst3LinksAndReturnsEveryBlockSize)
     ShellTestSetup::pump (500);
     EXPECT_EQ (linkIdentifiers(), linked);
 
+    // The state request is answered in the link's format: a reply the shell could not read would make it
+    // restart the engine under a new identifier.
     juce::MemoryBlock state;
     shell->getStateInformation (state);
-    EXPECT_GT (state.getSize(), (size_t) 0);
+    EXPECT_FALSE (ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, 64, 0.2f); return linkIdentifiers() != linked; }, 2000));
     shell->releaseResources();
 }

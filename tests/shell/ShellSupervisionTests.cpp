@@ -42,20 +42,32 @@ TEST (ShellDataFolderChecks, EachProblemHasItsTextAndStartsNoEngine)
 
 TEST (ShellDataFolderChecks, ReadOnlyDataFolderIsReported)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
+    // Permissions do not stop root (CI runs as root): for everyone the product folder is unwritable when
+    // the write test's file cannot be made, here because a folder that cannot be deleted stands in its place.
+    // Without root, a read-only product folder is also tried.
+    struct Case { const char* name; bool readOnlyFolder; };
+    std::vector<Case> cases { { "a folder in place of the test file", false } };
+    if (geteuid() != 0)
+        cases.push_back ({ "a read-only product folder", true });
 
-    ShellTestSetup setup ({ testEngine });
-    const auto product = setup.data.getChildFile ("Mirvo TQ");
-    product.setReadOnly (true, false);
+    for (auto& c : cases)
+    {
+        ShellTestSetup setup ({ testEngine });
+        const auto product = setup.data.getChildFile ("Mirvo TQ");
 
-    TandemCoreAudioProcessor processor;
-    product.setReadOnly (false, false);
+        if (c.readOnlyFolder)
+            product.setReadOnly (true, false);
+        else
+            product.getChildFile ("test.dat").getChildFile ("keep").create();
 
-    EXPECT_EQ (processor.getStatusText(),
-               "The Mirvo Engine Data folder has no write permissions, which is required in order to continue. "
-               "Please, fix this problem and try again.");
-    EXPECT_FALSE (processor.isDataFolderWritable());
+        TandemCoreAudioProcessor processor;
+        product.setReadOnly (false, false);
+
+        EXPECT_EQ (processor.getStatusText(),
+                   "The Mirvo Engine Data folder has no write permissions, which is required in order to continue. "
+                   "Please, fix this problem and try again.") << c.name;
+        EXPECT_FALSE (processor.isDataFolderWritable()) << c.name;
+    }
 }
 
 TEST (ShellVersionCheck, TheSeventhWrongVersionShowsTheMessageAndEndsTheRetries)

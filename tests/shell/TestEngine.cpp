@@ -3,7 +3,10 @@
 // of everything it received ($MIRVO_TEST_ENGINE_LOG) so tests can see what the shell sent.
 //
 // $MIRVO_TEST_ENGINE_VERSION: the handshake byte (default the right one); $MIRVO_TEST_ENGINE_HANG: never
-// read the hand-off file.
+// read the hand-off file; $MIRVO_TEST_ENGINE_STATE_DELAY_MS: answer a state request that late;
+// $MIRVO_TEST_ENGINE_REPLY_DELAY_US: take that long over every other control reply (a slow engine).
+// $MIRVO_TEST_ENGINE_STATE: the state it holds until one is set (default "TESTSTATE").
+// Pings are logged as "ping <monotonic ms>".
 // Output: 0.5 x input + the value of parameter 0 + 0.125 per note-on in the block.
 // A change of parameter 1 to v is answered by engine changes {2: v / 2} and {7000: 0.75};
 // a change of parameter 3 by the display-changed flag and new parameter names.
@@ -14,11 +17,14 @@
 #include "HandOffFile.h"
 #include "LinkBytes.h"
 #include "LinkScalar.h"
+#include "MExecutableFile.h"
+#include "MMonotonicClock.h"
 #include "PrepareMessage.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -47,6 +53,8 @@ namespace
         std::atomic<bool> quitting { false };
         juce::MemoryBlock storedState;
         std::mutex stateLock;
+        int stateDelayMs = 0, replyDelayUs = 0;
+        juce::MemoryBlock initialState { "TESTSTATE", 9 };
 
         float valueOf (int i)
         {
@@ -97,6 +105,9 @@ namespace
                 if (r == EngineChannel::Result::timedOut)
                     continue;
 
+                if (replyDelayUs > 0 && code != (uint8_t) EngineCommand::ping)
+                    std::this_thread::sleep_for (std::chrono::microseconds (replyDelayUs));
+
                 int16_t index = 0;
                 switch ((EngineCommand) code)
                 {
@@ -124,15 +135,17 @@ namespace
                         break;
                     case EngineCommand::getState:
                     {
+                        std::this_thread::sleep_for (std::chrono::milliseconds (stateDelayMs));
                         juce::MemoryBlock copy;
                         {
                             const std::lock_guard<std::mutex> g (stateLock);
-                            copy = storedState.isEmpty() ? juce::MemoryBlock ("TESTSTATE", 9) : storedState;
+                            copy = storedState.isEmpty() ? initialState : storedState;
                         }
                         if (! control.writeBlock (copy.getData(), copy.getSize(), 100)) return;
                         break;
                     }
                     case EngineCommand::ping:
+                        log ("ping " + juce::String (MMonotonicClock::nowMs()));
                         break;
                     case EngineCommand::getProgramName:
                         if (! readIndex (index)) return;
@@ -297,6 +310,12 @@ int main (int argc, char** argv)
     const auto identifier = juce::String::fromUTF8 (argv[1]).removeCharacters ("{}");
 
     Engine engine;
+    if (auto* d = std::getenv ("MIRVO_TEST_ENGINE_STATE_DELAY_MS"))
+        engine.stateDelayMs = std::atoi (d);
+    if (auto* d = std::getenv ("MIRVO_TEST_ENGINE_REPLY_DELAY_US"))
+        engine.replyDelayUs = std::atoi (d);
+    if (auto* d = std::getenv ("MIRVO_TEST_ENGINE_STATE"))
+        engine.initialState = juce::MemoryBlock (d, std::strlen (d));
     if (! EnginePipes::open (identifier, { &engine.control, &engine.state, &engine.audio, &engine.image, &engine.input }))
         return 3;
 
@@ -306,7 +325,7 @@ int main (int argc, char** argv)
     if (std::getenv ("MIRVO_TEST_ENGINE_HANG") != nullptr)
         std::this_thread::sleep_for (std::chrono::seconds (60));
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    const auto folder = MExecutableFile::running().getParentDirectory();
     const auto handOffFile = HandOffFile::locate (folder, identifier);
     const auto handOff = HandOffFile::readFrom (handOffFile);
     log ("start " + identifier + " rate " + juce::String (handOff.sampleRate) + " host " + handOff.hostInfo

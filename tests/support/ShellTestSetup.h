@@ -22,6 +22,7 @@ public:
         bool withShared = true;
         bool registerDataPath = true;
         juce::String engineVersion;     // handshake byte of the test engine; empty: the right one
+        bool engineAsLink = false;      // the engine is a symbolic link to a copy in another folder
         bool engineLog = true;          // false: the test engine writes no log (a benchmark would time it)
     };
 
@@ -44,8 +45,12 @@ public:
         if (options.engineProgram != juce::File())
         {
             const auto target = app.getChildFile ("Mirvo TQ Process 64");
-            options.engineProgram.copyFileTo (target);
-            target.setExecutePermission (true);
+            const auto copy = options.engineAsLink ? (temp / "packaged").getChildFile ("engine") : target;
+            copy.getParentDirectory().createDirectory();
+            options.engineProgram.copyFileTo (copy);
+            copy.setExecutePermission (true);
+            if (options.engineAsLink)
+                copy.createSymbolicLink (target, true);
         }
 
         if (options.registerDataPath)
@@ -81,12 +86,18 @@ public:
         return pid;
     }
 
+    /** The hand-off files now beside the engine (and beside the file a linked engine points to). */
+    int handOffFiles() const
+    {
+        return app.findChildFiles (juce::File::findFiles, false, "RD*.dat").size()
+             + (temp / "packaged").findChildFiles (juce::File::findFiles, false, "RD*.dat").size();
+    }
+
     /** Waits until an engine has read the hand-off file the shell wrote beside it: the file appeared and went. */
     bool waitForHandOff() const
     {
-        auto handOffFiles = [this] { return app.findChildFiles (juce::File::findFiles, false, "RD*.dat").size(); };
-        return waitFor ([&] { return handOffFiles() > 0; }, 10000)
-            && waitFor ([&] { return handOffFiles() == 0; }, 30000);
+        return waitFor ([this] { return handOffFiles() > 0; }, 10000)
+            && waitFor ([this] { return handOffFiles() == 0; }, 30000);
     }
 
     /** Runs the message loop until the condition holds or the time is up. */

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace
 {
@@ -285,6 +286,33 @@ TEST (EngineProgramStart, WithoutPingsTheEngineQuitsAfterAboutTwentyFiveSeconds)
     ASSERT_TRUE (shell.waitForExit (20000));
     auto seconds = (juce::Time::getMillisecondCounter() - started) / 1000.0;
     EXPECT_GT (seconds, 24.0);
+}
+
+TEST (EngineProgramStart, AnEngineStuckReadingAFifoAsItsRegistryEndsWithinItsWatchdogTime)
+{
+    // Opening a FIFO for reading waits for a writer that never comes (unless the reader refuses FIFOs; then
+    // the engine starts and, never pinged, quits after its watchdog time all the same).
+    char pattern[] = "/tmp/mirvo-fifo-registry-XXXXXX";
+    ASSERT_NE (mkdtemp (pattern), nullptr);
+    const juce::File folder (pattern);
+    const auto fifo = folder.getChildFile ("registry.xml");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const juce::String previous (getenv ("MIRVO_REGISTRY_FILE"));
+    setenv ("MIRVO_REGISTRY_FILE", fifo.getFullPathName().toRawUTF8(), 1);
+
+    {
+        TestShell shell (enginePath());
+        const bool started = shell.start();
+        setenv ("MIRVO_REGISTRY_FILE", previous.toRawUTF8(), 1);
+        ASSERT_TRUE (started);
+
+        // 1000 ticks of 25 ms; the deadline leaves room for a loaded machine.
+        EXPECT_TRUE (shell.waitForExit (90000)) << "the engine outlived its watchdog";
+        if (shell.process.isRunning())
+            shell.process.kill();
+    }
+
+    folder.deleteRecursively();
 }
 
 TEST (EngineWithDataFolder, ProgramCommandsTakeEffectAndThePluginListIsCreated)

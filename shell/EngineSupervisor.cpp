@@ -1,0 +1,196 @@
+#include "EngineSupervisor.h"
+#include "MExecutableFile.h"
+#include "MNamedPipe.h"
+
+namespace
+{
+    constexpr int handOffPollMs = 100, maxHandOffPolls = 300, handshakeTimeOutMs = 10000;
+    constexpr int maxVersionMismatches = 7;
+}
+
+/** One engine (re)start and handshake. */
+class EngineSupervisor::MThreadStartExtProcess : public juce::Thread
+{
+public:
+    explicit MThreadStartExtProcess (EngineSupervisor& s) : juce::Thread ("Mirvo TQ"), owner (s) {}
+    void run() override   { owner.runStart (*this); }
+
+private:
+    EngineSupervisor& owner;
+};
+
+EngineSupervisor::EngineSupervisor (EngineLink& l, Client& c, const juce::File& engine)
+    : link (l), client (c), engineExecutable (engine), startThread (std::make_unique<MThreadStartExtProcess> (*this))
+{
+}
+
+EngineSupervisor::~EngineSupervisor()
+{
+    stop (15000);
+}
+
+void EngineSupervisor::stop (int timeOutMs)
+{
+    startThread->signalThreadShouldExit();
+    startThread->stopThread (timeOutMs);
+}
+
+bool EngineSupervisor::isStarting() const
+{
+    return startThread->isThreadRunning();
+}
+
+juce::String EngineSupervisor::getStatusText() const
+{
+    const juce::ScopedLock sl (statusLock);
+    return statusText.isNotEmpty() ? statusText : startProblem;
+}
+
+void EngineSupervisor::block (const juce::String& text)
+{
+    const juce::ScopedLock sl (statusLock);
+    statusText = text;
+}
+
+bool EngineSupervisor::isBlocked() const
+{
+    const juce::ScopedLock sl (statusLock);
+    return statusText.isNotEmpty();
+}
+
+void EngineSupervisor::setStartProblem (const juce::String& text)
+{
+    const juce::ScopedLock sl (statusLock);
+    startProblem = text;
+}
+
+void EngineSupervisor::startEngineThread()
+{
+    if (! isBlocked() && ! startThread->isThreadRunning())
+        startThread->startThread (juce::Thread::Priority::low);
+}
+
+bool EngineSupervisor::tick()
+{
+    if (link.isRunning())
+        link.sendCommand (EngineCommand::ping);
+
+    if (! link.linkFailed.load())
+    {
+        if (! engineStarting && link.isRunning())
+            return true;
+
+        engineStarting = false;
+        startEngineThread();
+        return false;
+    }
+
+    link.linkFailed.store (false);
+    engineStarting = false;
+    startEngineThread();
+    return false;
+}
+
+void EngineSupervisor::runStart (juce::Thread& thread)
+{
+    client.stopStatePoll (false);
+    client.repaintEditor (false);
+
+    while (link.isRunning())
+    {
+        link.kill();
+        juce::Thread::sleep (100);
+    }
+
+    std::unique_lock<std::mutex> audioPipe (client.getAudioPipeLock());
+    client.linkGoingDown();
+    link.linkFailed.store (false);
+    juce::Thread::sleep (100);
+
+    client.stopStatePoll (true);
+    link.closePipes();
+    pipeLock.release();
+    LinkPipeLock::removeStalePipes();
+
+    const auto identifier = juce::String (juce::Time::getHighResolutionTicks());
+    const juce::StringArray arguments { engineExecutable.getFullPathName(), "{" + identifier + "}" };
+
+    // The engine looks beside its own resolved program file: the same place whatever link it was started by.
+    const auto handOffFile = HandOffFile::locate (MExecutableFile::canonical (engineExecutable).getParentDirectory(),
+                                                  identifier);
+    const auto handOff = client.makeHandOffFile();
+
+    auto failedStart = [&] (const juce::String& reason)
+    {
+        if (link.isRunning())
+            link.kill();
+        handOffFile.deleteFile();
+        link.closePipes();
+        pipeLock.release();
+        setStartProblem (reason);
+        link.linkFailed.store (true);
+        client.restartTimer (retryTickMs);
+    };
+
+    if (! pipeLock.acquire (identifier) || ! link.createPipes (identifier))
+        return failedStart ("Could not create the engine's pipes in the folder\n\n" + MNamedPipe::getPipeDirectoryPath()
+                            + "\n\nIt must be a folder of this user that no one else can open.");
+
+    if (! handOff.writeTo (handOffFile))
+        return failedStart ("Could not write the engine's start-up file\n\n" + handOffFile.getFullPathName());
+
+    if (! link.process.start (arguments) || ! link.isRunning())
+        return failedStart ("Could not start the required external process file.\n\n" + engineExecutable.getFullPathName());
+
+    for (int polls = 0; handOffFile.exists(); ++polls)
+    {
+        if (thread.threadShouldExit() || polls >= maxHandOffPolls || ! link.isRunning())
+            return failedStart ({});
+
+        juce::Thread::sleep (handOffPollMs);
+    }
+
+    // The handshake byte, read in short waits so a closing processor is not kept waiting.
+    uint8_t version = 0;
+    auto result = EngineChannel::Result::timedOut;
+    for (int waited = 0; waited < handshakeTimeOutMs && result == EngineChannel::Result::timedOut; waited += 100)
+    {
+        if (thread.threadShouldExit() || ! link.isRunning())
+            return failedStart ({});
+        result = link.control.read (&version, 1, 100);
+    }
+
+    if (result != EngineChannel::Result::ok || ! link.isRunning())
+        return failedStart ({});
+
+    client.handshakeReceived();
+
+    if (version == EngineProtocol::version)
+    {
+        client.engineLinked();
+    }
+    else if (version >= EngineProtocol::lowestMismatchByte)
+    {
+        link.kill();
+        if (++versionMismatches < maxVersionMismatches)
+            return failedStart ({});
+
+        block ("The following file is not the correct version.\n"
+               "Please, update the Mirvo Engine Data files correctly.\n\n"
+               + engineExecutable.getFullPathName()
+               + "\n\nFile Version: " + juce::String ((int) version)
+               + "\nRequired Version: " + juce::String ((int) EngineProtocol::version)
+               + "\n\nTry reinstalling while selecting the Replace Files option from the installer\n"
+                 "or manually delete the file above before installing.");
+        client.repaintEditor (true);
+        return;
+    }
+    else
+    {
+        return failedStart ({});
+    }
+
+    setStartProblem ({});
+    audioPipe.unlock();
+    client.linkUp();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "EngineLink.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <functional>
+
+/** Reads every parameter's value, name and label from the engine on a thread of its own after each start
+    and whenever the engine says its display changed, so the host's calls for them are answered from the
+    parameters' cache without a control-pipe round trip. Its requests yield the pipe to host calls and pings.
+    The names reach the parameters on the message thread (publish). */
+class ParameterInfoRefresh : private juce::Thread
+{
+public:
+    /** engineLinked: whether the engine is ready and running (tested before every parameter). */
+    ParameterInfoRefresh (EngineLink& link, juce::AudioProcessor& processor, std::function<bool()> engineLinked);
+    ~ParameterInfoRefresh() override;
+
+    /** Asks for a refresh; any thread, the audio thread too (an atomic store). */
+    void request() noexcept   { requested.store (true); }
+
+    /** Asks for a refresh and starts the thread if needed (after a handshake). */
+    void start();
+    void stop (int timeOutMs);
+
+    /** Message thread: gives the parameters the names of a finished refresh; true when there were any (the
+        host is then to be told). */
+    bool publish();
+
+private:
+    void run() override;
+
+    EngineLink& link;
+    juce::AudioProcessor& processor;
+    std::function<bool()> engineLinked;
+
+    std::atomic<bool> requested { false }, ready { false };
+    juce::CriticalSection lock;
+    juce::StringArray freshNames, freshLabels;
+};

@@ -1,0 +1,70 @@
+#include "ShellDataFolder.h"
+#include "MProductRegistry.h"
+
+ShellDataFolder::ShellDataFolder()
+{
+    const auto sep = juce::File::getSeparatorString();
+    dataPath = MProductRegistry::getValue (MProductRegistry::engineKey, MProductRegistry::dataPathValue);
+    if (dataPath.isNotEmpty() && ! dataPath.endsWith (sep))
+        dataPath += sep;
+
+    if (dataPath.isNotEmpty() && ! juce::File::createFileWithoutCheckingPath (dataPath + "Shared").isDirectory())
+    {
+        problem = "Could not find the Mirvo Engine Data folder.\n\nClick here to locate manually.";
+        return;
+    }
+
+    const auto path = dataPath + "Mirvo TQ" + sep + "Process" + sep + "App" + sep + engineProgramName;
+
+    // A relative path would name a file in whatever folder the host runs in: treat it as missing.
+    if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+    {
+        problem = "Could not find the required external process file.\n\n" + path;
+        return;
+    }
+
+    engineExecutable = juce::File (path);
+
+    const auto productFolder = juce::File (dataPath + "Mirvo TQ");
+    const auto testFile = productFolder.getChildFile ("test.dat");
+    testFile.deleteFile();
+    const bool writable = testFile.create().wasOk() && testFile.existsAsFile();
+    testFile.deleteFile();
+
+    if (! writable)
+    {
+        notWritable = true;
+        problem = "The Mirvo Engine Data folder has no write permissions, which is required in order to continue. "
+                  "Please, fix this problem and try again.";
+        return;
+    }
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Mirvo TQ";
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+
+    const auto settingsFile = productFolder.getChildFile ("Process").getChildFile ("Process.xml");
+    const bool canOpen = settingsFile.getParentDirectory().isDirectory()
+                      && (settingsFile.existsAsFile() ? settingsFile.hasReadAccess()
+                                                      : settingsFile.getParentDirectory().hasWriteAccess());
+    if (! canOpen)
+    {
+        problem = "Could not open/create the external process settings file.";
+        return;
+    }
+
+    settings = std::make_unique<juce::PropertiesFile> (settingsFile, options);
+
+    const auto image = engineExecutable.getSiblingFile ("InitScreen.png");
+    if (image.existsAsFile())
+        initScreen = juce::ImageFileFormat::loadFrom (image);
+}
+
+void ShellDataFolder::closeSettings()
+{
+    if (settings != nullptr)
+    {
+        settings->saveIfNeeded();
+        settings.reset();
+    }
+}

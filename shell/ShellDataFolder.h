@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+
+/** The shell's look at the product's data folder when it is created: the registered folder, the engine
+    program in it, a write test, and the shell's settings file "Process.xml". Each problem has the text the
+    editor shows instead of the engine; an empty text means the engine may be started. */
+class ShellDataFolder
+{
+public:
+    /** Runs every check at once (registry, folders, write test, settings file, start-up image). */
+    ShellDataFolder();
+
+    /** Empty when the engine can be started; else why not. */
+    const juce::String& getProblem() const noexcept          { return problem; }
+    bool isWritable() const noexcept                          { return ! notWritable; }
+    const juce::File& getEngineExecutable() const noexcept    { return engineExecutable; }
+    juce::PropertiesFile* getSettings() const noexcept        { return settings.get(); }
+    /** "InitScreen.png" beside the engine, when there is one. */
+    const juce::Image& getInitScreen() const noexcept         { return initScreen; }
+
+    /** Saves "Process.xml" if it changed and closes it. */
+    void closeSettings();
+
+    static constexpr const char* engineProgramName = "Mirvo TQ Process 64";
+
+private:
+    juce::String dataPath;   // with a trailing separator; empty when none is registered
+    juce::String problem;
+    bool notWritable = false;
+    juce::File engineExecutable;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    juce::Image initScreen;
+
+    JUCE_DECLARE_NON_COPYABLE (ShellDataFolder)
+};

@@ -1,0 +1,197 @@
+// Engine starts and control-pipe use that once went wrong: a linked engine program, starts that cannot
+// succeed, a state reply that comes late, a slow engine during the parameter-info refresh, and the FIFOs a
+// crashed host leaves behind.
+#include "ShellTestSetup.h"
+#include "LinkPipeLock.h"
+#include "TandemCoreAudioProcessor.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    const juce::File testEngine (MIRVO_TEST_ENGINE_PATH);
+
+    /** The monotonic times of the pings the engine logged. */
+    std::vector<juce::int64> pingTimes (const ShellTestSetup& setup)
+    {
+        std::vector<juce::int64> times;
+        for (auto& l : setup.logLines())
+            if (l.startsWith ("ping "))
+                times.push_back (l.substring (5).getLargeIntValue());
+        return times;
+    }
+}
+
+TEST (ShellEngineStart, AnEngineInstalledAsASymbolicLinkFindsItsHandOffFile)
+{
+    ShellTestSetup::Options options { testEngine };
+    options.engineAsLink = true;
+    ShellTestSetup setup (options);
+    ASSERT_TRUE (setup.app.getChildFile ("Mirvo TQ Process 64").isSymbolicLink());
+
+    TandemCoreAudioProcessor processor;
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, 20000));
+    EXPECT_EQ (setup.countLines ("start "), 1);
+    EXPECT_EQ (setup.handOffFiles(), 0);
+    EXPECT_EQ (processor.getStatusText(), "");
+}
+
+TEST (ShellEngineStart, AStartThatCannotSucceedSaysWhyLeavesNoFilesAndRecoversOnceMended)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (ShellTestSetup&)> breakIt, mendIt;
+        std::function<juce::String (ShellTestSetup&)> expectedText;
+    };
+
+    auto engineFile = [] (ShellTestSetup& s) { return s.app.getChildFile ("Mirvo TQ Process 64"); };
+    auto pipes = [] (ShellTestSetup& s) { return (s.temp / "pipes").getFullPathName(); };
+
+    const Case cases[] = {
+        { "engine without execute permission",
+          [&] (ShellTestSetup& s) { engineFile (s).setExecutePermission (false); },
+          [&] (ShellTestSetup& s) { engineFile (s).setExecutePermission (true); },
+          [&] (ShellTestSetup& s) { return "Could not start the required external process file.\n\n" + engineFile (s).getFullPathName(); } },
+        { "pipe folder open to others",
+          [&] (ShellTestSetup& s) { (s.temp / "pipes").createDirectory(); ::chmod (pipes (s).toRawUTF8(), 0755); },
+          [&] (ShellTestSetup& s) { ::chmod (pipes (s).toRawUTF8(), 0700); },
+          [&] (ShellTestSetup& s) { return "Could not create the engine's pipes in the folder\n\n" + pipes (s)
+                                           + "\n\nIt must be a folder of this user that no one else can open."; } },
+    };
+
+    for (auto& c : cases)
+    {
+        ShellTestSetup setup ({ testEngine });
+        c.breakIt (setup);
+        TandemCoreAudioProcessor processor;
+
+        ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return processor.getStatusText().isNotEmpty(); }, 10000)) << c.name;
+        EXPECT_EQ (processor.getStatusText(), c.expectedText (setup)) << c.name;
+
+        // Several retries later: no hand-off file piles up (one of a start in progress at most).
+        ShellTestSetup::pump (2000);
+        EXPECT_LE (setup.handOffFiles(), 1) << c.name;
+        EXPECT_FALSE (processor.isEngineReady()) << c.name;
+
+        c.mendIt (setup);
+        EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, 20000)) << c.name;
+        EXPECT_EQ (processor.getStatusText(), "") << c.name;
+    }
+}
+
+TEST (ShellControlPipe, AStateReplyAfterTheTimeOutNeverShiftsLaterAnswers)
+{
+    ShellTestSetup setup ({ testEngine });
+    ScopedEnv slowState ("MIRVO_TEST_ENGINE_STATE_DELAY_MS", "9000");
+    TandemCoreAudioProcessor processor;
+    processor.setPlayConfigDetails (2, 2, 48000.0, 64);
+    processor.prepareToPlay (48000.0, 64);
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, 20000));
+
+    processor.setCurrentProgram (5);
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return setup.logHas ("program 5"); }, 10000));
+
+    const juce::String cached ("HOSTSTATE");
+    processor.setStateInformation (cached.toRawUTF8(), cached.length());
+
+    // The engine answers after 9 s; the shell gives up after 8 s and keeps what it has.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    EXPECT_EQ (state.toString(), cached);
+
+    // Until the late reply has certainly arrived, and after: the current program is the engine's (5), or 0
+    // from an engine started anew; never bytes of the state reply.
+    const auto end = juce::Time::getMillisecondCounter() + 4000;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        const int program = processor.getCurrentProgram();
+        EXPECT_TRUE (program == 5 || program == 0) << program;
+        if (program != 5 && program != 0)
+            break;
+        ShellTestSetup::pump (20);
+    }
+}
+
+TEST (ShellControlPipe, PingsKeepTheirPeriodWhileTheParameterInfoOfASlowEngineIsRead)
+{
+    // 1.5 ms per reply: reading every parameter's name, label and value takes about 27 s.
+    ShellTestSetup setup ({ testEngine });
+    ScopedEnv slow ("MIRVO_TEST_ENGINE_REPLY_DELAY_US", "1500");
+    TandemCoreAudioProcessor processor;
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, 20000));
+
+    // Host calls on this thread get through meanwhile as well.
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    int answered = 0;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        if (processor.getProgramName (3) == "Program 3")
+            ++answered;
+        ShellTestSetup::pump (50);
+    }
+    EXPECT_GT (answered, 0);
+
+    const auto times = pingTimes (setup);
+    ASSERT_GE (times.size(), (size_t) 3);
+    juce::int64 longestGap = 0;
+    for (size_t i = 1; i < times.size(); ++i)
+        longestGap = juce::jmax (longestGap, times[i] - times[i - 1]);
+
+    // The timer pings every 100 ms (about 50 in the window); the engine quits after 25 s without one. A
+    // loaded machine may stretch the period, but not tenfold.
+    EXPECT_GE (times.size(), (size_t) 20);
+    EXPECT_LT (longestGap, 1000) << times.size() << " pings";
+}
+
+TEST (ShellLinkPipes, FifosOfAHostThatIsGoneAreRemovedOthersAreLeftAlone)
+{
+    ShellTestSetup setup ({ testEngine });
+    const auto pipes = setup.temp / "pipes";
+    pipes.createDirectory();
+    ::chmod (pipes.getFullPathName().toRawUTF8(), 0700);
+
+    auto makeFifos = [&] (const juce::String& id)
+    {
+        for (auto* suffix : { "MM", "MGS", "MP", "ED", "M" })
+            for (auto* end : { "_in", "_out" })
+                ASSERT_EQ (::mkfifo (pipes.getChildFile (id + suffix + end).getFullPathName().toRawUTF8(), 0600), 0);
+    };
+    auto fifosOf = [&] (const juce::String& id)
+    {
+        int n = 0;
+        for (auto& f : pipes.findChildFiles (juce::File::findFiles, false, id + "*_*"))
+            if (f.getFileName().substring (id.length()).containsOnly ("MGSPED_inout"))
+                ++n;
+        return n;
+    };
+
+    makeFifos ("111");                                          // a crashed host's: its lock file is free
+    pipes.getChildFile (juce::String ("111") + LinkPipeLock::lockSuffix).create();
+    makeFifos ("222");                                          // a live host's: its lock is held
+    const auto liveLock = pipes.getChildFile (juce::String ("222") + LinkPipeLock::lockSuffix);
+    const int fd = ::open (liveLock.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::flock (fd, LOCK_EX), 0);
+    makeFifos ("333");                                          // another program's: no lock file at all
+
+    {
+        TandemCoreAudioProcessor processor;
+        ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, 20000));
+
+        EXPECT_EQ (fifosOf ("111"), 0);
+        EXPECT_FALSE (pipes.getChildFile (juce::String ("111") + LinkPipeLock::lockSuffix).exists());
+        EXPECT_EQ (fifosOf ("222"), 10);
+        EXPECT_TRUE (liveLock.exists());
+        EXPECT_EQ (fifosOf ("333"), 10);
+        EXPECT_EQ (pipes.findChildFiles (juce::File::findFiles, false, juce::String ("*") + LinkPipeLock::lockSuffix).size(), 2);
+    }
+
+    // The processor's own link leaves nothing behind.
+    EXPECT_EQ (pipes.findChildFiles (juce::File::findFiles, false, "*").size(), 21);
+    ::close (fd);
+}
