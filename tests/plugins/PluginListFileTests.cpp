@@ -136,10 +136,7 @@ TEST_F (TwoEnginesOnOneListFile, AChangedValueIsSavedSoonAfterwardsKeepingTheOth
     EXPECT_EQ (onDisk(), "");
 
     // 3000 ms after the change; the deadline leaves room for a loaded machine.
-    const auto end = juce::Time::getMillisecondCounter() + 20000;
-    while (onDisk() != "/later" && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-
+    waitFor ([&] { return onDisk() == "/later"; }, 20000);
     EXPECT_EQ (onDisk(), "/later");
     MPluginListFile reader (file);
     MKnownPluginList reread;

@@ -292,18 +292,17 @@ TEST (EngineProgramStart, AnEngineStuckReadingAFifoAsItsRegistryEndsWithinItsWat
 {
     // Opening a FIFO for reading waits for a writer that never comes (unless the reader refuses FIFOs; then
     // the engine starts and, never pinged, quits after its watchdog time all the same).
-    char pattern[] = "/tmp/mirvo-fifo-registry-XXXXXX";
-    ASSERT_NE (mkdtemp (pattern), nullptr);
-    const juce::File folder (pattern);
-    const auto fifo = folder.getChildFile ("registry.xml");
+    TempFolder folder;
+    const auto fifo = folder / "registry.xml";
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
-    const juce::String previous (getenv ("MIRVO_REGISTRY_FILE"));
-    setenv ("MIRVO_REGISTRY_FILE", fifo.getFullPathName().toRawUTF8(), 1);
 
     {
         TestShell shell (enginePath());
-        const bool started = shell.start();
-        setenv ("MIRVO_REGISTRY_FILE", previous.toRawUTF8(), 1);
+        bool started = false;
+        {
+            ScopedEnv registryFile ("MIRVO_REGISTRY_FILE", fifo.getFullPathName().toRawUTF8());
+            started = shell.start();
+        }
         ASSERT_TRUE (started);
 
         // 1000 ticks of 25 ms; the deadline leaves room for a loaded machine.
@@ -311,8 +310,6 @@ TEST (EngineProgramStart, AnEngineStuckReadingAFifoAsItsRegistryEndsWithinItsWat
         if (shell.process.isRunning())
             shell.process.kill();
     }
-
-    folder.deleteRecursively();
 }
 
 TEST (EngineWithDataFolder, ProgramCommandsTakeEffectAndThePluginListIsCreated)
