@@ -1,49 +1,20 @@
 // Creating the synthesizer processor on a generated data folder, as the engine does before it answers the
 // shell's handshake (which allows 10 s): time, and the heap and resident memory one processor holds. The
 // reference is the same number of the framework's own float parameters, each holding its own strings.
-#include "MDefaultDataFolder.h"
+#include "BenchDataFolder.h"
 #include "MirvoDataFiles.h"
 #include "MirvoTqAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <malloc.h>
-#include <unistd.h>
 
 namespace
 {
-    double residentMegabytes()
-    {
-        long pages = 0, resident = 0;
-        std::ifstream ("/proc/self/statm") >> pages >> resident;
-        return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
-    }
-
     double heapMegabytes()
     {
         return (double) mallinfo2().uordblks / (1024.0 * 1024.0);
     }
-
-    struct DataFolder
-    {
-        DataFolder()
-        {
-            setenv ("MIRVO_REGISTRY_FILE", root.getChildFile ("registry.xml").getFullPathName().toRawUTF8(), 1);
-            const auto data = root.getChildFile ("Mirvo");
-            MDefaultDataFolder::generate (data);
-            data.getChildFile ("Shared/Limiter/pr_win64.so").create();
-            MirvoDataFiles::setRegistryValue ("Mirvo Engine", "Data Path", data.getFullPathName());
-            files = std::make_unique<MirvoDataFiles>();
-        }
-        ~DataFolder()
-        {
-            files.reset();
-            root.deleteRecursively();
-        }
-        juce::File root = juce::File::createTempFile ("mirvo-bench");
-        std::unique_ptr<MirvoDataFiles> files;
-    };
 
     /** The framework's plain processor with 67764 float parameters, every one with its own id and name. */
     struct ReferenceProcessor : juce::AudioProcessor
@@ -91,7 +62,7 @@ namespace
 
     void createProcessor (benchmark::State& state)
     {
-        DataFolder folder;
+        BenchDataFolder folder;
         if (folder.files->errorMessage.isNotEmpty())
         {
             state.SkipWithError (folder.files->errorMessage.toRawUTF8());
