@@ -274,6 +274,7 @@ void MirvoTqAudioProcessor::bindParametersToSelection()
 //==============================================================================
 void MirvoTqAudioProcessor::runStructuralJob (const std::function<void()>& job)
 {
+    const juce::ScopedLock one (structuralLock);
     if (audioStarted.load() == 0)
     {
         job();

@@ -155,6 +155,7 @@ private:
     /** Runs a change of the data's shape: at once before audio runs, otherwise with processing suspended
         and after the block in progress has ended. */
     void runStructuralJob (const std::function<void()>& job);
+    juce::CriticalSection structuralLock;   // the control and state-apply threads both change the shape
     void selectProgram (int index);
     void applyPendingState();
 

@@ -1,6 +1,8 @@
 // Construction, the inert gate, program operations, preparation and effect instances across program changes.
 #include "ProcessorFixture.h"
 
+#include <thread>
+
 namespace
 {
     juce::AudioBuffer<float> noise (int numSamples)
@@ -227,4 +229,37 @@ TEST_F (Processor, StatesAreAcceptedBeforeAudioRuns)
     EXPECT_TRUE (p.dirty);
     p.setCurrentProgramStateInformation (nullptr, -4);
     EXPECT_EQ (p.pendingState.getSize(), 0u) << "a negative size is no bytes";
+}
+
+TEST_F (Processor, ProgramChangesWhileAudioRunsWaitForTheBlock)
+{
+    auto& p = create();
+    p.prepareToPlay (44100.0, 64);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        while (! stop)
+        {
+            if (! p.isSuspended())
+                p.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (p.audioStarted.load() == 0 && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::yield();
+    ASSERT_EQ (p.audioStarted.load(), 1);
+
+    for (int program : { 3, 9, 0, 127 })
+    {
+        p.setCurrentProgram (program);
+        EXPECT_EQ (p.getCurrentProgram(), program);
+        EXPECT_FALSE (p.isSuspended());
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
 }
