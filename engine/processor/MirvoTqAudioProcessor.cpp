@@ -169,18 +169,20 @@ juce::String* MirvoTqAudioProcessor::getProgramWavebankNames (int zone)
 }
 
 //==============================================================================
-void MirvoTqAudioProcessor::prepareToPlay (double newSampleRate, int)
+void MirvoTqAudioProcessor::prepareToPlay (double newSampleRate, int blockSize)
 {
     if (isInert())
         return;
 
     sampleRate = newSampleRate;
-    zoneLimiters.loadLimiters (*dataFiles, sampleRate, MEffectsDetails::minimumBlockSize);
+    // Hosted plug-ins size their buffers at prepare, and the engine hands them whole host blocks.
+    effectBlockSize = juce::jmax (MEffectsDetails::minimumBlockSize, blockSize);
+    zoneLimiters.loadLimiters (*dataFiles, sampleRate, effectBlockSize);
 
     for (auto* p : getParameters())
         static_cast<MirvoTQParameter*> (p)->sampleRate = (float) sampleRate;
 
-    zoneLimiters.prepare (sampleRate, MEffectsDetails::minimumBlockSize, getPlayHead());
+    zoneLimiters.prepare (sampleRate, effectBlockSize, getPlayHead());
     prepared = 1;
 }
 
@@ -209,7 +211,7 @@ void MirvoTqAudioProcessor::prepareProgramEffects()
                     continue;
                 }
 
-                slot->prepare ((int) sampleRate, MEffectsDetails::minimumBlockSize, getPlayHead());
+                slot->prepare ((int) sampleRate, effectBlockSize, getPlayHead());
                 if (slot->isLoaded() && slot->state.getSize() > 0)
                 {
                     slot->setState (slot->state.getData(), (int) slot->state.getSize());

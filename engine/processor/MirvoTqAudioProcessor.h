@@ -102,6 +102,8 @@ public:
     int editorPage = 0;
     float aFrequency = 440.0f;
     double sampleRate = 44100.0;
+    /** Block size effect slots and limiters are prepared with: the host's largest, never under 4. */
+    int effectBlockSize = MEffectsDetails::minimumBlockSize;
 
     int zoneFirstParameter[numZones] {};
     int layerFirstParameter[numZones][MParameterLayout::layerSlots] {};

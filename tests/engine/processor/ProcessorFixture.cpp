@@ -1,5 +1,11 @@
 #include "ProcessorFixture.h"
 
+void ProcessorFixture::SetUp()
+{
+    EffectFolderFixture::SetUp();
+    product = data.getChildFile ("Mirvo TQ");
+}
+
 void ProcessorFixture::TearDown()
 {
     processor.reset();

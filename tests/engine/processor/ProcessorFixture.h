@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataFolderFixture.h"
 #include "EffectFolderFixture.h"
 #include "MirvoTqAudioProcessor.h"
 
@@ -7,7 +8,13 @@
 class ProcessorFixture : public EffectFolderFixture
 {
 protected:
+    void SetUp() override;
     void TearDown() override;
+
+    /** Opens the data folder again, as the engine does at start. */
+    std::unique_ptr<MirvoDataFiles> open()   { return std::make_unique<MirvoDataFiles>(); }
+    /** Every file and folder below the temporary directory, with sizes and times. */
+    juce::StringArray snapshot() const   { return DataFolderFixture::snapshotOf (root); }
 
     /** Creates the processor (the data folder's object is the process-wide one while the fixture runs). */
     MirvoTqAudioProcessor& create();
@@ -15,4 +22,5 @@ protected:
     MirvoTQParameter& parameter (int index);
 
     std::unique_ptr<MirvoTqAudioProcessor> processor;
+    juce::File product;   // the synthesizer's own folder inside the data folder
 };

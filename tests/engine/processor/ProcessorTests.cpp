@@ -165,6 +165,10 @@ TEST_F (Processor, ProgramOperations)
 TEST_F (Processor, PreparingLoadsAndPreparesOneLimiterPerZone)
 {
     auto& p = create();
+    p.prepareToPlay (48000.0, 2);
+    for (auto& limiter : p.zoneLimiters.limiters)
+        ASSERT_TRUE (limiter != nullptr && limiter->getBlockSize() == 4) << "never prepared below 4 samples";
+
     p.prepareToPlay (48000.0, 512);
 
     EXPECT_EQ (p.prepared.load(), 1);
@@ -173,7 +177,7 @@ TEST_F (Processor, PreparingLoadsAndPreparesOneLimiterPerZone)
     {
         ASSERT_NE (limiter, nullptr);
         EXPECT_EQ (limiter->getSampleRate(), 48000.0);
-        EXPECT_EQ (limiter->getBlockSize(), 4);
+        EXPECT_EQ (limiter->getBlockSize(), 512) << "whole host blocks reach the limiters";
     }
     EXPECT_EQ (parameter (67763).sampleRate, 48000.0f);
     EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("\n").toStdString();
