@@ -1,5 +1,5 @@
 #include "LinkPipeLock.h"
-#include "EngineProtocol.h"
+#include "EnginePipes.h"
 #include "MNamedPipe.h"
 
 #include <fcntl.h>
@@ -78,9 +78,6 @@ int LinkPipeLock::removeStalePipes()
     if (dir == juce::File())
         return 0;
 
-    const char* suffixes[] = { EngineProtocol::controlPipeSuffix, EngineProtocol::statePipeSuffix,
-                               EngineProtocol::audioPipeSuffix, EngineProtocol::imagePipeSuffix,
-                               EngineProtocol::inputPipeSuffix };
     int cleared = 0;
 
     for (const auto& entry : juce::RangedDirectoryIterator (dir, false, juce::String ("*") + lockSuffix, juce::File::findFiles))
@@ -94,7 +91,7 @@ int LinkPipeLock::removeStalePipes()
         if (fd < 0)
             continue;
 
-        for (auto* suffix : suffixes)
+        for (auto* suffix : EnginePipes::suffixes)
             for (auto* end : { "_in", "_out" })
             {
                 const auto fifo = dir.getChildFile (identifier + suffix + end);

@@ -1,8 +1,11 @@
 #include "MirvoTqAudioProcessor.h"
+#include "MUserMessages.h"
 #include "MirvoDataFiles.h"
 
 #include <cstdlib>
 #include <new>
+
+namespace Layout = MParameterLayout;
 
 std::unique_ptr<MirvoTqAudioProcessor> MirvoTqAudioProcessor::createProcessor()
 {
@@ -11,7 +14,6 @@ std::unique_ptr<MirvoTqAudioProcessor> MirvoTqAudioProcessor::createProcessor()
 
 void* MirvoTqAudioProcessor::operator new (size_t size)
 {
-    // The signal-processing records inside the processor are loaded with aligned 8-lane accesses.
     if (auto* p = std::aligned_alloc (32, (size + 31) & ~(size_t) 31))
         return p;
     throw std::bad_alloc();
@@ -22,63 +24,346 @@ void MirvoTqAudioProcessor::operator delete (void* p)
     std::free (p);
 }
 
+//==============================================================================
 MirvoTqAudioProcessor::MirvoTqAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      jobThread ("Mirvo TQ Processing", [] (MTQThread&) {}),
+      setStateThread ("Mirvo TQ Set State", [this] (MTQThread&) { applyPendingState(); })
 {
-    dataFiles = MirvoDataFiles::getInstance();
-
-    for (int i = 0; i < numPrograms; ++i)
-        programNames.add ("Init " + juce::String (i + 1));
+    construct();
 }
 
-MirvoTqAudioProcessor::~MirvoTqAudioProcessor() = default;
+void MirvoTqAudioProcessor::construct()
+{
+    dataFiles = MirvoDataFiles::getInstance();
+    if (dataFiles == nullptr)
+    {
+        MUserMessages::show ("Error", "Internal Error!");
+        return;
+    }
 
+    inBlock = 0;
+    currentZone = 0;
+    markChanged();
+    fadeRate = 0.0f;
+    fadeLevel = 1.0f;
+
+    if (isInert())
+        return;
+
+    if (dataFiles->mainSettings != nullptr)
+    {
+        editSkinEnabled = dataFiles->mainSettings->getBoolValue ("Edit Skin Enabled", false);
+        editSkinDrawTextRectangles = dataFiles->mainSettings->getBoolValue ("Edit Skin Draw Text Rectangles", false);
+    }
+
+    createPrograms();
+    currentZoneValues = programs[0]->zoneValues[0];
+    createParameters();
+
+    for (auto* program : programs)
+        for (int z = 0; z < numZones; ++z)
+            for (int k = 0; k < Layout::zoneParameters; ++k)
+                program->zoneValues[z][k] = getMirvoParameter (zoneFirstParameter[z] + k)->getValue();
+
+    loadDefaultBank();
+    prepareProgramEffects();
+    bindParametersToSelection();
+}
+
+void MirvoTqAudioProcessor::createPrograms()
+{
+    programs.ensureStorageAllocated (numPrograms);
+    for (int n = 1; n <= numPrograms; ++n)
+    {
+        auto* program = programs.add (new ProgramRecord (n));
+        auto* layer = program->layers[0].add (new LayerRecord());
+        layer->zoneWaveforms = &waveforms.getWaveform (0, 0, 0);
+    }
+}
+
+void MirvoTqAudioProcessor::addParameter (int zone, float* storage, const MParameterRow& row)
+{
+    juce::AudioProcessor::addParameter (MirvoTQParameter::fromRow (zone, storage, row).release());
+}
+
+void MirvoTqAudioProcessor::createParameters()
+{
+    const auto& table = MParameterTable::get();
+    auto count = [this] { return getParameters().size(); };
+
+    for (int z = 0; z < numZones; ++z)
+    {
+        zoneFirstParameter[z] = count();
+        for (int k = 0; k < Layout::zoneParameters; ++k)
+            addParameter (z, &programs[0]->zoneValues[z][k], table.zone[(size_t) k]);
+
+        for (int l = 0; l < Layout::layerSlots; ++l)
+        {
+            layerFirstParameter[z][l] = count();
+            for (auto& row : table.layer)
+                addParameter (z, &scratchValue, row);
+            for (int s = 0; s < Layout::stepsPerLayer; ++s)
+                for (auto& row : table.step)
+                    addParameter (z, &scratchValue, row);
+        }
+
+        for (int e = 0; e < Layout::effectSlots; ++e)
+        {
+            effectFirstParameter[z][e] = count();
+            for (int q = 0; q < Layout::effectParameters; ++q)
+                addParameter (z, &scratchValue, table.effectRow (e, q));
+        }
+    }
+    jassert (count() == Layout::total);
+}
+
+void MirvoTqAudioProcessor::loadDefaultBank()
+{
+    auto bank = dataFiles->getProductFolder().getChildFile ("Banks").getChildFile ("Default.MirvoTQBank");
+    if (! bank.existsAsFile())
+    {
+        dataFiles->errorMessage = missingDefaultBankText;
+        return;
+    }
+
+    pendingState.reset();
+    bank.loadFileAsData (pendingState);
+    readProcessorState();
+}
+
+MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
+{
+    // Nothing may still be running a job or writing through a parameter when the data goes.
+    jobThread.stopAndJoin();
+    setStateThread.stopAndJoin();
+    pointParametersAtScratch();
+    programs.clear();
+}
+
+//==============================================================================
 bool MirvoTqAudioProcessor::isInert() const noexcept
 {
     return dataFiles == nullptr || dataFiles->errorMessage.isNotEmpty();
 }
 
-void MirvoTqAudioProcessor::prepareToPlay (double newSampleRate, int)
+void MirvoTqAudioProcessor::markChanged() noexcept
 {
+    dirty = true;
+    lastChangeTime = juce::Time::getMillisecondCounter();
+}
+
+MirvoTQParameter* MirvoTqAudioProcessor::getMirvoParameter (int index) const noexcept
+{
+    const auto& list = getParameters();
+    return juce::isPositiveAndBelow (index, list.size()) ? static_cast<MirvoTQParameter*> (list.getUnchecked (index))
+                                                         : nullptr;
+}
+
+juce::String* MirvoTqAudioProcessor::getProgramWavebankNames (int zone)
+{
+    jassert (! programs.isEmpty());
+    return programs[currentProgram]->wavebankNames[zone];
+}
+
+//==============================================================================
+void MirvoTqAudioProcessor::prepareToPlay (double newSampleRate, int blockSize)
+{
+    if (isInert())
+        return;
+
     sampleRate = newSampleRate;
+    // Hosted plug-ins size their buffers at prepare, and the engine hands them whole host blocks.
+    effectBlockSize = juce::jmax (MEffectsDetails::minimumBlockSize, blockSize);
+    zoneLimiters.loadLimiters (*dataFiles, sampleRate, effectBlockSize);
+
+    for (auto* p : getParameters())
+        static_cast<MirvoTQParameter*> (p)->sampleRate = (float) sampleRate;
+
+    zoneLimiters.prepare (sampleRate, effectBlockSize, getPlayHead());
     prepared = 1;
 }
 
 void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    audioStarted = 1;
+    inBlock.exchange (1);
+    audioStarted.exchange (1);
     buffer.clear();
+    inBlock.exchange (0);
+}
+
+//==============================================================================
+void MirvoTqAudioProcessor::prepareProgramEffects()
+{
+    if (isInert())
+        return;
+
+    for (int p = 0; p < programs.size(); ++p)
+        for (auto& zoneEffects : programs[p]->effects)
+            for (auto* slot : zoneEffects)
+            {
+                if (p != currentProgram)
+                {
+                    slot->unload();
+                    continue;
+                }
+
+                slot->prepare ((int) sampleRate, effectBlockSize, getPlayHead());
+                if (slot->isLoaded() && slot->state.getSize() > 0)
+                {
+                    slot->setState (slot->state.getData(), (int) slot->state.getSize());
+                    slot->setCurrentProgram (slot->program);
+                }
+            }
+
+    markChanged();
+}
+
+void MirvoTqAudioProcessor::captureEffectStates (bool release)
+{
+    if (isInert())
+        return;
+
+    for (auto& zoneEffects : programs[currentProgram]->effects)
+        for (auto* slot : zoneEffects)
+        {
+            if (slot->dirty && slot->isLoaded())
+            {
+                slot->state.reset();
+                slot->getState (slot->state);
+                slot->dirty = false;
+            }
+            if (slot->isLoaded())
+            {
+                slot->program = slot->getCurrentProgram();
+                if (release)
+                    slot->unload();
+            }
+        }
+}
+
+void MirvoTqAudioProcessor::pointParametersAtScratch()
+{
+    for (auto* p : getParameters())
+    {
+        auto* parameter = static_cast<MirvoTQParameter*> (p);
+        parameter->storage = &scratchValue;
+        parameter->effectSlot = nullptr;
+        parameter->timeValue1 = parameter->timeValue2 = parameter->syncValue = nullptr;
+    }
+}
+
+void MirvoTqAudioProcessor::bindParametersToSelection()
+{
+    if (isInert())
+        return;
+
+    // Zone parameters follow the current program; layers, steps and effects stay on scratch storage
+    // until their binding exists.
+    pointParametersAtScratch();
+    auto* program = programs[currentProgram];
+    for (int z = 0; z < numZones; ++z)
+        for (int k = 0; k < Layout::zoneParameters; ++k)
+            getMirvoParameter (zoneFirstParameter[z] + k)->storage = &program->zoneValues[z][k];
+
+    currentZoneValues = program->zoneValues[currentZone];
+    bindingsChanged = true;
+}
+
+//==============================================================================
+void MirvoTqAudioProcessor::runStructuralJob (const std::function<void()>& job)
+{
+    const juce::ScopedLock one (structuralLock);
+    if (audioStarted.load() == 0)
+    {
+        job();
+        return;
+    }
+
+    suspendProcessing (true);
+    while (inBlock.load() != 0)
+        juce::Thread::sleep (1);
+    job();
+    suspendProcessing (false);
+}
+
+void MirvoTqAudioProcessor::selectProgram (int index)
+{
+    captureEffectStates (true);
+    currentProgram = index;
+    bindParametersToSelection();
+    prepareProgramEffects();
 }
 
 void MirvoTqAudioProcessor::setCurrentProgram (int index)
 {
-    if (isInert() || index < 0 || index >= numPrograms)
+    if (isInert() || ! juce::isPositiveAndBelow (index, numPrograms))
         return;
 
-    currentProgram = index;
+    runStructuralJob ([this, index] { selectProgram (index); });
+    markChanged();
 }
 
 const juce::String MirvoTqAudioProcessor::getProgramName (int index)
 {
-    return juce::isPositiveAndBelow (index, numPrograms) ? programNames[index] : juce::String();
+    if (isInert() || ! juce::isPositiveAndBelow (index, programs.size()))
+        return {};
+    return programs[index]->name;
 }
 
 void MirvoTqAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    if (isInert() || ! juce::isPositiveAndBelow (index, numPrograms))
+    if (isInert() || ! juce::isPositiveAndBelow (index, programs.size()))
         return;
 
-    programNames.set (index, newName);
+    programs[index]->name = newName;
+    markChanged();
 }
 
-void MirvoTqAudioProcessor::getStateInformation (juce::MemoryBlock&)
+//==============================================================================
+void MirvoTqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // The state format arrives with the synthesizer's programs; until then there is nothing to save.
+    if (! isInert())
+        writeProcessorState (destData, true);
 }
 
-void MirvoTqAudioProcessor::setStateInformation (const void*, int)
+void MirvoTqAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    if (! isInert())
+        writeProcessorState (destData, false);
+}
+
+void MirvoTqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (isInert())
+        return;
+
+    pendingState.reset();
+    if (data != nullptr && sizeInBytes > 0)
+        pendingState.append (data, (size_t) sizeInBytes);
+
+    runStructuralJob ([this] { applyPendingState(); });
+    markChanged();
+}
+
+void MirvoTqAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    setStateInformation (data, sizeInBytes);
+}
+
+void MirvoTqAudioProcessor::applyPendingState()
+{
+    readProcessorState();
+    prepareProgramEffects();
+}
+
+void MirvoTqAudioProcessor::writeProcessorState (juce::MemoryBlock&, bool)
+{
+}
+
+void MirvoTqAudioProcessor::readProcessorState()
 {
 }

@@ -1,21 +1,36 @@
 #pragma once
 
+#include "MParameterLayout.h"
+#include "MTQThread.h"
+#include "MWavebankStore.h"
+#include "MZoneLimiters.h"
+#include "MirvoTQParameter.h"
+#include "ProgramRecord.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
+#include <functional>
 
 class MirvoDataFiles;
+class MirvoTqAudioProcessorEditor;
 
 /** The synthesizer. One instance per engine process, created by the control thread and driven over the
     link: the audio thread calls processBlock, the control thread calls the program and state operations.
 
-    While the data folder is unusable the processor is inert: it keeps its programs' names but changes
-    nothing, saves and loads nothing, and renders silence. */
-class MirvoTqAudioProcessor : public juce::AudioProcessor
+    It owns 128 programs of four zones (layers, steps, effect slots), the 67764 parameters, one limiter
+    per zone, the waveform slots and the worker threads. While the data folder is unusable the processor
+    is inert: it changes nothing, saves and loads nothing, and renders silence. */
+class MirvoTqAudioProcessor : public juce::AudioProcessor,
+                              public MWavebankOwner
 {
 public:
     static constexpr int numPrograms = 128;
+    static constexpr int numZones = MParameterLayout::numZones;
+    static constexpr int numLanes = StepRecord::numLanes;
+    static constexpr const char* missingDefaultBankText = "Could not find the initial Default.MirvoTQBank file!";
 
-    /** Allocates the processor aligned for the vector kernels. */
+    /** Allocates the processor 32-byte aligned (the signal-processing arrays inside it are read with
+        aligned 8-lane loads) and constructs it. */
     static std::unique_ptr<MirvoTqAudioProcessor> createProcessor();
 
     MirvoTqAudioProcessor();
@@ -46,17 +61,65 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
 
     void getStateInformation (juce::MemoryBlock&) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock&) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** The parameter at an index of the list, or null outside it. */
+    MirvoTQParameter* getMirvoParameter (int index) const noexcept;
+
+    /** Gives the current program's effect slots instances prepared for the current rate (restoring their
+        saved state) and unloads the slots of every other program. */
+    void prepareProgramEffects();
+
+    /** Saves the state of the current program's loaded effect slots that changed, remembers their
+        programs and, with release, unloads them. */
+    void captureEffectStates (bool release);
+
+    /** Points every parameter at the current program's data. */
+    void bindParametersToSelection();
+
+    /** Points every parameter at scratchValue, so no write lands in storage that is about to go. */
+    void pointParametersAtScratch();
+
+    /** Saved data changed: the state poll sends it later. */
+    void markChanged() noexcept;
+
+    //==============================================================================
+    MirvoDataFiles* getDataFiles() override                      { return dataFiles; }
+    int getCurrentZone() override                                { return currentZone; }
+    juce::String* getProgramWavebankNames (int zone) override;
 
     //==============================================================================
     MirvoDataFiles* dataFiles = nullptr;
 
-    juce::String hostInfo;
-    bool isStandalone = false;
+    juce::OwnedArray<ProgramRecord> programs;
+    int currentProgram = 0;
+    int currentZone = 0;
+    float* currentZoneValues = nullptr;
+    juce::String bankName { "Default" };
+    int editorPage = 0;
+    float aFrequency = 440.0f;
     double sampleRate = 44100.0;
+    /** Block size effect slots and limiters are prepared with: the host's largest, never under 4. */
+    int effectBlockSize = MEffectsDetails::minimumBlockSize;
+
+    int zoneFirstParameter[numZones] {};
+    int layerFirstParameter[numZones][MParameterLayout::layerSlots] {};
+    int effectFirstParameter[numZones][MParameterLayout::effectSlots] {};
+    float scratchValue = 0.0f;
+    int learnParameter = -1;
+
+    juce::MemoryBlock pendingState;
+    juce::String pendingEffectId, pendingEffectName, pendingEffectType;
+
+    float fadeRate = 0.0f;
+    float fadeLevel = 1.0f;
 
     std::atomic<int> prepared { 0 };
     std::atomic<int> audioStarted { 0 };
+    std::atomic<int> inBlock { 0 };
 
     /** The state changed; read and cleared by the engine's state poll. */
     std::atomic<bool> dirty { false };
@@ -67,9 +130,40 @@ public:
     std::atomic<bool> audioSettingsRequested { false };
     std::atomic<bool> restartRequested { false };
 
+    MirvoTqAudioProcessorEditor* editor = nullptr;
+    MirvoTQParameter* lastTouchedParameter = nullptr;
+    juce::String hostInfo;
+    bool isStandalone = false;
+    bool editSkinEnabled = false;
+    bool editSkinDrawTextRectangles = false;
+
+    MZoneLimiters zoneLimiters;   // limiters[zone] and limiterDescription
+    MWavebankStore waveforms;     // 48 waveform slots per zone
+
+    // Block rendering's per-lane sums.
+    alignas (32) float laneLeft[numLanes] {};
+    alignas (32) float laneRight[numLanes] {};
+
+    MTQThread jobThread;
+    MTQThread setStateThread;   // built with the processor; nothing starts it
+
 private:
-    juce::StringArray programNames;
-    int currentProgram = 0;
+    void construct();
+    void createPrograms();
+    void createParameters();
+    void loadDefaultBank();
+    void addParameter (int zone, float* storage, const MParameterRow& row);
+
+    /** Runs a change of the data's shape: at once before audio runs, otherwise with processing suspended
+        and after the block in progress has ended. */
+    void runStructuralJob (const std::function<void()>& job);
+    juce::CriticalSection structuralLock;   // the control and state-apply threads both change the shape
+    void selectProgram (int index);
+    void applyPendingState();
+
+    // The state format is not built yet: the writer writes nothing and the reader keeps the bytes.
+    void writeProcessorState (juce::MemoryBlock& destination, bool allPrograms);
+    void readProcessorState();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MirvoTqAudioProcessor)
 };

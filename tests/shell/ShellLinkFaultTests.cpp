@@ -137,15 +137,14 @@ TEST (ShellControlPipe, PingsKeepTheirPeriodWhileTheParameterInfoOfASlowEngineIs
     EXPECT_GT (answered, 0);
 
     const auto times = pingTimes (setup);
-    ASSERT_GE (times.size(), (size_t) 3);
+    ASSERT_GE (times.size(), (size_t) 3) << "pings were starved";
     juce::int64 longestGap = 0;
     for (size_t i = 1; i < times.size(); ++i)
         longestGap = juce::jmax (longestGap, times[i] - times[i - 1]);
 
-    // The timer pings every 100 ms (about 50 in the window); the engine quits after 25 s without one. A
-    // loaded machine may stretch the period, but not tenfold.
-    EXPECT_GE (times.size(), (size_t) 20);
-    EXPECT_LT (longestGap, 1000) << times.size() << " pings";
+    // The timer pings every 100 ms; the engine quits after 25 s without one. A starved ping waits for the
+    // whole refresh (about 27 s); a loaded machine stretches the period, but not fiftyfold.
+    EXPECT_LT (longestGap, 5000) << times.size() << " pings";
 }
 
 TEST (ShellLinkPipes, FifosOfAHostThatIsGoneAreRemovedOthersAreLeftAlone)

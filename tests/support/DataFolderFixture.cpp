@@ -30,10 +30,10 @@ std::unique_ptr<MirvoDataFiles> DataFolderFixture::open (MirvoDataFiles::Options
     return std::make_unique<MirvoDataFiles> (options);
 }
 
-juce::StringArray DataFolderFixture::snapshot() const
+juce::StringArray DataFolderFixture::snapshotOf (const juce::File& folder)
 {
     juce::StringArray entries;
-    for (const auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true))
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
         entries.add (f.getFullPathName() + " " + juce::String (f.getSize()) + " "
                      + juce::String (f.getLastModificationTime().toMilliseconds()));
     entries.sort (false);

@@ -11,6 +11,10 @@
     file), registered as "Data Path" in a registry stand-in of its own. */
 class DataFolderFixture : public ::testing::Test
 {
+public:
+    /** Every file and folder below a folder, with sizes and times: equal snapshots mean nothing was touched. */
+    static juce::StringArray snapshotOf (const juce::File& folder);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -21,7 +25,7 @@ protected:
     std::unique_ptr<MirvoDataFiles> open (MirvoDataFiles::Options options = MirvoDataFiles::Options());
 
     /** Every file and folder below the temporary directory, with sizes and times. */
-    juce::StringArray snapshot() const;
+    juce::StringArray snapshot() const   { return snapshotOf (root); }
 
     juce::File root, data, product;
     juce::StringArray messages;   // "title|text" of every message the code showed

@@ -1,26 +1,14 @@
 // Loading the sixteen wavebank slots of one program from a generated data folder: time, and the resident
 // memory the loaded store adds, with previews drawn when asked for (as the loader does) and with all 192
 // previews drawn at load (as a loader that draws them eagerly would).
-#include "MDefaultDataFolder.h"
+#include "BenchDataFolder.h"
 #include "MWavebankStore.h"
 #include "MirvoDataFiles.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <unistd.h>
-
 namespace
 {
-    double residentMegabytes()
-    {
-        long pages = 0, resident = 0;
-        std::ifstream ("/proc/self/statm") >> pages >> resident;
-        return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
-    }
-
     struct Program : MWavebankOwner
     {
         MirvoDataFiles* files = nullptr;
@@ -38,25 +26,10 @@ namespace
         juce::String* getProgramWavebankNames (int z) override { return names[z]; }
     };
 
-    struct DataFolder
-    {
-        DataFolder()
-        {
-            const auto data = root / "Mirvo";
-            MDefaultDataFolder::generate (data);
-            data.getChildFile ("Shared/Limiter/pr_win64.so").create();
-            MirvoDataFiles::setRegistryValue ("Mirvo Engine", "Data Path", data.getFullPathName());
-            files = std::make_unique<MirvoDataFiles>();
-        }
-        TempFolder root;
-        ScopedEnv registryFile { "MIRVO_REGISTRY_FILE", (root / "registry.xml").getFullPathName().toRawUTF8() };
-        std::unique_ptr<MirvoDataFiles> files;
-    };
-
     void loadProgram (benchmark::State& state)
     {
         const bool eagerPreviews = state.range (0) != 0;
-        DataFolder folder;
+        BenchDataFolder folder;
         if (folder.files->errorMessage.isNotEmpty())
             return state.SkipWithError (folder.files->errorMessage.toRawUTF8());
         Program program;

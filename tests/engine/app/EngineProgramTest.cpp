@@ -106,11 +106,9 @@ TEST_F (EngineProgram, ParameterCommandsCheckTheirIndex)
 
 TEST_F (EngineProgram, ProgramCommands)
 {
-    struct Case { int16_t index; const char* name; };
-    const Case cases[] = { { 0, "Init 1" }, { 127, "Init 128" }, { 128, "" }, { -1, "" }, { 32767, "" } };
-
-    for (auto& c : cases)
-        EXPECT_EQ (shell.getText (EngineCommand::getProgramName, c.index), c.name) << c.index;
+    // The inert processor names no program, in range or not.
+    for (int16_t index : { (int16_t) 0, (int16_t) 127, (int16_t) 128, (int16_t) -1, (int16_t) 32767 })
+        EXPECT_EQ (shell.getText (EngineCommand::getProgramName, index), "") << index;
 
     EXPECT_EQ (shell.getCurrentProgram(), 0);
 
@@ -143,7 +141,8 @@ TEST_F (EngineProgram, CommandsWithoutReplyKeepTheStreamInStep)
     ASSERT_TRUE (shell.sendCommand (EngineCommand::filesDropped, (int16_t) 0));
 
     // Still in step: the next command gets its own answer.
-    EXPECT_EQ (shell.getText (EngineCommand::getProgramName, 1), "Init 2");
+    EXPECT_EQ (shell.getText (EngineCommand::getProgramName, 1), "");
+    EXPECT_EQ (shell.getCurrentProgram(), 0);
 
     auto stateBlock = shell.getState();
     ASSERT_TRUE (stateBlock.has_value());
@@ -252,8 +251,8 @@ TEST (EngineProgramStart, TwoEnginesRunSideBySide)
     EXPECT_NE (a.identifier, b.identifier);
     EXPECT_EQ (a.handshake(), EngineProtocol::version);
     EXPECT_EQ (b.handshake(), EngineProtocol::version);
-    EXPECT_EQ (a.getText (EngineCommand::getProgramName, 2), "Init 3");
-    EXPECT_EQ (b.getText (EngineCommand::getProgramName, 3), "Init 4");
+    EXPECT_EQ (a.getCurrentProgram(), 0);
+    EXPECT_EQ (b.getCurrentProgram(), 0);
 }
 
 TEST (EngineProgramStart, AMissingPipeEndsTheEngine)
@@ -338,6 +337,8 @@ TEST (EngineWithDataFolder, ProgramCommandsTakeEffectAndThePluginListIsCreated)
         ASSERT_TRUE (shell.start());
         ASSERT_EQ (shell.handshake(), EngineProtocol::version);
 
+        EXPECT_EQ (shell.getText (EngineCommand::getProgramName, 2), "Init 3");
+        EXPECT_EQ (shell.getText (EngineCommand::getProgramName, 128), "");
         ASSERT_TRUE (shell.sendCommand (EngineCommand::setCurrentProgram, (int16_t) 5));
         EXPECT_EQ (shell.getCurrentProgram(), 5) << "with a usable data folder the processor is no longer inert";
         ASSERT_TRUE (shell.sendCommand (EngineCommand::setCurrentProgram, (int16_t) 128));

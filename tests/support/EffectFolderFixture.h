@@ -1,3 +1,4 @@
+// EffectFolderFixture: a test fixture with a copy of the build's data folder and its effects.
 #pragma once
 
 #include "MEffectVST.h"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "MirvoDataFiles.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+
+#include <memory>
+
+/** A generated default data folder (with a stand-in limiter file) in a temporary directory, registered in a
+    registry stand-in of its own and opened as the engine opens it. */
+struct BenchDataFolder
+{
+    BenchDataFolder();
+    ~BenchDataFolder();
+
+    TempFolder temp;
+    ScopedEnv registryFile { "MIRVO_REGISTRY_FILE", (temp / "registry.xml").getFullPathName().toRawUTF8() };
+    juce::File root = temp.get();
+    std::unique_ptr<MirvoDataFiles> files;
+};
+
+/** The resident memory of this process in megabytes. */
+double residentMegabytes();

@@ -1,0 +1,151 @@
+#include "MirvoTQParameter.h"
+#include "MEffectsDetails.h"
+
+#include <cmath>
+
+MirvoTQParameter::MirvoTQParameter (int zoneIndex, float* storagePointer, const juce::String& name,
+                                    const juce::String& labelText, float defaultNatural, float minimumValue,
+                                    float maximumValue, float intervalValue, int decimalPlaces, bool booleanFlag,
+                                    bool isAutomatableParameter, bool showsDecibels, bool isBipolar,
+                                    const juce::String& minimumText, const juce::String& maximumText)
+    : shortName (name), label (labelText), textAtMinimum (minimumText), textAtMaximum (maximumText),
+      longName (name), storage (storagePointer), maximum (maximumValue), minimum (minimumValue),
+      interval (intervalValue), minimumTextLimit (minimumValue),
+      isBooleanFlag (booleanFlag || (minimumValue == 0.0f && maximumValue == 1.0f && intervalValue == 1.0f)),
+      automatable (isAutomatableParameter), decibelText (showsDecibels), bipolar (isBipolar),
+      decimals (decimalPlaces), zone (zoneIndex)
+{
+    *storage = normalize (defaultNatural);
+}
+
+std::unique_ptr<MirvoTQParameter> MirvoTQParameter::fromRow (int zoneIndex, float* storagePointer, const MParameterRow& row)
+{
+    using T = MParameterText;
+    auto p = std::make_unique<MirvoTQParameter> (zoneIndex, storagePointer, row.shortName, row.label, row.defaultValue,
+                                                 row.minimum, row.maximum, row.interval, 2, false, true,
+                                                 row.text == T::decibels, row.text == T::bipolar,
+                                                 row.textAtMinimum, juce::String());
+    p->longName = row.longName;
+    if (row.tooltip.isNotEmpty())
+        p->setTooltip (row.tooltip);
+    p->choices = row.choices;
+    p->timeText = row.text == T::seconds;
+    p->octaveText = row.text == T::octave;
+    p->syncText = row.text == T::sync;
+    if (row.raisedMinimumTextLimit > 0.0f)
+        p->setRaisedMinimumTextLimit (row.raisedMinimumTextLimit);
+    return p;
+}
+
+float MirvoTQParameter::normalize (float natural) const noexcept
+{
+    if (bipolar)
+        return (natural + 1.0f) * 0.5f;
+    return (natural - minimum) / (maximum - minimum);
+}
+
+float MirvoTQParameter::getValue() const
+{
+    if (effectSlot != nullptr)
+        return effectSlot->getParameter (effectParameterIndex);
+    return *storage;
+}
+
+void MirvoTQParameter::setValue (float newValue)
+{
+    if (effectSlot != nullptr)
+    {
+        effectSlot->setParameter (effectParameterIndex, newValue);
+        effectSlot->dirty = true;
+    }
+    else
+    {
+        *storage = newValue;
+    }
+
+    if (knob != nullptr)
+        knob->parameterValueChanged();
+}
+
+juce::String MirvoTQParameter::getName (int) const
+{
+    return effectSlot != nullptr ? effectSlot->getParameterName (effectParameterIndex) : shortName;
+}
+
+juce::String MirvoTQParameter::getLabel() const
+{
+    return effectSlot != nullptr ? effectSlot->getParameterLabel (effectParameterIndex) : label;
+}
+
+bool MirvoTQParameter::isBoolean() const
+{
+    return choices.size() == 2 || isBooleanFlag;
+}
+
+int MirvoTQParameter::getNumSteps() const
+{
+    return isBoolean() ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps();
+}
+
+bool MirvoTQParameter::isDiscrete() const
+{
+    return getNumSteps() != juce::AudioProcessor::getDefaultNumParameterSteps();
+}
+
+juce::String MirvoTQParameter::getText (float v, int) const
+{
+    if (effectSlot != nullptr)
+        return effectSlot->getParameterText (effectParameterIndex);
+
+    if (timeValue1 != nullptr && timeValue2 != nullptr && syncValue != nullptr)
+    {
+        if (*syncValue == 1.0f)
+            return juce::String (1 + (int) (127.0f * *timeValue1)) + "/" + juce::String (1 + (int) (127.0f * *timeValue2))
+                   + " BPM";
+        return juce::String (*timeValue1 * 1000.0f * *timeValue2, 4) + " HZ";
+    }
+
+    if (timeText)
+    {
+        const float rate = sampleRate > 0.0f ? sampleRate : 44100.0f;
+        return juce::String (v * v * (rate * 12.0f) / rate, 2) + "s";
+    }
+
+    if (textAtMinimum.isNotEmpty() && (minimumTextLimitRaised ? v < minimumTextLimit : v <= minimumTextLimit))
+        return textAtMinimum;
+
+    if (textAtMaximum.isNotEmpty() && v == maximum)
+        return textAtMaximum;
+
+    if (! choices.isEmpty())
+    {
+        // Two choices over 0 to 1 would always read the first: "L.Sync" reads like the layer's rate text.
+        const int index = syncText ? (v == 1.0f ? 0 : 1) : (int) ((maximum - 1.0f) * v);
+        return juce::isPositiveAndBelow (index, choices.size()) ? choices[index] : juce::String();
+    }
+
+    if (bipolar)
+    {
+        if (v >= 0.49f && v <= 0.51f)
+            return "Center";
+        if (v < 0.5f)
+            return "L" + juce::String ((int) ((0.5f - v) * 2.0f * 9.0f));
+        return "R" + juce::String ((int) ((v - 0.5f) * 2.0f * 9.0f));
+    }
+
+    if (octaveText)
+    {
+        const int n = (int) std::floor (12.0f * v) - 6;
+        return n == 0 ? juce::String ("Center") : juce::String (n);
+    }
+
+    if (decibelText)
+        return juce::Decibels::toString (juce::Decibels::gainToDecibels (v, -100.0f), 2, -100.0f);
+
+    const float natural = (maximum - minimum) * v + minimum;
+    if (interval == 1.0f)
+        return juce::String ((int) natural);
+    if (interval > 1.0f)
+        return {};
+    return juce::String (natural, decimals);
+}

@@ -1,0 +1,232 @@
+// The 67764 parameters: where each index points, what each shows, and forwarding to an effect slot.
+#include "ProcessorFixture.h"
+
+namespace
+{
+    const char* const zoneNames[45] = {
+        "M.Volume", "M.Stereo Pan", "MIDI CH Input", "M.Mode", "Unison", "U Vol Spread", "U Pan Spread", "Quality",
+        "Pitch Bend", "Octave", "M.Tune", "M.Fine",
+        "A.ADSR.A", "A.ADSR.D", "A.ADSR.S", "A.ADSR.R", "A.ADSR.V", "A.ADSR.Cp", "A.ADSR.C", "A.ADSR.Mode",
+        "F.ADSR.A", "F.ADSR.D", "F.ADSR.S", "F.ADSR.R", "F.ADSR.V", "F.ADSR.Cp", "F.ADSR.C", "F.ADSR.Mode",
+        "P.ADSR.A", "P.ADSR.D", "P.ADSR.S", "P.ADSR.R", "P.ADSR.V", "P.ADSR.Cp", "P.ADSR.C", "P.ADSR.Mode",
+        "F.Mode", "F.Freq", "F.Rezo", "F.Smooth", "F.Envelope", "F.Limit", "MasterLmt", "Glide", "AutoGlide" };
+    const char* const layerNames[14] = { "L.Add", "L.Mute", "L.Solo", "L.Volume", "L.Pan", "L.Tune", "L.Fine",
+                                         "L.PEnv", "L.Wave", "L.Sync", "L.Time 1", "L.Time 2", "L.Loop To", "L.Mode" };
+    const char* const stepNames[8] = { "S.Vol", "S.Pan", "S.Tune", "S.Fine", "S.Filter", "S.Time", "S.Wave", "S.XFade" };
+
+    bool reportsBoolean (const juce::String& name)
+    {
+        static const juce::StringArray booleans { "L.Add", "L.Mute", "L.Solo", "MasterLmt", "AutoGlide", "L.Sync",
+                                                  "A.ADSR.Mode", "F.ADSR.Mode", "P.ADSR.Mode" };
+        return booleans.contains (name) || (name.startsWith ("SFX") && name.endsWith ("ON"));
+    }
+
+    /** Records what a parameter forwards to its effect slot. */
+    struct RecordingSlot : MEffectsDetails
+    {
+        RecordingSlot() : MEffectsDetails (typePlugin) {}
+        float getParameter (int index) override                  { asked.add ("get " + juce::String (index)); return 0.25f; }
+        void setParameter (int index, float v) override          { asked.add ("set " + juce::String (index) + " " + juce::String (v)); }
+        juce::String getParameterName (int index) override       { return "name " + juce::String (index); }
+        juce::String getParameterLabel (int index) override      { return "label " + juce::String (index); }
+        juce::String getParameterText (int index) override      { return "text " + juce::String (index); }
+        juce::StringArray asked;
+    };
+
+    struct CountingKnob : MirvoTQParameter::Knob
+    {
+        void parameterValueChanged() override { ++changes; }
+        int changes = 0;
+    };
+}
+
+class ParameterSet : public ProcessorFixture
+{
+};
+
+TEST_F (ParameterSet, EveryIndexDecodesToItsFieldWithItsName)
+{
+    auto& p = create();
+    const auto& list = p.getParameters();
+    ASSERT_EQ (list.size(), 67764);
+
+    using Kind = MParameterLayout::Kind;
+    auto check = [&] (int index, Kind kind, int z, int l, int s, int e, int field, const juce::String& name)
+    {
+        auto& parameter = this->parameter (index);
+        const auto at = MParameterLayout::locate (index);
+        ASSERT_TRUE (at.kind == kind && at.zone == z && at.layer == l && at.step == s && at.effect == e
+                     && at.field == field) << index;
+        ASSERT_EQ (parameter.getName (100), name) << index;
+        ASSERT_EQ (parameter.zone, z) << index;
+        ASSERT_EQ (parameter.getParameterIndex(), index);
+        ASSERT_EQ (parameter.isBoolean(), reportsBoolean (name)) << name;
+        ASSERT_EQ (parameter.isDiscrete(), reportsBoolean (name)) << name;
+        ASSERT_EQ (parameter.getNumSteps(), reportsBoolean (name) ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps());
+        ASSERT_TRUE (parameter.isAutomatable());
+        ASSERT_EQ (parameter.remoteCC, -1);
+    };
+
+    int walked = 0;
+    for (int z = 0; z < 4; ++z)
+    {
+        const int base = 16941 * z;
+        EXPECT_EQ (p.zoneFirstParameter[z], base);
+        for (int k = 0; k < 45; ++k, ++walked)
+        {
+            check (base + k, Kind::zone, z, -1, -1, -1, k, zoneNames[k]);
+            EXPECT_EQ (parameter (base + k).storage, &p.programs[0]->zoneValues[z][k]) << "bound to the current program";
+        }
+
+        for (int l = 0; l < 16; ++l)
+        {
+            const int layer = base + 45 + 1038 * l;
+            EXPECT_EQ (p.layerFirstParameter[z][l], layer);
+            for (int j = 0; j < 14; ++j, ++walked)
+                check (layer + j, Kind::layer, z, l, -1, -1, j, layerNames[j]);
+            for (int s = 0; s < 128; ++s)
+                for (int i = 0; i < 8; ++i, ++walked)
+                    check (layer + 14 + 8 * s + i, Kind::step, z, l, s, -1, i, stepNames[i]);
+        }
+
+        for (int e = 0; e < 12; ++e)
+        {
+            const int effect = base + 16653 + 24 * e;
+            const auto n = "SFX" + juce::String (e + 1);
+            EXPECT_EQ (p.effectFirstParameter[z][e], effect);
+            check (effect, Kind::effect, z, -1, -1, e, 0, n + "ON");
+            check (effect + 1, Kind::effect, z, -1, -1, e, 1, n + "WetDry");
+            for (int m = 1; m <= 22; ++m)
+                check (effect + 1 + m, Kind::effect, z, -1, -1, e, 1 + m, n + "P" + juce::String (m));
+            walked += 24;
+        }
+    }
+    EXPECT_EQ (walked, 67764);
+    EXPECT_EQ (MParameterLayout::locate (-1).kind, Kind::none);
+    EXPECT_EQ (MParameterLayout::locate (67764).kind, Kind::none);
+    EXPECT_EQ (p.getMirvoParameter (67764), nullptr);
+    EXPECT_EQ (p.getMirvoParameter (-1), nullptr);
+
+    EXPECT_EQ (parameter (3).longName, "Master Mode");
+    EXPECT_EQ (parameter (3).choices.size(), 6);
+    EXPECT_EQ (parameter (4).longName, "Unison") << "an empty long name stays the short name";
+    EXPECT_EQ (parameter (2).getTooltip(), "MIDI Channel Input");
+    EXPECT_EQ (parameter (16941 * 3 + 16653 + 24 * 2 + 1 + 17).longName, "SFX Par 17");
+    EXPECT_EQ (parameter (12).getLabel(), "Attack");
+    EXPECT_EQ (parameter (12).longName, "Envelope Attack");
+}
+
+TEST_F (ParameterSet, TextsFollowTheirRuleInOrder)
+{
+    create();
+    struct Case { int index; float value; const char* text; };
+    const int layer = 45, step = 45 + 14, effect = 16653;
+    const Case cases[] = {
+        { 0, 0.6f, "-4.44 dB" }, { 0, 0.0f, "-INF dB" }, { 0, 1.0f, "+0.00 dB" },           // decibels
+        { 1, 0.5f, "Center" }, { 1, 0.49f, "Center" }, { 1, 0.0f, "L9" }, { 1, 1.0f, "R9" },  // bipolar
+        { 1, 0.52f, "R0" }, { 1, 0.25f, "L4" },
+        { 2, 0.0f, "Omni" }, { 2, 0.03f, "Omni" }, { 2, 0.0625f, "1" }, { 2, 1.0f, "16" },     // raised limit
+        { 8, 0.0f, "Off" }, { 8, 0.25f, "12" }, { 8, 1.0f, "48" },
+        { 3, 4.0f / 6.0f, "16 Voices" }, { 3, 0.0f, "Mono" }, { 3, 1.0f / 6.0f, "Mono" },    // choices
+        { 3, 1.0f, "32 Voices" }, { 7, 0.0f, "Draft" }, { 7, 1.0f, "Higher" }, { 36, 1.0f, "Notch+" },
+        { 19, 0.0f, "Normal" }, { 19, 1.0f, "Looped" }, { layer + 13, 0.5f, "<<" },
+        { 9, 0.5f, "Center" }, { 9, 0.0f, "-6" }, { 9, 1.0f, "6" },                          // octave
+        { 12, 0.5f, "3.00s" }, { 12, 1.0f, "12.00s" }, { 15, 0.0f, "0.00s" },                 // seconds
+        { 16, 0.0f, "Off" }, { 16, 0.5f, "0.50" }, { 18, 0.0f, "Linear" }, { 4, 0.0f, "Off" }, // text at minimum
+        { 14, 0.5f, "0.50" }, { 40, 0.5f, "0.00" }, { 40, 0.0f, "-1.00" }, { 11, 1.0f, "1.00" },  // numbers
+        { 10, 0.75f, "6" }, { 10, 0.49f, "0" }, { 10, 0.0f, "-12" }, { 42, 1.0f, "1" },       // integers, truncated
+        { layer + 5, 0.25f, "-24" }, { layer + 12, 0.0f, "1" }, { layer + 12, 1.0f, "128" },
+        { layer + 3, 1.0f, "+0.00 dB" }, { layer + 4, 0.0f, "L9" },
+        { layer + 9, 1.0f, "BPM" }, { layer + 9, 0.0f, "HZ" }, { layer + 9, 0.5f, "HZ" },      // sync reads as the rate
+        { layer + 10, 0.5f, "0.50" },                                                          // rate text unbound
+        { step + 5, 0.0f, "1" }, { step + 1, 1.0f, "R9" }, { step + 8 * 127 + 6, 1.0f, "48" },
+        { effect, 1.0f, "1" }, { effect + 1, 0.5f, "0.50" }, { effect + 24 * 11 + 23, 1.0f, "1.00" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (parameter (c.index).getText (c.value, 3), c.text)
+            << parameter (c.index).shortName << " at " << c.value;
+
+    EXPECT_EQ (parameter (16941 * 2 + 0).getText (0.6f, 1), "-4.44 dB") << "every zone alike, no length limit";
+    EXPECT_EQ (parameter (0).getValueForText ("anything"), 1.0f);
+}
+
+TEST_F (ParameterSet, RateTextReadsTheLayersFieldsNotTheValue)
+{
+    create();
+    float sync = 1.0f, time1 = 0.0f, time2 = 0.025f;
+    for (int j : { 10, 11 })
+    {
+        auto& p = parameter (45 + j);
+        p.timeValue1 = &time1;
+        p.timeValue2 = &time2;
+        p.syncValue = &sync;
+        sync = 1.0f; time1 = 0.0f; time2 = 0.025f;
+        EXPECT_EQ (p.getText (0.9f, 0), "1/4 BPM");
+        sync = 0.0f; time1 = 0.5f; time2 = 0.1f;
+        EXPECT_EQ (p.getText (0.9f, 0), "50.0000 HZ");
+    }
+}
+
+TEST_F (ParameterSet, DefaultsAreStoredNormalized)
+{
+    auto& p = create();
+    struct Case { int k; float normalized; };
+    const Case zoneCases[] = { { 0, 0.6f }, { 1, 0.5f }, { 2, 0.0f }, { 3, 4.0f / 6.0f }, { 5, 0.8f }, { 7, 0.5f },
+                               { 8, 0.25f }, { 9, 0.5f }, { 10, 0.5f }, { 11, 0.5f }, { 14, 1.0f }, { 15, 0.2f },
+                               { 40, 0.5f }, { 42, 1.0f }, { 44, 1.0f } };
+    for (auto* program : { p.programs[0], p.programs[77], p.programs[127] })
+        for (int z = 0; z < 4; ++z)
+            for (const auto& c : zoneCases)
+                EXPECT_FLOAT_EQ (program->zoneValues[z][c.k], c.normalized) << zoneNames[c.k] << " zone " << z;
+    EXPECT_EQ (p.programs[5]->zoneValues[1][45], 0.0f) << "entries without a parameter stay zero";
+
+    // Offset and bipolar ranges of the other tables, through one parameter each.
+    const auto& table = MParameterTable::get();
+    struct RowCase { const MParameterRow& row; float normalized; };
+    const RowCase rows[] = { { table.layer[12], 0.0f }, { table.layer[5], 0.5f }, { table.layer[4], 0.5f },
+                             { table.layer[1], 1.0f }, { table.step[5], 0.0f }, { table.step[0], 0.6f },
+                             { table.effectRow (0, 0), 1.0f }, { table.effectRow (3, 1), 0.5f } };
+    for (const auto& c : rows)
+    {
+        float storage = -1.0f;
+        auto parameter = MirvoTQParameter::fromRow (0, &storage, c.row);
+        EXPECT_FLOAT_EQ (storage, c.normalized) << c.row.shortName;
+        EXPECT_FLOAT_EQ (parameter->getValue(), c.normalized);
+        EXPECT_EQ (parameter->getDefaultValue(), 0.0f);
+    }
+}
+
+TEST_F (ParameterSet, AnEffectParameterForwardsEverythingToItsSlot)
+{
+    create();
+    RecordingSlot slot;
+    CountingKnob knob;
+    auto& p = parameter (16653 + 5);
+    p.effectSlot = &slot;
+    p.effectParameterIndex = 4;
+    p.knob = &knob;
+
+    EXPECT_EQ (p.getValue(), 0.25f);
+    p.setValue (0.75f);
+    EXPECT_TRUE (slot.dirty);
+    EXPECT_EQ (p.getName (2), "name 4");
+    EXPECT_EQ (p.getLabel(), "label 4");
+    EXPECT_EQ (p.getText (0.1f, 2), "text 4");
+    EXPECT_EQ (slot.asked, juce::StringArray ({ "get 4", "set 4 0.75" }));
+    EXPECT_EQ (knob.changes, 1);
+
+    p.effectSlot = nullptr;
+    p.setValue (0.3f);
+    EXPECT_EQ (p.getValue(), 0.3f);
+    EXPECT_EQ (processor->scratchValue, 0.3f) << "an unbound effect parameter writes scratch storage";
+    EXPECT_EQ (knob.changes, 2);
+}
+
+TEST (RemoteCodes, OnlyControllersAftertouchAndPitchWheel)
+{
+    for (int code : { -1, 0, 64, 127, 200, 400 })
+        EXPECT_TRUE (MirvoTQParameter::isValidRemoteCode (code)) << code;
+    for (int code : { -2, 128, 199, 201, 399, 401 })
+        EXPECT_FALSE (MirvoTQParameter::isValidRemoteCode (code)) << code;
+}

@@ -1,0 +1,269 @@
+// Construction, the inert gate, program operations, preparation and effect instances across program changes.
+#include "ProcessorFixture.h"
+
+#include <thread>
+
+namespace
+{
+    juce::AudioBuffer<float> noise (int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        juce::Random rng (7);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (c, i, rng.nextFloat() - 0.5f);
+        return buffer;
+    }
+
+    bool isSilent (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            if (buffer.getMagnitude (c, 0, buffer.getNumSamples()) != 0.0f)
+                return false;
+        return true;
+    }
+
+    bool aligned32 (const void* p)   { return reinterpret_cast<std::uintptr_t> (p) % 32 == 0; }
+}
+
+class Processor : public ProcessorFixture
+{
+};
+
+TEST_F (Processor, WithTheDefaultFolderItBuildsInitProgramsAndLoadsTheBank)
+{
+    auto& p = create();
+    ASSERT_FALSE (p.isInert()) << p.dataFiles->errorMessage;
+    ASSERT_EQ (p.programs.size(), 128);
+    EXPECT_EQ (p.getNumPrograms(), 128);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.bankName, "Default");
+    EXPECT_EQ (p.aFrequency, 440.0f);
+    EXPECT_TRUE (p.dirty);
+    EXPECT_EQ (p.getBusCount (true), 1);
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
+
+    for (int i = 0; i < 128; ++i)
+    {
+        auto* program = p.programs[i];
+        ASSERT_EQ (p.getProgramName (i), "Init " + juce::String (i + 1));
+        ASSERT_EQ (program->layers[0].size(), 1) << i;
+        for (int z = 1; z < 4; ++z)
+            ASSERT_TRUE (program->layers[z].isEmpty() && program->effects[z].isEmpty());
+        ASSERT_EQ (program->wavebankNames[3][2], "Game 1");
+        ASSERT_TRUE (program->zoneSwitches[2][1]);
+    }
+
+    const auto* layer = p.programs[9]->layers[0][0];
+    EXPECT_TRUE (layer->isStatic());
+    EXPECT_EQ (layer->stepCount, 1);
+    EXPECT_EQ (layer->zoneWaveforms, &p.waveforms.getWaveform (0, 0, 0));
+    EXPECT_EQ (layer->sync, 1.0f);
+    EXPECT_EQ (layer->pitchEnvelope, 0.5f);
+    EXPECT_EQ (layer->steps[127].time, 1.0f / 128.0f);
+    EXPECT_EQ (layer->steps[3].tickCount[31], 0);
+
+    juce::MemoryBlock bank;
+    ASSERT_TRUE (product.getChildFile ("Banks/Default.MirvoTQBank").loadFileAsData (bank));
+    EXPECT_EQ (p.pendingState, bank) << "the default bank is read at construction";
+    EXPECT_EQ (p.currentZoneValues, p.programs[0]->zoneValues[0]);
+}
+
+TEST_F (Processor, WithoutAUsableFolderItIsInertAndTouchesNothing)
+{
+    // The wavebank folder is gone: the data folder check fails and leaves its text.
+    ASSERT_TRUE (product.getChildFile ("Wavebanks").deleteRecursively());
+    files.reset();
+    files = open();
+    ASSERT_TRUE (files->errorMessage.isNotEmpty());
+    const auto before = snapshot();
+
+    auto& p = create();
+    EXPECT_TRUE (p.isInert());
+    EXPECT_TRUE (p.programs.isEmpty());
+    EXPECT_TRUE (p.getParameters().isEmpty());
+    EXPECT_EQ (p.getNumPrograms(), 128);
+    for (int i : { -1, 0, 5, 127, 128 })
+        EXPECT_EQ (p.getProgramName (i), "") << i;
+
+    p.setCurrentProgram (5);
+    p.changeProgramName (0, "x");
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+
+    juce::MemoryBlock state ("untouched", 9);
+    p.getStateInformation (state);
+    p.getCurrentProgramStateInformation (state);
+    EXPECT_EQ (state, juce::MemoryBlock ("untouched", 9));
+    p.setStateInformation ("abc", 3);
+    EXPECT_EQ (p.pendingState.getSize(), 0u);
+
+    p.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (p.prepared.load(), 0);
+    for (auto& limiter : p.zoneLimiters.limiters)
+        EXPECT_EQ (limiter, nullptr);
+
+    auto buffer = noise (256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    p.processBlock (buffer, midi);
+    EXPECT_TRUE (isSilent (buffer));
+
+    processor.reset();
+    EXPECT_EQ (snapshot(), before) << "no file written, created or removed";
+}
+
+TEST_F (Processor, AMissingDefaultBankBuildsEverythingThenTurnsInert)
+{
+    ASSERT_TRUE (product.getChildFile ("Banks/Default.MirvoTQBank").deleteFile());
+    auto& p = create();
+
+    EXPECT_EQ (files->errorMessage, "Could not find the initial Default.MirvoTQBank file!");
+    EXPECT_TRUE (p.isInert());
+    ASSERT_EQ (p.programs.size(), 128);
+    EXPECT_EQ (p.programs[127]->name, "Init 128");
+    EXPECT_EQ (p.getParameters().size(), 67764);
+    EXPECT_FLOAT_EQ (p.programs[127]->zoneValues[3][0], 0.6f) << "zone values at the parameter defaults";
+    EXPECT_EQ (p.getProgramName (0), "");
+
+    juce::MemoryBlock state ("untouched", 9);
+    p.getStateInformation (state);
+    EXPECT_EQ (state.getSize(), 9u);
+}
+
+TEST_F (Processor, ProgramOperations)
+{
+    auto& p = create();
+    p.dirty = false;
+
+    p.setCurrentProgram (5);
+    EXPECT_EQ (p.getCurrentProgram(), 5);
+    EXPECT_TRUE (p.dirty);
+    EXPECT_EQ (p.currentZoneValues, p.programs[5]->zoneValues[0]);
+
+    // Zone parameters now act on program 5.
+    const int mVolumeZone2 = 16941 * 2;
+    parameter (mVolumeZone2).setValue (0.125f);
+    EXPECT_EQ (p.programs[5]->zoneValues[2][0], 0.125f);
+    EXPECT_FLOAT_EQ (p.programs[0]->zoneValues[2][0], 0.6f);
+
+    for (int bad : { -1, 128, 1000 })
+    {
+        p.setCurrentProgram (bad);
+        p.changeProgramName (bad, "nope");
+        EXPECT_EQ (p.getProgramName (bad), "") << bad;
+    }
+    EXPECT_EQ (p.getCurrentProgram(), 5);
+
+    p.dirty = false;
+    const auto before = juce::Time::getMillisecondCounter();
+    p.changeProgramName (3, "Warm Pad");
+    EXPECT_EQ (p.getProgramName (3), "Warm Pad");
+    EXPECT_TRUE (p.dirty);
+    EXPECT_GE (p.lastChangeTime.load(), before);
+}
+
+TEST_F (Processor, PreparingLoadsAndPreparesOneLimiterPerZone)
+{
+    auto& p = create();
+    p.prepareToPlay (48000.0, 2);
+    for (auto& limiter : p.zoneLimiters.limiters)
+        ASSERT_TRUE (limiter != nullptr && limiter->getBlockSize() == 4) << "never prepared below 4 samples";
+
+    p.prepareToPlay (48000.0, 512);
+
+    EXPECT_EQ (p.prepared.load(), 1);
+    EXPECT_EQ (p.sampleRate, 48000.0);
+    for (auto& limiter : p.zoneLimiters.limiters)
+    {
+        ASSERT_NE (limiter, nullptr);
+        EXPECT_EQ (limiter->getSampleRate(), 48000.0);
+        EXPECT_EQ (limiter->getBlockSize(), 512) << "whole host blocks reach the limiters";
+    }
+    EXPECT_EQ (parameter (67763).sampleRate, 48000.0f);
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("\n").toStdString();
+}
+
+TEST_F (Processor, OnlyTheCurrentProgramsEffectsHaveInstances)
+{
+    auto& p = create();
+    auto* slot = p.programs[0]->effects[1].add (dualSlot().release());
+    slot->on = 0.0f;
+    slot->dryMix = 0.3f;
+    auto* other = p.programs[2]->effects[0].add (dualSlot().release());
+
+    p.prepareProgramEffects();
+    ASSERT_TRUE (slot->isLoaded());
+    EXPECT_FALSE (other->isLoaded());
+
+    slot->setParameter (0, 0.8f);
+    slot->dirty = true;
+    p.setCurrentProgram (2);
+
+    EXPECT_FALSE (slot->isLoaded());
+    EXPECT_TRUE (other->isLoaded());
+    EXPECT_GT (slot->state.getSize(), 0u) << "the old program's effect kept its state";
+    EXPECT_FALSE (slot->dirty);
+    EXPECT_EQ (slot->on, 0.0f);
+    EXPECT_EQ (slot->dryMix, 0.3f);
+
+    p.setCurrentProgram (0);
+    ASSERT_TRUE (slot->isLoaded());
+    EXPECT_FLOAT_EQ (slot->getParameter (0), 0.8f) << "the state comes back with the instance";
+}
+
+TEST_F (Processor, TheObjectAndItsLaneArraysAreAligned)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        auto p = MirvoTqAudioProcessor::createProcessor();
+        EXPECT_TRUE (aligned32 (p.get()));
+        EXPECT_TRUE (aligned32 (p->laneLeft) && aligned32 (p->laneRight));
+        EXPECT_TRUE (aligned32 (p->programs[1]->layers[0][0]->steps[7].tickCount));
+        auto layer = std::make_unique<LayerRecord>();
+        EXPECT_TRUE (aligned32 (layer->steps[0].tickCount));
+    }
+}
+
+TEST_F (Processor, StatesAreAcceptedBeforeAudioRuns)
+{
+    auto& p = create();
+    p.dirty = false;
+    p.setStateInformation ("state", 5);
+    EXPECT_EQ (p.pendingState, juce::MemoryBlock ("state", 5));
+    EXPECT_TRUE (p.dirty);
+    p.setCurrentProgramStateInformation (nullptr, -4);
+    EXPECT_EQ (p.pendingState.getSize(), 0u) << "a negative size is no bytes";
+}
+
+TEST_F (Processor, ProgramChangesWhileAudioRunsWaitForTheBlock)
+{
+    auto& p = create();
+    p.prepareToPlay (44100.0, 64);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        while (! stop)
+        {
+            if (! p.isSuspended())
+                p.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (p.audioStarted.load() == 0 && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::yield();
+    ASSERT_EQ (p.audioStarted.load(), 1);
+
+    for (int program : { 3, 9, 0, 127 })
+    {
+        p.setCurrentProgram (program);
+        EXPECT_EQ (p.getCurrentProgram(), program);
+        EXPECT_FALSE (p.isSuspended());
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+}
