@@ -1,5 +1,6 @@
 #include "MPluginListFile.h"
 #include "MFileLock.h"
+#include "MSettingsFile.h"
 
 using mirvo::PluginDescription;
 
@@ -67,8 +68,7 @@ MPluginListFile::Snapshot MPluginListFile::snapshotOf (const juce::XmlElement* x
 
 std::unique_ptr<juce::XmlElement> MPluginListFile::readListOnDisk() const
 {
-    juce::PropertiesFile onDisk (getFile(), listFileOptions());
-    return onDisk.getXmlValue (listKey);
+    return MSettingsFile::readXmlValue (getFile(), listKey, MFileReader::pluginListMaxBytes);
 }
 
 bool MPluginListFile::loadList (MKnownPluginList& list)
@@ -76,8 +76,8 @@ bool MPluginListFile::loadList (MKnownPluginList& list)
     MFileLock lock (lockFile);
     lock.enter (10000);
 
-    reload();
-    auto xml = getXmlValue (listKey);
+    MSettingsFile::reload (*this, MFileReader::pluginListMaxBytes);
+    auto xml = MSettingsFile::getXmlValue (*this, listKey);
 
     if (xml == nullptr)
         return false;

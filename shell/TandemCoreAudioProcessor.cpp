@@ -1,6 +1,8 @@
 #include "TandemCoreAudioProcessor.h"
 #include "HandOffFile.h"
+#include "MImageFile.h"
 #include "MRegistry.h"
+#include "MSettingsFile.h"
 #include "ShellThreads.h"
 #include "StandaloneHooks.h"
 #include "TandemCoreAudioProcessorEditor.h"
@@ -76,13 +78,16 @@ void TandemCoreAudioProcessor::checkDataFolder()
             const bool canOpen = settingsFile.getParentDirectory().isDirectory()
                               && (settingsFile.existsAsFile() ? settingsFile.hasReadAccess()
                                                               : settingsFile.getParentDirectory().hasWriteAccess());
+            // A damaged "Process.xml" is moved aside and made anew; one that cannot be moved cannot be opened.
             if (canOpen)
+                settings = MSettingsFile::open (settingsFile, options, MSettingsFile::IfDamaged::moveAside).settings;
+            if (settings != nullptr)
             {
-                settings = std::make_unique<juce::PropertiesFile> (settingsFile, options);
-
-                const auto initScreen = engineExecutable.getSiblingFile ("InitScreen.png");
-                if (initScreen.existsAsFile())
-                    keptImage = juce::ImageFileFormat::loadFrom (initScreen);
+                // A refused picture (damaged, not a PNG) is reported and leaves the editor without one.
+                const auto initScreen = MImageFile::load (engineExecutable.getSiblingFile ("InitScreen.png"));
+                if (initScreen.problem.isNotEmpty())
+                    MFileReader::report (initScreen.problem);
+                keptImage = initScreen.image;
 
                 startTimer (firstTickMs);
             }

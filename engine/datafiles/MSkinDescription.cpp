@@ -1,4 +1,5 @@
 #include "MSkinDescription.h"
+#include "MImageFile.h"
 
 const juce::Colour MSkinDescription::markerColour { 0xffff00ff };
 
@@ -12,11 +13,6 @@ namespace
         return field;
     }
 
-    juce::Image loadPng (const juce::File& folder, const juce::String& baseName)
-    {
-        const auto file = folder.getChildFile (baseName + ".png");
-        return file.existsAsFile() ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
-    }
 
     juce::Image copyRows (const juce::Image& source, int sourceX, int sourceY, int width, int height)
     {
@@ -98,6 +94,14 @@ void MSkinDescription::sliceSkinImage (const juce::Image& image, juce::Image pie
     pieces[0] = copyRows (image, sourceX, 1, W - 2, cut1);
     pieces[1] = copyRows (image, sourceX, cut1 + 1, W - 2, cut2 - cut1);
     pieces[2] = copyRows (image, sourceX, cut2 + 1, W - 2, interior - cut2);
+}
+
+juce::Image MSkinDescription::loadPng (const juce::File& folder, const juce::String& baseName)
+{
+    auto loaded = MImageFile::load (folder.getChildFile (baseName + ".png"));
+    if (loaded.problem.isNotEmpty() && imageProblem.isEmpty())
+        imageProblem = loaded.problem;
+    return loaded.image;
 }
 
 juce::String MSkinDescription::getImageFileName (int index)

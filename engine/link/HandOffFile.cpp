@@ -1,6 +1,7 @@
 #include "HandOffFile.h"
 #include "EngineProtocol.h"
 #include "LinkBytes.h"
+#include "MFileReader.h"
 
 #include <cmath>
 
@@ -73,7 +74,7 @@ bool HandOffFile::writeTo (const juce::File& file) const
 HandOffFile HandOffFile::readFrom (const juce::File& file)
 {
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
+    if (! MFileReader::read (file, { MFileReader::handOffMaxBytes }, data).wasOk())
         return {};
 
     return decode (data.getData(), data.getSize());

@@ -1,0 +1,110 @@
+#include "MSettingsFile.h"
+#include <cstdio>
+
+namespace
+{
+    const juce::Identifier rootTag ("PROPERTIES"), valueTag ("VALUE"), nameAttr ("name"), valAttr ("val");
+
+    /** A value's text as JUCE's PropertiesFile keeps it: its child element in one line, else "val". */
+    juce::String valueText (const juce::XmlElement& value)
+    {
+        if (auto* child = value.getFirstChildElement())
+            return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        return value.getStringAttribute (valAttr);
+    }
+}
+
+MXmlReader::Result MSettingsFile::readDocument (const juce::File& file, size_t maxBytes)
+{
+    return MXmlReader::readFile (file, { maxBytes }, rootTag.toString());
+}
+
+bool MSettingsFile::isDamaged (const juce::File& refusedFile)
+{
+    return refusedFile.existsAsFile();
+}
+
+bool MSettingsFile::moveAside (const juce::File& file)
+{
+    // rename() moves a link or FIFO itself, never what it points at.
+    const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
+    aside.deleteFile();
+    return std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0;
+}
+
+MSettingsFile::Opened MSettingsFile::open (const juce::File& file, const juce::PropertiesFile::Options& options,
+                                           IfDamaged ifDamaged, size_t maxBytes)
+{
+    Opened opened;
+    const auto checked = readDocument (file, maxBytes);
+    if (checked.wasOk() || checked.missing || ! isDamaged (file))
+    {
+        opened.settings = std::make_unique<juce::PropertiesFile> (file, options);
+        return opened;
+    }
+
+    opened.problem = checked.problem;
+    MFileReader::report (checked.problem);
+    if (ifDamaged == IfDamaged::useDefaults)
+    {
+        opened.settings = std::make_unique<juce::PropertiesFile> (juce::File(), options);
+        return opened;
+    }
+
+    if (moveAside (file))
+        opened.settings = std::make_unique<juce::PropertiesFile> (file, options);
+    return opened;
+}
+
+bool MSettingsFile::reload (juce::PropertiesFile& settings, size_t maxBytes)
+{
+    const auto read = readDocument (settings.getFile(), maxBytes);
+    if (! read.wasOk())
+    {
+        if (! read.missing)
+            MFileReader::report (read.problem);
+        return false;
+    }
+
+    const juce::ScopedLock lock (settings.getLock());
+    for (auto* value : read.element->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = value->getStringAttribute (nameAttr);
+        if (name.isNotEmpty())
+            settings.getAllProperties().set (name, valueText (*value));
+    }
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> MSettingsFile::readXmlValue (const juce::File& file, const juce::String& key,
+                                                               size_t maxBytes)
+{
+    auto read = readDocument (file, maxBytes);
+    if (! read.wasOk())
+    {
+        if (! read.missing)
+            MFileReader::report (read.problem);
+        return nullptr;
+    }
+
+    for (auto* value : read.element->getChildWithTagNameIterator (valueTag))
+    {
+        if (value->getStringAttribute (nameAttr) != key)
+            continue;
+        if (auto* child = value->getFirstChildElement())
+            return std::make_unique<juce::XmlElement> (*child);
+        return MXmlReader::parse (value->getStringAttribute (valAttr)).element;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> MSettingsFile::getXmlValue (const juce::PropertySet& settings, const juce::String& key)
+{
+    const auto text = settings.getValue (key);
+    if (text.isEmpty())
+        return nullptr;
+    auto parsed = MXmlReader::parse (text);
+    if (! parsed.wasOk())
+        MFileReader::report ("value \"" + key + "\": " + parsed.problem);
+    return std::move (parsed.element);
+}
