@@ -5,6 +5,7 @@
 #include "MPluginListFile.h"
 #include "MRegistry.h"
 #include "MSettingsFile.h"
+#include "MSettingsKeys.h"
 #include "MUserMessages.h"
 
 #include <mutex>
@@ -31,6 +32,7 @@ const char* const MirvoDataFiles::errorCreatingFileTitle =
 
 namespace
 {
+    namespace Keys = MSettingsKeys::Main;
     const juce::String registryRoot = "Software\\Mirvo\\";
     constexpr char separator = '/';
 }
@@ -92,14 +94,14 @@ bool MirvoDataFiles::checkFolder (const Options& options)
         return fail (errorNoSSE2);
 
     defaults = std::make_unique<juce::PropertySet> (false);
-    defaults->setValue ("Skin", "Default");
+    defaults->setValue (Keys::skin, "Default");
     // A damaged settings file is moved aside and counts as missing: the defaults apply.
     mainSettings = MSettingsFile::open (product.getChildFile (mainSettingsFileName), settingsOptions,
                                         MSettingsFile::IfDamaged::moveAside).settings;
     if (mainSettings == nullptr)
         mainSettings = MSettingsFile::open ({}, settingsOptions, MSettingsFile::IfDamaged::useDefaults).settings;
     mainSettings->setFallbackPropertySet (defaults.get());
-    skinName = mainSettings->getValue ("Skin", "Default");
+    skinName = mainSettings->getValue (Keys::skin, "Default");
 
     const auto requiredList = product.getChildFile (requiredFileListName);
     juce::MemoryBlock listBytes;
@@ -123,11 +125,11 @@ bool MirvoDataFiles::checkFolder (const Options& options)
 
     midiLearnTarget = -1;
     dataStep = 0.1f;
-    midiDataUpCC = mainSettings->getIntValue ("Data Up", 96);
-    midiDataDownCC = mainSettings->getIntValue ("Data Down", 97);
-    midiDataShiftCC = mainSettings->getIntValue ("Data Shift", 66);
-    midiPresetNextCC = mainSettings->getIntValue ("Preset Next", 10);
-    midiPresetPreviousCC = mainSettings->getIntValue ("Preset Previous", 7);
+    midiDataUpCC = mainSettings->getIntValue (Keys::dataUp, 96);
+    midiDataDownCC = mainSettings->getIntValue (Keys::dataDown, 97);
+    midiDataShiftCC = mainSettings->getIntValue (Keys::dataShift, 66);
+    midiPresetNextCC = mainSettings->getIntValue (Keys::presetNext, 10);
+    midiPresetPreviousCC = mainSettings->getIntValue (Keys::presetPrevious, 7);
 
     skin.loadImages (getSkinFolder());
     if (skin.imageProblem.isNotEmpty())
@@ -178,7 +180,7 @@ void MirvoDataFiles::openPluginList()
     knownPlugins->dispatchPendingMessages();
     knownPlugins->addChangeListener (this);
 
-    if (mainSettings->getBoolValue ("UseExternalScanner", false))
+    if (mainSettings->getBoolValue (Keys::useExternalScanner, false))
     {
         auto scanner = std::make_unique<MCustomScanner> (dataFolder + "Shared" + separator);
         customScanner = scanner.get();
