@@ -73,10 +73,11 @@ bool MCustomScanner::findPluginTypesFor (juce::AudioPluginFormat&, juce::OwnedAr
     const auto folder = getScannerFolder();
     const auto keptStatus = statusText.get();
 
-    // Engines that share the data folder would overwrite each other's request and results.
+    // Engines that share the data folder would overwrite each other's request and results. Without a folder
+    // to hold the lock file there is nothing to exchange either: the attempts then fail as with an empty one.
     MFileLock exchangeLock (folder.getChildFile (".ScanThis.lock"));
 
-    if (! exchangeLock.enter (-1, [this] { return shouldExit(); }))
+    if (! exchangeLock.enter (-1, [this] { return shouldExit(); }) && shouldExit())
         return true;
 
     for (int n = 1; n <= numAttempts; ++n)

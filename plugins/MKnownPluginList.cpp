@@ -1,5 +1,7 @@
 #include "MKnownPluginList.h"
+#include "MKnownPluginsContent.h"
 #include "MPluginSorter.h"
+#include "MScanPaths.h"
 
 using mirvo::PluginDescription;
 using mirvo::PluginTree;
@@ -136,6 +138,10 @@ bool MKnownPluginList::scanAndAddFile (const juce::String& fileOrIdentifier, boo
             return false;
     }
 
+    // Loading a FIFO or a device named like a plug-in would block the scan for good.
+    if (juce::File::isAbsolutePath (fileOrIdentifier) && MScanPaths::isSpecialFile (fileOrIdentifier))
+        return false;
+
     juce::OwnedArray<PluginDescription> found;
 
     if (scanner != nullptr)
@@ -167,6 +173,15 @@ void MKnownPluginList::scanAndAddDragAndDroppedFiles (juce::AudioPluginFormatMan
                                                       juce::OwnedArray<PluginDescription>& typesFound,
                                                       juce::PropertiesFile* properties)
 {
+    MScanPaths paths;
+    scanDroppedEntries (formatManager, files, typesFound, properties, paths);
+}
+
+void MKnownPluginList::scanDroppedEntries (juce::AudioPluginFormatManager& formatManager,
+                                           const juce::StringArray& files,
+                                           juce::OwnedArray<PluginDescription>& typesFound,
+                                           juce::PropertiesFile* properties, MScanPaths& paths)
+{
     for (auto& entry : files)
     {
         for (auto* format : formatManager.getFormats())
@@ -180,14 +195,14 @@ void MKnownPluginList::scanAndAddDragAndDroppedFiles (juce::AudioPluginFormatMan
 
         const juce::File f (juce::File::isAbsolutePath (entry) ? juce::File (entry) : juce::File());
 
-        if (f.isDirectory())
+        if (f != juce::File() && paths.enterFolder (f))
         {
             juce::StringArray children;
 
             for (auto& child : f.findChildFiles (juce::File::findFilesAndDirectories, false))
                 children.add (child.getFullPathName());
 
-            scanAndAddDragAndDroppedFiles (formatManager, children, typesFound, properties);
+            scanDroppedEntries (formatManager, children, typesFound, properties, paths);
         }
     }
 
@@ -291,24 +306,15 @@ void MKnownPluginList::recreateFromXml (const juce::XmlElement& xml)
     clear();
     clearBlacklistedFiles();
 
-    if (! xml.hasTagName ("KNOWNPLUGINS"))
-        return;
+    const auto content = MKnownPluginsContent::read (&xml);
 
-    for (auto* child : xml.getChildIterator())
     {
-        if (child->hasTagName ("BLACKLISTED"))
-        {
-            const juce::ScopedLock sl (typesArrayLock);
-            blacklist.add (child->getStringAttribute ("id"));
-        }
-        else
-        {
-            PluginDescription d;
-
-            if (d.loadFromXml (*child))
-                addType (d);
-        }
+        const juce::ScopedLock sl (typesArrayLock);
+        blacklist.addArray (content.blacklist);
     }
+
+    for (auto& d : content.types)
+        addType (d);
 }
 
 std::unique_ptr<PluginTree> MKnownPluginList::createTree (SortMethod method) const

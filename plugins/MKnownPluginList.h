@@ -2,6 +2,8 @@
 
 #include "MPluginTree.h"
 #include "MScanStatusText.h"
+
+class MScanPaths;
 #include <juce_data_structures/juce_data_structures.h>
 
 /** The engine's list of known plug-in types and its blacklist of files that are not scanned again.
@@ -73,6 +75,8 @@ public:
                          juce::OwnedArray<PluginDescription>& typesFound, juce::AudioPluginFormat& format,
                          MScanStatusText& statusText, juce::PropertiesFile* properties);
 
+    /** Scans each entry with every format that may hold it; folders are walked level by level, each real
+        folder once (links that loop back end there). */
     void scanAndAddDragAndDroppedFiles (juce::AudioPluginFormatManager& formatManager,
                                         const juce::StringArray& files,
                                         juce::OwnedArray<PluginDescription>& typesFound,
@@ -106,6 +110,10 @@ public:
     const juce::CriticalSection& getTypesArrayLock() const noexcept { return typesArrayLock; }
 
 private:
+    void scanDroppedEntries (juce::AudioPluginFormatManager& formatManager, const juce::StringArray& files,
+                             juce::OwnedArray<PluginDescription>& typesFound, juce::PropertiesFile* properties,
+                             MScanPaths& paths);
+
     juce::OwnedArray<PluginDescription> types;
     juce::StringArray blacklist;
     std::unique_ptr<CustomScanner> scanner;

@@ -41,29 +41,24 @@ MPluginListFile::MPluginListFile (const juce::File& file)
 
 MPluginListFile::~MPluginListFile()
 {
+    retryTimer.stopTimer();
     saveValuesIfNeeded();
+    retryTimer.stopTimer();
 }
 
-MPluginListFile::Snapshot MPluginListFile::snapshotOf (const juce::XmlElement* xml)
+void MPluginListFile::retryLater()
 {
-    Snapshot s;
+    retryTimer.startTimer (juce::jmax (1, timing.retryDelayMs));
+}
 
-    if (xml == nullptr || ! xml->hasTagName ("KNOWNPLUGINS"))
-        return s;
+void MPluginListFile::RetryTimer::timerCallback()
+{
+    stopTimer();
 
-    s.valid = true;
-
-    for (auto* child : xml->getChildIterator())
-    {
-        PluginDescription d;
-
-        if (child->hasTagName ("BLACKLISTED"))
-            s.blacklist.add (child->getStringAttribute ("id"));
-        else if (d.loadFromXml (*child))
-            s.types.add (d);
-    }
-
-    return s;
+    if (auto* list = file.pendingList.load())
+        file.saveList (*list);
+    else if (file.pendingValues.load())
+        file.saveValuesIfNeeded();
 }
 
 std::unique_ptr<juce::XmlElement> MPluginListFile::readListOnDisk() const
@@ -83,7 +78,7 @@ bool MPluginListFile::loadList (MKnownPluginList& list)
         return false;
 
     list.recreateFromXml (*xml);
-    lastKnown = snapshotOf (xml.get());
+    lastKnown = Snapshot::read (xml.get());
     return true;
 }
 
@@ -132,24 +127,45 @@ void MPluginListFile::mergeChangesOnDisk (MKnownPluginList& list, const Snapshot
 bool MPluginListFile::saveList (MKnownPluginList& list)
 {
     MFileLock lock (lockFile);
-    lock.enter (10000);
+
+    if (! lock.enter (timing.lockTimeoutMs))
+    {
+        pendingList = &list;
+        retryLater();
+        return false;
+    }
+
+    // This save writes every value, so it stands for a pending values save too.
+    pendingList = nullptr;
+    pendingValues = false;
 
     auto onDisk = readListOnDisk();
-    mergeChangesOnDisk (list, snapshotOf (onDisk.get()));
+    mergeChangesOnDisk (list, Snapshot::read (onDisk.get()));
 
     auto xml = list.createXml();
     setValue (listKey, xml.get());
-    lastKnown = snapshotOf (xml.get());
+    lastKnown = Snapshot::read (xml.get());
     return save();
 }
 
 bool MPluginListFile::saveValuesIfNeeded()
 {
     if (! needsToBeSaved())
+    {
+        pendingValues = false;
         return true;
+    }
 
     MFileLock lock (lockFile);
-    lock.enter (10000);
+
+    if (! lock.enter (timing.lockTimeoutMs))
+    {
+        pendingValues = true;
+        retryLater();
+        return false;
+    }
+
+    pendingValues = false;
 
     if (auto onDisk = readListOnDisk())
         setValue (listKey, onDisk.get());

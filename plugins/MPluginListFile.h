@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MKnownPluginList.h"
+#include "MKnownPluginsContent.h"
 
 /** The list file "Plugins List.xml": a PropertiesFile whose value "pluginList" holds the list's
     "KNOWNPLUGINS" element, beside other values such as the last scanned folders.
@@ -8,7 +9,9 @@
     Several engines may share one data folder. Every save therefore takes a lock file beside the list file,
     re-reads the file and first takes in what other engines changed since this one last read or wrote it
     (types and blacklist entries added, changed or removed there and left alone here), so no engine
-    overwrites another's newer scan results. The file is only written by these saves, never by a timer.
+    overwrites another's newer scan results. The file is only written by these saves, and only while the
+    lock is held: a save that cannot take it in time is not done but retried later on the message thread,
+    until one succeeds.
 */
 class MPluginListFile : public juce::PropertiesFile
 {
@@ -19,27 +22,49 @@ public:
     /** Fills the list from the file. False (list untouched) when the file holds no list. */
     bool loadList (MKnownPluginList& list);
 
-    /** Merges other engines' changes into the list, then writes the list and every other value. */
+    /** Merges other engines' changes into the list, then writes the list and every other value. False when
+        nothing was written (the lock was not free in time: the save is then retried later with this list,
+        which must outlive the retries or be saved by a later call). */
     bool saveList (MKnownPluginList& list);
 
-    /** Writes the other values when they changed, keeping the list that is in the file now. */
+    /** Writes the other values when they changed, keeping the list that is in the file now. False when the
+        lock was not free in time (retried later) or the write failed. Any thread. */
     bool saveValuesIfNeeded();
+
+    /** A save that could not take the lock is waiting for its retry. */
+    bool hasPendingSave() const noexcept { return pendingList.load() != nullptr || pendingValues.load(); }
+
+    /** How long a save waits for the lock, and how long after a failed one it is retried. Tests shorten it. */
+    struct Timing
+    {
+        int lockTimeoutMs = 10000;
+        int retryDelayMs = 1000;
+    };
+
+    void setTiming (Timing newTiming) noexcept { timing = newTiming; }
 
     static constexpr const char* listKey = "pluginList";
 
 private:
-    struct Snapshot
-    {
-        juce::Array<mirvo::PluginDescription> types;
-        juce::StringArray blacklist;
-        bool valid = false;
-    };
+    using Snapshot = MKnownPluginsContent;
 
-    static Snapshot snapshotOf (const juce::XmlElement* knownPlugins);
     std::unique_ptr<juce::XmlElement> readListOnDisk() const;
     void mergeChangesOnDisk (MKnownPluginList& list, const Snapshot& onDisk) const;
 
+    struct RetryTimer : juce::Timer
+    {
+        explicit RetryTimer (MPluginListFile& f) : file (f) {}
+        void timerCallback() override;
+        MPluginListFile& file;
+    };
+
+    void retryLater();
+
     juce::File lockFile;
+    Timing timing;
+    std::atomic<MKnownPluginList*> pendingList { nullptr };
+    std::atomic<bool> pendingValues { false };
+    RetryTimer retryTimer { *this };
     Snapshot lastKnown;   // the list as the file held it when this engine last read or wrote it
 
     JUCE_DECLARE_NON_COPYABLE (MPluginListFile)

@@ -12,6 +12,9 @@ void MPluginProbe::scan (const juce::StringArray& entries, juce::OwnedArray<mirv
 
 void MPluginProbe::scanEntry (const juce::String& entry, juce::OwnedArray<mirvo::PluginDescription>& found)
 {
+    if (juce::File::isAbsolutePath (entry) && MScanPaths::isSpecialFile (entry))
+        return;
+
     for (auto* format : formats.getFormats())
         if (format->fileMightContainThisPluginType (entry) && scanWithFormat (*format, entry, found))
             return;
@@ -21,7 +24,7 @@ void MPluginProbe::scanEntry (const juce::String& entry, juce::OwnedArray<mirvo:
 
     const juce::File folder (entry);
 
-    if (folder.isDirectory())
+    if (paths.enterFolder (folder))
     {
         auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false);
         children.sort();
@@ -34,24 +37,20 @@ void MPluginProbe::scanEntry (const juce::String& entry, juce::OwnedArray<mirvo:
 bool MPluginProbe::scanWithFormat (juce::AudioPluginFormat& format, const juce::String& entry,
                                    juce::OwnedArray<mirvo::PluginDescription>& found)
 {
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, entry);
+    const auto before = found.size();
 
-    for (auto* type : types)
+    if (auto* vst2 = dynamic_cast<juce::VSTPluginFormat*> (&format))
     {
-        if (type->pluginFormatName == juce::VSTPluginFormat::getFormatName())
-        {
-            juce::String error;
+        findVst2Types (*vst2, entry, found);
+    }
+    else
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, entry);
 
-            if (auto instance = format.createInstanceFromDescription (*type, 44100.0, 512, error))
-            {
-                found.add (new mirvo::PluginDescription (describeVst2Instance (*instance, *type)));
-                continue;
-            }
-        }
-
-        found.add (new mirvo::PluginDescription (mirvo::PluginDescription::fromJuce (*type)));
+        for (auto* type : types)
+            found.add (new mirvo::PluginDescription (mirvo::PluginDescription::fromJuce (*type)));
     }
 
-    return ! types.isEmpty();
+    return found.size() > before;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <MScanPaths.h>
 #include <PluginDescription.h>
 
 /** Finds the plug-in types in the entries of a scan request: each entry goes to the formats in order until
     one finds something; an entry that no format found anything in and that is a folder is replaced by its
-    direct children, handled the same way. */
+    direct children, handled the same way. Only regular files and folders are probed, and each real folder
+    is walked once. */
 class MPluginProbe
 {
 public:
@@ -18,4 +20,5 @@ private:
                          juce::OwnedArray<mirvo::PluginDescription>& found);
 
     juce::AudioPluginFormatManager& formats;
+    MScanPaths paths;
 };

@@ -8,19 +8,19 @@ namespace fst
 
 namespace
 {
-    // VST 2.4 dispatcher opcodes and flags read here.
+    // VST 2.4 dispatcher opcodes, flags and values read here.
     constexpr int opGetPlugCategory = 35;
-    constexpr int opGetEffectName = 45;
-    constexpr int opGetVendorString = 47;
     constexpr int opCanDo = 51;
-    constexpr int flagIsSynth = 0x100;
+    constexpr int opShellGetNextPlugin = 70;
+    constexpr int categoryShell = 10;
 
-    juce::String askText (juce::AudioPluginInstance& instance, int opcode)
+    // What JUCE's own scan creates instances with.
+    constexpr double scanSampleRate = 44100.0;
+    constexpr int scanBlockSize = 512;
+
+    juce::pointer_sized_int dispatch (juce::AudioPluginInstance& instance, int opcode, void* ptr = nullptr)
     {
-        char buffer[512] = {};
-        juce::VSTPluginFormat::dispatcher (&instance, opcode, 0, 0, buffer, 0.0f);
-        buffer[sizeof (buffer) - 1] = 0;
-        return juce::String::fromUTF8 (buffer).trim();
+        return juce::VSTPluginFormat::dispatcher (&instance, opcode, 0, 0, ptr, 0.0f);
     }
 
     fst::AEffect* effectOf (juce::AudioPluginInstance& instance)
@@ -35,6 +35,8 @@ namespace
         return visitor.effect;
     }
 
+    // The category texts the list knows; JUCE's own texts for other values ("Shell", "Unknown", ...) are not
+    // among them.
     juce::String categoryName (juce::pointer_sized_int category)
     {
         switch (category)
@@ -51,47 +53,89 @@ namespace
             default: return {};
         }
     }
-}
 
-mirvo::PluginDescription describeVst2Instance (juce::AudioPluginInstance& instance,
-                                               const juce::PluginDescription& juceDescription)
-{
-    auto* effect = effectOf (instance);
-    const juce::File module (juceDescription.fileOrIdentifier);
-
-    mirvo::PluginDescription d;
-    d.name = instance.getName();
-    d.descriptiveName = askText (instance, opGetEffectName);
-
-    if (d.descriptiveName.isEmpty())
-        d.descriptiveName = d.name;
-
-    d.fileOrIdentifier = module.getFullPathName();
-    d.uid = effect != nullptr ? (int) effect->uniqueID : 0;
-
-    if (d.uid == 0)
-        d.uid = (int) mirvo::PluginDescription::textHash (d.fileOrIdentifier);
-
-    d.lastFileModTime = module.getLastModificationTime();
-    d.lastInfoUpdateTime = juce::Time::getCurrentTime();
-    d.pluginFormatName = "VST";
-    d.category = categoryName (juce::VSTPluginFormat::dispatcher (&instance, opGetPlugCategory, 0, 0, nullptr, 0.0f));
-    d.manufacturerName = askText (instance, opGetVendorString);
-    d.version = juceDescription.version;
-    d.numInputChannels = instance.getTotalNumInputChannels();
-    d.numOutputChannels = instance.getTotalNumOutputChannels();
-    d.isInstrument = effect != nullptr && (effect->flags & flagIsSynth) != 0;
-    d.hasSharedContainer = juceDescription.hasSharedContainer;
-    d.midiIN = instance.acceptsMidi();
-
-    char canDo[] = "sendVstMidiEvent";
-    d.midiOUT = juce::VSTPluginFormat::dispatcher (&instance, opCanDo, 0, 0, canDo, 0.0f) > 0;
-
-    if (effect != nullptr)
+    std::unique_ptr<juce::AudioPluginInstance> create (juce::VSTPluginFormat& format, juce::PluginDescription& desc)
     {
-        d.numParameters = effect->numParams;
-        d.numPrograms = effect->numPrograms;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (desc, scanSampleRate, scanBlockSize, error);
+
+        if (instance != nullptr)
+            instance->fillInPluginDescription (desc);
+
+        return instance;
     }
 
-    return d;
+    mirvo::PluginDescription describe (juce::AudioPluginInstance& instance, const juce::PluginDescription& filledIn)
+    {
+        auto d = mirvo::PluginDescription::fromJuce (filledIn);
+        d.category = categoryName (dispatch (instance, opGetPlugCategory));
+        d.midiIN = instance.acceptsMidi();
+
+        char canDo[] = "sendVstMidiEvent";
+        d.midiOUT = dispatch (instance, opCanDo, canDo) > 0;
+
+        if (auto* effect = effectOf (instance))
+        {
+            d.numParameters = effect->numParams;
+            d.numPrograms = effect->numPrograms;
+        }
+
+        return d;
+    }
+
+    bool listed (const juce::OwnedArray<mirvo::PluginDescription>& found, const juce::PluginDescription& desc)
+    {
+        for (auto* d : found)
+            if (d->fileOrIdentifier == desc.fileOrIdentifier && d->uid == desc.deprecatedUid)
+                return true;
+
+        return false;
+    }
+}
+
+void findVst2Types (juce::VSTPluginFormat& format, const juce::String& fileOrIdentifier,
+                    juce::OwnedArray<mirvo::PluginDescription>& found)
+{
+    juce::PluginDescription desc;
+    desc.fileOrIdentifier = fileOrIdentifier;
+    desc.uniqueId = desc.deprecatedUid = 0;
+
+    auto instance = create (format, desc);
+
+    if (instance == nullptr)
+        return;
+
+    if (dispatch (*instance, opGetPlugCategory) != categoryShell)
+    {
+        found.add (new mirvo::PluginDescription (describe (*instance, desc)));
+        return;
+    }
+
+    // A shell names its members one by one; each is made while the shell instance keeps the library loaded.
+    juce::OwnedArray<mirvo::PluginDescription> members;
+
+    for (;;)
+    {
+        char memberName[256] = {};
+        const auto uid = (int) dispatch (*instance, opShellGetNextPlugin, memberName);
+
+        if (uid == 0)
+            break;
+
+        memberName[sizeof (memberName) - 1] = 0;
+        desc.uniqueId = desc.deprecatedUid = uid;
+        desc.name = memberName;
+
+        if (auto member = create (format, desc))
+        {
+            desc.hasSharedContainer = true;
+            desc.name = memberName;
+
+            if (! listed (members, desc))
+                members.add (new mirvo::PluginDescription (describe (*member, desc)));
+        }
+    }
+
+    while (! members.isEmpty())
+        found.add (members.removeAndReturn (0));
 }

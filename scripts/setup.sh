@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fresh machine to running product: dependencies, build, then start what the build provides.
+# Fresh machine to running product: dependencies, build, install, then start the standalone synthesizer when
+# there is a display to show it on (without one it says how to start it later and ends successfully).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -7,7 +8,31 @@ scripts/build.sh
 BUILD="${MIRVO_BUILD_DIR:-build}"
 if [ -x "$BUILD/scripts/install-data.sh" ]; then "$BUILD/scripts/install-data.sh"; fi
 standalone=$(find "$BUILD" -path '*Standalone*' -type f -name 'Mirvo TQ 64' 2>/dev/null | head -n1)
-if [ -n "$standalone" ]; then
+if [ -z "$standalone" ]; then
+  echo "Built. The standalone synthesizer is not part of this build yet."
+  exit 0
+fi
+
+# An X display this script can reach: DISPLAY names one and, for a local one, its server's socket exists.
+display_reachable() {
+  local display="${DISPLAY:-}"
+  [ -n "$display" ] || return 1
+  case "$display" in
+    :*)
+      local number="${display#:}"
+      number="${number%%.*}"
+      [ -S "/tmp/.X11-unix/X$number" ]
+      ;;
+    *) return 0 ;;
+  esac
+}
+
+if display_reachable; then
   exec "$standalone"
 fi
-echo "Built. The standalone synthesizer is not part of this build yet."
+standalone_path=$(cd "$(dirname "$standalone")" && pwd)/$(basename "$standalone")
+echo "Installed. No display is available (DISPLAY is unset or its X server is not running), so the"
+echo "synthesizer was not started. To start it, run this in a desktop session:"
+echo "  '$standalone_path'"
+echo "or load \"Mirvo TQ 64\" from ~/.vst3 or ~/.vst in a plug-in host."
+exit 0

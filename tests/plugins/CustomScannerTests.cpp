@@ -291,10 +291,24 @@ TEST_F (MCustomScannerFiles, EnginesSharingTheFolderTakeTurns)
 
 TEST_F (MCustomScannerFiles, ListBlacklistsAFileNoScannerAnswered)
 {
-    MKnownPluginList list;
-    list.setCustomScanner (std::move (scanner));
-    juce::OwnedArray<PluginDescription> found;
-    MScanStatusText text ("x");
-    list.scanAndAddFile ("/plugins/none.so", false, found, format, text, nullptr);
-    EXPECT_EQ (list.getBlacklistedFiles(), juce::StringArray ({ "/plugins/none.so" }));
+    // An empty scanner folder and none at all: four attempts each, then the file is blacklisted.
+    for (bool folderExists : { true, false })
+    {
+        SCOPED_TRACE (folderExists ? "empty scanner folder" : "no scanner folder");
+
+        if (! folderExists)
+        {
+            ASSERT_TRUE (scannerFolder.deleteRecursively());
+        }
+
+        MKnownPluginList list;
+        auto s = std::make_unique<MCustomScanner> (shared.getFullPathName() + "/");
+        s->setTiming ({ 10, 50 });
+        list.setCustomScanner (std::move (s));
+        juce::OwnedArray<PluginDescription> found;
+        MScanStatusText text ("x");
+        list.scanAndAddFile ("/plugins/none.so", false, found, format, text, nullptr);
+        EXPECT_EQ (list.getBlacklistedFiles(), juce::StringArray ({ "/plugins/none.so" }));
+        EXPECT_EQ (text.get(), "x\n\nAttempt 4/4");
+    }
 }

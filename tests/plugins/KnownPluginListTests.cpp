@@ -1,6 +1,8 @@
 #include <MKnownPluginList.h>
 #include "TestTypes.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using mirvo::PluginDescription;
 
@@ -398,4 +400,51 @@ TEST (KnownPluginList, SettingAScannerDeletesThePreviousOne)
     list.setCustomScanner (nullptr);
     EXPECT_TRUE (firstDeleted);
     EXPECT_EQ (list.getCustomScanner(), nullptr);
+}
+
+TEST (KnownPluginList, FolderSearchWalksEachRealFolderOnceAndProbesOnlyFilesAndFolders)
+{
+    // Takes every ".so" for a plug-in and notes what it was asked to scan.
+    struct RecordingFormat : juce::VST3PluginFormat
+    {
+        bool fileMightContainThisPluginType (const juce::String& f) override { return f.endsWith (".so"); }
+
+        void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results, const juce::String& f) override
+        {
+            scanned.add (f);
+            auto* d = results.add (new juce::PluginDescription());
+            d->name = juce::File (f).getFileNameWithoutExtension();
+            d->fileOrIdentifier = f;
+            d->pluginFormatName = getName();
+        }
+
+        juce::StringArray scanned;
+    };
+
+    auto root = juce::File::createTempFile ("mirvo-walk");
+    auto plugins = root.getChildFile ("plugins");
+    ASSERT_TRUE (plugins.getChildFile ("sub").createDirectory());
+    plugins.getChildFile ("top.so").replaceWithText ("x");
+    plugins.getChildFile ("sub/inner.so").replaceWithText ("x");
+    ASSERT_EQ (::symlink (".", plugins.getChildFile ("a").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (".", plugins.getChildFile ("b").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("..", plugins.getChildFile ("sub/up").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::mkfifo (plugins.getChildFile ("x.so").getFullPathName().toRawUTF8(), 0600), 0);
+
+    juce::AudioPluginFormatManager formats;
+    auto* format = new RecordingFormat();
+    formats.addFormat (format);
+    MKnownPluginList list;
+    juce::OwnedArray<PluginDescription> found;
+    list.scanAndAddDragAndDroppedFiles (formats, { plugins.getFullPathName() }, found, nullptr);
+
+    auto scanned = format->scanned;
+    scanned.sort (false);
+    juce::StringArray expected;
+    expected.add (plugins.getChildFile ("sub/inner.so").getFullPathName());
+    expected.add (plugins.getChildFile ("top.so").getFullPathName());
+    EXPECT_EQ (scanned, expected);
+    EXPECT_EQ (found.size(), 2);
+    EXPECT_TRUE (list.getBlacklistedFiles().isEmpty());
+    root.deleteRecursively();
 }

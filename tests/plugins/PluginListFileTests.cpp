@@ -1,3 +1,4 @@
+#include <MFileLock.h>
 #include <MPluginListFile.h>
 #include "TestTypes.h"
 #include <gtest/gtest.h>
@@ -38,6 +39,16 @@ namespace
             a.reset();
             b.reset();
             folder.deleteRecursively();
+        }
+
+        // What a third engine finds in the file: the type of typeFile and the last VST scan path.
+        void expectFileHolds (const juce::String& typeFile, const juce::String& scanPath) const
+        {
+            MPluginListFile reader (file);
+            MKnownPluginList reread;
+            ASSERT_TRUE (reader.loadList (reread));
+            EXPECT_NE (reread.getTypeForFile (typeFile), nullptr);
+            EXPECT_EQ (reader.getValue ("lastPluginScanPath_VST"), scanPath);
         }
 
         juce::File folder, file;
@@ -111,11 +122,7 @@ TEST_F (TwoEnginesOnOneListFile, SavingOtherValuesKeepsTheListInTheFile)
     a->setValue ("lastPluginScanPath_VST", "/plugins");
     ASSERT_TRUE (a->saveValuesIfNeeded());
 
-    MPluginListFile reader (file);
-    MKnownPluginList reread;
-    ASSERT_TRUE (reader.loadList (reread));
-    EXPECT_NE (reread.getTypeForFile ("/plugins/Scanned by B.so"), nullptr);
-    EXPECT_EQ (reader.getValue ("lastPluginScanPath_VST"), "/plugins");
+    expectFileHolds ("/plugins/Scanned by B.so", "/plugins");
 }
 
 TEST (PluginListFile, MissingFileHoldsNoList)
@@ -126,4 +133,33 @@ TEST (PluginListFile, MissingFileHoldsNoList)
     EXPECT_FALSE (MPluginListFile (f).loadList (list));
     EXPECT_EQ (list.getNumTypes(), 1);
     f.deleteFile();
+}
+
+TEST_F (TwoEnginesOnOneListFile, SaveThatCannotTakeTheLockWritesNothingAndIsRetriedLater)
+{
+    a->setTiming ({ 50, 20 });
+    const auto before = file.loadFileAsString();
+
+    // Another engine holds the lock: neither save writes without it.
+    auto held = std::make_unique<MFileLock> (folder.getChildFile (".Plugins List.xml.lock"));
+    ASSERT_TRUE (held->enter (0));
+
+    listA.addType (makeType ("Waiting"));
+    EXPECT_FALSE (a->saveList (listA));
+    a->setValue ("lastPluginScanPath_VST", "/waiting");
+    EXPECT_FALSE (a->saveValuesIfNeeded());
+    EXPECT_TRUE (a->hasPendingSave());
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (file.loadFileAsString(), before);
+
+    // Once it is free, a retry on the message thread writes the list and the values.
+    held.reset();
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+    while (a->hasPendingSave() && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    ASSERT_FALSE (a->hasPendingSave());
+    expectFileHolds ("/plugins/Waiting.so", "/waiting");
 }

@@ -1,64 +1,9 @@
-#include <MChildProcess.h>
-#include <MScanFiles.h>
-#include <gtest/gtest.h>
+#include "ScannerFolder.h"
 
 using mirvo::PluginDescription;
 
 namespace
 {
-    // The scanner program copied into a scanner folder of its own, as the engine finds it in the data folder.
-    struct ScannerFolder : ::testing::Test
-    {
-        void SetUp() override
-        {
-            folder = juce::File::createTempFile ("mirvo-probe");
-            ASSERT_TRUE (folder.createDirectory());
-            program = folder.getChildFile ("MirvoProbeHostD");
-            ASSERT_TRUE (juce::File (MIRVO_SCANNER_EXE).copyFileTo (program));
-            program.setExecutePermission (true);
-
-            // A plug-in the scanner loads must not find the user's registry or pipes.
-            setenv ("MIRVO_REGISTRY_FILE", folder.getChildFile ("registry.xml").getFullPathName().toRawUTF8(), 1);
-            setenv ("MIRVO_PIPE_DIR", folder.getChildFile ("pipes").getFullPathName().toRawUTF8(), 1);
-        }
-
-        void TearDown() override { folder.deleteRecursively(); }
-
-        int run (const juce::String& request)
-        {
-            folder.getChildFile ("ScanThis.dat").replaceWithText (request, false, false, nullptr);
-            MChildProcess child;
-            EXPECT_TRUE (child.start ({ program.getFullPathName() }));
-            EXPECT_TRUE (child.waitForProcessToFinish (60000));
-            return child.getExitCode();
-        }
-
-        juce::Array<PluginDescription> results() const
-        {
-            juce::Array<PluginDescription> found;
-
-            for (int i = 0;; ++i)
-            {
-                auto doc = MScanFiles::readResultDocument (MScanFiles::getResultFile (folder, i));
-
-                if (doc == nullptr)
-                    break;
-
-                EXPECT_TRUE (doc->hasTagName ("MScan"));
-                EXPECT_EQ (doc->getNumChildElements(), 1);
-                PluginDescription d;
-                EXPECT_TRUE (d.loadFromXml (*doc->getFirstChildElement()));
-                found.add (d);
-            }
-
-            return found;
-        }
-
-        static juce::File limiter() { return juce::File (MIRVO_LIMITER_PLUGIN); }
-
-        juce::File folder, program;
-    };
-
     using ScannerProgram = ScannerFolder;
 }
 

@@ -1,0 +1,131 @@
+#include "MPathGuard.h"
+#include "MProtectedFolders.h"
+#include "MStartCheck.h"
+#include "MUninstallWorker.h"
+#include "UninstallTree.h"
+
+namespace
+{
+    struct NoProgress : MUninstallWorker::Progress
+    {
+        void setProgress (double) override {}
+        bool shouldCancel() override { return false; }
+    };
+
+    class GuardTest : public UninstallTree {};
+}
+
+TEST_F (GuardTest, UnsafeListsAreRefusedWithNothingRemoved)
+{
+    ASSERT_EQ (::symlink (path ("outside").toRawUTF8(), path ("data/Shared/Elsewhere").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (path ("outside").toRawUTF8(), path ("data/Mirvo Link").toRawUTF8()), 0);
+    write ("home/.config/user-dirs.dirs", "# from xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Tunes\"\n");
+
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<const char*> list;   // "@" the data folder, "~" the home folder, "^" the temporary root
+        const char* dataPath = nullptr;            // "Data Path" when not the data folder
+    };
+    const Case cases[] = {
+        { "root as the product folder", { "/", "@/Shared/Effects/One.so" } },
+        { "home as the product folder", { "~", "@/Shared/Effects/One.so" } },
+        { "home with a trailing separator", { "~/", "@/Shared/Effects/One.so" } },
+        { "a folder holding home", { "^", "@/Shared/Effects/One.so" } },
+        { "a relative product folder", { "data/Mirvo TQ", "@/Shared/Effects/One.so" } },
+        { "a product folder climbing with ..", { "@/Mirvo TQ/../..", "@/Shared/Effects/One.so" } },
+        { "an XDG user folder", { "~/Documents", "@/Shared/Effects/One.so" } },
+        { "a user folder named in user-dirs.dirs", { "~/Tunes", "@/Shared/Effects/One.so" } },
+        { "an XDG base folder", { "~/.local/share", "@/Shared/Effects/One.so" } },
+        { "an empty product folder line", { "", "@/Shared/Effects/One.so" } },
+        { "a listed file outside both folders", { "@/Mirvo TQ", "^/outside/secret.txt" } },
+        { "a listed file climbing out with ..", { "@/Mirvo TQ", "@/Shared/../../outside/secret.txt" } },
+        { "a listed relative file", { "@/Mirvo TQ", "outside/secret.txt" } },
+        { "a listed file through a linked folder", { "@/Mirvo TQ", "@/Shared/Elsewhere/secret.txt" } },
+        { "a linked product folder with a file listed through it", { "@/Mirvo Link", "@/Mirvo Link/secret.txt" } },
+        { "home as the data folder", { "~/Mirvo TQ" }, "~" },
+        { "a relative data folder", { "@/Mirvo TQ" }, "data" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto expand = [this] (const char* text)
+        {
+            return juce::String (text).replace ("@", data).replace ("~", home).replace ("^", temp.get().getFullPathName());
+        };
+        const auto dataPath = c.dataPath != nullptr ? expand (c.dataPath) : data;
+        setDataPath (dataPath);
+        juce::StringArray lines;
+        for (auto* line : c.list)
+            lines.add (expand (line));
+        writeList (lines.joinIntoString ("\n"), dataPath.startsWithChar ('/') ? dataPath : data);
+        const auto before = snapshot();
+
+        const auto check = MStartCheck::run (product);
+        EXPECT_FALSE (check.canProceed);
+        EXPECT_TRUE (check.text.startsWith ("! ERROR !\n\n")) << check.text;
+        EXPECT_TRUE (check.text.endsWith ("nothing has been removed.")) << check.text;
+        EXPECT_EQ (check.buttonText, "Close");
+
+        // The worker refuses such a plan on its own too.
+        MUninstallWorker worker ({ product, MUninstallPlaces::withSeparator (dataPath), lines });
+        NoProgress progress;
+        worker.removeDataFolder = true;
+        worker.run (progress);
+        worker.log.remove();
+        EXPECT_TRUE (worker.errorText.startsWith ("! ERROR !\n\n")) << worker.errorText;
+        EXPECT_EQ (snapshot(), before);
+    }
+}
+
+TEST_F (GuardTest, AListedLinkGoesItselfAndItsTargetStays)
+{
+    ASSERT_EQ (::symlink (path ("outside/secret.txt").toRawUTF8(), path ("data/Shared/Effects/Link.so").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (path ("outside").toRawUTF8(), path ("data/Mirvo TQ/Outside").toRawUTF8()), 0);
+    writeList ({ data + "/Mirvo TQ", data + "/Shared/Effects/Link.so" });
+
+    const auto check = MStartCheck::run (product);
+    ASSERT_TRUE (check.canProceed) << check.text;
+    MUninstallWorker worker (check.plan);
+    NoProgress progress;
+    worker.run (progress);
+
+    EXPECT_FALSE (exists ("data/Shared/Effects/Link.so"));
+    EXPECT_FALSE (exists ("data/Mirvo TQ")) << "the product folder went, with the link inside it";
+    EXPECT_EQ ((temp / "outside/secret.txt").loadFileAsString(), "keep me");
+    EXPECT_EQ (worker.removedCount.load(), 2);
+}
+
+TEST (PathGuard, NormalisesAndComparesWholeNames)
+{
+    struct Case { const char* path; bool ok; const char* normalised; };
+    const Case cases[] = {
+        { "/a//b/./c/", true, "/a/b/c" }, { "/", true, "/" }, { "//", true, "/" }, { "/a/..b/c", true, "/a/..b/c" },
+        { "/a/../b", false, "" }, { "a/b", false, "" }, { "", false, "" }, { "~/x", false, "" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String result;
+        EXPECT_EQ (MPathGuard::normalise (c.path, result), c.ok) << c.path;
+        if (c.ok)
+        {
+            EXPECT_EQ (result, c.normalised) << c.path;
+        }
+    }
+
+    EXPECT_TRUE (MPathGuard::isInside ("/a/b", "/a"));
+    EXPECT_TRUE (MPathGuard::isInside ("/a", "/"));
+    EXPECT_FALSE (MPathGuard::isInside ("/ab", "/a")) << "a name that merely starts alike";
+    EXPECT_FALSE (MPathGuard::isInside ("/a", "/a"));
+    EXPECT_FALSE (MPathGuard::isInside ("/", "/"));
+}
+
+TEST (ProtectedFolders, UserDirsNameTheirFolders)
+{
+    const auto folders = MProtectedFolders::parseUserDirs (
+        "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desk top\"\n  XDG_MUSIC_DIR=\"/srv/music\"\nXDG_VIDEOS_DIR=\"$HOME\"\n"
+        "XDG_PICTURES_DIR=\"relative\"\nXDG_BROKEN_DIR=\"$HOME/open\nOTHER=\"/x\"\nXDG_ESC_DIR=\"$HOME/a\\\"b\"\n",
+        "/home/u");
+    EXPECT_EQ (folders, juce::StringArray ({ "/home/u/Desk top", "/srv/music", "/home/u", "/home/u/a\"b" }));
+}

@@ -1,0 +1,265 @@
+#include "MStartCheck.h"
+#include "MUninstallWorker.h"
+#include "UninstallTree.h"
+
+namespace
+{
+    /** Records the progress and asks to cancel once cancelAfter entries have been logged (never when < 0). */
+    struct RecordingProgress : MUninstallWorker::Progress
+    {
+        explicit RecordingProgress (int cancelAfterIn = -1) : cancelAfter (cancelAfterIn) {}
+        void setProgress (double fraction) override { fractions.push_back (fraction); }
+        bool shouldCancel() override { return cancelAfter >= 0 && (int) fractions.size() >= cancelAfter; }
+
+        int cancelAfter;
+        std::vector<double> fractions;
+    };
+
+    class WorkerTest : public UninstallTree
+    {
+    protected:
+        /** Lines of the list with "@" standing for the data folder (no trailing separator). */
+        juce::StringArray lines (std::initializer_list<const char*> withMarks) const
+        {
+            juce::StringArray result;
+            for (auto* line : withMarks)
+                result.add (juce::String (line).replace ("@", data));
+            return result;
+        }
+
+        /** Runs the worker on what the start page showed; returns the log as written. */
+        juce::String runWorker (RecordingProgress& progress, bool removeDataFolder = false)
+        {
+            const auto check = MStartCheck::run (product);
+            EXPECT_TRUE (check.canProceed) << check.text;
+            worker.setPlan (check.plan);
+            worker.removeDataFolder = removeDataFolder;
+            worker.run (progress);
+            worker.log.close();
+            return worker.log.readBack();
+        }
+
+        juce::String runWorker (bool removeDataFolder = false)
+        {
+            RecordingProgress progress;
+            return runWorker (progress, removeDataFolder);
+        }
+
+        static juce::String closing (int removed)
+        {
+            return "     Removed keys\n \n \n>\n> Uninstaller Finished !\n      Total number of files/folders removed: "
+                   + juce::String (removed);
+        }
+
+        /** The tree without the temporary folder, where the log goes. */
+        static juce::StringArray withoutLogs (const juce::StringArray& entries)
+        {
+            juce::StringArray kept;
+            for (const auto& e : entries)
+                if (! e.startsWith ("tmp"))
+                    kept.add (e);
+            return kept;
+        }
+
+        MUninstallWorker worker;
+    };
+}
+
+TEST_F (WorkerTest, LogsEveryLineAndCountsWhatWent)
+{
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<const char*> list;
+        const char* log;   // "@" is the data folder
+        int removed;
+    };
+    const Case cases[] = {
+        { "two files in one folder: the second takes the folder",
+          { "@/Mirvo TQ", "@/Shared/Effects/One.so", "@/Shared/Effects/Two.so" },
+          "     Removed data folder: @/Mirvo TQ\n     Removed: @/Shared/Effects/One.so\n"
+          "     Removed: @/Shared/Effects/Two.so\n     Removed Folder: @/Shared/Effects\n", 4 },
+        { "a missing product folder counts as removed",
+          { "@/Mirvo Gone" },
+          "     Removed data folder: @/Mirvo Gone\n", 1 },
+        { "a file already gone is removed, and so is its missing folder",
+          { "@/Mirvo TQ", "@/Shared/Old/Gone.so" },
+          "     Removed data folder: @/Mirvo TQ\n     Removed: @/Shared/Old/Gone.so\n     Removed Folder: @/Shared/Old\n", 3 },
+        { "files inside the product folder went with it",
+          { "@/Mirvo TQ", "@/Mirvo TQ/Process/App/engine" },
+          "     Removed data folder: @/Mirvo TQ\n     Removed: @/Mirvo TQ/Process/App/engine\n"
+          "     Removed Folder: @/Mirvo TQ/Process/App\n", 3 },
+        { "empty lines are skipped",
+          { "@/Mirvo TQ", "", "", "@/Shared/Scanner/scanner" },
+          "     Removed data folder: @/Mirvo TQ\n     Removed: @/Shared/Scanner/scanner\n"
+          "     Removed Folder: @/Shared/Scanner\n", 3 },
+        { "a folder is no file to remove",
+          { "@/Mirvo TQ", "@/Shared/Effects" },
+          "     Removed data folder: @/Mirvo TQ\n!     Could not remove: @/Shared/Effects\n", 1 },
+        { "a product folder that cannot go is logged and not counted",
+          { "@/Shared/Scanner/scanner/sub" },
+          "!     Could not remove data folder: @/Shared/Scanner/scanner/sub\n", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeList (lines (c.list));
+        EXPECT_EQ (runWorker(), juce::String (c.log).replace ("@", data) + closing (c.removed));
+        EXPECT_EQ (worker.removedCount.load(), c.removed);
+        EXPECT_EQ (worker.linesDone.load(), (juce::int64) c.list.size());
+        EXPECT_EQ (worker.totalLines.load(), (juce::int64) c.list.size());
+        EXPECT_FALSE (exists ("data/Mirvo TQ files.txt"));
+        EXPECT_FALSE (exists ("data/Mirvo TQ files.dat"));
+
+        // The next case starts from a whole tree again.
+        (temp / "data/Mirvo TQ/Process/App").createDirectory();
+        for (auto* file : { "data/Mirvo TQ/Process/App/engine", "data/Shared/Effects/One.so", "data/Shared/Effects/Two.so",
+                            "data/Shared/Scanner/scanner" })
+        {
+            (temp / file).getParentDirectory().createDirectory();
+            write (file, "x");
+        }
+    }
+}
+
+TEST_F (WorkerTest, ProgressRisesToTheWholeList)
+{
+    writeList (lines ({ "@/Mirvo TQ", "", "@/Shared/Effects/One.so", "@/Shared/Effects/Two.so" }));
+    RecordingProgress progress;
+    runWorker (progress);
+    ASSERT_FALSE (progress.fractions.empty());
+    EXPECT_DOUBLE_EQ (progress.fractions.front(), 0.25);
+    EXPECT_TRUE (std::is_sorted (progress.fractions.begin(), progress.fractions.end()));
+    EXPECT_DOUBLE_EQ (progress.fractions.back(), 1.0);
+}
+
+TEST_F (WorkerTest, RemovesTheProductsRegistryValuesAndMenuFolderButNothingOfOthers)
+{
+    const auto key = MUninstallPlaces::registryKey (product);
+    for (const auto& name : MUninstallPlaces::productValueNames())
+        ASSERT_TRUE (MRegistry::setString (key, name, "1"));
+    ASSERT_TRUE (MRegistry::setString (key, {}, "default"));
+    ASSERT_TRUE (MRegistry::setString (key, "LastW", "kept: not the installer's"));
+    ASSERT_TRUE (MRegistry::setString (MUninstallPlaces::registryKey ("Mirvo Other"), "InstallFX", "1"));
+    write ("home/.local/share/applications/Mirvo/Mirvo Other.desktop", "other");
+    writeList (lines ({ "@/Mirvo TQ" }));
+
+    runWorker();
+
+    EXPECT_EQ (MUninstallPlaces::productValueNames().size(), 18);
+    for (const auto& name : MUninstallPlaces::productValueNames())
+        EXPECT_FALSE (MRegistry::valueExists (key, name)) << name;
+    EXPECT_FALSE (MRegistry::valueExists (key, {}));
+    EXPECT_TRUE (MRegistry::valueExists (key, "LastW"));
+    EXPECT_TRUE (MRegistry::valueExists (MUninstallPlaces::registryKey ("Mirvo Other"), "InstallFX"));
+    EXPECT_FALSE (exists ("home/.local/share/applications/Mirvo/Mirvo TQ"));
+    EXPECT_TRUE (exists ("home/.local/share/applications/Mirvo/Mirvo Other.desktop"));
+}
+
+TEST_F (WorkerTest, TheSharedDataFolderStaysUnlessChosen)
+{
+    const auto engineKey = MUninstallPlaces::registryKey ("Mirvo Engine");
+    ASSERT_TRUE (MRegistry::setString (engineKey, {}, "default"));
+
+    for (const bool remove : { false, true })
+    {
+        SCOPED_TRACE (remove ? "REMOVE" : "KEEP");
+        writeList (lines ({ "@/Mirvo TQ" }));
+        const auto log = runWorker (remove);
+        const auto removedLine = "     Removed Mirvo Engine Data Folder: " + data + "/";
+        EXPECT_EQ (log.contains (removedLine + "\n     Removed keys"), remove) << log;
+        EXPECT_EQ (exists ("data"), ! remove);
+        EXPECT_EQ (exists ("data/Shared/Scanner/scanner"), ! remove);
+        EXPECT_EQ (MRegistry::valueExists (engineKey, "Data Path"), ! remove);
+        EXPECT_EQ (MRegistry::valueExists (engineKey, {}), ! remove);
+        EXPECT_EQ (worker.removedCount.load(), 1) << "the data folder is not counted";
+        EXPECT_TRUE (exists ("outside/secret.txt"));
+    }
+}
+
+TEST_F (WorkerTest, ACancelStopsBetweenLinesAndKeepsWhatWasRemoved)
+{
+    const auto key = MUninstallPlaces::registryKey (product);
+    ASSERT_TRUE (MRegistry::setString (key, "InstallFX", "1"));
+    writeList (lines ({ "@/Mirvo TQ", "@/Shared/Effects/One.so", "@/Shared/Effects/Two.so" }));
+
+    RecordingProgress progress (2);   // cancelled once the first listed file was logged
+    const auto log = runWorker (progress);
+
+    EXPECT_EQ (log, juce::String ("     Removed data folder: @/Mirvo TQ\n     Removed: @/Shared/Effects/One.so").replace ("@", data));
+    EXPECT_TRUE (worker.errorText.isEmpty());
+    EXPECT_FALSE (exists ("data/Mirvo TQ"));
+    EXPECT_FALSE (exists ("data/Shared/Effects/One.so"));
+    EXPECT_TRUE (exists ("data/Shared/Effects/Two.so"));
+    EXPECT_TRUE (MRegistry::valueExists (key, "InstallFX"));
+}
+
+TEST_F (WorkerTest, ACancelDuringTheClosingEntriesLeavesTheRestOut)
+{
+    writeList (lines ({ "@/Mirvo TQ" }));
+    RecordingProgress progress (3);   // data folder line, "Removed keys", " "
+    EXPECT_EQ (runWorker (progress),
+               juce::String ("     Removed data folder: @/Mirvo TQ\n     Removed keys\n ").replace ("@", data));
+}
+
+TEST_F (WorkerTest, FailuresBeforeTheRunRemoveNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (UninstallTree&)> spoil;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "list gone meanwhile", [] (UninstallTree& t) { (t.temp / "data/Mirvo TQ files.txt").deleteFile(); },
+          "! ERROR !\n\nCould not access the list of files!\n\nUninstall Failed!" },
+        { "data path moved meanwhile", [] (UninstallTree& t) { t.setDataPath (t.path ("outside")); },
+          "! ERROR !\n\nCould not access the list of files!\n\nUninstall Failed!" },
+        { "list edited meanwhile", [] (UninstallTree& t) { t.write ("data/Mirvo TQ files.txt", "/"); },
+          "! ERROR !\n\nCould not access the list of files (wrong checksum)!\n\nUninstall Failed!" },
+        { "size file cut short", [] (UninstallTree& t) { t.write ("data/Mirvo TQ files.dat", "1234"); },
+          "! ERROR !\n\nCould not access the list of files (wrong checksum)!\n\nUninstall Failed!" },
+        { "no temporary folder for the log", [] (UninstallTree& t) { (t.temp / "tmp").deleteRecursively(); },
+          "! ERROR !\n\nCould not create or access the Data Folder!\n\nUninstall Failed!" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setDataPath (data);
+        (temp / "tmp").createDirectory();
+        writeList (lines ({ "@/Mirvo TQ", "@/Shared/Effects/One.so" }));
+        const auto check = MStartCheck::run (product);
+        ASSERT_TRUE (check.canProceed) << check.text;
+
+        c.spoil (*this);
+        const auto before = snapshot();
+        RecordingProgress progress;
+        worker.setPlan (check.plan);
+        worker.removeDataFolder = true;
+        worker.run (progress);
+        EXPECT_EQ (worker.errorText, c.error);
+        EXPECT_EQ (worker.removedCount.load(), 0);
+        EXPECT_EQ (withoutLogs (snapshot()), withoutLogs (before));
+    }
+}
+
+TEST_F (WorkerTest, TheLogIsPrivateAndCannotBeRedirected)
+{
+    // A link planted at the old shared name changes nothing: the log is made in a new private folder.
+    ASSERT_EQ (::symlink (path ("outside/secret.txt").toRawUTF8(), path ("tmp/uninstall log.txt").toRawUTF8()), 0);
+    writeList (lines ({ "@/Mirvo TQ" }));
+    runWorker();
+
+    const juce::File log (worker.log.getPath());
+    EXPECT_TRUE (log.existsAsFile());
+    EXPECT_TRUE (log.getParentDirectory().isAChildOf (temp / "tmp"));
+    struct stat st {};
+    ASSERT_EQ (::stat (log.getParentDirectory().getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_EQ (st.st_mode & 0777, 0700u);
+    EXPECT_EQ ((temp / "outside/secret.txt").loadFileAsString(), "keep me");
+
+    worker.log.remove();
+    EXPECT_FALSE (log.getParentDirectory().exists());
+}

@@ -1,0 +1,91 @@
+#include "MStartCheck.h"
+
+#include "MPathGuard.h"
+#include "MProtectedFolders.h"
+#include "MUninstallList.h"
+#include "MUninstallPlaces.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace
+{
+    MStartCheck::Result refuse (MStartCheck::Result result, const juce::String& text)
+    {
+        result.canProceed = false;
+        result.text = text;
+        result.buttonText = "Close";
+        return result;
+    }
+
+    bool exists (const juce::String& path)
+    {
+        struct stat st {};
+        return path.isNotEmpty() && ::stat (path.toRawUTF8(), &st) == 0;
+    }
+}
+
+juce::String MStartCheck::listText (const juce::String& productName, const juce::StringArray& lines)
+{
+    return juce::String ("This will completly remove {PROGRAM} from your system.  Below is a complete list of Files "
+                         "and Folders that this app will remove.\n\n{LIST}")
+        .replace ("{PROGRAM}", productName)
+        .replace ("{LIST}", lines.joinIntoString ("\n"));
+}
+
+int MStartCheck::countFolders (const juce::String& folder)
+{
+    auto* dir = ::opendir (folder.toRawUTF8());
+    if (dir == nullptr)
+        return 0;
+    int count = 0;
+    while (auto* entry = ::readdir (dir))
+    {
+        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
+        struct stat st {};
+        if (name != "." && name != ".." && ::fstatat (::dirfd (dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISDIR (st.st_mode))
+            ++count;
+    }
+    ::closedir (dir);
+    return count;
+}
+
+MStartCheck::Result MStartCheck::run (const juce::String& productName)
+{
+    Result result;
+    result.plan.productName = productName;
+
+    const auto raw = MUninstallPlaces::readRawDataPath();
+    result.plan.dataPath = raw;
+    if (raw.isNotEmpty() && ! raw.startsWithChar ('/'))
+        return refuse (result, MPathGuard::check (result.plan, {}));
+    if (! exists (raw))
+        return refuse (result, "! ERROR !\n\nCould Not Find The Original Mirvo Engine Data Folder!\n"
+                               "The original location was:\n" + raw);
+
+    const auto dataPath = MUninstallPlaces::withSeparator (raw);
+    result.plan.dataPath = dataPath;
+    result.lastProduct = countFolders (dataPath) == 2;
+
+    const auto listFile = MUninstallPlaces::listFile (dataPath, productName);
+    switch (MUninstallList::load (listFile, MUninstallPlaces::sizeFile (dataPath, productName), result.plan.lines))
+    {
+        case MUninstallList::Status::missingList:
+            return refuse (result, "! ERROR !\n\nCould Not Read The Uninstaller Data File:\n" + listFile);
+        case MUninstallList::Status::wrongSize:
+            return refuse (result, "! ERROR !\n\nThe Uninstaller Data File Is The Wrong Size (was edited somehow?)");
+        case MUninstallList::Status::ok:
+            break;
+    }
+
+    const auto refusal = MPathGuard::check (result.plan, MProtectedFolders::current());
+    if (refusal.isNotEmpty())
+        return refuse (result, refusal);
+
+    result.canProceed = true;
+    result.text = listText (productName, result.plan.lines);
+    result.buttonText = "Uninstall";
+    return result;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The installer's list file ("<product> files.txt": line 0 the product's data folder, then one file per
+    line) and its size file ("<product> files.dat": bytes 0-7 a signed 64-bit little-endian byte count of the
+    list file, further bytes ignored). Both are outside input. */
+namespace MUninstallList
+{
+    enum class Status { ok, missingList, wrongSize };
+
+    /** Splits at LF, CR LF or CR; a line break at the very end ends the last line and adds none. */
+    juce::StringArray splitLines (const char* data, size_t size);
+
+    /** True when the size bytes hold exactly listSize; a record shorter than 8 bytes never matches. */
+    bool sizeRecordMatches (const void* sizeBytes, size_t size, juce::int64 listSize);
+
+    /** Whether a regular file (links followed) exists at path. */
+    bool isFile (const juce::String& path);
+
+    /** The byte size of the regular file at path, or -1. */
+    juce::int64 fileSize (const juce::String& path);
+
+    /** Whether the size file holds size; a missing or short size file does not. */
+    bool sizeFileMatches (const juce::String& sizeFile, juce::int64 size);
+
+    /** Reads the list (and its lines) and checks it against the size file. */
+    Status load (const juce::String& listFile, const juce::String& sizeFile, juce::StringArray& lines);
+}

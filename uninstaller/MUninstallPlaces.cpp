@@ -1,0 +1,93 @@
+#include "MUninstallPlaces.h"
+
+#include "MRegistry.h"
+
+#include <climits>
+#include <unistd.h>
+
+namespace
+{
+    const juce::String registryRoot ("Software\\Mirvo\\");
+
+    juce::String absoluteEnv (const char* name)
+    {
+        const auto value = juce::SystemStats::getEnvironmentVariable (name, {});
+        return value.startsWithChar ('/') ? value : juce::String();
+    }
+}
+
+const char* const MUninstallPlaces::engineKey = "Mirvo Engine";
+const char* const MUninstallPlaces::dataPathValue = "Data Path";
+
+const juce::StringArray& MUninstallPlaces::productValueNames()
+{
+    static const juce::StringArray names {
+        "addToStartMenu", "InstallAPP_32", "InstallAPP_64", "InstallAU", "InstallFX", "InstallMultiOut",
+        "InstallVST2_32", "InstallVST2_64", "InstallVST3_32", "InstallVST3_64", "PluginsFolder_APP_32",
+        "PluginsFolder_APP_64", "PluginsFolder_AU", "PluginsFolder_VST2_32", "PluginsFolder_VST2_64",
+        "PluginsFolder_VST3_32", "PluginsFolder_VST3_64", "User Path" };
+    return names;
+}
+
+juce::String MUninstallPlaces::registryKey (const juce::String& keyName)
+{
+    return registryRoot + keyName;
+}
+
+juce::String MUninstallPlaces::productNameFromFileName (const juce::String& fileName)
+{
+    // Linux programs carry no extension, and a product name may hold a dot ("Mirvo 2.0 Uninstaller"):
+    // only a last dot part without spaces is an extension.
+    auto name = fileName;
+    const auto dot = name.lastIndexOfChar ('.');
+    if (dot > 0 && ! name.substring (dot).containsChar (' '))
+        name = name.substring (0, dot);
+    return name.replace (" Uninstaller", "", true);
+}
+
+juce::String MUninstallPlaces::ownExecutablePath()
+{
+    char buffer[PATH_MAX + 1];
+    const auto length = ::readlink ("/proc/self/exe", buffer, PATH_MAX);
+    if (length <= 0)
+        return {};
+    const auto path = juce::String::fromUTF8 (buffer, (int) length);
+    // The kernel marks a file removed while running; a new file at that name is not ours.
+    return path.endsWith (" (deleted)") ? juce::String() : path;
+}
+
+juce::String MUninstallPlaces::readRawDataPath()
+{
+    return MRegistry::getString (registryKey (engineKey), dataPathValue);
+}
+
+juce::String MUninstallPlaces::withSeparator (const juce::String& path)
+{
+    return path.endsWithChar ('/') ? path : path + "/";
+}
+
+juce::String MUninstallPlaces::listFile (const juce::String& dataPath, const juce::String& productName)
+{
+    return dataPath + productName + " files.txt";
+}
+
+juce::String MUninstallPlaces::sizeFile (const juce::String& dataPath, const juce::String& productName)
+{
+    return dataPath + productName + " files.dat";
+}
+
+juce::String MUninstallPlaces::startMenuFolder (const juce::String& productName)
+{
+    if (productName.isEmpty() || productName == "." || productName == ".." || productName.containsChar ('/'))
+        return {};
+
+    auto dataHome = absoluteEnv ("XDG_DATA_HOME");
+    if (dataHome.isEmpty())
+    {
+        const auto home = absoluteEnv ("HOME");
+        if (home.isEmpty())
+            return {};
+        dataHome = home + "/.local/share";
+    }
+    return withSeparator (dataHome) + "applications/Mirvo/" + productName;
+}
