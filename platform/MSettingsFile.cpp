@@ -12,6 +12,22 @@ namespace
             return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
         return value.getStringAttribute (valAttr);
     }
+
+    /** A folder or a dangling link in a refused file's place holds nothing anyone could read: it is left
+        to the owner's handling of a path it cannot create. */
+    bool isDamaged (const juce::File& refusedFile)
+    {
+        return refusedFile.existsAsFile();
+    }
+
+    /** Renames a refused file to "<name>.damaged" (replacing an older one), keeping it for the user. */
+    bool moveAside (const juce::File& file)
+    {
+        // rename() moves a link or FIFO itself, never what it points at.
+        const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
+        aside.deleteFile();
+        return std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0;
+    }
 }
 
 MXmlReader::Result MSettingsFile::readDocument (const juce::File& file, size_t maxBytes)
@@ -19,40 +35,41 @@ MXmlReader::Result MSettingsFile::readDocument (const juce::File& file, size_t m
     return MXmlReader::readFile (file, { maxBytes }, rootTag.toString());
 }
 
-bool MSettingsFile::isDamaged (const juce::File& refusedFile)
+/** Why the stored file is refused (reported), or empty when it is fine, missing or holds nothing to keep. */
+static juce::String refusalOf (const juce::File& file, size_t maxBytes)
 {
-    return refusedFile.existsAsFile();
+    const auto checked = MSettingsFile::readDocument (file, maxBytes);
+    if (checked.wasOk() || checked.missing || ! isDamaged (file))
+        return {};
+    MFileReader::report (checked.problem);
+    return checked.problem;
 }
 
-bool MSettingsFile::moveAside (const juce::File& file)
+juce::File MSettingsFile::openable (const juce::File& file, size_t maxBytes, juce::String* problem)
 {
-    // rename() moves a link or FIFO itself, never what it points at.
-    const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
-    aside.deleteFile();
-    return std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0;
+    const auto refused = refusalOf (file, maxBytes);
+    if (problem != nullptr)
+        *problem = refused;
+    return refused.isEmpty() || moveAside (file) ? file : juce::File();
 }
 
 MSettingsFile::Opened MSettingsFile::open (const juce::File& file, const juce::PropertiesFile::Options& options,
                                            IfDamaged ifDamaged, size_t maxBytes)
 {
     Opened opened;
-    const auto checked = readDocument (file, maxBytes);
-    if (checked.wasOk() || checked.missing || ! isDamaged (file))
+    juce::File target;
+    if (ifDamaged == IfDamaged::moveAside)
     {
-        opened.settings = std::make_unique<juce::PropertiesFile> (file, options);
-        return opened;
+        target = openable (file, maxBytes, &opened.problem);
+        if (target == juce::File())
+            return opened;
     }
-
-    opened.problem = checked.problem;
-    MFileReader::report (checked.problem);
-    if (ifDamaged == IfDamaged::useDefaults)
+    else
     {
-        opened.settings = std::make_unique<juce::PropertiesFile> (juce::File(), options);
-        return opened;
+        opened.problem = refusalOf (file, maxBytes);
+        target = opened.problem.isEmpty() ? file : juce::File();
     }
-
-    if (moveAside (file))
-        opened.settings = std::make_unique<juce::PropertiesFile> (file, options);
+    opened.settings = std::make_unique<juce::PropertiesFile> (target, options);
     return opened;
 }
 

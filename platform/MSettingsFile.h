@@ -26,13 +26,10 @@ namespace MSettingsFile
     Opened open (const juce::File& file, const juce::PropertiesFile::Options& options, IfDamaged ifDamaged,
                  size_t maxBytes = MFileReader::settingsMaxBytes);
 
-    /** Whether a file MXmlReader refused holds something to set aside: a folder or a dangling link in its
-        place holds nothing anyone could read, and is left for the caller's own handling of a path it cannot
-        create. */
-    bool isDamaged (const juce::File& refusedFile);
-
-    /** Renames a refused file to "<name>.damaged" (replacing an older one), keeping it for the user. */
-    bool moveAside (const juce::File& file);
+    /** The path to give JUCE's PropertiesFile (whose constructor reads it): file itself when it is fine or
+        missing, or after a damaged one was moved aside; juce::File() (settings in memory only) when it could
+        not be moved. problem, when given, receives why it was refused. */
+    juce::File openable (const juce::File& file, size_t maxBytes, juce::String* problem = nullptr);
 
     /** The stored file's document (root "PROPERTIES"); see MXmlReader::readFile. */
     MXmlReader::Result readDocument (const juce::File& file, size_t maxBytes);

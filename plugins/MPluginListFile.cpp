@@ -34,7 +34,8 @@ namespace
 }
 
 MPluginListFile::MPluginListFile (const juce::File& file)
-    : juce::PropertiesFile (file, listFileOptions()),
+    // Checked before the base constructor reads it: a damaged list is moved aside, so the list starts empty.
+    : juce::PropertiesFile (MSettingsFile::openable (file, MFileReader::pluginListMaxBytes), listFileOptions()),
       lockFile (file.getSiblingFile ("." + file.getFileName() + ".lock"))
 {
 }

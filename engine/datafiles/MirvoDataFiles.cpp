@@ -146,15 +146,10 @@ void MirvoDataFiles::openPluginList()
 {
     const auto listFile = getProductFolder().getChildFile (pluginListFileName);
     // A damaged list is moved aside ("<name>.damaged") and made anew from the default, as if it were missing.
-    const auto checked = MSettingsFile::readDocument (listFile, MFileReader::pluginListMaxBytes);
-    if (! checked.wasOk() && ! checked.missing && MSettingsFile::isDamaged (listFile))
+    if (MSettingsFile::openable (listFile, MFileReader::pluginListMaxBytes) == juce::File())
     {
-        MFileReader::report (checked.problem);
-        if (! MSettingsFile::moveAside (listFile))
-        {
-            fail (errorLoadingPluginList, false);
-            return;
-        }
+        fail (errorLoadingPluginList, false);
+        return;
     }
     if (! listFile.existsAsFile())
     {

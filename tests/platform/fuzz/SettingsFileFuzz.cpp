@@ -1,10 +1,10 @@
 // A properties file in XML form: the main settings and the shell's "Process.xml" open it this way.
-#include "FuzzScratchFile.h"
+#include "FuzzInputFile.h"
 #include "MSettingsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto file = mirvo_fuzz::writeScratch ("Process.xml", data, size);
+    const auto file = writeFuzzInputFile ("Process.xml", data, size);
     juce::PropertiesFile::Options options;
     options.millisecondsBeforeSaving = -1;
     auto opened = MSettingsFile::open (file, options, MSettingsFile::IfDamaged::useDefaults);
