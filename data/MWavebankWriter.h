@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MWavebankFormat.h"
+
 #include <juce_core/juce_core.h>
 #include <array>
 
@@ -7,9 +9,7 @@
     record per single-cycle waveform. */
 namespace MWavebankWriter
 {
-    constexpr const char* magic = "MirvoWavebank<2019>Mirvo_dat";
-    constexpr int cycleLength = 1200;      // samples the engine plays per cycle
-    constexpr int storedSamples = 1203;    // samples each record carries
+    using namespace MWavebankFormat;
 
     using Cycle = std::array<float, cycleLength>;
 

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +64,8 @@ struct MChildProcess::Impl
 {
     std::mutex lock;
     std::atomic<pid_t> pid { 0 };
+    /** Readable once the child has ended; kept until the next start so waits never see it reused. */
+    std::atomic<int> pidFd { -1 };
     bool ended = false;
     int exitCode = -1;
 
@@ -108,6 +111,8 @@ MChildProcess::~MChildProcess()
 {
     std::lock_guard<std::mutex> g (impl->lock);
     impl->poll (false);
+    if (impl->pidFd >= 0)
+        ::close (impl->pidFd);
 }
 
 bool MChildProcess::start (const juce::StringArray& arguments)
@@ -139,6 +144,13 @@ bool MChildProcess::start (const juce::StringArray& arguments)
     impl->pid = pid;
     impl->ended = false;
     impl->exitCode = -1;
+
+    // A kernel without pidfds (before 5.3) leaves -1: waits then notice an ended child by its pipes alone.
+    const int oldFd = impl->pidFd.exchange ((int) syscall (SYS_pidfd_open, pid, 0));
+    if (impl->pidFd < 0)
+        impl->pidFd = -1;
+    if (oldFd >= 0)
+        ::close (oldFd);
     return true;
 }
 
@@ -182,6 +194,11 @@ bool MChildProcess::kill()
     if (::kill (impl->pid, SIGKILL) != 0 && errno != ESRCH)
         return false;
     return ! impl->poll (true);
+}
+
+int MChildProcess::getProcessFd() const noexcept
+{
+    return impl->pidFd.load (std::memory_order_relaxed);
 }
 
 int MChildProcess::getPid() const noexcept

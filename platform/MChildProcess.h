@@ -29,6 +29,10 @@ public:
     /** Sends SIGKILL and reaps the child. True when no child runs afterwards. */
     bool kill();
 
+    /** A descriptor that becomes readable (poll) when the last child started has ended, or -1 (none started,
+        or no pidfd on this kernel). Owned here; valid until the next start or destruction. */
+    int getProcessFd() const noexcept;
+
     /** The process id of the last child started, 0 when none was. */
     int getPid() const noexcept;
 

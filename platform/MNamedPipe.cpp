@@ -1,5 +1,6 @@
 #include "MNamedPipe.h"
 
+#include "MChildProcess.h"
 #include "MMonotonicClock.h"
 
 #include <atomic>
@@ -92,42 +93,12 @@ namespace
                && name.getNumBytesAsUTF8() < 200;
     }
 
-    /** Holds SIGPIPE back in this thread for one write call: a vanished reader shows as EPIPE instead of
-        ending the process, and the process-wide disposition (the host's business) is left alone. A SIGPIPE
-        that our write raised is taken off the thread before the mask is restored. */
-    class SigpipeHeldBack
-    {
-    public:
-        SigpipeHeldBack()
-        {
-            sigemptyset (&pipeSet);
-            sigaddset (&pipeSet, SIGPIPE);
-            pthread_sigmask (SIG_BLOCK, &pipeSet, &oldMask);
-            // Only a thread that blocked SIGPIPE itself can have one waiting already.
-            if (sigismember (&oldMask, SIGPIPE) == 1)
-            {
-                sigset_t pending;
-                sigpending (&pending);
-                wasPending = sigismember (&pending, SIGPIPE) == 1;
-            }
-        }
+    /** Set once the process ignores SIGPIPE itself: writes then need no signal mask at all. */
+    std::atomic<bool> sigpipeIgnored { false };
 
-        ~SigpipeHeldBack()
-        {
-            if (raised && ! wasPending)
-            {
-                const timespec noWait { 0, 0 };
-                while (sigtimedwait (&pipeSet, nullptr, &noWait) < 0 && errno == EINTR) {}
-            }
-            pthread_sigmask (SIG_SETMASK, &oldMask, nullptr);
-        }
-
-        void noteEpipe() noexcept { raised = true; }
-
-    private:
-        sigset_t pipeSet, oldMask;
-        bool wasPending = false, raised = false;
-    };
+    // Holds of this thread, and whether a write inside them met EPIPE.
+    thread_local int holdDepth = 0;
+    thread_local bool epipeRaised = false;
 }
 
 struct MNamedPipe::Impl
@@ -143,6 +114,7 @@ struct MNamedPipe::Impl
     std::mutex readLock, writeLock;
     int readFd = -1;
     std::atomic<int> writeFd { -1 };   // opened lazily by writes, watched by reads
+    std::atomic<MChildProcess*> peerProcess { nullptr };   // its pidfd is watched by every wait
 
     juce::String name;
     juce::File readPath, writePath;
@@ -177,15 +149,20 @@ struct MNamedPipe::Impl
     enum class Wake { ready, timedOut, peerGone, closed };
 
     /** Waits until our end is ready, the time is up, close() is called or the peer shows as gone: all its
-        writers left our read end (POLLHUP, which Linux reports only once a writer had connected), or its
-        read end closed under our write end (POLLERR). A read still takes what is buffered first. */
+        writers left our read end (POLLHUP, which Linux reports only once a writer had connected), its read
+        end closed under our write end (POLLERR), or the peer process has ended (its pidfd is readable).
+        A read still takes what is buffered first. One poll() whatever is watched. */
     Wake wait (bool forReading, int timeOutMs)
     {
         const int w = writeFd.load();
-        pollfd fds[3] = { { wakeFd, POLLIN, 0 },
+        auto* peer = peerProcess.load();
+        const int pidFd = peer != nullptr ? peer->getProcessFd() : -1;
+        // poll() skips entries with a negative descriptor.
+        pollfd fds[4] = { { wakeFd, POLLIN, 0 },
                           { readFd, (short) (forReading ? POLLIN : 0), 0 },
-                          { w, (short) (forReading ? 0 : POLLOUT), 0 } };
-        const int n = poll (fds, w >= 0 ? 3 : 2, timeOutMs);
+                          { w, (short) (forReading ? 0 : POLLOUT), 0 },
+                          { pidFd, POLLIN, 0 } };
+        const int n = poll (fds, 4, timeOutMs);
         if (n < 0)
             return errno == EINTR ? Wake::timedOut : Wake::closed;   // interrupted: the caller retries
         if (fds[0].revents != 0)
@@ -194,8 +171,11 @@ struct MNamedPipe::Impl
             return Wake::timedOut;
         if (forReading && (fds[1].revents & POLLIN) != 0)
             return Wake::ready;
-        if (! forReading && w >= 0 && fds[2].revents == POLLOUT && fds[1].revents == 0)
+        const bool peerEnded = (fds[3].revents & POLLIN) != 0;
+        if (! forReading && w >= 0 && fds[2].revents == POLLOUT && fds[1].revents == 0 && ! peerEnded)
             return Wake::ready;
+        if (n == 1 && fds[3].revents == POLLNVAL)
+            return Wake::timedOut;   // the child's descriptor went with a restart: look again
         return Wake::peerGone;
     }
 
@@ -376,6 +356,16 @@ juce::String MNamedPipe::getName() const
 
 int MNamedPipe::read (void* dest, int maxBytes, int timeOutMs)
 {
+    return receive (dest, maxBytes, timeOutMs, true);
+}
+
+int MNamedPipe::readSome (void* dest, int maxBytes, int timeOutMs)
+{
+    return receive (dest, maxBytes, timeOutMs, false);
+}
+
+int MNamedPipe::receive (void* dest, int maxBytes, int timeOutMs, bool whole)
+{
     auto& i = *impl;
     Impl::OperationScope scope (i);
     if (! scope.active || maxBytes < 0 || (dest == nullptr && maxBytes > 0))
@@ -386,30 +376,35 @@ int MNamedPipe::read (void* dest, int maxBytes, int timeOutMs)
     auto* out = static_cast<char*> (dest);
     int total = 0;
 
+    // Wait first, then read: a reader mostly waits for bytes that are not there yet, so this is one poll()
+    // and one read() per arrival, never a read that fails with EAGAIN before the wait.
     while (total < maxBytes)
     {
-        // End of file only says that no writer is connected, which is normal before the peer's first
-        // connection: poll() tells a writer that came and went (POLLHUP) from one that never came.
+        const int remaining = deadline.remainingMs();
+        const auto wake = i.wait (true, remaining);
+        if (wake == Impl::Wake::closed)
+            return -1;
+        if (wake == Impl::Wake::timedOut)
+        {
+            if (deadline.remainingMs() == 0)
+                return total;
+            continue;
+        }
+
         const ssize_t n = ::read (i.readFd, out + total, (size_t) (maxBytes - total));
         if (n > 0)
         {
             total += (int) n;
+            if (! whole)
+                break;
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN)
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
             return -1;
-
-        const int remaining = deadline.remainingMs();
-        if (remaining == 0)
-            return total;
-
-        const auto wake = i.wait (true, remaining);
-        if (wake == Impl::Wake::closed)
-            return -1;
-        if (wake == Impl::Wake::peerGone)
-            return total > 0 ? total : -1;   // what it sent before going is handed out first
+        // End of file after a writer had connected, or nothing left from a peer that has ended: what it
+        // sent before going has been handed out first.
+        if (n == 0 || wake == Impl::Wake::peerGone)
+            return total > 0 ? total : -1;
     }
     return total;
 }
@@ -443,7 +438,7 @@ int MNamedPipe::write (const void* source, int numBytes, int timeOutMs)
 
     const auto* in = static_cast<const char*> (source);
     int total = 0;
-    SigpipeHeldBack heldBack;
+    SigpipeHold heldBack;
 
     while (total < numBytes)
     {
@@ -456,7 +451,7 @@ int MNamedPipe::write (const void* source, int numBytes, int timeOutMs)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EPIPE)
-            heldBack.noteEpipe();   // the reader has gone
+            SigpipeHold::noteEpipe();   // the reader has gone
         if (n < 0 && errno != EAGAIN)
             return -1;
 
@@ -469,4 +464,53 @@ int MNamedPipe::write (const void* source, int numBytes, int timeOutMs)
             return -1;
     }
     return total;
+}
+
+void MNamedPipe::setPeerProcess (MChildProcess* peer)
+{
+    impl->peerProcess.store (peer);
+}
+
+void MNamedPipe::ignoreSigpipeInThisProcess()
+{
+    std::signal (SIGPIPE, SIG_IGN);
+    sigpipeIgnored.store (true);
+}
+
+MNamedPipe::SigpipeHold::SigpipeHold()
+{
+    if (holdDepth++ > 0 || sigpipeIgnored.load (std::memory_order_relaxed))
+        return;
+
+    outermost = true;
+    epipeRaised = false;
+    sigemptyset (&pipeSet);
+    sigaddset (&pipeSet, SIGPIPE);
+    pthread_sigmask (SIG_BLOCK, &pipeSet, &oldMask);
+    // Only a thread that blocked SIGPIPE itself can have one waiting already.
+    if (sigismember (&oldMask, SIGPIPE) == 1)
+    {
+        sigset_t pending;
+        sigpending (&pending);
+        wasPending = sigismember (&pending, SIGPIPE) == 1;
+    }
+}
+
+MNamedPipe::SigpipeHold::~SigpipeHold()
+{
+    --holdDepth;
+    if (! outermost)
+        return;
+
+    if (epipeRaised && ! wasPending)
+    {
+        const timespec noWait { 0, 0 };
+        while (sigtimedwait (&pipeSet, nullptr, &noWait) < 0 && errno == EINTR) {}
+    }
+    pthread_sigmask (SIG_SETMASK, &oldMask, nullptr);
+}
+
+void MNamedPipe::SigpipeHold::noteEpipe() noexcept
+{
+    epipeRaised = true;
 }

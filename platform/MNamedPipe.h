@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <csignal>
+
+class MChildProcess;
+
 /** A two-way named pipe between two processes of one user, over a pair of FIFOs.
 
     A pipe named N is the FIFO "N_in" (the creator reads it) and "N_out" (the creator writes it) in the
@@ -36,6 +40,10 @@ public:
         forever. Before the peer has connected, a read simply times out. */
     int read (void* dest, int maxBytes, int timeOutMs);
 
+    /** Like read, but returns as soon as at least one byte has arrived, with whatever has arrived (up to
+        maxBytes) in one read: a caller that buffers gets a whole message in one call. */
+    int readSome (void* dest, int maxBytes, int timeOutMs);
+
     /** Writes numBytes, waiting up to timeOutMs. Returns the bytes written (0 when nothing could be written
         within timeOutMs, e.g. the peer has not opened its end or the pipe stays full; fewer than numBytes
         when the time ran out part-way), or -1 when the pipe is closed, the peer has gone or another hard
@@ -44,12 +52,42 @@ public:
 
     juce::String getName() const;
 
+    /** Watches a child process in every wait: once it has ended, a read returns what it sent and then -1,
+        and a write fails, without waiting out the time-out. The process object must outlive the pipe's
+        operations (nullptr stops watching). */
+    void setPeerProcess (MChildProcess*);
+
+    /** For a process of our own (not a host's): ignores SIGPIPE once, so writes need no signal mask. */
+    static void ignoreSigpipeInThisProcess();
+
+    /** Holds SIGPIPE back in this thread for the scope's lifetime: a vanished reader shows as EPIPE instead
+        of ending the process, and the process-wide disposition (a host's business) is left alone. Every
+        write takes one; a caller's hold around a whole exchange makes the writes' own holds free (only the
+        outermost one changes the mask). A SIGPIPE that the writes raised is taken off the thread before the
+        mask is restored. */
+    class SigpipeHold
+    {
+    public:
+        SigpipeHold();
+        ~SigpipeHold();
+
+        /** A write inside the hold met EPIPE. */
+        static void noteEpipe() noexcept;
+
+    private:
+        bool outermost = false, wasPending = false;
+        sigset_t pipeSet, oldMask;
+        JUCE_DECLARE_NON_COPYABLE (SigpipeHold)
+    };
+
     /** $MIRVO_PIPE_DIR, else $XDG_RUNTIME_DIR/mirvo, else /tmp/mirvo-<uid>; created with mode 0700.
         Returns an empty File when the directory cannot be made, is not owned by this user, or is open to
         group or others. */
     static juce::File getPipeDirectory();
 
 private:
+    int receive (void* dest, int maxBytes, int timeOutMs, bool whole);
+
     struct Impl;
     std::unique_ptr<Impl> impl;
 

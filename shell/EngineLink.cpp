@@ -1,28 +1,23 @@
 #include "EngineLink.h"
+#include "EnginePipes.h"
 #include "EngineString.h"
-#include "LinkBytes.h"
+#include "LinkScalar.h"
 
 EngineLink::EngineLink()
 {
+    // Every wait on a pipe also watches the engine process, so a dead engine ends it at once.
     for (auto* c : { &control, &state, &audio, &image, &input })
-        c->peerAlive = [this] { return process.isRunning(); };
-
-    textBuffer.resize ((size_t) EngineProtocol::maxStringBytes);
+        c->pipe.setPeerProcess (&process);
 }
 
 bool EngineLink::createPipes (const juce::String& id)
 {
-    return control.pipe.createNewPipe (id + EngineProtocol::controlPipeSuffix)
-        && state.pipe.createNewPipe (id + EngineProtocol::statePipeSuffix)
-        && audio.pipe.createNewPipe (id + EngineProtocol::audioPipeSuffix)
-        && image.pipe.createNewPipe (id + EngineProtocol::imagePipeSuffix)
-        && input.pipe.createNewPipe (id + EngineProtocol::inputPipeSuffix);
+    return EnginePipes::create (id, { &control, &state, &audio, &image, &input });
 }
 
 void EngineLink::closePipes()
 {
-    for (auto* c : { &control, &state, &audio, &image, &input })
-        c->pipe.close();
+    EnginePipes::close ({ &control, &state, &audio, &image, &input });
 }
 
 bool EngineLink::beginCommand (EngineCommand code)
@@ -69,7 +64,7 @@ void EngineLink::sendCommandWithShort (EngineCommand code, int16_t value)
     if (! beginCommand (code))
         return;
 
-    if (! control.writeInt16 (value, commandTimeOutMs))
+    if (! control.send (LinkInt16 { value }, commandTimeOutMs))
         fail();
 
     endCommand();
@@ -80,27 +75,24 @@ int16_t EngineLink::sendCommandReadShort (EngineCommand code)
     if (! beginCommand (code))
         return 0;
 
-    int16_t value = 0;
-    if (! control.readInt16 (value, commandTimeOutMs))
+    LinkInt16 reply;
+    if (! control.receive (reply, commandTimeOutMs))
     {
         fail();
-        value = 0;
+        reply.value = 0;
     }
 
     endCommand();
-    return value;
+    return reply.value;
 }
 
 bool EngineLink::readString (juce::String& text)
 {
-    int16_t count = 0;
-    if (! control.readInt16 (count, commandTimeOutMs) || count < 0 || count > EngineProtocol::maxStringBytes)
+    EngineString reply;
+    if (! control.receive (reply, commandTimeOutMs))
         return false;
 
-    if (count > 0 && ! control.readAll (textBuffer.data(), (size_t) count, commandTimeOutMs))
-        return false;
-
-    text = EngineString::decode (textBuffer.data(), count);
+    text = reply.text;
     return true;
 }
 
@@ -110,7 +102,7 @@ juce::String EngineLink::requestString (EngineCommand code, int16_t index)
         return {};
 
     juce::String text;
-    if (! control.writeInt16 (index, commandTimeOutMs) || ! readString (text))
+    if (! control.send (LinkInt16 { index }, commandTimeOutMs) || ! readString (text))
     {
         fail();
         text = {};
@@ -125,14 +117,13 @@ float EngineLink::requestParameterValue (int16_t index)
     if (! beginCommand (EngineCommand::getParameterValue))
         return 0.0f;
 
-    uint8_t bytes[4] = {};
-    float value = 0.0f;
-
-    if (control.writeInt16 (index, commandTimeOutMs) && control.readAll (bytes, 4, commandTimeOutMs))
-        value = LinkReader (bytes, 4).readFloat32();
-    else
+    ParameterValueReply reply;
+    if (! control.send (LinkInt16 { index }, commandTimeOutMs) || ! control.receive (reply, commandTimeOutMs))
+    {
         fail();
+        reply.value = 0.0f;
+    }
 
     endCommand();
-    return value;
+    return reply.value;
 }

@@ -46,14 +46,13 @@ public:
     /** With the pipe owned (after beginCommand): reads an EngineString reply. */
     bool readString (juce::String& text);
 
-    static constexpr int commandTimeOutMs = 2000;
-    static constexpr int maxBusyWaits = 4000;
+    static constexpr int commandTimeOutMs = EngineCommands::shellCommandMs;
+    static constexpr int maxBusyWaits = EngineCommands::shellMaxBusyWaits;
 
 private:
     void fail()   { linkFailed.store (true); }
 
     std::atomic<bool> commandBusy { false };
-    std::vector<char> textBuffer;
 
     JUCE_DECLARE_NON_COPYABLE (EngineLink)
 };

@@ -2,30 +2,19 @@
 #include "TandemCoreAudioProcessor.h"
 #include "BlockMessage.h"
 #include "LinkBytes.h"
+#include "MMonotonicClock.h"
 #include "PrepareMessage.h"
 #include "MidiEventBytes.h"
 #include "ShellMidiFilter.h"
 #include "ShellThreads.h"
 
+using namespace EngineTimeOuts;
+
 namespace
 {
-    juce::int64 nowMs()   { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); }
+    juce::int64 nowMs()   { return (juce::int64) MMonotonicClock::nowMs(); }
 
-    constexpr int fieldTimeOutMs = 100;
-    constexpr int replyMarkerReads = 41;
-    constexpr int replyCountTimeOutMs = 400;
-    constexpr int stateCountTimeOutMs = 8000;
-    constexpr int setStateCountTimeOutMs = 2000;
-    constexpr int pollTimeOutMs = 1000;
     constexpr int firstPollTick = 81, laterPollTick = 41;
-
-    float peakOf (const juce::AudioBuffer<float>& buffer, int numChannels, int start, int numSamples)
-    {
-        float peak = 0;
-        for (int c = 0; c < juce::jmin (numChannels, buffer.getNumChannels()); ++c)
-            peak = juce::jmax (peak, buffer.getMagnitude (c, start, numSamples));
-        return peak;
-    }
 }
 
 void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
@@ -36,14 +25,13 @@ void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesP
     // Everything a block exchange writes into is made large enough here, so the audio path does not allocate.
     const auto part = (size_t) juce::jlimit (1, BlockMessage::maxSamples, samplesPerBlock);
     const auto channels = (size_t) juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
-    const auto bytes = 64 + MirvoExtParameter::numParameters * EngineParamChange::wireSize
-                     + channels * part * 4 + BlockMessage::maxMidiBytes + HostPositionRecord::wireSize;
+    const auto bytes = 16 + BlockMessage::wireSize ((int) channels, (int) part, true, MirvoExtParameter::numParameters,
+                                                    MidiEventBytes::maxBytes);
     // Hosts never prepare while a block runs; the start thread does not touch these.
-    link.audio.buffer.reserve (bytes);
-    blockMidi.ensureSize (BlockMessage::maxMidiBytes);
-    replyMidi.ensureSize (BlockMessage::maxMidiBytes);
-    partReplyMidi.ensureSize (BlockMessage::maxMidiBytes);
-    prepareBytes.reserve (16);
+    link.audio.reserve (bytes);
+    blockMidi.ensureSize (MidiEventBytes::maxBytes);
+    replyMidi.ensureSize (MidiEventBytes::maxBytes);
+    partReplyMidi.ensureSize (MidiEventBytes::maxBytes);
 
     setupPending.store (true);
     silence.wake();
@@ -61,20 +49,25 @@ void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, j
 
     const int numSamples = buffer.getNumSamples();
 
-    if (! midi.isEmpty() || peakOf (buffer, getTotalNumInputChannels(), 0, numSamples) != 0)
+    if (! midi.isEmpty() || BlockMessage::peakOf (buffer, getTotalNumInputChannels(), 0, numSamples) != 0)
         silence.wake();
 
     // Never waits: while the start thread replaces the link, or another caller is mid-exchange, this block is silent.
     std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::try_to_lock);
 
+    // The engine's liveness is watched by every wait of the exchange (its pidfd) and shows as a failed write
+    // once it has gone, so the audio thread needs no test of its own here.
     if (! audioPipe.owns_lock() || ! engineReady.load() || blockInFlight.load() || link.linkFailed.load()
-        || silence.isAsleep() || ! link.isRunning())
+        || silence.isAsleep() || link.process.getPid() == 0)
     {
         buffer.clear();
         return;
     }
 
     blockInFlight.store (true);
+
+    // One pair of signal-mask calls for the whole exchange instead of one per write.
+    const MNamedPipe::SigpipeHold sigpipeHeld;
 
     if (auto* playHead = getPlayHead())
         if (auto info = playHead->getPosition())
@@ -122,15 +115,20 @@ TandemCoreAudioProcessor::PartResult TandemCoreAudioProcessor::exchangeBlockPart
 {
     const int numChannels = juce::jmin (255, buffer.getNumChannels());
 
-    ShellMidiFilter::copyBlockPart (hostMidi, start, numSamples, blockMidi, BlockMessage::maxMidiBytes);
+    ShellMidiFilter::copyBlockPart (hostMidi, start, numSamples, blockMidi, MidiEventBytes::maxBytes);
     changeQueue.takeAll (changesToSend);
 
     {
+        BlockMessage message;
+        message.windowXRequest = message.windowYRequest = EngineProtocol::noWindowRequest;
+        message.changes.records = changesToSend.data();
+        message.changes.count = (int) changesToSend.size();
+        message.setInput (buffer, numChannels, start, numSamples);
+        message.midi = { blockMidi.data.begin(), (size_t) blockMidi.data.size() };
+        message.position = position;
+
         LinkWriter w (link.audio.buffer);
-        BlockMessage::write (w, EngineProtocol::noWindowRequest, EngineProtocol::noWindowRequest,
-                             changesToSend.data(), (int) changesToSend.size(),
-                             buffer, numChannels, start, numSamples,
-                             blockMidi.data.begin(), (size_t) blockMidi.data.size(), position);
+        message.write (w);
     }
 
     auto fail = [this]
@@ -139,30 +137,36 @@ TandemCoreAudioProcessor::PartResult TandemCoreAudioProcessor::exchangeBlockPart
         return PartResult::failed;
     };
 
-    if (! link.audio.writeBuffer (fieldTimeOutMs, EngineProtocol::blockMessage))
+    // Marker, count and body leave in one write; the engine's reply comes back the same way, so the first
+    // read that finds the marker mostly takes in the whole reply. Every wait watches the engine process.
+    if (! link.audio.writeBuffer (shellBlockFieldMs, EngineProtocol::blockMessage, shellBlockFieldMs))
         return fail();
 
-    // The engine may take a while over a large block: the marker is waited for in short reads.
     uint8_t marker = 0;
     auto got = EngineChannel::Result::timedOut;
-    for (int i = 0; i < replyMarkerReads && got == EngineChannel::Result::timedOut; ++i)
-        got = link.audio.read (&marker, 1, 100);
+    for (int i = 0; i < shellReplyMarkerReads && got == EngineChannel::Result::timedOut; ++i)
+        got = link.audio.read (&marker, 1, shellReplyMarkerReadMs);
 
-    if (got != EngineChannel::Result::ok || ! link.audio.readBlock (replyCountTimeOutMs, EngineProtocol::maxBlockBytes))
+    if (got != EngineChannel::Result::ok || ! link.audio.readBlock (shellReplyCountMs, EngineProtocol::maxBlockBytes))
         return fail();
-
-    if (! link.isRunning())
-        return PartResult::failed;
 
     BlockReply reply;
-    if (! reply.parse (link.audio.buffer.data(), link.audio.buffer.size(), numChannels, numSamples))
-        return fail();
-
-    if (reply.numMidiBytes > 0)
+    reply.numChannels = numChannels;
+    reply.numSamples = numSamples;
     {
-        partReplyMidi.clear();
-        MidiEventBytes::readInto (partReplyMidi, reply.midiBytes, reply.numMidiBytes);
-        replyMidi.addEvents (partReplyMidi, 0, -1, start);
+        LinkReader r (link.audio.buffer);
+        if (! reply.read (r))
+            return fail();
+    }
+
+    if (reply.midi.numBytes > 0)
+    {
+        // Positions come from the wire: only those inside this part are kept, so adding the part's offset
+        // cannot overflow.
+        if (numSamples > 0)
+            reply.midi.addTo (replyMidi, start, numSamples);
+        else
+            reply.midi.addTo (replyMidi);
     }
 
     if (numSamples == 0)
@@ -181,13 +185,13 @@ TandemCoreAudioProcessor::PartResult TandemCoreAudioProcessor::exchangeBlockPart
         return PartResult::stop;
 
     auto& params = getParameters();
-    for (int i = 0; i < reply.numChanges; ++i)
+    for (int i = 0; i < reply.changes.count; ++i)
     {
-        const auto change = reply.getChange (i);
+        const auto change = reply.changes[i];
         MirvoExtParameter::reportEngineChange (params, change.index, change.value);
     }
 
-    silence.blockProcessed (peakOf (buffer, numChannels, start, numSamples) == 0, numSamples, sampleRate.load());
+    silence.blockProcessed (BlockMessage::peakOf (buffer, numChannels, start, numSamples) == 0, numSamples, sampleRate.load());
     return PartResult::ok;
 }
 
@@ -221,12 +225,8 @@ bool TandemCoreAudioProcessor::applyReplyFlags (int16_t flags)
 
 bool TandemCoreAudioProcessor::sendSetup()
 {
-    {
-        LinkWriter w (prepareBytes);
-        PrepareMessage::write (w, sampleRate.load(), blockSize.load());
-    }
     // A prepare message that went out only in part would shift the stream: the link is restarted instead.
-    if (! link.audio.write (prepareBytes.data(), prepareBytes.size(), fieldTimeOutMs))
+    if (! link.audio.send (PrepareMessage (sampleRate.load(), blockSize.load()), shellBlockFieldMs))
     {
         link.linkFailed.store (true);
         return false;
@@ -240,7 +240,8 @@ bool TandemCoreAudioProcessor::sendSetup()
 
     if (state != nullptr)
     {
-        if (! link.audio.writeBlock (state->getData(), state->getSize(), fieldTimeOutMs, EngineProtocol::stateUpload))
+        if (! link.audio.writeBlock (state->getData(), state->getSize(), shellBlockFieldMs, EngineProtocol::stateUpload,
+                                     shellBlockFieldMs))
         {
             link.linkFailed.store (true);
             return false;
@@ -273,7 +274,7 @@ void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
     if (! link.beginCommand (EngineCommand::getState))
         return useCached();
 
-    if (link.control.readBlock (stateCountTimeOutMs, EngineProtocol::maxStateBytes))
+    if (link.control.readBlock (EngineCommands::shellGetStateCountMs, EngineProtocol::maxStateBytes))
     {
         if (! link.control.buffer.empty())
         {
@@ -304,7 +305,7 @@ void TandemCoreAudioProcessor::setStateInformation (const void* data, int sizeIn
     if (! link.beginCommand (EngineCommand::setState))
         return;
 
-    if (! link.control.writeBlock (data, (size_t) sizeInBytes, setStateCountTimeOutMs))
+    if (! link.control.writeBlock (data, (size_t) sizeInBytes, EngineCommands::shellSetStateCountMs))
         link.linkFailed.store (true);
 
     link.endCommand();
@@ -328,8 +329,8 @@ void TandemCoreAudioProcessor::runStatePoll (juce::Thread& thread)
         counted = 0;
         nextPoll = laterPollTick;
 
-        if (link.state.writeByte (EngineProtocol::statePoll, pollTimeOutMs)
-            && link.state.readBlock (pollTimeOutMs, EngineProtocol::maxStateBytes)
+        if (link.state.writeByte (EngineProtocol::statePoll, shellPollMs)
+            && link.state.readBlock (shellPollMs, EngineProtocol::maxStateBytes)
             && ! link.state.buffer.empty())
             stateCache.add (link.state.buffer.data(), link.state.buffer.size());
     }

@@ -1,14 +1,15 @@
-// MNamedPipe against a bare FIFO pair with plain blocking read()/write(), in one run, so the cost of the
-// time-out, wake-up and peer checks shows as a ratio: a 1 MB block, and a one-byte ping-pong.
+// MNamedPipe against a bare FIFO pair with plain blocking read()/write(), each with its far end in a second
+// process (this program started again), in one run, so the cost of the time-out, wake-up and peer checks
+// shows as a ratio: a 1 MB block, and a one-byte ping-pong. Counters: p50, p99 and max in microseconds.
+#include "BareFifoPingPong.h"
+#include "LatencyRecorder.h"
+#include "MChildProcess.h"
 #include "MNamedPipe.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <thread>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
@@ -16,8 +17,9 @@ namespace
 {
     constexpr int blockSize = 1 << 20;
     constexpr int timeOutMs = 5000;
+    constexpr const char* peerFlag = "--named-pipe-peer";
 
-    /** A private pipe directory for the run. */
+    /** A private pipe directory for the run, which the peer process inherits. */
     struct PipeDir
     {
         PipeDir()
@@ -30,114 +32,59 @@ namespace
         std::string path;
     };
 
-    bool moveAll (int n, int size) { return n == size; }
-
-    /** The far end of every benchmark: reads one request of requestSize bytes, answers with one byte. */
-    template <typename Read, typename Write>
-    void serve (std::atomic<bool>& stop, int requestSize, Read&& readFn, Write&& writeFn)
+    /** The far end: reads one request of requestSize bytes, answers with one byte, until the pipe closes. */
+    int servePipe (const char* name, int requestSize)
     {
+        MNamedPipe pipe;
+        if (! pipe.openExisting (name))
+            return 1;
         std::vector<char> buffer ((size_t) requestSize);
         const char answer = 1;
-        while (! stop.load())
+        while (pipe.read (buffer.data(), requestSize, -1) == requestSize && pipe.write (&answer, 1, timeOutMs) == 1)
         {
-            if (! moveAll (readFn (buffer.data(), requestSize), requestSize))
-                return;
-            if (! moveAll (writeFn (&answer, 1), 1))
-                return;
         }
+        return 0;
     }
 
     void runMNamedPipe (benchmark::State& state, int requestSize)
     {
         PipeDir dir;
-        MNamedPipe creator, opener;
-        if (! creator.createNewPipe ("bench") || ! opener.openExisting ("bench"))
+        MNamedPipe creator;
+        MChildProcess peer;
+        if (! creator.createNewPipe ("bench")
+            || ! peer.start ({ BareFifoPingPong::thisProgram(), peerFlag, "bench", juce::String (requestSize) }))
         {
-            state.SkipWithError ("pipe not opened");
+            state.SkipWithError ("pipe or peer not started");
             return;
         }
-
-        std::atomic<bool> stop { false };
-        std::thread server ([&]
-        {
-            serve (stop, requestSize,
-                   [&] (char* d, int n) { return opener.read (d, n, timeOutMs); },
-                   [&] (const char* s, int n) { return opener.write (s, n, timeOutMs); });
-        });
+        creator.setPeerProcess (&peer);
 
         std::vector<char> request ((size_t) requestSize, 'x');
         char answer = 0;
+        LatencyRecorder latency;
         for (auto _ : state)
         {
-            if (creator.write (request.data(), requestSize, timeOutMs) != requestSize
-                || creator.read (&answer, 1, timeOutMs) != 1)
+            latency.start();
+            const bool ok = creator.write (request.data(), requestSize, timeOutMs) == requestSize
+                         && creator.read (&answer, 1, timeOutMs) == 1;
+            latency.stop();
+            if (! ok)
             {
                 state.SkipWithError ("transfer failed");
                 break;
             }
         }
 
-        stop = true;
-        creator.close();   // ends the server's read
-        server.join();
+        creator.close();   // ends the peer's read
+        peer.waitForProcessToFinish (5000);
+        peer.kill();
+        latency.report (state);
         state.SetBytesProcessed ((int64_t) state.iterations() * requestSize);
     }
-
-    /** Calls read() or write() until n bytes moved; returns how many did. */
-    template <typename Call, typename Byte>
-    int moveFully (Call&& call, int fd, Byte* data, int n)
-    {
-        int done = 0;
-        while (done < n)
-        {
-            const ssize_t r = call (fd, data + done, (size_t) (n - done));
-            if (r <= 0)
-                return done;
-            done += (int) r;
-        }
-        return done;
-    }
-
-    int readFully (int fd, char* d, int n)        { return moveFully (::read, fd, d, n); }
-    int writeFully (int fd, const char* s, int n) { return moveFully (::write, fd, s, n); }
 
     void runBareFifo (benchmark::State& state, int requestSize)
     {
-        PipeDir dir;
-        const auto there = dir.path + "/there", back = dir.path + "/back";
-        mkfifo (there.c_str(), 0600);
-        mkfifo (back.c_str(), 0600);
-
-        std::atomic<bool> stop { false };
-        std::thread server ([&]
-        {
-            const int in = ::open (there.c_str(), O_RDONLY | O_CLOEXEC);
-            const int out = ::open (back.c_str(), O_WRONLY | O_CLOEXEC);
-            serve (stop, requestSize,
-                   [&] (char* d, int n) { return readFully (in, d, n); },
-                   [&] (const char* s, int n) { return writeFully (out, s, n); });
-            ::close (in);
-            ::close (out);
-        });
-
-        const int out = ::open (there.c_str(), O_WRONLY | O_CLOEXEC);
-        const int in = ::open (back.c_str(), O_RDONLY | O_CLOEXEC);
-        std::vector<char> request ((size_t) requestSize, 'x');
-        char answer = 0;
-        for (auto _ : state)
-        {
-            if (writeFully (out, request.data(), requestSize) != requestSize || readFully (in, &answer, 1) != 1)
-            {
-                state.SkipWithError ("transfer failed");
-                break;
-            }
-        }
-
-        stop = true;
-        ::close (out);   // the server's read sees the end of file
-        server.join();
-        ::close (in);
-        state.SetBytesProcessed ((int64_t) state.iterations() * requestSize);
+        BareFifoPingPong::measure (state, (size_t) requestSize, 1);
     }
 
     void BM_MNamedPipe_Block1MB (benchmark::State& state)  { runMNamedPipe (state, blockSize); }
@@ -151,4 +98,15 @@ BENCHMARK (BM_BareFifo_Block1MB)->MinTime (0.3)->UseRealTime();
 BENCHMARK (BM_MNamedPipe_PingPong1B)->MinTime (0.3)->UseRealTime();
 BENCHMARK (BM_BareFifo_PingPong1B)->MinTime (0.3)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    if (BareFifoPingPong::runPeerIfAsked (argc, argv))
+        return 0;
+    if (argc == 4 && std::strcmp (argv[1], peerFlag) == 0)
+        return servePipe (argv[2], std::atoi (argv[3]));
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,34 +1,51 @@
-// Round trip of one block through the shell (loaded as a VST3 by the framework's hosting), the audio pipe and
-// an engine, beside a bare FIFO ping-pong of the same byte counts in the same run.
-// Counters: median and 99th percentile in microseconds, and the median's share of the block's real-time
-// budget at 48 kHz.
-#include "MNamedPipe.h"
+// Round trip of one stereo block through the shell (loaded as a VST3 by the framework's hosting), the audio
+// pipe and an engine, beside the bare reference: a second process answering the same byte counts on a FIFO
+// pair with plain blocking read()/write(), in the same run (617/527 bytes at 64 samples, 4201/4111 at 512).
+// Counters: p50, p99 and max in microseconds.
+//
+// System calls per block, counted with `strace -f -c` over a run of ShellRoundTrip/64 (divide by the
+// iterations): the host's audio thread makes one wait4 (the engine's liveness, once per block), one pair of
+// rt_sigprocmask (SIGPIPE held for the exchange), one write (marker, count and body together), one poll and
+// one read (the whole reply); the engine's audio thread one poll, one read and one write.
+#include "BareFifoPingPong.h"
+#include "BlockMessage.h"
+#include "LatencyRecorder.h"
 #include "MRegistry.h"
 #include "../../tests/platform/TempFolder.h"
 #include "../../tests/shell/ShellHost.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
-#include <algorithm>
-#include <thread>
+#include <unistd.h>
 
 namespace
 {
     constexpr double rate = 48000.0;
-    // Block message: header 2+2+2 changes, 2+1+1, audio, 2 MIDI, 88 position; reply: 2 MIDI, audio, 2+2+2+2.
-    size_t requestBytes (int n)   { return 5 + 4 + 6 + 4 + (size_t) n * 8 + 2 + 88; }
-    size_t replyBytes (int n)     { return 1 + 4 + 2 + (size_t) n * 8 + 8; }
+    constexpr int channels = 2;
+    constexpr size_t blockHeader = 5;   // marker and count in front of the body
 
-    void report (benchmark::State& state, std::vector<double>& us, int n)
+    size_t requestBytes (int n)   { return blockHeader + BlockMessage::wireSize (channels, n, true, 0, 0); }
+    size_t replyBytes (int n)     { return blockHeader + BlockReply::wireSize (channels, n, 0, 0); }
+
+    /** CPU time in ms our child processes (the engine) used over the next ms milliseconds. */
+    double engineCpuMsOver (int ms)
     {
-        std::sort (us.begin(), us.end());
-        if (us.empty())
-            return;
-        const double median = us[us.size() / 2];
-        const double p99 = us[std::min (us.size() - 1, (size_t) ((double) us.size() * 0.99))];
-        state.counters["median_us"] = median;
-        state.counters["p99_us"] = p99;
-        state.counters["budget_share"] = median / ((double) n / rate * 1.0e6);
+        auto total = []
+        {
+            double ticks = 0;
+            for (const auto& dir : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+            {
+                const auto fields = juce::StringArray::fromTokens (
+                    dir.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), " ", "");
+                // After the name: state, ppid, ... utime and stime are the 12th and 13th.
+                if (fields.size() > 13 && fields[1].getIntValue() == (int) getpid())
+                    ticks += fields[12].getDoubleValue() + fields[13].getDoubleValue();
+            }
+            return ticks * 1000.0 / (double) sysconf (_SC_CLK_TCK);
+        };
+        const auto before = total();
+        juce::Thread::sleep (ms);
+        return total() - before;
     }
 
     /** One temporary data folder with the engine, for the whole run. */
@@ -73,6 +90,10 @@ namespace
             juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
             for (int i = 0; i < 100; ++i)
                 ShellHost::process (*shell, 64, 0.2f);
+
+            // After a start the shell reads every parameter's name and text from the engine over the control
+            // pipe; the measurement waits until that has finished, so it shares the machine with nothing of ours.
+            waitFor ([] { return engineCpuMsOver (200) < 5; }, 120000);
         }
 
         static Rig& get()   { static Rig rig; return rig; }
@@ -89,86 +110,81 @@ static void ShellRoundTrip (benchmark::State& state)
         return;
     }
 
-    juce::AudioBuffer<float> buffer (2, n);
+    juce::AudioBuffer<float> buffer (channels, n);
     juce::MidiBuffer midi;
-    std::vector<double> us;
-    us.reserve (100000);
+    LatencyRecorder latency;
 
     for (auto _ : state)
     {
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < channels; ++c)
             for (int i = 0; i < n; ++i)
                 buffer.setSample (c, i, 0.25f * (float) ((i % 7) - 3) / 3.0f);
 
-        const auto t0 = juce::Time::getHighResolutionTicks();
+        latency.start();
         rig.shell->processBlock (buffer, midi);
-        const auto t1 = juce::Time::getHighResolutionTicks();
-        us.push_back (juce::Time::highResolutionTicksToSeconds (t1 - t0) * 1.0e6);
+        latency.stop();
     }
 
-    report (state, us, n);
+    latency.report (state);
+    state.counters["request_bytes"] = (double) requestBytes (n);
+    state.counters["reply_bytes"] = (double) replyBytes (n);
 }
 
-static void BareFifoPingPong (benchmark::State& state)
+/** The host's and the plug-in wrapper's share of a round trip: the same calls into the shell while it lets the
+    engine sleep (after 8 s of silence a silent block is only cleared), so nothing crosses the link. */
+static void ShellWithoutExchange (benchmark::State& state)
 {
     const int n = (int) state.range (0);
-    TempFolder temp;
-    setenv ("MIRVO_PIPE_DIR", (temp / "pipes").getFullPathName().toRawUTF8(), 1);
-
-    const auto name = "bench" + juce::String (juce::Time::getHighResolutionTicks());
-    MNamedPipe shellEnd, engineEnd;
-    if (! shellEnd.createNewPipe (name) || ! engineEnd.openExisting (name))
+    auto& rig = Rig::get();
+    if (rig.shell == nullptr || ! rig.linked)
     {
-        state.SkipWithError ("no pipe");
+        state.SkipWithError ("shell did not load or link");
         return;
     }
 
-    const auto request = requestBytes (n), reply = replyBytes (n);
-    std::atomic<bool> stop { false };
-
-    auto moveAll = [] (MNamedPipe& p, bool write, std::vector<uint8_t>& b)
+    juce::AudioBuffer<float> buffer (channels, n);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < (int) (9.0 * rate) / n; ++i)
     {
-        size_t done = 0;
-        while (done < b.size())
-        {
-            const int r = write ? p.write (b.data() + done, (int) (b.size() - done), 1000)
-                                : p.read (b.data() + done, (int) (b.size() - done), 1000);
-            if (r < 0)
-                return false;
-            done += (size_t) r;
-        }
-        return true;
-    };
-
-    std::thread peer ([&]
-    {
-        std::vector<uint8_t> in (request), out (reply);
-        while (! stop && moveAll (engineEnd, false, in))
-            if (! moveAll (engineEnd, true, out))
-                break;
-    });
-
-    std::vector<uint8_t> out (request), in (reply);
-    std::vector<double> us;
-    us.reserve (100000);
-
-    for (auto _ : state)
-    {
-        const auto t0 = juce::Time::getHighResolutionTicks();
-        moveAll (shellEnd, true, out);
-        moveAll (shellEnd, false, in);
-        const auto t1 = juce::Time::getHighResolutionTicks();
-        us.push_back (juce::Time::highResolutionTicksToSeconds (t1 - t0) * 1.0e6);
+        buffer.clear();
+        rig.shell->processBlock (buffer, midi);
     }
 
-    stop = true;
-    shellEnd.close();
-    engineEnd.close();
-    peer.join();
-    report (state, us, n);
+    LatencyRecorder latency;
+    for (auto _ : state)
+    {
+        buffer.clear();
+        latency.start();
+        rig.shell->processBlock (buffer, midi);
+        latency.stop();
+    }
+    latency.report (state);
 }
 
-BENCHMARK (BareFifoPingPong)->Arg (32)->Arg (64)->Arg (128)->Arg (512)->Arg (4096)->MinTime (0.5)->UseRealTime();
-BENCHMARK (ShellRoundTrip)->Arg (32)->Arg (64)->Arg (128)->Arg (512)->Arg (4096)->MinTime (0.5)->UseRealTime();
+static void BareFifoTwoProcesses (benchmark::State& state)
+{
+    const int n = (int) state.range (0);
+    BareFifoPingPong::measure (state, requestBytes (n), replyBytes (n));
+    state.counters["request_bytes"] = (double) requestBytes (n);
+    state.counters["reply_bytes"] = (double) replyBytes (n);
+}
 
-BENCHMARK_MAIN();
+// Interleaved, so both see the same machine load.
+BENCHMARK (BareFifoTwoProcesses)->Arg (64)->MinTime (0.5)->UseRealTime();
+BENCHMARK (ShellRoundTrip)->Arg (64)->MinTime (0.5)->UseRealTime();
+BENCHMARK (BareFifoTwoProcesses)->Arg (512)->MinTime (0.5)->UseRealTime();
+BENCHMARK (ShellRoundTrip)->Arg (512)->MinTime (0.5)->UseRealTime();
+BENCHMARK (BareFifoTwoProcesses)->Arg (32)->Arg (128)->Arg (4096)->MinTime (0.5)->UseRealTime();
+BENCHMARK (ShellRoundTrip)->Arg (32)->Arg (128)->Arg (4096)->MinTime (0.5)->UseRealTime();
+BENCHMARK (ShellWithoutExchange)->Arg (64)->Arg (512)->MinTime (0.5)->UseRealTime();
+
+int main (int argc, char** argv)
+{
+    if (BareFifoPingPong::runPeerIfAsked (argc, argv))
+        return 0;
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

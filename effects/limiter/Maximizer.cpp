@@ -1,12 +1,47 @@
 #include "Maximizer.h"
 
+#include "LimiterSampleRate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace
 {
-constexpr float kLevelScale = 31.999996f;
+constexpr float kLevelScale = 31.999996f; // amplitude to level: full scale is about 32
+constexpr float kUnityEnvelope = 32.0f;   // the envelope at unity gain
+constexpr float kUnusableInput = 9.9999999e36f;
+
+// Levels derived from the threshold T. Those marked double are applied with mulD.
+constexpr double kKneeRatio = 0.4556253375000625;   // knee and hold floor, about -6.8 dB below T
+constexpr double kSettleRatio = 0.984375;           // where the adaptive threshold settles: T x 63/64
+constexpr float kGateRatio = 0.0401001f;            // gate for the configured threshold, about -28 dB
+constexpr float kRaisedGateRatio = 0.0404001f;      // gate for an adaptive threshold above T
+
+// Attack planning.
+constexpr float kInitialAttackStep = 0.0000152587890625f; // 2^-16
+constexpr float kPeakGridRatio = 1.4142135f;              // the step is rounded to the grid of peak x sqrt 2
+constexpr float kLowLevelRatio = 0.01023293f;             // below peak x this the envelope only creeps
+constexpr float kAttackStopRatio = 0.9946f;               // the attack counts as done above peak x this
+constexpr double kAttackStepShrink = 0.7483314773547883;  // an overshooting step shrinks by this
+
+// Release and hold.
+constexpr double kFloorMargin = 1.0009765625;         // the release floor sits 2^-10 above what it follows
+constexpr double kJustAbove = 1.0000001676380634;     // a floor just above the leaving sample
+constexpr double kCreep = 1.0000001;                  // slow rise of a held envelope
+constexpr float kQuietRatio = 0.015625f;              // a leaving sample below envelope x 2^-6 is quiet
+constexpr int kAttackCycles = 39;                     // cycles an attack state lasts at most
+constexpr int kGateCycles = 79;                       // cycles the gate stays open after a loud cycle
+constexpr int kLowCycles = 118;                       // cycles the low level is kept at most
+constexpr int kHoldCycles = 120;                      // cycles the slow envelope holds after a peak
+constexpr int kThresholdHoldCycles = 399;             // cycles a raised threshold holds before it falls
+
+// Followers of the program level, per cycle.
+constexpr double kBlockPeakRatio = 0.35999995097517967; // the cycle peak fraction that may raise the threshold
+constexpr float kAverageCoefficient = 0.9959786f;
+constexpr double kThresholdApproach = 0.9967;           // the threshold's step towards its settling level
+constexpr float kLoudRatio = 0.8911004f;                // -1 dB: the slow envelope this close to the peak is loud
+constexpr float kSlowPeakDecay = 0.99956685f;
 
 // A product done in double precision and rounded back to single.
 inline float mulD (float a, double b) noexcept
@@ -30,13 +65,14 @@ Maximizer::~Maximizer() = default;
 
 void Maximizer::setThreshold (int16_t tenths)
 {
+    // 10^(-tenths / 200) as exp (tenths x -ln 10 / 200), times the level scale.
     float t = (float) (std::exp ((double) tenths * -0.01151292546497023) * 31.999996185302734);
     t = (t + 64.0f) - 64.0f; // the threshold grid is that of values near 64
 
     thresholdLevel = adaptiveThreshold = t;
-    gateLevel = gateBase = t * 0.0401001f;
-    thresholdTarget = mulD (t, 0.984375);
-    const float k = mulD (t, 0.4556253375000625);
+    gateLevel = gateBase = t * kGateRatio;
+    thresholdTarget = mulD (t, kSettleRatio);
+    const float k = mulD (t, kKneeRatio);
     kneeLevel = k;
 
     if (shortCount == 0)
@@ -78,10 +114,7 @@ int Maximizer::getLatency() const
 
 void Maximizer::setSampleRate (double rate)
 {
-    if (! (rate >= 2000.0))
-        rate = (rate < 10.0 || std::isnan (rate)) ? 44100.0 : 2000.0;
-    else if (rate > 384000.0)
-        rate = 384000.0;
+    rate = LimiterSampleRate::limit (rate);
     if (rate == sampleRate)
         return;
 
@@ -91,6 +124,8 @@ void Maximizer::setSampleRate (double rate)
     shortWindow = r / 492;
     longWindow = (uint16_t) (6 * shortWindow);
 
+    // The attack spreads a step over the look-ahead; the fast release falls by 40 dB in 1/100.65 s (about
+    // 10 ms), the slow one in 1/0.7056 s (about 1.4 s).
     attackCoefficient = onCoefficientGrid (0.9885530946569389 / lookahead);
     fastRelease = onCoefficientGrid (std::pow (0.01, 100.650075 / r));
     slowRelease = onCoefficientGrid (std::pow (0.01, 0.7056075 / r));
@@ -116,12 +151,12 @@ void Maximizer::reset()
     blockPeakFraction = -1.0f;
     adaptiveThreshold = heldLevel = shortPeak = longPeak = slowTarget = peakTarget = holdCandidate = t;
     releaseFloor = lastLevel = slowEnvelope = averageEnvelope = t;
-    thresholdTarget = mulD (t, 0.984375);
-    kneeLevel = holdLevel = mulD (t, 0.4556253375000625);
+    thresholdTarget = mulD (t, kSettleRatio);
+    kneeLevel = holdLevel = mulD (t, kKneeRatio);
     gateLevel = gateBase;
-    peakReference = attackStopLevel = creepLimit = envelope = 32.0f;
+    peakReference = attackStopLevel = creepLimit = envelope = kUnityEnvelope;
     slowPeak = cyclePeak = 1.0f;
-    attackStep = 0.0000152587890625f;
+    attackStep = kInitialAttackStep;
     attackPlan = lowLevel = -1.0f;
     compareSource = Source::heldLevel;
     attackState = lowCount = gateCount = 0;
@@ -144,13 +179,14 @@ float Maximizer::compareValue() const noexcept
 
 inline void Maximizer::processSample (float xL, float xR, float& yL, float& yR) noexcept
 {
-    // 1. Level; unusable input (NaN, infinite, absurdly large) enters the delay as silence.
+    // The louder channel's level; unusable input (NaN, infinite, absurdly large) enters the delay as
+    // silence and sets the envelope back to unity.
     const float a = std::max (std::fabs (xL), std::fabs (xR));
     float level, storeL, storeR;
-    if (std::isnan (xL) || std::isnan (xR) || a > 9.9999999e36f)
+    if (std::isnan (xL) || std::isnan (xR) || a > kUnusableInput)
     {
         level = thresholdLevel;
-        envelope = 32.0f;
+        envelope = kUnityEnvelope;
         storeL = storeR = 0.0f;
     }
     else
@@ -160,7 +196,7 @@ inline void Maximizer::processSample (float xL, float xR, float& yL, float& yR) 
         storeR = xR;
     }
 
-    // 2. The sample leaving the delay line.
+    // The sample leaving the look-ahead now.
     const int p = position;
     const float old = levelHistory[p];
     const float dL = delayLeft[p];
@@ -168,7 +204,7 @@ inline void Maximizer::processSample (float xL, float xR, float& yL, float& yR) 
 
     holdStage (level, old, p);
 
-    // 4. Short window.
+    // Short window: the peak of the last shortWindow samples, and the slow followers' target.
     if (++shortCount > shortWindow || level > shortPeak)
     {
         shortPeak = level;
@@ -178,7 +214,7 @@ inline void Maximizer::processSample (float xL, float xR, float& yL, float& yR) 
             slowTarget = longPeak;
     }
 
-    // 5. Long window.
+    // Long window: the peak over longWindow samples.
     if (++longCount > longWindow || level >= longPeak)
     {
         longCount = shortCount;
@@ -187,23 +223,25 @@ inline void Maximizer::processSample (float xL, float xR, float& yL, float& yR) 
 
     envelopeStage (old, p);
 
-    // 8.
+    // This level goes into the look-ahead history, and is the next sample's "last level" in the hold stage.
     lastLevel = level;
     levelHistory[p] = level;
 
-    // 9. Slow envelope.
+    // Slow envelope: attacks towards its target, releases while the signal is loud, else creeps up and the
+    // hold count runs down.
     if (slowTarget > slowEnvelope)
         slowEnvelope = (slowEnvelope - slowTarget) * slowAttack + slowTarget;
     else if (loud || level > gateLevel)
         slowEnvelope = (slowEnvelope - slowTarget) * slowRelease + slowTarget;
     else
     {
-        slowEnvelope = mulD (slowEnvelope, 1.0000001);
+        slowEnvelope = mulD (slowEnvelope, kCreep);
         if (holdCount != 0)
             --holdCount;
     }
 
-    // 10.
+    // Store this sample in the look-ahead; each time the write position wraps (once per look-ahead length,
+    // a "cycle") the slow followers and the threshold are updated.
     envelopeHistory[p] = slowEnvelope;
     delayLeft[p] = storeL;
     delayRight[p] = storeR;
@@ -217,7 +255,7 @@ inline void Maximizer::processSample (float xL, float xR, float& yL, float& yR) 
         position = (uint16_t) (p + 1);
     }
 
-    // 11. Output.
+    // Output: the sample leaving the look-ahead times ceiling / envelope.
     const float g = 1.0f / envelope;
     yL = (float) ((double) dL * ceiling * (double) g);
     yR = (float) ((double) dR * ceiling * (double) g);
@@ -254,8 +292,8 @@ void Maximizer::holdStage (float level, float old, int p) noexcept
         }
         else
         {
-            const bool leavingLoud = old > envelope * 0.015625f;
-            if (leavingLoud || attackState > 39)
+            const bool leavingLoud = old > envelope * kQuietRatio;
+            if (leavingLoud || attackState > kAttackCycles)
             {
                 if (leavingLoud)
                     attackState = 0;
@@ -264,12 +302,12 @@ void Maximizer::holdStage (float level, float old, int p) noexcept
                 if (adaptiveThreshold > envelopeHistory[p])
                 {
                     compareSource = Source::envelope;
-                    releaseFloor = mulD (adaptiveThreshold, 1.0009765625);
+                    releaseFloor = mulD (adaptiveThreshold, kFloorMargin);
                 }
                 else
                 {
                     compareSource = Source::holdCandidate;
-                    releaseFloor = holdCandidate = mulD (envelopeHistory[p], 1.0009765625);
+                    releaseFloor = holdCandidate = mulD (envelopeHistory[p], kFloorMargin);
                 }
             }
         }
@@ -290,7 +328,7 @@ void Maximizer::holdStage (float level, float old, int p) noexcept
         if (old <= envelope)
         {
             compareSource = Source::heldLevel;
-            releaseFloor = std::min (mulD (old, 1.0000001676380634), envelope);
+            releaseFloor = std::min (mulD (old, kJustAbove), envelope);
             if (peakTarget == envelope)
                 peakTarget = releaseFloor;
         }
@@ -311,29 +349,30 @@ void Maximizer::holdStage (float level, float old, int p) noexcept
 
 void Maximizer::envelopeStage (float old, int p) noexcept
 {
-    // 6. Envelope towards the planned peak.
+    // Envelope: towards a coming peak in planned steps (attack), else released towards the peak target or
+    // the leaving sample.
     const float target = peakTarget;
     if (target > envelope)
     {
         if (attackPlan != target)
         {
             float plan = (target - envelope) * attackCoefficient;
-            peakReference = target >= 1e38f ? 1.4142135e38f : target * 1.4142135f;
+            peakReference = target >= 1e38f ? 1.4142135e38f : target * kPeakGridRatio;
             plan = (plan + peakReference) - peakReference; // quantises the step to the peak's grid
             if (attackStep >= envelope)
                 attackStep = target * 2.384185791015625e-07f; // 2^-22
             if (plan > attackStep)
                 attackStep = plan;
             creepLimit = peakReference = attackPlan = target;
-            lowLevel = target * 0.01023293f;
-            attackStopLevel = target * 0.9946f;
+            lowLevel = target * kLowLevelRatio;
+            attackStopLevel = target * kAttackStopRatio;
         }
         envelope += attackStep;
         if (envelope >= target)
         {
             envelope = target;
             if (target * 4.76837158203125e-07f < attackStep) // 2^-21
-                attackStep = mulD (attackStep, 0.7483314773547883);
+                attackStep = mulD (attackStep, kAttackStepShrink);
             attackPlan = -1.0f;
         }
         attackState = 0;
@@ -344,7 +383,7 @@ void Maximizer::envelopeStage (float old, int p) noexcept
         if (old > lowLevel)
             envelope = (envelope - target) * fastRelease + target;
         else if (creepLimit > envelope)
-            envelope = mulD (envelope, 1.0000001);
+            envelope = mulD (envelope, kCreep);
     }
     else
     {
@@ -353,7 +392,7 @@ void Maximizer::envelopeStage (float old, int p) noexcept
             envelope = (envelope - old) * fastRelease + old;
     }
 
-    // 7. Never below the level of the sample leaving the delay.
+    // Never below the level of the sample leaving the look-ahead: no output exceeds the ceiling.
     if (old > envelope)
     {
         envelope = old;
@@ -366,17 +405,17 @@ void Maximizer::envelopeStage (float old, int p) noexcept
 
 void Maximizer::retune (float x) noexcept
 {
-    kneeLevel = mulD (x, 0.4556253375000625);
-    gateLevel = x <= thresholdLevel ? gateBase : x * 0.0404001f;
+    kneeLevel = mulD (x, kKneeRatio);
+    gateLevel = x <= thresholdLevel ? gateBase : x * kRaisedGateRatio;
     thresholdPending = false;
 }
 
 void Maximizer::cycleUpdate() noexcept
 {
     if (loud || shortPeak > gateLevel || slowTarget > averageEnvelope)
-        averageEnvelope = (averageEnvelope - slowTarget) * 0.9959786f + slowTarget;
+        averageEnvelope = (averageEnvelope - slowTarget) * kAverageCoefficient + slowTarget;
 
-    if (attackState >= 1 && attackState <= 39)
+    if (attackState >= 1 && attackState <= kAttackCycles)
         ++attackState;
 
     if (shortPeak <= lowLevel)
@@ -386,7 +425,7 @@ void Maximizer::cycleUpdate() noexcept
         else
             --lowCount;
     }
-    else if (lowCount < 118 && lowLevel > 0.0f)
+    else if (lowCount < kLowCycles && lowLevel > 0.0f)
     {
         ++lowCount;
     }
@@ -398,27 +437,27 @@ void Maximizer::cycleUpdate() noexcept
     }
     else
     {
-        gateCount = 79;
+        gateCount = kGateCycles;
     }
 
     if (shortPeak > slowEnvelope)
-        holdCount = (uint16_t) (lookahead * 120);
+        holdCount = (uint16_t) (lookahead * kHoldCycles);
 
     if (longPeak > peakReference)
         peakReference = longPeak;
 
     if (holdCount == 0)
         loud = true;
-    else if (gateCount < 79)
+    else if (gateCount < kGateCycles)
         loud = (gateCount == 0);
     else
-        loud = slowEnvelope > peakReference * 0.8911004f;
+        loud = slowEnvelope > peakReference * kLoudRatio;
 
     if (++cycleCount > cycleLimit || shortPeak > cyclePeak)
     {
         cycleCount = 1;
         cyclePeak = shortPeak;
-        blockPeakFraction = mulD (shortPeak, 0.35999995097517967);
+        blockPeakFraction = mulD (shortPeak, kBlockPeakRatio);
         if (envelope <= peakTarget && slowEnvelope < slowPeak * 0.0625f)
             slowPeak = shortPeak;
         if (holdCount == 0 && ! loud && shortPeak < slowEnvelope)
@@ -433,10 +472,12 @@ void Maximizer::cycleUpdate() noexcept
     if (cyclePeak >= slowPeak)
         slowPeak = cyclePeak;
     else
-        slowPeak *= 0.99956685f;
+        slowPeak *= kSlowPeakDecay;
 
     if (slowTarget > kneeLevel)
     {
+        // The hold level follows the slow target, lower the further the slow envelope is below its peak:
+        // 2^-1/2, 2^-1/4, 2^-1/8 or 2^-1/32; it falls by at most 2^-1/16 per cycle, and never below the knee.
         const float s = slowEnvelope, q = slowPeak;
         double r;
         if (s <= q * 0.8685f)
@@ -473,7 +514,7 @@ void Maximizer::adaptThreshold() noexcept
         if (shortPeak > gateLevel || loud)
         {
             const double towards = slowTarget <= thresholdTarget ? (double) thresholdTarget : (double) slowTarget;
-            adaptiveThreshold = (float) (((double) adaptiveThreshold - towards) * 0.9967 + towards);
+            adaptiveThreshold = (float) (((double) adaptiveThreshold - towards) * kThresholdApproach + towards);
         }
 
         if (adaptiveThreshold <= t)
@@ -503,7 +544,7 @@ void Maximizer::adaptThreshold() noexcept
         {
             adaptiveThreshold = blockPeakFraction;
             retune (adaptiveThreshold);
-            thresholdHold = 399;
+            thresholdHold = kThresholdHoldCycles;
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "Pressa.h"
 
+#include "LimiterSampleRate.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -56,13 +58,6 @@ Pressa::~Pressa() = default;
 int16_t Pressa::tenthsFor (float value) noexcept
 {
     return (int16_t) (300.5 - (double) (value * 300.0f));
-}
-
-float Pressa::limitSampleRate (float rate) noexcept
-{
-    if (! (rate >= 2000.0f))
-        return (rate < 10.0f || std::isnan (rate)) ? 44100.0f : 2000.0f;
-    return rate > 384000.0f ? 384000.0f : rate;
 }
 
 void Pressa::setParameter (VstInt32 index, float value)
@@ -124,7 +119,8 @@ float Pressa::getParameter (VstInt32 index)
 
 void Pressa::getParameterName (VstInt32 index, char* text)
 {
-    copyString (text, index >= 0 && index < kNumParams ? kParameterNames[index] : "", kVstMaxParamStrLen);
+    // Names whole ("Fader Link"); only display texts keep to the nominal 8 characters.
+    copyString (text, index >= 0 && index < kNumParams ? kParameterNames[index] : "", kParamNameChars);
 }
 
 void Pressa::getParameterLabel (VstInt32 index, char* label)
@@ -154,7 +150,7 @@ void Pressa::getProgramName (char* name)
 
 void Pressa::setSampleRate (float rate)
 {
-    rate = limitSampleRate (rate);
+    rate = (float) LimiterSampleRate::limit (rate); // exact: every rate it gives back is a float
     if (rate == sampleRate)
         return;
     sampleRate = rate;

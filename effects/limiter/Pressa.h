@@ -42,8 +42,6 @@ public:
     int16_t getThresholdTenths() const noexcept { return thresholdTenths.load(); }
     int16_t getCeilingTenths() const noexcept { return ceilingTenths.load(); }
 
-    // The rate the host gives, limited to what the limiter runs at (2000..384000; below 10: 44100).
-    static float limitSampleRate (float rate) noexcept;
     // Tenths of a dB below full scale for a normalised value.
     static int16_t tenthsFor (float value) noexcept;
 

@@ -1,6 +1,9 @@
 #include "EngineThread.h"
 #include "BridgeGUIApplication.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 void EngineThread::failLink()
 {
     BridgeGUIApplication::requestQuit();
@@ -25,4 +28,12 @@ void EngineThread::loopEnded()
 {
     if (! threadShouldExit())
         failLink();
+}
+
+bool EngineThread::scheduleInRealTime()
+{
+    sched_param param {};
+    param.sched_priority = juce::jlimit (sched_get_priority_min (SCHED_FIFO), sched_get_priority_max (SCHED_FIFO),
+                                         realTimePriority);
+    return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
 }

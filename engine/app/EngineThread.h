@@ -20,6 +20,11 @@ protected:
         the thread is told to exit or the pipe failed. */
     bool nextByte (EngineChannel& channel, uint8_t& byte, int timeOutMs);
 
+    /** Moves the calling thread to real-time scheduling (SCHED_FIFO at realTimePriority) where the system
+        allows it; where it does not, the thread keeps its priority, quietly. True when it was moved. */
+    static bool scheduleInRealTime();
+    static constexpr int realTimePriority = 70;
+
     /** Called when a serving loop ends: a loop that ended for any reason but being stopped broke the link. */
     void loopEnded();
 

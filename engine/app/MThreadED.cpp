@@ -1,6 +1,7 @@
 #include "BridgeGUIApplication.h"
 #include "MCrashExit.h"
 #include "EngineProtocol.h"
+#include "FrameReply.h"
 
 void MThreadED::run()
 {
@@ -8,15 +9,14 @@ void MThreadED::run()
     auto& channel = app.image;
     uint8_t request = 0xff;
 
-    while (nextByte (channel, request, 1000))
+    while (nextByte (channel, request, EngineTimeOuts::engineFrameRequestWaitMs))
     {
         if (request != EngineProtocol::frameRequest)
             continue;
 
-        // Loading done (-100), no new frame (width 0). Frame writes are not tested: a broken image pipe
-        // shows up on the next read.
-        channel.writeInt16 (-100, 6000);
-        channel.writeInt16 (0, 2000);
+        // Loading done, no new frame. Frame writes are not tested: a broken image pipe shows up on the
+        // next read.
+        channel.send (FrameReply {}, EngineTimeOuts::engineLoadingReplyMs + EngineTimeOuts::engineFrameWidthMs);
     }
 
     loopEnded();

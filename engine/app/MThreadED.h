@@ -2,7 +2,8 @@
 
 #include "EngineThread.h"
 
-/** The image-pipe server. No editor image exists yet, so every request is answered with "no new frame". */
+/** "ED" for the editor's image pipe: its server. No editor image exists yet, so every request is answered
+    with "no new frame". */
 class MThreadED : public EngineThread
 {
 public:

@@ -8,7 +8,7 @@ void MThreadGS::run()
     auto& channel = app.state;
     uint8_t poll = 0;
 
-    while (nextByte (channel, poll, 1000))
+    while (nextByte (channel, poll, EngineTimeOuts::enginePollWaitMs))
     {
         if (poll != EngineProtocol::statePoll)
             continue;
@@ -28,7 +28,7 @@ void MThreadGS::run()
             }
         }
 
-        if (! channel.writeBlock (stateBlock.getData(), stateBlock.getSize(), 100))
+        if (! channel.writeBlock (stateBlock.getData(), stateBlock.getSize(), EngineTimeOuts::enginePollCountMs))
             break;
     }
 

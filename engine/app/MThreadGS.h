@@ -2,7 +2,8 @@
 
 #include "EngineThread.h"
 
-/** The state-pipe server: answers each poll with the state when it changed and has been at rest 8 s. */
+/** "GS" for get state: the state-pipe server, which answers each poll with the state when it changed and
+    has been at rest 8 s. */
 class MThreadGS : public EngineThread
 {
 public:

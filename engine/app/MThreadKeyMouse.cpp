@@ -9,13 +9,14 @@ void MThreadKeyMouse::run()
     auto& channel = app.input;
     uint8_t marker = 0;
 
-    while (nextByte (channel, marker, 100))
+    while (nextByte (channel, marker, EngineTimeOuts::engineInputMarkerWaitMs))
     {
         if (marker != EngineProtocol::inputEventMarker)
             continue;
 
-        uint8_t event[RemoteInputEvent::wireSize];
-        if (! channel.readAll (event, sizeof (event), 1000))
+        // Dropped until an editor exists to replay it on.
+        RemoteInputEvent event;
+        if (! channel.receive (event, EngineTimeOuts::engineInputEventMs))
             break;
     }
 

@@ -2,7 +2,8 @@
 
 #include "EngineThread.h"
 
-/** Reads input events from the input pipe (dropped until an editor exists to replay them on). */
+/** The input-pipe server: reads the editor's key and mouse events (dropped until an editor exists to
+    replay them on). */
 class MThreadKeyMouse : public EngineThread
 {
 public:

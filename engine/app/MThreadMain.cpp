@@ -1,12 +1,24 @@
 #include "BridgeGUIApplication.h"
 #include "MCrashExit.h"
+#include "EnginePipes.h"
 #include "EngineProtocol.h"
 #include "EngineString.h"
 #include "HandOffFile.h"
-#include "LinkBytes.h"
 #include "LinkIdentifier.h"
+#include "LinkScalar.h"
+
+using namespace EngineCommands;
 
 EngineChannel& MThreadMain::channel()   { return app.control; }
+
+bool MThreadMain::readIndex (int16_t& index)
+{
+    LinkInt16 argument;
+    if (! channel().receive (argument, engineIndexMs))
+        return false;
+    index = argument.value;
+    return true;
+}
 
 void MThreadMain::run()
 {
@@ -20,7 +32,7 @@ void MThreadMain::run()
     bool quitRequested = false;
     uint8_t command = 0;
 
-    while (! quitRequested && nextByte (channel(), command, 1000))
+    while (! quitRequested && nextByte (channel(), command, engineCommandWaitMs))
     {
         if (! serve (command, quitRequested))
             break;
@@ -38,14 +50,11 @@ bool MThreadMain::startUp()
     if (identifier.isEmpty())
         return false;
 
-    const char* suffixes[] = { EngineProtocol::controlPipeSuffix, EngineProtocol::statePipeSuffix,
-                               EngineProtocol::audioPipeSuffix, EngineProtocol::imagePipeSuffix,
-                               EngineProtocol::inputPipeSuffix };
-    EngineChannel* channels[] = { &app.control, &app.state, &app.audio, &app.image, &app.input };
+    // The engine is a process of its own: a peer that vanishes shows as a failed write, never as a signal.
+    MNamedPipe::ignoreSigpipeInThisProcess();
 
-    for (int i = 0; i < 5; ++i)
-        if (! channels[i]->pipe.openExisting (identifier + suffixes[i]))
-            return false;
+    if (! EnginePipes::open (identifier, { &app.control, &app.state, &app.audio, &app.image, &app.input }))
+        return false;
 
     auto engineFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
     auto handOffFile = HandOffFile::locate (engineFolder, identifier);
@@ -67,7 +76,7 @@ bool MThreadMain::startUp()
     app.processorReady = true;
     app.threadP.numChannels = 2;
 
-    if (! channel().writeByte (EngineProtocol::version, 10000))
+    if (! channel().writeByte (EngineProtocol::version, EngineProtocol::handshakeTimeOutMs))
         return false;
 
     handOffFile.deleteFile();
@@ -106,9 +115,7 @@ bool MThreadMain::serve (uint8_t command, bool& quitRequested)
                 if (auto* p = parameterAt (index))
                     value = p->getValue();
 
-            LinkWriter w (reply);
-            w.writeFloat32 (value);
-            return channel().write (reply.data(), reply.size(), 2000);
+            return channel().send (ParameterValueReply { value }, engineValueReplyMs);
         }
 
         case EngineCommand::getParameterName:
@@ -130,14 +137,12 @@ bool MThreadMain::serve (uint8_t command, bool& quitRequested)
                 }
             }
 
-            LinkWriter w (reply);
-            EngineString::write (w, text);
-            return channel().write (reply.data(), reply.size(), 1000);
+            return channel().send (EngineString { text }, engineTextReplyMs);
         }
 
         case EngineCommand::setState:
         {
-            if (! channel().readBlock (400, EngineProtocol::maxStateBytes))
+            if (! channel().readBlock (engineStateCountMs, EngineProtocol::maxStateBytes))
                 return false;
 
             if (! reply.empty())
@@ -147,10 +152,14 @@ bool MThreadMain::serve (uint8_t command, bool& quitRequested)
 
         case EngineCommand::getState:
         {
+            // Under the lock the state-poll thread takes, so the two never read the processor at once.
             juce::MemoryBlock stateBlock;
-            if (ready)
-                processor->getStateInformation (stateBlock);
-            return channel().writeBlock (stateBlock.getData(), stateBlock.getSize(), 100);
+            {
+                const juce::ScopedLock sl (app.processorLock);
+                if (app.processorReady && app.processor != nullptr)
+                    app.processor->getStateInformation (stateBlock);
+            }
+            return channel().writeBlock (stateBlock.getData(), stateBlock.getSize(), engineStateReplyCountMs);
         }
 
         case EngineCommand::ping:
@@ -167,13 +176,11 @@ bool MThreadMain::serve (uint8_t command, bool& quitRequested)
             if (ready && juce::isPositiveAndBelow ((int) index, processor->getNumPrograms()))
                 name = processor->getProgramName (index);
 
-            LinkWriter w (reply);
-            EngineString::write (w, name);
-            return channel().write (reply.data(), reply.size(), 1000);
+            return channel().send (EngineString { name }, engineTextReplyMs);
         }
 
         case EngineCommand::getCurrentProgram:
-            return channel().writeInt16 ((int16_t) (ready ? processor->getCurrentProgram() : 0), 2000);
+            return channel().send (LinkInt16 { (int16_t) (ready ? processor->getCurrentProgram() : 0) }, engineProgramReplyMs);
 
         case EngineCommand::setCurrentProgram:
         {
@@ -197,14 +204,14 @@ bool MThreadMain::serve (uint8_t command, bool& quitRequested)
 
         case EngineCommand::filesDropped:
         {
-            int16_t count;
-            if (! channel().readInt16 (count, 2000))
+            LinkInt16 count;
+            if (! channel().receive (count, engineDroppedFilesMs))
                 return false;
 
-            if (count >= 1)
+            if (count.value >= 1)
             {
-                reply.resize ((size_t) count);
-                if (! channel().readAll (reply.data(), reply.size(), 2000))
+                reply.resize ((size_t) count.value);
+                if (! channel().readAll (reply.data(), reply.size(), engineDroppedFilesMs))
                     return false;
                 // The path is read and dropped: nothing in the engine opens dropped files.
             }
@@ -236,7 +243,7 @@ void MThreadMain::quitTeardown()
         app.processor.reset();
     }
 
-    channel().writeInt16 (0, 2000);
+    channel().send (LinkInt16 { 0 }, engineQuitReplyMs);
 
     // The shell normally kills the engine now; should it not, the engine still goes away on its own.
     juce::MessageManager::callAsync ([]

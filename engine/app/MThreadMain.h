@@ -17,6 +17,6 @@ private:
     /** Serves one command; false when the link failed. quitRequested is set by the quit command. */
     bool serve (uint8_t command, bool& quitRequested);
     void quitTeardown();
-    bool readIndex (int16_t& index)   { return channel().readInt16 (index, 1000); }
+    bool readIndex (int16_t& index);
     EngineChannel& channel();
 };

@@ -3,28 +3,31 @@
 #include "BlockMessage.h"
 #include "EngineProtocol.h"
 #include "LinkBytes.h"
-#include "MidiEventBytes.h"
 #include "PrepareMessage.h"
+
+using namespace EngineTimeOuts;
 
 void MThreadP::run()
 {
     MCrashExit::prepareThread();
+    scheduleInRealTime();
+
     auto& channel = app.audio;
-    reply.reserve (1 << 16);
+    replyMidi.reserve (MidiEventBytes::maxBytes);
     outgoing.reserve (1024);
+    channel.reserve (1 << 16);
 
     uint8_t message = 0;
 
-    while (nextByte (channel, message, 250))
+    while (nextByte (channel, message, engineMessageByteMs))
     {
         if (message == EngineProtocol::prepareMessage)
         {
-            uint8_t fields[PrepareMessage::fieldBytes];
-            if (! channel.readAll (fields, 8, 1000) || ! channel.readAll (fields + 8, 2, 1000))
+            PrepareMessage prepare;
+            if (! channel.receive (prepare, enginePrepareFieldMs))
                 break;
 
-            PrepareMessage prepare;
-            if (prepare.parseFields (fields))
+            if (prepare.isUsable())
             {
                 app.sampleRate = prepare.sampleRate;
                 app.blockSize = prepare.blockSize;
@@ -35,7 +38,7 @@ void MThreadP::run()
         }
         else if (message == EngineProtocol::stateUpload)
         {
-            if (! channel.readBlock (400, EngineProtocol::maxStateBytes))
+            if (! channel.readBlock (engineBlockCountMs, EngineProtocol::maxStateBytes))
                 break;
 
             if (! channel.buffer.empty())
@@ -55,12 +58,15 @@ bool MThreadP::handleBlock()
 {
     auto& channel = app.audio;
 
-    if (! channel.readBlock (400, EngineProtocol::maxBlockBytes))
+    if (! channel.readBlock (engineBlockCountMs, EngineProtocol::maxBlockBytes))
         return false;
 
     BlockMessage block;
-    if (! block.parse (channel.buffer.data(), channel.buffer.size()))
-        return false;   // a malformed message breaks the link rather than shifting the stream
+    {
+        LinkReader r (channel.buffer);
+        if (! block.read (r))
+            return false;   // a malformed message breaks the link rather than shifting the stream
+    }
 
     auto* processor = app.processor.get();
     const bool ready = app.processorReady && processor != nullptr;
@@ -69,9 +75,9 @@ bool MThreadP::handleBlock()
     {
         // Setting values without notifying listeners keeps the shell's own changes from coming back to it.
         auto& params = processor->getParameters();
-        for (int i = 0; i < block.numChanges; ++i)
+        for (int i = 0; i < block.changes.count; ++i)
         {
-            auto change = block.getChange (i);
+            auto change = block.changes[i];
             if (juce::isPositiveAndBelow ((int) change.index, params.size()))
                 params[change.index]->setValue (juce::jlimit (0.0f, 1.0f, change.value));
         }
@@ -91,14 +97,23 @@ bool MThreadP::handleBlock()
             block.copyChannel (c, buffer.getWritePointer (c));
 
     app.midiBuffer.clear();
-    MidiEventBytes::readInto (app.midiBuffer, block.midiBytes, block.numMidiBytes);
+    block.midi.addTo (app.midiBuffer);
 
     app.transport = block.position;
 
-    if (! ready || processor->isSuspended())
+    if (! ready)
+    {
         buffer.clear();
+    }
     else
-        processor->processBlock (buffer, app.midiBuffer);
+    {
+        // The callback lock is what suspendProcessing and the structural jobs exclude the block with.
+        const juce::ScopedLock callback (processor->getCallbackLock());
+        if (processor->isSuspended())
+            buffer.clear();
+        else
+            processor->processBlock (buffer, app.midiBuffer);
+    }
 
     // The synthesizer makes no MIDI of its own; a processor that did would have it sent back here.
     const bool sendMidi = ready && processor->producesMidi() && ! app.midiBuffer.isEmpty();
@@ -112,28 +127,32 @@ bool MThreadP::handleBlock()
     }
 
     app.changeQueue.takeAll (outgoing);
-    const int numOutgoing = (int) juce::jmin (outgoing.size(), (size_t) BlockMessage::maxChanges);
+    const int numOutgoing = (int) juce::jmin (outgoing.size(), (size_t) ParamChangeList::maxCount);
 
     // Changes beyond what one reply can carry go with the next one.
     for (size_t i = (size_t) numOutgoing; i < outgoing.size(); ++i)
         app.changeQueue.append (outgoing[i]);
 
-    // No editor window exists yet, so there is no window position to report.
-    const int16_t windowX = 0, windowY = 0;
-
-    LinkWriter w (reply);
+    BlockReply answer;
     if (sendMidi)
     {
         LinkWriter mw (replyMidi);
-        MidiEventBytes::write (mw, app.midiBuffer, BlockMessage::maxMidiBytes);
-        BlockReply::write (w, replyMidi.data(), replyMidi.size(), buffer, numChannels, numSamples,
-                           outgoing.data(), numOutgoing, flags, windowX, windowY);
+        const auto n = MidiEventBytes::appendEvents (mw, app.midiBuffer, MidiEventBytes::maxBytes);
+        answer.midi = { replyMidi.data(), n };
     }
-    else
+    answer.output = &buffer;
+    answer.numChannels = numChannels;
+    answer.numSamples = numSamples;
+    answer.changes.records = outgoing.data();
+    answer.changes.count = numOutgoing;
+    answer.flags = flags;
+    // No editor window exists yet, so there is no window position to report.
+    answer.windowX = answer.windowY = 0;
+
     {
-        BlockReply::write (w, nullptr, 0, buffer, numChannels, numSamples,
-                           outgoing.data(), numOutgoing, flags, windowX, windowY);
+        LinkWriter w (channel.buffer);
+        answer.write (w);
     }
 
-    return channel.writeBlock (reply.data(), reply.size(), 100, EngineProtocol::blockMessage, 500);
+    return channel.writeBuffer (engineReplyCountMs, EngineProtocol::blockMessage, engineReplyMarkerMs);
 }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-/** The audio-pipe server: the engine's only audio callback. */
+/** "P" for the audio pipe: the engine's audio-pipe server, its only audio callback. */
 class MThreadP : public EngineThread
 {
 public:
@@ -18,6 +18,6 @@ public:
 private:
     bool handleBlock();
 
-    std::vector<uint8_t> reply, replyMidi;
+    std::vector<uint8_t> replyMidi;
     std::vector<EngineParamChange> outgoing;
 };

@@ -1,6 +1,5 @@
 #include "BlockMessage.h"
 #include "LinkBytes.h"
-#include "MidiEventBytes.h"
 
 #include <cstring>
 
@@ -8,13 +7,13 @@ static_assert (sizeof (float) == 4, "samples travel as float32");
 
 namespace
 {
-    void writeAudio (LinkWriter& w, const juce::AudioBuffer<float>& buffer, int numChannels, int start, int numSamples)
+    void writeAudio (LinkWriter& w, const juce::AudioBuffer<float>* buffer, int numChannels, int start, int numSamples)
     {
         for (int c = 0; c < numChannels; ++c)
         {
-            if (c < buffer.getNumChannels())
+            if (buffer != nullptr && c < buffer->getNumChannels())
             {
-                auto* src = buffer.getReadPointer (c, start);
+                auto* src = buffer->getReadPointer (c, start);
                #if JUCE_LITTLE_ENDIAN
                 // The wire is little-endian float32, which is what the samples already are in memory.
                 w.writeBytes (src, (size_t) numSamples * 4);
@@ -42,82 +41,49 @@ namespace
        #endif
     }
 
-    EngineParamChange changeAt (const uint8_t* bytes, int i)
-    {
-        LinkReader r (bytes + (size_t) i * EngineParamChange::wireSize, EngineParamChange::wireSize);
-        EngineParamChange c;
-        c.read (r);
-        return c;
-    }
-
-    void writeChanges (LinkWriter& w, const EngineParamChange* changes, int numChanges)
-    {
-        numChanges = juce::jlimit (0, BlockMessage::maxChanges, numChanges);
-        w.writeInt16 ((int16_t) numChanges);
-        for (int i = 0; i < numChanges; ++i)
-            changes[i].write (w);
-    }
-
-    /** Reads an int16 byte count and that many bytes of well-formed MIDI events. */
-    bool takeMidi (LinkReader& r, const uint8_t*& midi, size_t& numMidi)
-    {
-        auto count = r.readInt16();
-        if (r.hasFailed() || count < 0)
-            return false;
-
-        numMidi = (size_t) count;
-        midi = r.take (numMidi);
-        return midi != nullptr && MidiEventBytes::isValid (midi, numMidi);
-    }
-
-    /** Reads an int16 count of fixed-size records and returns a view of them, or nullptr on failure. */
-    const uint8_t* takeRecords (LinkReader& r, size_t recordSize, int& count)
-    {
-        count = r.readInt16();
-        if (r.hasFailed() || count < 0)
-            return nullptr;
-        return r.take ((size_t) count * recordSize);
-    }
+    size_t audioSize (int numChannels, int numSamples)   { return (size_t) numChannels * (size_t) numSamples * 4; }
 }
 
-void BlockMessage::write (LinkWriter& w, int16_t windowX, int16_t windowY,
-                          const EngineParamChange* changes, int numChanges,
-                          const juce::AudioBuffer<float>& input, int numChannels, int startSample, int numSamples,
-                          const uint8_t* midi, size_t numMidi, const HostPositionRecord& position)
+float BlockMessage::peakOf (const juce::AudioBuffer<float>& buffer, int channels, int start, int samples)
 {
-    numChannels = juce::jlimit (0, 255, numChannels);
-    numSamples = juce::jlimit (0, maxSamples, numSamples);
-    numMidi = juce::jmin (numMidi, maxMidiBytes);
-
-    w.writeInt16 (windowX);
-    w.writeInt16 (windowY);
-    writeChanges (w, changes, numChanges);
-    w.writeInt16 ((int16_t) numSamples);
-    w.writeUint8 ((uint8_t) numChannels);
-
     float peak = 0;
-    for (int c = 0; c < juce::jmin (numChannels, input.getNumChannels()); ++c)
-        peak = juce::jmax (peak, input.getMagnitude (c, startSample, numSamples));
+    for (int c = 0; c < juce::jmin (channels, buffer.getNumChannels()); ++c)
+        peak = juce::jmax (peak, buffer.getMagnitude (c, start, samples));
+    return peak;
+}
 
-    // A NaN input counts as audio too: the engine should see what the host sent.
-    const bool audio = numSamples > 0 && (peak > 0 || std::isnan (peak));
-    w.writeUint8 (audio ? 1 : 0);
-    if (audio)
-        writeAudio (w, input, numChannels, startSample, numSamples);
+void BlockMessage::setInput (const juce::AudioBuffer<float>& buffer, int channels, int start, int samples)
+{
+    numChannels = (uint8_t) juce::jlimit (0, 255, channels);
+    numSamples = (int16_t) juce::jlimit (0, maxSamples, samples);
+    input = &buffer;
+    inputStart = start;
 
-    w.writeInt16 ((int16_t) numMidi);
-    w.writeBytes (midi, numMidi);
+    const auto peak = peakOf (buffer, numChannels, start, numSamples);
+    hasAudio = numSamples > 0 && (peak > 0 || std::isnan (peak));
+}
+
+void BlockMessage::write (LinkWriter& w) const
+{
+    w.writeInt16 (windowXRequest);
+    w.writeInt16 (windowYRequest);
+    changes.write (w);
+    w.writeInt16 (numSamples);
+    w.writeUint8 (numChannels);
+    w.writeUint8 (hasAudio ? 1 : 0);
+    if (hasAudio)
+        writeAudio (w, input, numChannels, inputStart, numSamples);
+    midi.write (w);
     position.write (w);
 }
 
-bool BlockMessage::parse (const uint8_t* bytes, size_t numBytes)
+bool BlockMessage::read (LinkReader& r)
 {
-    LinkReader r (bytes, numBytes);
+    input = nullptr;
     windowXRequest = r.readInt16();
     windowYRequest = r.readInt16();
 
-    changeBytes = takeRecords (r, EngineParamChange::wireSize, numChanges);
-    if (changeBytes == nullptr)
+    if (! changes.read (r))
         return false;
 
     numSamples = r.readInt16();
@@ -128,16 +94,11 @@ bool BlockMessage::parse (const uint8_t* bytes, size_t numBytes)
 
     hasAudio = audioFlag == 1;
     audioBytes = nullptr;
-    if (hasAudio && (audioBytes = r.take ((size_t) numChannels * (size_t) numSamples * 4)) == nullptr)
+    if (hasAudio && (audioBytes = r.take (audioSize (numChannels, numSamples))) == nullptr)
         return false;
 
-    if (! takeMidi (r, midiBytes, numMidiBytes))
-        return false;
-
-    return position.read (r) && r.getRemaining() == 0;
+    return midi.read (r) && position.read (r) && r.getRemaining() == 0;
 }
-
-EngineParamChange BlockMessage::getChange (int i) const   { return changeAt (changeBytes, i); }
 
 void BlockMessage::copyChannel (int c, float* dest) const
 {
@@ -147,36 +108,33 @@ void BlockMessage::copyChannel (int c, float* dest) const
         std::fill (dest, dest + numSamples, 0.0f);
 }
 
-//==============================================================================
-void BlockReply::write (LinkWriter& w, const uint8_t* midi, size_t numMidi,
-                        const juce::AudioBuffer<float>& output, int numChannels, int numSamples,
-                        const EngineParamChange* changes, int numChanges,
-                        int16_t flags, int16_t windowX, int16_t windowY)
+size_t BlockMessage::wireSize (int channels, int samples, bool withAudio, int numChanges, size_t numMidiBytes)
 {
-    numMidi = juce::jmin (numMidi, BlockMessage::maxMidiBytes);
-    w.writeInt16 ((int16_t) numMidi);
-    w.writeBytes (midi, numMidi);
+    return 4 + ParamChangeList::wireSize (numChanges) + 4 + (withAudio ? audioSize (channels, samples) : 0)
+         + 2 + numMidiBytes + HostPositionRecord::wireSize;
+}
+
+//==============================================================================
+void BlockReply::write (LinkWriter& w) const
+{
+    midi.write (w);
     writeAudio (w, output, numChannels, 0, numSamples);
-    writeChanges (w, changes, numChanges);
+    changes.write (w);
     w.writeInt16 (flags);
     w.writeInt16 (windowX);
     w.writeInt16 (windowY);
 }
 
-bool BlockReply::parse (const uint8_t* bytes, size_t numBytes, int channels, int samples)
+bool BlockReply::read (LinkReader& r)
 {
-    LinkReader r (bytes, numBytes);
-    if (! takeMidi (r, midiBytes, numMidiBytes))
+    output = nullptr;
+    if (! midi.read (r))
         return false;
 
-    numChannels = juce::jmax (0, channels);
-    numSamples = juce::jmax (0, samples);
-    audioBytes = r.take ((size_t) numChannels * (size_t) numSamples * 4);
-    if (audioBytes == nullptr)
-        return false;
-
-    changeBytes = takeRecords (r, EngineParamChange::wireSize, numChanges);
-    if (changeBytes == nullptr)
+    numChannels = juce::jmax (0, numChannels);
+    numSamples = juce::jmax (0, numSamples);
+    audioBytes = r.take (audioSize (numChannels, numSamples));
+    if (audioBytes == nullptr || ! changes.read (r))
         return false;
 
     flags = r.readInt16();
@@ -185,6 +143,9 @@ bool BlockReply::parse (const uint8_t* bytes, size_t numBytes, int channels, int
     return ! r.hasFailed() && r.getRemaining() == 0;
 }
 
-EngineParamChange BlockReply::getChange (int i) const   { return changeAt (changeBytes, i); }
-
 void BlockReply::copyChannel (int c, float* dest) const   { readChannel (audioBytes, c, numSamples, dest); }
+
+size_t BlockReply::wireSize (int channels, int samples, int numChanges, size_t numMidiBytes)
+{
+    return 2 + numMidiBytes + audioSize (channels, samples) + ParamChangeList::wireSize (numChanges) + 6;
+}

@@ -1,74 +1,76 @@
 #pragma once
 
-#include "EngineParamChange.h"
 #include "HostPositionRecord.h"
+#include "MidiEventBytes.h"
+#include "ParamChangeList.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <vector>
 
 class LinkWriter;
+class LinkReader;
 
-/** The body of one block message on the audio pipe (shell to engine).
+/** The body of one block message on the audio pipe (shell to engine): window request, parameter changes,
+    the block's size, its input audio when not silent, its MIDI and the host's position.
 
-    The shell fills it and writes it; the engine parses received bytes into it. Parsed views point into the
-    received buffer, which must outlive them. */
+    The shell fills it and writes it; the engine reads received bytes into it. What was read points into
+    the received bytes, which must outlive it. */
 struct BlockMessage
 {
-    /** The int16 fields bound a block: longer host blocks are split, longer MIDI is cut. */
+    /** The int16 sample count bounds a block: longer host blocks are split. */
     static constexpr int maxSamples = 32767;
-    static constexpr size_t maxMidiBytes = 32767;
-    static constexpr int maxChanges = 32767;
 
     int16_t windowXRequest = -1, windowYRequest = -1;
+    ParamChangeList changes;
     int16_t numSamples = 0;
     uint8_t numChannels = 0;
     bool hasAudio = false;
+    MidiEventBytes midi;
     HostPositionRecord position;
 
-    // Parsed views (engine side).
-    const uint8_t* changeBytes = nullptr;
-    int numChanges = 0;
-    const uint8_t* audioBytes = nullptr;     // numChannels x numSamples float32, channel by channel
-    const uint8_t* midiBytes = nullptr;
-    size_t numMidiBytes = 0;
+    // The audio: a host buffer when writing (channels it lacks travel as silence), the received bytes
+    // (numChannels x numSamples float32, channel by channel) when read.
+    const juce::AudioBuffer<float>* input = nullptr;
+    int inputStart = 0;
+    const uint8_t* audioBytes = nullptr;
 
-    /** Writes a body. changes beyond maxChanges are not written (the caller keeps them for the next block);
-        input may hold fewer channels than numChannels (the rest are silent). */
-    static void write (LinkWriter&, int16_t windowXRequest, int16_t windowYRequest,
-                       const EngineParamChange* changes, int numChanges,
-                       const juce::AudioBuffer<float>& input, int numChannels, int startSample, int numSamples,
-                       const uint8_t* midi, size_t numMidiBytes, const HostPositionRecord&);
+    /** Sets the size and the audio from a host buffer; hasAudio when its peak is not 0 (a NaN counts as
+        audio: the engine should see what the host sent). */
+    void setInput (const juce::AudioBuffer<float>&, int numChannels, int startSample, int numSamples);
 
-    /** Parses and validates a received body: counts non-negative, every part present, MIDI well-formed,
-        nothing left over. */
-    bool parse (const uint8_t* bytes, size_t numBytes);
+    void write (LinkWriter&) const;
 
-    EngineParamChange getChange (int i) const;
-    /** Copies channel c of the audio into dest (numSamples floats). */
+    /** Reads and validates a body: counts non-negative, every part present, MIDI well-formed, nothing left
+        over. */
+    bool read (LinkReader&);
+
+    /** Copies channel c of the received audio into dest (numSamples floats; silence without audio). */
     void copyChannel (int c, float* dest) const;
+
+    /** Bytes of a body of these sizes (without the sized block's marker and count). */
+    static size_t wireSize (int numChannels, int numSamples, bool withAudio, int numChanges, size_t numMidiBytes);
+
+    /** The largest absolute sample of a buffer's first numChannels channels in a range. */
+    static float peakOf (const juce::AudioBuffer<float>&, int numChannels, int startSample, int numSamples);
 };
 
 /** The block reply (engine to shell): MIDI, the processed audio, engine-side changes, flags, window position. */
 struct BlockReply
 {
+    MidiEventBytes midi;
+    /** The size of the block message answered: not on the wire, set before read. */
+    int numChannels = 0, numSamples = 0;
+    ParamChangeList changes;
     int16_t flags = 0;
     int16_t windowX = 0, windowY = 0;
 
-    const uint8_t* midiBytes = nullptr;
-    size_t numMidiBytes = 0;
-    const uint8_t* audioBytes = nullptr;
-    int numChannels = 0, numSamples = 0;
-    const uint8_t* changeBytes = nullptr;
-    int numChanges = 0;
+    const juce::AudioBuffer<float>* output = nullptr;   // writing: numChannels x numSamples from its start
+    const uint8_t* audioBytes = nullptr;                 // read
 
-    static void write (LinkWriter&, const uint8_t* midi, size_t numMidiBytes,
-                       const juce::AudioBuffer<float>& output, int numChannels, int numSamples,
-                       const EngineParamChange* changes, int numChanges,
-                       int16_t flags, int16_t windowX, int16_t windowY);
+    void write (LinkWriter&) const;
+    /** Reads a reply to a block message of numChannels x numSamples. */
+    bool read (LinkReader&);
 
-    /** Parses a reply to a block message of numChannels x numSamples. */
-    bool parse (const uint8_t* bytes, size_t numBytes, int numChannels, int numSamples);
-
-    EngineParamChange getChange (int i) const;
     void copyChannel (int c, float* dest) const;
+
+    static size_t wireSize (int numChannels, int numSamples, int numChanges, size_t numMidiBytes);
 };

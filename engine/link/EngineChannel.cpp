@@ -1,31 +1,83 @@
 #include "EngineChannel.h"
 #include "EngineProtocol.h"
-#include "LinkBytes.h"
+#include "LinkScalar.h"
+#include "MMonotonicClock.h"
+
+#include <cstring>
+#include <limits>
 
 namespace
 {
-    juce::int64 nowMs()   { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); }
+    /** Reads taken straight into the destination from this size on, past the inbox. */
+    constexpr size_t inboxBytes = (size_t) 1 << 16;
+}
 
-    /** Remaining time of a deadline; always at least 0. */
-    int remainingMs (juce::int64 deadline)   { return (int) juce::jmax ((juce::int64) 0, deadline - nowMs()); }
+EngineChannel::EngineChannel()
+{
+    inbox.resize (inboxBytes);
+}
+
+void EngineChannel::reserve (size_t numBytes)
+{
+    buffer.reserve (numBytes);
+    frame.reserve (juce::jmin (numBytes, maxFramedBytes) + 5);
+    scratch.reserve (64);
+}
+
+size_t EngineChannel::takePending (uint8_t* dest, size_t numBytes) noexcept
+{
+    const auto n = juce::jmin (numBytes, inboxEnd - inboxStart);
+    if (n > 0)
+    {
+        std::memcpy (dest, inbox.data() + inboxStart, n);
+        inboxStart += n;
+    }
+    if (inboxStart == inboxEnd)
+        inboxStart = inboxEnd = 0;
+    return n;
+}
+
+int EngineChannel::fill (int timeOutMs)
+{
+    if (inboxStart == inboxEnd)
+        inboxStart = inboxEnd = 0;
+
+    const auto room = inbox.size() - inboxEnd;
+    const int n = pipe.readSome (inbox.data() + inboxEnd, (int) room, timeOutMs);
+    if (n > 0)
+        inboxEnd += (size_t) n;
+    return n;
 }
 
 EngineChannel::Result EngineChannel::read (void* dest, size_t numBytes, int timeOutMs)
 {
     auto* p = static_cast<uint8_t*> (dest);
-    size_t done = 0;
-    const auto deadline = nowMs() + timeOutMs;
+    size_t done = takePending (p, numBytes);
+    const MMonotonicClock::Deadline deadline (timeOutMs);
 
     while (done < numBytes)
     {
-        auto n = pipe.read (p + done, (int) (numBytes - done), remainingMs (deadline));
+        const auto remaining = deadline.remainingMs();
+        int n;
+
+        // Large fields go straight to their place; small ones through the inbox, with whatever follows them.
+        if (numBytes - done >= inbox.size() / 2)
+        {
+            n = pipe.read (p + done, (int) juce::jmin (numBytes - done, (size_t) std::numeric_limits<int>::max()), remaining);
+            if (n > 0)
+                done += (size_t) n;
+        }
+        else
+        {
+            n = fill (remaining);
+            if (n > 0)
+                done += takePending (p + done, numBytes - done);
+        }
 
         if (n < 0)
             return Result::failed;
 
-        done += (size_t) n;
-
-        if (done < numBytes && nowMs() >= deadline)
+        if (done < numBytes && deadline.remainingMs() == 0)
             return done == 0 ? Result::timedOut : Result::failed;
     }
 
@@ -34,58 +86,38 @@ EngineChannel::Result EngineChannel::read (void* dest, size_t numBytes, int time
 
 bool EngineChannel::write (const void* source, size_t numBytes, int timeOutMs)
 {
-    auto* p = static_cast<const uint8_t*> (source);
-    size_t done = 0;
-    const auto deadline = nowMs() + timeOutMs;
-
-    while (done < numBytes)
-    {
-        auto n = pipe.write (p + done, (int) (numBytes - done), remainingMs (deadline));
-
-        if (n < 0)
-            return false;
-
-        done += (size_t) n;
-
-        if (done < numBytes && nowMs() >= deadline)
-            return false;
-    }
-
-    return true;
-}
-
-bool EngineChannel::readInt16 (int16_t& value, int timeOutMs)
-{
-    uint8_t b[2];
-    if (! readAll (b, 2, timeOutMs))
+    if (numBytes > (size_t) std::numeric_limits<int>::max())
         return false;
 
-    LinkReader r (b, 2);
-    value = r.readInt16();
-    return true;
-}
-
-bool EngineChannel::writeInt16 (int16_t value, int timeOutMs)
-{
-    const uint8_t b[2] = { (uint8_t) value, (uint8_t) ((uint16_t) value >> 8) };
-    return write (b, 2, timeOutMs);
+    return pipe.write (source, (int) numBytes, timeOutMs) == (int) numBytes;
 }
 
 bool EngineChannel::readSlices (void* dest, size_t numBytes)
 {
     auto* p = static_cast<uint8_t*> (dest);
-    size_t done = 0;
+    size_t done = takePending (p, numBytes);
 
     for (int call = 0; call < EngineProtocol::maxSliceCalls && done < numBytes; ++call)
     {
-        if (! alive())
-            return false;
+        const auto left = numBytes - done;
+        int n;
 
-        auto n = pipe.read (p + done, (int) (numBytes - done), EngineProtocol::sliceTimeOutMs);
+        if (left >= inbox.size() / 2)
+        {
+            n = pipe.read (p + done, (int) juce::jmin (left, (size_t) std::numeric_limits<int>::max()),
+                           EngineProtocol::sliceTimeOutMs);
+            if (n > 0)
+                done += (size_t) n;
+        }
+        else
+        {
+            n = fill (EngineProtocol::sliceTimeOutMs);
+            if (n > 0)
+                done += takePending (p + done, left);
+        }
+
         if (n < 0)
             return false;
-
-        done += (size_t) n;
     }
 
     return done == numBytes;
@@ -98,10 +130,8 @@ bool EngineChannel::writeSlices (const void* source, size_t numBytes)
 
     for (int call = 0; call < EngineProtocol::maxSliceCalls && done < numBytes; ++call)
     {
-        if (! alive())
-            return false;
-
-        auto n = pipe.write (p + done, (int) (numBytes - done), EngineProtocol::sliceTimeOutMs);
+        const auto n = pipe.write (p + done, (int) juce::jmin (numBytes - done, (size_t) std::numeric_limits<int>::max()),
+                                   EngineProtocol::sliceTimeOutMs);
         if (n < 0)
             return false;
 
@@ -116,28 +146,58 @@ bool EngineChannel::writeBlock (const void* data, size_t numBytes, int countTime
     if (numBytes > (size_t) std::numeric_limits<int32_t>::max())
         return false;
 
-    if (marker >= 0 && ! writeByte ((uint8_t) marker, markerTimeOutMs))
+    {
+        LinkWriter w (frame);
+        if (marker >= 0)
+            w.writeUint8 ((uint8_t) marker);
+        BlockCount { (int32_t) numBytes }.write (w);
+    }
+
+    const auto headerBytes = frame.size();
+    const int headerTimeOutMs = countTimeOutMs + (marker >= 0 ? markerTimeOutMs : 0);
+
+    if (numBytes > maxFramedBytes)
+        return write (frame.data(), headerBytes, headerTimeOutMs) && writeSlices (data, numBytes);
+
+    // Header and payload in one write: the reader wakes once, for the whole message.
+    {
+        LinkWriter w (frame, true);
+        w.writeBytes (data, numBytes);
+    }
+
+    const int n = pipe.write (frame.data(), (int) frame.size(), headerTimeOutMs + EngineProtocol::sliceTimeOutMs);
+    if (n < (int) headerBytes)
         return false;
 
-    uint8_t count[4];
-    for (int i = 0; i < 4; ++i)
-        count[i] = (uint8_t) ((uint32_t) numBytes >> (8 * i));
+    return writeSlices (frame.data() + n, frame.size() - (size_t) n);
+}
 
-    return write (count, 4, countTimeOutMs) && writeSlices (data, numBytes);
+bool EngineChannel::receive (EngineString& text, int timeOutMs)
+{
+    LinkInt16 count;
+    if (! receive (count, timeOutMs) || count.value < 0 || count.value > EngineProtocol::maxStringBytes)
+        return false;
+
+    // The count once more in front of the bytes, so the one reader of the format decodes them.
+    LinkWriter w (scratch);
+    count.write (w);
+    w.writeZeros ((size_t) count.value);
+    if (count.value > 0 && ! readAll (scratch.data() + LinkInt16::wireSize, (size_t) count.value, timeOutMs))
+        return false;
+
+    LinkReader r (scratch);
+    return text.read (r);
 }
 
 bool EngineChannel::readBlock (int countTimeOutMs, size_t maxBytes)
 {
-    uint8_t countBytes[4];
-    if (! readAll (countBytes, 4, countTimeOutMs))
+    BlockCount count;
+    if (! receive (count, countTimeOutMs))
         return false;
 
-    LinkReader r (countBytes, 4);
-    auto count = r.readInt32();
-
-    if (count < 0 || (size_t) count > maxBytes)
+    if (count.value < 0 || (size_t) count.value > maxBytes)
         return false;
 
-    buffer.resize ((size_t) count);
+    buffer.resize ((size_t) count.value);
     return readSlices (buffer.data(), buffer.size());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineCommands.h"
+
 #include <cstdint>
 
 /** Constants of the shell–engine link: both ends include this one definition. */
@@ -10,12 +12,7 @@ namespace EngineProtocol
     /** A handshake byte above this and not equal to version is a version mismatch; at or below, a failed start. */
     constexpr uint8_t lowestMismatchByte = 40;
 
-    // Pipe names: the link identifier followed by these.
-    constexpr const char* controlPipeSuffix = "MM";
-    constexpr const char* statePipeSuffix   = "MGS";
-    constexpr const char* audioPipeSuffix   = "MP";
-    constexpr const char* imagePipeSuffix   = "ED";
-    constexpr const char* inputPipeSuffix   = "M";
+    // The five pipes' names are the link identifier followed by a suffix: EnginePipes.h.
 
     constexpr const char* handOffPrefix = "RD";
     constexpr const char* handOffSuffix = ".dat";
@@ -46,26 +43,45 @@ namespace EngineProtocol
 
     /** "No window position requested" in a block message. */
     constexpr int16_t noWindowRequest = -1;
+
+    /** The engine's handshake write after start-up. */
+    constexpr int handshakeTimeOutMs = 10000;
 }
 
-/** One byte on the control pipe, sent by the shell. */
-enum class EngineCommand : uint8_t
+/** Time-outs of the audio, state, image and input pipes (the control pipe's: EngineCommands.h). Each names
+    the end that waits and what it waits for. */
+namespace EngineTimeOuts
 {
-    getParameterValue = 12,
-    getParameterName  = 13,
-    getParameterLabel = 14,
-    getParameterText  = 15,
-    setState          = 16,
-    getState          = 17,
-    ping              = 18,
-    getProgramName    = 19,
-    getCurrentProgram = 20,
-    setCurrentProgram = 21,
-    openEditor        = 22,
-    quit              = 23,
-    closeEditor       = 24,
-    filesDropped      = 25
-};
+    // Audio pipe, engine end.
+    constexpr int engineMessageByteMs = 250;   // waiting for the next message; a time-out only waits again
+    constexpr int enginePrepareFieldMs = 1000;
+    constexpr int engineBlockCountMs = 400;    // count of a block message or state upload
+    constexpr int engineReplyMarkerMs = 500;
+    constexpr int engineReplyCountMs = 100;
+
+    // Audio pipe, shell end.
+    constexpr int shellBlockFieldMs = 100;     // the marker, the count, the prepare message
+    constexpr int shellReplyMarkerReadMs = 100;
+    constexpr int shellReplyMarkerReads = 41;  // the engine may take a while over a large block
+    constexpr int shellReplyCountMs = 400;
+
+    // State pipe.
+    constexpr int shellPollMs = 1000;          // the poll byte and the reply count
+    constexpr int enginePollWaitMs = 1000;
+    constexpr int enginePollCountMs = 100;
+
+    // Image pipe.
+    constexpr int engineFrameRequestWaitMs = 1000;
+    constexpr int engineLoadingReplyMs = 6000;
+    constexpr int engineFrameWidthMs = 2000;
+    constexpr int shellFrameMs = 1000;
+
+    // Input pipe.
+    constexpr int engineInputMarkerWaitMs = 100;
+    constexpr int engineInputEventMs = 1000;
+}
+
+// The control pipe's commands, with their request fields, replies and time-outs: EngineCommands.h.
 
 /** Bits of the int16 flags in a block reply. */
 namespace EngineReplyFlags

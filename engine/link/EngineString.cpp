@@ -1,6 +1,7 @@
 #include "EngineString.h"
 #include "EngineProtocol.h"
 #include "LinkBytes.h"
+#include "LinkText.h"
 
 juce::String EngineString::limit (const juce::String& text)
 {
@@ -18,7 +19,7 @@ juce::String EngineString::limit (const juce::String& text)
     return juce::String::fromUTF8 (utf8, cut);
 }
 
-void EngineString::write (LinkWriter& w, const juce::String& text)
+void EngineString::write (LinkWriter& w) const
 {
     auto limited = limit (text);
     auto numBytes = (int) limited.getNumBytesAsUTF8();
@@ -26,10 +27,16 @@ void EngineString::write (LinkWriter& w, const juce::String& text)
     w.writeBytes (limited.toRawUTF8(), (size_t) numBytes);
 }
 
-juce::String EngineString::decode (const void* bytes, int numBytes)
+bool EngineString::read (LinkReader& r)
 {
-    if (bytes == nullptr || numBytes <= 0)
-        return {};
+    const auto count = r.readInt16();
+    if (r.hasFailed() || count < 0 || count > EngineProtocol::maxStringBytes)
+        return false;
 
-    return juce::String::fromUTF8 (static_cast<const char*> (bytes), numBytes);
+    auto* bytes = r.take ((size_t) count);
+    if (bytes == nullptr)
+        return false;
+
+    text = LinkText::fromUtf8 (bytes, (size_t) count);
+    return true;
 }

@@ -4,15 +4,19 @@
 #include <cstdint>
 
 class LinkWriter;
+class LinkReader;
 
 /** A text reply on the control pipe: int16 byte count (0..1024), then that many UTF-8 bytes. */
-namespace EngineString
+struct EngineString
 {
+    juce::String text;
+
     /** The UTF-8 bytes that travel for text: cut to at most 1024 bytes, never inside a character. */
-    juce::String limit (const juce::String& text);
+    static juce::String limit (const juce::String& text);
 
-    void write (LinkWriter&, const juce::String& text);
+    void write (LinkWriter&) const;
 
-    /** Decodes received bytes (invalid UTF-8 is replaced by the framework's rules). */
-    juce::String decode (const void* bytes, int numBytes);
-}
+    /** Reads the count and the bytes. False when the count is outside 0..1024 or the bytes are short; bytes
+        that are not valid UTF-8 are consumed and read as an empty text. */
+    bool read (LinkReader&);
+};

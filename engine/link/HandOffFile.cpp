@@ -1,6 +1,7 @@
 #include "HandOffFile.h"
 #include "EngineProtocol.h"
 #include "LinkBytes.h"
+#include "LinkText.h"
 #include "MFileReader.h"
 
 #include <cmath>
@@ -10,10 +11,8 @@ juce::File HandOffFile::locate (const juce::File& engineFolder, const juce::Stri
     return engineFolder.getChildFile (EngineProtocol::handOffPrefix + linkIdentifier + EngineProtocol::handOffSuffix);
 }
 
-std::vector<uint8_t> HandOffFile::encode() const
+void HandOffFile::write (LinkWriter& w) const
 {
-    std::vector<uint8_t> bytes;
-    LinkWriter w (bytes);
     w.writeBool (false);
     w.writeBool (false);
     w.writeBool (false);
@@ -24,28 +23,27 @@ std::vector<uint8_t> HandOffFile::encode() const
     w.writeInt16 (windowX);
     w.writeInt16 (windowY);
     w.writeBool (isStandalone);
-    return bytes;
 }
 
-HandOffFile HandOffFile::decode (const void* data, size_t size)
+bool HandOffFile::read (LinkReader& r)
 {
-    HandOffFile h;
-    LinkReader r (data, size);
+    *this = {};
     r.take (3);
 
     auto rate = r.readFloat64();
     if (r.hasFailed())
-        return h;
+        return false;
     if (std::isfinite (rate) && rate > 0)
-        h.sampleRate = rate;
+        sampleRate = rate;
 
     // The text runs up to its zero byte; without one the file is cut short and the rest stays default.
-    auto* start = static_cast<const uint8_t*> (data) + r.getPosition();
-    auto* zero = static_cast<const uint8_t*> (std::memchr (start, 0, r.getRemaining()));
+    const auto remaining = r.getRemaining();
+    auto* start = r.take (0);
+    auto* zero = start != nullptr ? static_cast<const uint8_t*> (std::memchr (start, 0, remaining)) : nullptr;
     if (zero == nullptr)
-        return h;
+        return false;
 
-    h.hostInfo = juce::String::fromUTF8 (reinterpret_cast<const char*> (start), (int) (zero - start));
+    hostInfo = LinkText::fromUtf8 (start, (size_t) (zero - start));
     r.take ((size_t) (zero - start) + 1);
 
     auto flags = r.readInt16();
@@ -53,31 +51,35 @@ HandOffFile HandOffFile::decode (const void* data, size_t size)
     auto y = r.readInt16();
     auto standalone = r.readBool();
 
-    if (! r.hasFailed())
-    {
-        h.windowFlags = flags;
-        h.windowX = x;
-        h.windowY = y;
-        h.isStandalone = standalone;
-    }
+    if (r.hasFailed())
+        return false;
 
-    return h;
+    windowFlags = flags;
+    windowX = x;
+    windowY = y;
+    isStandalone = standalone;
+    return true;
 }
 
 bool HandOffFile::writeTo (const juce::File& file) const
 {
     file.deleteFile();
-    auto bytes = encode();
+    std::vector<uint8_t> bytes;
+    LinkWriter w (bytes);
+    write (w);
     return file.replaceWithData (bytes.data(), bytes.size());
 }
 
 HandOffFile HandOffFile::readFrom (const juce::File& file)
 {
+    HandOffFile h;
     juce::MemoryBlock data;
-    if (! MFileReader::read (file, { MFileReader::handOffMaxBytes }, data).wasOk())
-        return {};
-
-    return decode (data.getData(), data.getSize());
+    if (MFileReader::read (file, { MFileReader::handOffMaxBytes }, data).wasOk())
+    {
+        LinkReader r (data);
+        h.read (r);
+    }
+    return h;
 }
 
 juce::String HandOffFile::makeHostInfo (const juce::Time& now, bool standalone, bool vst3)

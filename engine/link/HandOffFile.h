@@ -3,6 +3,9 @@
 #include <juce_core/juce_core.h>
 #include <cstdint>
 
+class LinkWriter;
+class LinkReader;
+
 /** The one-shot file "RD<identifier>.dat" beside the engine program: the shell's set-up for the engine. */
 struct HandOffFile
 {
@@ -19,11 +22,12 @@ struct HandOffFile
     static juce::File locate (const juce::File& engineFolder, const juce::String& linkIdentifier);
 
     /** The file's bytes: three reserved bools, float64, zero-terminated UTF-8, three int16, bool. */
-    std::vector<uint8_t> encode() const;
+    void write (LinkWriter&) const;
 
     /** Reads what the bytes hold; a missing or short field keeps its default (so the sample rate stays
-        44100 unless a whole, positive, finite rate was read). */
-    static HandOffFile decode (const void* data, size_t size);
+        44100 unless a whole, positive, finite rate was read), and a host text that is not UTF-8 reads as
+        empty. True when every field was there. */
+    bool read (LinkReader&);
 
     /** Replaces the file (deleting any old one first). */
     bool writeTo (const juce::File&) const;

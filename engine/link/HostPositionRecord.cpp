@@ -90,7 +90,8 @@ juce::AudioPlayHead::PositionInfo HostPositionRecord::toPositionInfo() const
     info.setPpqPosition (ppqPosition);
     info.setPpqPositionOfLastBarStart (ppqPositionOfLastBarStart);
 
-    if (frameRate != juce::AudioPlayHead::fpsUnknown)
+    // Only the framework's own frame-rate values become its enum; anything else from the wire is unknown.
+    if (frameRate >= juce::AudioPlayHead::fps23976 && frameRate <= juce::AudioPlayHead::fps60drop)
         info.setFrameRate (juce::AudioPlayHead::FrameRate ((juce::AudioPlayHead::FrameRateType) frameRate));
 
     info.setIsPlaying (isPlaying != 0);

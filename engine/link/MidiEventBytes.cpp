@@ -1,8 +1,8 @@
 #include "MidiEventBytes.h"
 #include "LinkBytes.h"
 
-size_t MidiEventBytes::write (LinkWriter& w, const juce::MidiBuffer& midi, size_t maxBytes,
-                              const std::function<bool (const juce::MidiMessageMetadata&)>& keep)
+size_t MidiEventBytes::appendEvents (LinkWriter& w, const juce::MidiBuffer& midi, size_t maxTotal,
+                                     const std::function<bool (const juce::MidiMessageMetadata&)>& keep)
 {
     size_t total = 0;
 
@@ -12,7 +12,7 @@ size_t MidiEventBytes::write (LinkWriter& w, const juce::MidiBuffer& midi, size_
             continue;
 
         auto size = eventSize (meta.numBytes);
-        if (meta.numBytes <= 0 || total + size > maxBytes)
+        if (meta.numBytes <= 0 || total + size > maxTotal)
             break;
 
         w.writeInt32 ((int32_t) meta.samplePosition);
@@ -24,9 +24,27 @@ size_t MidiEventBytes::write (LinkWriter& w, const juce::MidiBuffer& midi, size_
     return total;
 }
 
-bool MidiEventBytes::isValid (const uint8_t* bytes, size_t numBytes)
+void MidiEventBytes::write (LinkWriter& w) const
 {
-    LinkReader r (bytes, numBytes);
+    const auto n = juce::jmin (numBytes, maxBytes);
+    w.writeInt16 ((int16_t) n);
+    w.writeBytes (bytes, n);
+}
+
+bool MidiEventBytes::read (LinkReader& r)
+{
+    const auto count = r.readInt16();
+    if (r.hasFailed() || count < 0)
+        return false;
+
+    numBytes = (size_t) count;
+    bytes = r.take (numBytes);
+    return bytes != nullptr && isValid (bytes, numBytes);
+}
+
+bool MidiEventBytes::isValid (const uint8_t* data, size_t size)
+{
+    LinkReader r (data, size);
     int32_t lastPosition = 0;
 
     while (r.getRemaining() > 0)
@@ -43,10 +61,10 @@ bool MidiEventBytes::isValid (const uint8_t* bytes, size_t numBytes)
     return true;
 }
 
-bool MidiEventBytes::readInto (juce::MidiBuffer& midi, const uint8_t* bytes, size_t numBytes)
+void MidiEventBytes::addTo (juce::MidiBuffer& midi, int offset, int limit) const
 {
-    if (! isValid (bytes, numBytes))
-        return false;
+    if (limit < 0)
+        offset = 0;
 
     LinkReader r (bytes, numBytes);
 
@@ -54,8 +72,10 @@ bool MidiEventBytes::readInto (juce::MidiBuffer& midi, const uint8_t* bytes, siz
     {
         auto position = r.readInt32();
         auto length = r.readUint16();
-        midi.addEvent (r.take (length), (int) length, (int) position);
-    }
+        auto* data = r.take (length);
+        if (data == nullptr || (limit >= 0 && position >= limit))
+            break;   // read is validated; events are in time order, so the rest are past the limit too
 
-    return true;
+        midi.addEvent (data, (int) length, (int) position + offset);
+    }
 }

@@ -5,17 +5,26 @@
 #include <algorithm>
 #include <cmath>
 
-void PrepareMessage::write (LinkWriter& w, double rate, int size)
+PrepareMessage::PrepareMessage (double rate, int size)
+    : sampleRate (rate), blockSize ((int16_t) std::clamp (size, 0, 32767))
 {
-    w.writeUint8 (EngineProtocol::prepareMessage);
-    w.writeFloat64 (rate);
-    w.writeInt16 ((int16_t) std::clamp (size, 0, 32767));
 }
 
-bool PrepareMessage::parseFields (const uint8_t* fields)
+void PrepareMessage::write (LinkWriter& w) const
 {
-    LinkReader r (fields, fieldBytes);
+    w.writeUint8 (EngineProtocol::prepareMessage);
+    w.writeFloat64 (sampleRate);
+    w.writeInt16 (blockSize);
+}
+
+bool PrepareMessage::read (LinkReader& r)
+{
     sampleRate = r.readFloat64();
     blockSize = r.readInt16();
+    return ! r.hasFailed();
+}
+
+bool PrepareMessage::isUsable() const
+{
     return std::isfinite (sampleRate) && sampleRate > 0 && blockSize > 0;
 }

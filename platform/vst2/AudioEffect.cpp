@@ -66,7 +66,8 @@ VstIntPtr AudioEffect::dispatcher (VstInt32 opcode, VstInt32 index, VstIntPtr va
     switch (opcode)
     {
         case effOpen:  open();  return 0;
-        case effClose: close(); return 0;
+        case effClose: close(); return 1;
+        case effIdentify: return CCONST ('N', 'v', 'E', 'f'); // what 1.0 hosts expect of any effect
 
         case effSetProgram:
             if (value >= 0 && value < numPrograms)
@@ -93,7 +94,7 @@ VstIntPtr AudioEffect::dispatcher (VstInt32 opcode, VstInt32 index, VstIntPtr va
             answerText (ptr, kVstMaxParamStrLen, [this, index] (char* t) { getParameterDisplay (index, t); });
             return 0;
         case effGetParamName:
-            answerText (ptr, kVstMaxParamStrLen, [this, index] (char* t) { getParameterName (index, t); });
+            answerText (ptr, kParamNameChars, [this, index] (char* t) { getParameterName (index, t); });
             return 0;
 
         case effSetSampleRate:

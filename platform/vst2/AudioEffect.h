@@ -15,8 +15,12 @@
 //     which makes "<dir>/<name>.so" (no "lib" prefix), exporting only VSTPluginMain and main.
 //
 // What the layer guarantees to hosts
-//   - Texts the interface bounds are cut to their limit and terminated: parameter name, label and display
-//     8 characters, program names 24, effect name 32, vendor and product 64 (each plus the terminator).
+//   - Texts the interface bounds are cut to their limit and terminated: parameter label and display
+//     8 characters, parameter name kParamNameChars (hosts give room for more than the nominal 8; a plug-in
+//     that wants 8 cuts its own names), program names 24, effect name 32, vendor and product 64 (each plus
+//     the terminator).
+//   - Interface defaults: category unknown (0) unless the effect is a synth, effIdentify answers 'NvEf',
+//     effClose answers 1.
 //     The plug-in's virtual writes into a scratch buffer of kScratchTextSize bytes, never into the host's.
 //   - setParameter / getParameter from the host with an index outside 0..numParams-1 are ignored / give 0.
 //     Name, label and display requests pass every index on, so a plug-in chooses its own text for them.
@@ -102,6 +106,8 @@ public:
 
     // Size of the scratch buffer the plug-in's text virtuals write into.
     static constexpr int kScratchTextSize = 256;
+    // Longest parameter name handed to a host: the interface's extended parameter-name length.
+    static constexpr int kParamNameChars = 32;
 
 protected:
     void setFlag (VstIntPtr flag, bool state) noexcept;

@@ -9,7 +9,8 @@ AudioEffectX::~AudioEffectX() = default;
 
 VstPlugCategory AudioEffectX::getPlugCategory()
 {
-    return (cEffect.flags & effFlagsIsSynth) != 0 ? kPlugCategSynth : kPlugCategEffect;
+    // As the interface's own default: an effect that names no category is "unknown".
+    return (cEffect.flags & effFlagsIsSynth) != 0 ? kPlugCategSynth : kPlugCategUnknown;
 }
 
 bool AudioEffectX::getSpeakerArrangement (VstSpeakerArrangement** input, VstSpeakerArrangement** output)

@@ -424,3 +424,56 @@ TEST_F (NamedPipeProcessTest, KilledPeerFailsReadAndWrite)
     EXPECT_EQ (creator.write (&byte, 1, 5000), -1);
     EXPECT_FALSE (sigpipePending());
 }
+
+TEST_F (NamedPipeProcessTest, AWatchedPeerProcessThatEndsEndsTheWaitsAtOnce)
+{
+    // The pipe's other end stays open in this process (as an end inherited elsewhere would), so only the
+    // watched process tells that the peer is gone: without the watch these waits would run their time-out.
+    connect ("watched");
+    startPeer ({ "sleep", "600000" });
+    creator.setPeerProcess (&peer);
+    ASSERT_TRUE (peer.kill());
+
+    uint8_t byte = 0;
+    EXPECT_EQ (creator.read (&byte, 1, 60000), -1);
+    const auto block = makeTestPattern (tenMegabytes);
+    EXPECT_EQ (creator.write (block.data(), tenMegabytes, 60000), -1) << "a write into a full pipe ends too";
+
+    // Bytes that arrived before it ended are still handed out first.
+    ASSERT_EQ (opener.write ("ab", 2, 1000), 2);
+    char two[2] = {};
+    EXPECT_EQ (creator.readSome (two, 2, 60000), 2);
+    EXPECT_EQ (creator.read (&byte, 1, 60000), -1);
+    creator.setPeerProcess (nullptr);
+}
+
+TEST_F (NamedPipeTest, ReadSomeReturnsWhatHasArrivedInOneCall)
+{
+    connect();
+    ASSERT_EQ (opener.write ("abc", 3, 1000), 3);
+    char buffer[100] = {};
+    EXPECT_EQ (creator.readSome (buffer, (int) sizeof (buffer), 5000), 3);
+    EXPECT_EQ (juce::String (buffer, 3), "abc");
+    EXPECT_EQ (creator.readSome (buffer, (int) sizeof (buffer), 0), 0) << "nothing more: times out with 0";
+}
+
+TEST_F (NamedPipeTest, AHoldAroundManyWritesKeepsSigpipeOffTheThreadAndRestoresTheMask)
+{
+    connect();
+    uint8_t byte = 1;
+    ASSERT_EQ (creator.write (&byte, 1, 1000), 1);
+    ASSERT_EQ (opener.write (&byte, 1, 1000), 1);
+    opener.close();
+
+    sigset_t before {}, after {};
+    pthread_sigmask (SIG_SETMASK, nullptr, &before);
+    {
+        const MNamedPipe::SigpipeHold hold;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (creator.write (&byte, 1, 1000), -1);
+    }
+    pthread_sigmask (SIG_SETMASK, nullptr, &after);
+
+    EXPECT_FALSE (sigpipePending());
+    EXPECT_EQ (sigismember (&after, SIGPIPE), sigismember (&before, SIGPIPE));
+}

@@ -8,11 +8,13 @@
 // A change of parameter 1 to v is answered by engine changes {2: v / 2} and {7000: 0.75};
 // a change of parameter 3 by the display-changed flag and new parameter names.
 #include "BlockMessage.h"
-#include "EngineChannel.h"
+#include "EnginePipes.h"
 #include "EngineProtocol.h"
 #include "EngineString.h"
 #include "HandOffFile.h"
 #include "LinkBytes.h"
+#include "LinkScalar.h"
+#include "PrepareMessage.h"
 
 #include <atomic>
 #include <cstdio>
@@ -37,7 +39,7 @@ namespace
 
     struct Engine
     {
-        EngineChannel control, state, audio;
+        EngineChannel control, state, audio, image, input;
         std::mutex paramLock;
         std::map<int, float> values { { 5, 0.625f } };
         std::atomic<int> nameGeneration { 0 };
@@ -61,12 +63,15 @@ namespace
             return name;
         }
 
-        void writeString (const juce::String& text)
+        void writeString (const juce::String& text)   { control.send (EngineString { text }, 1000); }
+
+        bool readIndex (int16_t& index)
         {
-            std::vector<uint8_t> bytes;
-            LinkWriter w (bytes);
-            EngineString::write (w, text);
-            control.write (bytes.data(), bytes.size(), 1000);
+            LinkInt16 argument;
+            if (! control.receive (argument, 1000))
+                return false;
+            index = argument.value;
+            return true;
         }
 
         void keepState (const std::vector<uint8_t>& bytes, const char* how)
@@ -97,23 +102,20 @@ namespace
                 {
                     case EngineCommand::getParameterValue:
                     {
-                        if (! control.readInt16 (index, 1000)) return;
-                        std::vector<uint8_t> bytes;
-                        LinkWriter w (bytes);
-                        w.writeFloat32 (valueOf (index));
-                        control.write (bytes.data(), bytes.size(), 1000);
+                        if (! readIndex (index)) return;
+                        control.send (ParameterValueReply { valueOf (index) }, 1000);
                         break;
                     }
                     case EngineCommand::getParameterName:
-                        if (! control.readInt16 (index, 1000)) return;
+                        if (! readIndex (index)) return;
                         writeString (nameOf (index));
                         break;
                     case EngineCommand::getParameterLabel:
-                        if (! control.readInt16 (index, 1000)) return;
+                        if (! readIndex (index)) return;
                         writeString ("u" + juce::String (index % 10));
                         break;
                     case EngineCommand::getParameterText:
-                        if (! control.readInt16 (index, 1000)) return;
+                        if (! readIndex (index)) return;
                         writeString (juce::String (valueOf (index), 3));
                         break;
                     case EngineCommand::setState:
@@ -133,21 +135,21 @@ namespace
                     case EngineCommand::ping:
                         break;
                     case EngineCommand::getProgramName:
-                        if (! control.readInt16 (index, 1000)) return;
+                        if (! readIndex (index)) return;
                         writeString (index >= 0 && index < 128 ? "Program " + juce::String (index) : juce::String());
                         break;
                     case EngineCommand::getCurrentProgram:
-                        control.writeInt16 ((int16_t) currentProgram.load(), 2000);
+                        control.send (LinkInt16 { (int16_t) currentProgram.load() }, 2000);
                         break;
                     case EngineCommand::setCurrentProgram:
-                        if (! control.readInt16 (index, 1000)) return;
+                        if (! readIndex (index)) return;
                         if (index >= 0 && index < 128)
                             currentProgram = index;
                         log ("program " + juce::String (index));
                         break;
                     case EngineCommand::quit:
                         log ("quit");
-                        control.writeInt16 (0, 2000);
+                        control.send (LinkInt16 { 0 }, 2000);
                         quitting = true;
                         return;
                     default:
@@ -190,12 +192,9 @@ namespace
 
                 if (b == EngineProtocol::prepareMessage)
                 {
-                    uint8_t bytes[10];
-                    if (! audio.readAll (bytes, 10, 1000)) return;
-                    LinkReader rd (bytes, 10);
-                    const auto rate = rd.readFloat64();
-                    const auto size = rd.readInt16();
-                    log ("prepare " + juce::String (rate) + " " + juce::String (size));
+                    PrepareMessage prepare;
+                    if (! audio.receive (prepare, 1000)) return;
+                    log ("prepare " + juce::String (prepare.sampleRate) + " " + juce::String (prepare.blockSize));
                 }
                 else if (b == EngineProtocol::stateUpload)
                 {
@@ -207,16 +206,17 @@ namespace
                     if (! audio.readBlock (400, EngineProtocol::maxBlockBytes)) return;
 
                     BlockMessage m;
-                    if (! m.parse (audio.buffer.data(), audio.buffer.size()))
+                    LinkReader blockReader (audio.buffer);
+                    if (! m.read (blockReader))
                     {
                         log ("bad block");
                         return;
                     }
 
                     juce::String line ("block " + juce::String (m.numSamples) + " " + juce::String (m.numChannels));
-                    for (int i = 0; i < m.numChanges; ++i)
+                    for (int i = 0; i < m.changes.count; ++i)
                     {
-                        const auto c = m.getChange (i);
+                        const auto c = m.changes[i];
                         line << " change " << c.index << "=" << c.value;
                         {
                             const std::lock_guard<std::mutex> g (paramLock);
@@ -236,24 +236,16 @@ namespace
                         }
                     }
 
-                    juce::MidiBuffer midi;
                     juce::MidiBuffer received;
+                    m.midi.addTo (received);
                     int noteOns = 0;
-                    std::vector<uint8_t> midiCopy (m.midiBytes, m.midiBytes + m.numMidiBytes);
-                    juce::MidiBuffer parsed;
-                    // MIDI bytes are the framework's own buffer layout.
-                    LinkReader mr (midiCopy);
-                    while (mr.getRemaining() > 0)
+                    for (const auto meta : received)
                     {
-                        const auto pos = mr.readInt32();
-                        const auto len = mr.readUint16();
-                        auto* data = mr.take (len);
-                        if (data == nullptr) break;
-                        juce::String ev (" midi@" + juce::String (pos));
-                        for (int k = 0; k < len; ++k)
-                            ev << " " << juce::String::toHexString ((int) data[k]);
+                        juce::String ev (" midi@" + juce::String (meta.samplePosition));
+                        for (int k = 0; k < meta.numBytes; ++k)
+                            ev << " " << juce::String::toHexString ((int) meta.data[k]);
                         line << ev;
-                        if ((data[0] & 0xf0) == 0x90 && len >= 3 && data[2] > 0)
+                        if ((meta.data[0] & 0xf0) == 0x90 && meta.numBytes >= 3 && meta.data[2] > 0)
                             ++noteOns;
                     }
                     log (line);
@@ -268,14 +260,21 @@ namespace
                             d[s] = 0.5f * d[s] + offset;
                     }
 
-                    std::vector<uint8_t> reply;
-                    LinkWriter w (reply);
-                    BlockReply::write (w, nullptr, 0, buffer, m.numChannels, m.numSamples,
-                                       engineChanges.data(), (int) engineChanges.size(), flags, 0, 0);
+                    BlockReply reply;
+                    reply.output = &buffer;
+                    reply.numChannels = m.numChannels;
+                    reply.numSamples = m.numSamples;
+                    reply.changes.records = engineChanges.data();
+                    reply.changes.count = (int) engineChanges.size();
+                    reply.flags = flags;
+                    {
+                        LinkWriter w (audio.buffer);
+                        reply.write (w);
+                    }
                     engineChanges.clear();
                     flags = 0;
 
-                    if (! audio.writeBlock (reply.data(), reply.size(), 100, EngineProtocol::blockMessage, 500))
+                    if (! audio.writeBuffer (100, EngineProtocol::blockMessage, 500))
                         return;
                 }
             }
@@ -298,12 +297,7 @@ int main (int argc, char** argv)
     const auto identifier = juce::String::fromUTF8 (argv[1]).removeCharacters ("{}");
 
     Engine engine;
-    MNamedPipe image, input;
-    if (! engine.control.pipe.openExisting (identifier + EngineProtocol::controlPipeSuffix)
-        || ! engine.state.pipe.openExisting (identifier + EngineProtocol::statePipeSuffix)
-        || ! engine.audio.pipe.openExisting (identifier + EngineProtocol::audioPipeSuffix)
-        || ! image.openExisting (identifier + EngineProtocol::imagePipeSuffix)
-        || ! input.openExisting (identifier + EngineProtocol::inputPipeSuffix))
+    if (! EnginePipes::open (identifier, { &engine.control, &engine.state, &engine.audio, &engine.image, &engine.input }))
         return 3;
 
     log ("pid " + juce::String ((int) getpid()));

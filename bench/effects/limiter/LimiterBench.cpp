@@ -1,12 +1,19 @@
 // The limiter's cost per stereo sample at 48 kHz, beside a plain copy of the same buffers in the same run
 // (the ratio is the figure to watch), for the engine's 4-sample blocks and larger host blocks; and the
 // same after a long silence, where denormals would show as a slowdown.
+//
+// hostedAgainstPeer: our limiter library and LSP's stereo limiter loaded through JUCE's VST2 hosting, fed the
+// same loud noise in alternating blocks; "ratio" is our time over the peer's. Skipped when the peer is not
+// installed (scripts/install-deps.sh installs it).
+#include "../HostedEffect.h"
+
 #include "Pressa.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -80,10 +87,34 @@ void copyLoop (benchmark::State& state)
     }
     setNsPerSample (state, frames);
 }
+void hostedAgainstPeer (benchmark::State& state)
+{
+    const int frames = (int) state.range (0);
+    if (std::string (MIRVO_PEER_LIMITER_PATH).empty())
+    {
+        state.SkipWithError ("the LSP stereo limiter is not installed");
+        return;
+    }
+    benchsupport::HostedEffect ours (MIRVO_LIMITER_PATH, 48000.0, frames);
+    benchsupport::HostedEffect peer (MIRVO_PEER_LIMITER_PATH, 48000.0, frames);
+    if (! ours.loaded() || ! peer.loaded())
+    {
+        state.SkipWithError ("a plug-in did not load");
+        return;
+    }
+    ours.plugin().getParameters()[0]->setValue (0.5f); // -15 dB threshold, as above
+    Buffers buffers (frames, false);
+    benchsupport::measureAgainstPeer (state, ours, peer, buffers.left.data(), buffers.right.data(), frames);
+}
 } // namespace
 
 BENCHMARK (copyLoop)->Arg (4)->Arg (64)->Arg (512);
 BENCHMARK_CAPTURE (limiter, loud, false)->Arg (4)->Arg (64)->Arg (512);
 BENCHMARK_CAPTURE (limiter, after_long_silence, true)->Arg (4)->Arg (64)->Arg (512);
 
-BENCHMARK_MAIN();
+BENCHMARK (hostedAgainstPeer)->Arg (4)->Arg (64)->Arg (512)->UseManualTime()->MinTime (0.5);
+
+int main (int argc, char** argv)
+{
+    return benchsupport::runWithJuce (argc, argv);
+}

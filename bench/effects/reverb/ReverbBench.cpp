@@ -1,5 +1,11 @@
 // Processing cost of the reverbs at 48 kHz per stereo sample for host blocks of 4, 64 and 512 samples,
 // beside a plain copy of the same buffers, and the cost of one Decay change on the echo.
+//
+// hostedAgainstPeer: each reverb library and Debian's Dragonfly Plate Reverb loaded through JUCE's VST2
+// hosting, fed the same noise in alternating blocks; "ratio" is our time over the peer's (goal: at most 1).
+// It is skipped when the peer is not installed (scripts/install-deps.sh installs it).
+#include "../HostedEffect.h"
+
 #include "DxLightReverb.h"
 #include "EchoReverb.h"
 #include "LiteReverb.h"
@@ -72,11 +78,49 @@ namespace
     }
 }
 
+namespace
+{
+    const char* const libraries[] = { "Aero Hall Echo", "Aero Hall Quad", "Aero Hall Lite", "Reverb DX Light" };
+
+    void hostedAgainstPeer (benchmark::State& state)
+    {
+        const std::string name = libraries[state.range (0)];
+        const int block = (int) state.range (1);
+        state.SetLabel (name);
+        if (std::string (MIRVO_PEER_REVERB_PATH).empty())
+        {
+            state.SkipWithError ("Dragonfly Plate Reverb is not installed");
+            return;
+        }
+        benchsupport::HostedEffect ours (std::string (MIRVO_REVERB_PLUGIN_DIR) + "/" + name + ".so", 48000.0, block);
+        benchsupport::HostedEffect peer (MIRVO_PEER_REVERB_PATH, 48000.0, block);
+        if (! ours.loaded() || ! peer.loaded())
+        {
+            state.SkipWithError ("a plug-in did not load");
+            return;
+        }
+
+        std::vector<float> l ((size_t) block), r ((size_t) block);
+        unsigned seed = 7;
+        for (int i = 0; i < block; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            l[(size_t) i] = ((float) (seed >> 9) / 8388608.0f - 0.5f) * 0.5f;
+            r[(size_t) i] = -0.7f * l[(size_t) i];
+        }
+        benchsupport::measureAgainstPeer (state, ours, peer, l.data(), r.data(), block);
+    }
+}
+
 BENCHMARK (plainCopy)->Arg (4)->Arg (64)->Arg (512);
 BENCHMARK_TEMPLATE (processBlocks, EchoReverb)->Arg (4)->Arg (64)->Arg (512);
 BENCHMARK_TEMPLATE (processBlocks, QuadReverb)->Arg (4)->Arg (64)->Arg (512);
 BENCHMARK_TEMPLATE (processBlocks, LiteReverb)->Arg (4)->Arg (64)->Arg (512);
 BENCHMARK_TEMPLATE (processBlocks, DxLightReverb)->Arg (4)->Arg (64)->Arg (512);
 BENCHMARK (echoDecayChange);
+BENCHMARK (hostedAgainstPeer)->ArgsProduct ({ { 0, 1, 2, 3 }, { 64, 512 } })->UseManualTime()->MinTime (0.5);
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    return benchsupport::runWithJuce (argc, argv);
+}

@@ -1,17 +1,20 @@
-// One control round trip through the real engine, and one 1 MB sized block through the link's channel,
-// each beside a bare FIFO ping-pong of the same bytes, so the link's own overhead shows as a ratio.
+// One control round trip through the real engine, and one 1 MB sized block through the link's channel to a
+// second process and back, each beside a bare FIFO ping-pong of the same bytes with a second process (this
+// program started again), so the link's own overhead shows as a ratio.
+#include "BareFifoPingPong.h"
+#include "LatencyRecorder.h"
 #include "TestShell.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <thread>
+#include <cstring>
 #include <unistd.h>
 
 namespace
 {
+    constexpr const char* channelPeerFlag = "--channel-peer";
+
     juce::File benchFolder()
     {
         static juce::File folder = []
@@ -24,72 +27,21 @@ namespace
         return folder;
     }
 
-    /** Two raw FIFOs and an echo thread: the floor any pipe protocol stands on. */
-    struct BareFifoPair
+    /** The far end of the channel benchmark: echoes every sized block until the pipe closes. */
+    int serveChannel (const char* name, size_t size)
     {
-        explicit BareFifoPair (size_t echoBytes) : size (echoBytes)
-        {
-            auto dir = benchFolder();
-            dir.createDirectory();
-            chmod (dir.getFullPathName().toRawUTF8(), 0700);
-            a = dir.getChildFile ("bare_a_" + juce::String (juce::Random::getSystemRandom().nextInt64())).getFullPathName();
-            b = dir.getChildFile ("bare_b_" + juce::String (juce::Random::getSystemRandom().nextInt64())).getFullPathName();
-            mkfifo (a.toRawUTF8(), 0600);
-            mkfifo (b.toRawUTF8(), 0600);
-            echo = std::thread ([this]
-            {
-                int in = open (a.toRawUTF8(), O_RDONLY), out = open (b.toRawUTF8(), O_WRONLY);
-                std::vector<char> buf (size);
-                for (;;)
-                {
-                    if (! move (in, buf.data(), true) || ! move (out, buf.data(), false))
-                        break;
-                }
-                close (in);
-                close (out);
-            });
-            toEcho = open (a.toRawUTF8(), O_WRONLY);
-            fromEcho = open (b.toRawUTF8(), O_RDONLY);
-        }
-
-        ~BareFifoPair()
-        {
-            close (toEcho);
-            close (fromEcho);
-            echo.join();
-            unlink (a.toRawUTF8());
-            unlink (b.toRawUTF8());
-        }
-
-        bool move (int fd, char* p, bool reading) const
-        {
-            size_t done = 0;
-            while (done < size)
-            {
-                auto n = reading ? ::read (fd, p + done, size - done) : ::write (fd, p + done, size - done);
-                if (n <= 0)
-                    return false;
-                done += (size_t) n;
-            }
-            return true;
-        }
-
-        bool roundTrip (char* p)   { return move (toEcho, p, false) && move (fromEcho, p, true); }
-
-        size_t size;
-        juce::String a, b;
-        int toEcho = -1, fromEcho = -1;
-        std::thread echo;
-    };
+        EngineChannel peer;
+        if (! peer.pipe.openExisting (name))
+            return 1;
+        while (peer.readBlock (2000, size))
+            if (! peer.writeBlock (peer.buffer.data(), peer.buffer.size(), 2000))
+                break;
+        return 0;
+    }
 
     void BM_BareFifoPingPong (benchmark::State& state)
     {
-        BareFifoPair pair ((size_t) state.range (0));
-        std::vector<char> buf ((size_t) state.range (0));
-        for (auto _ : state)
-            if (! pair.roundTrip (buf.data()))
-                state.SkipWithError ("bare FIFO failed");
-        state.SetBytesProcessed ((int64_t) state.iterations() * state.range (0) * 2);
+        BareFifoPingPong::measure (state, (size_t) state.range (0), (size_t) state.range (1));
     }
 
     void BM_ControlRoundTripThroughEngine (benchmark::State& state)
@@ -101,47 +53,66 @@ namespace
             return;
         }
 
+        LatencyRecorder latency;
         for (auto _ : state)
+        {
+            latency.start();
             if (shell.getCurrentProgram() != 0)
                 state.SkipWithError ("round trip failed");
+            latency.stop();
+        }
+        latency.report (state);
     }
 
-    /** A 1 MB sized block from one channel to the other and back, as the state transfers use it. */
+    /** A 1 MB sized block from one channel to another process's and back, as the state transfers use it. */
     void BM_SizedBlockThroughChannel (benchmark::State& state)
     {
         const size_t size = (size_t) state.range (0);
         auto name = "bench" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
-        EngineChannel creator, peer;
-        creator.pipe.createNewPipe (name);
-        peer.pipe.openExisting (name);
-
-        std::thread echo ([&]
+        EngineChannel creator;
+        MChildProcess peer;
+        if (! creator.pipe.createNewPipe (name)
+            || ! peer.start ({ BareFifoPingPong::thisProgram(), channelPeerFlag, name, juce::String ((juce::int64) size) }))
         {
-            while (peer.readBlock (2000, size))
-                if (! peer.writeBlock (peer.buffer.data(), peer.buffer.size(), 2000))
-                    break;
-        });
+            state.SkipWithError ("pipe or peer not started");
+            return;
+        }
+        creator.pipe.setPeerProcess (&peer);
 
         std::vector<uint8_t> block (size, 0x5a);
+        LatencyRecorder latency;
         for (auto _ : state)
+        {
+            latency.start();
             if (! creator.writeBlock (block.data(), block.size(), 2000) || ! creator.readBlock (2000, size))
                 state.SkipWithError ("block failed");
+            latency.stop();
+        }
 
         creator.pipe.close();
-        peer.pipe.close();
-        echo.join();
+        peer.waitForProcessToFinish (5000);
+        peer.kill();
+        latency.report (state);
         state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) size * 2);
     }
 }
 
-BENCHMARK (BM_BareFifoPingPong)->Arg (1)->Arg (2)->Arg (1 << 20)->UseRealTime();
+// The control round trip moves 1 byte there and 2 back; the sized block 4 + 1 MB each way.
+BENCHMARK (BM_BareFifoPingPong)->Args ({ 1, 2 })->Args ({ 4 + (1 << 20), 4 + (1 << 20) })->UseRealTime();
 BENCHMARK (BM_ControlRoundTripThroughEngine)->UseRealTime();
 BENCHMARK (BM_SizedBlockThroughChannel)->Arg (1 << 20)->UseRealTime();
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
+    if (BareFifoPingPong::runPeerIfAsked (argc, argv))
+        return 0;
+
+    // The peer inherits the pipe folder of the run that started it.
+    if (argc == 4 && std::strcmp (argv[1], channelPeerFlag) == 0)
+        return serveChannel (argv[2], (size_t) std::atoll (argv[3]));
+
     benchFolder();
+    juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,7 +9,7 @@ MultiTapDelay::MultiTapDelay() : buffer (new float[maxLength]())
 void MultiTapDelay::clear() noexcept
 {
     std::fill (buffer.get(), buffer.get() + used, 0.0f);
-    used = length;
+    used = length > 0 ? length : 1;
     index = 0;
 }
 

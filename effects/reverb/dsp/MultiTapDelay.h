@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 // A delay line of the plate reverb on a fixed buffer of maxLength floats, so lengths can change without
@@ -57,6 +58,37 @@ public:
         return y;
     }
 
+    // Block access for the plate's block path, which processes runs of samples that never read a slot the
+    // same run writes. A run of n slots starts `ahead` places past the write index (0 <= ahead <= length)
+    // and wraps at the length; fn (slots, first, count) is called for its contiguous pieces, `first` being
+    // the piece's offset in the run.
+    template <typename Fn>
+    void forRun (int ahead, int n, Fn&& fn)
+    {
+        if (length <= 0)
+            return;
+        int start = index + ahead;
+        if (start >= length)
+            start -= length;
+        for (int done = 0; done < n;)
+        {
+            const int count = std::min (n - done, length - start);
+            fn (buffer.get() + start, done, count);
+            done += count;
+            start = 0;
+        }
+    }
+    int getIndex() const noexcept { return index; }
+    // The slot the next delay or allpass call reads and writes.
+    float& writeSlot() noexcept { return buffer[index]; }
+    // Advances the write index by n samples (0 <= n <= length), as n calls of delay would.
+    void skip (int n) noexcept
+    {
+        index += n;
+        if (index >= length)
+            index -= length;
+    }
+
 private:
     void advance() noexcept
     {
@@ -67,6 +99,6 @@ private:
     std::unique_ptr<float[]> buffer;
     int length = 0;
     int index = 0;
-    int used = 0;   // every slot from here on is zero
+    int used = 1;   // every slot from here on is zero; a zero-length line still uses slot 0
     int taps[maxTaps] {};
 };

@@ -37,18 +37,12 @@ namespace
     };
 
     constexpr double inputAllpassLengths[] = { 0.0048, 0.0036, 0.0127, 0.0093 };
-    constexpr float inputAllpassCoefficients[] = { 0.75f, 0.75f, 0.625f, 0.625f };
 
     int samplesOf (double seconds) noexcept
     {
         if (! (seconds > 0.0))
             return 0;
         return seconds >= MultiTapDelay::maxLength ? MultiTapDelay::maxLength : (int) seconds;
-    }
-
-    float clampFloat (float v, float lo, float hi) noexcept
-    {
-        return v < lo ? lo : (v > hi ? hi : v);
     }
 }
 
@@ -141,6 +135,7 @@ void PlateReverb::resizeTank()
         line.setTaps (taps, 3);
         line.clear();
     }
+    runCeiling = longestRun();
 }
 
 void PlateReverb::resizeEarly()
@@ -156,6 +151,7 @@ void PlateReverb::resizeEarly()
         line.setTaps (taps, 7);
         line.clear();
     }
+    runCeiling = longestRun();
 }
 
 float PlateReverb::predelayTarget() const noexcept
@@ -181,6 +177,11 @@ float PlateReverb::processEarly (MultiTapDelay& line, double input, double direc
     return (float) (e + direct * 0.5 + (e7 + e6) * 0.1 + (e5 + e4) * 0.3 + e3 * 0.4 + e2 * 0.6);
 }
 
+int PlateReverb::predelayLength (float samples) const noexcept
+{
+    return samples >= (float) MultiTapDelay::maxLength ? MultiTapDelay::maxLength : (samples > 0.0f ? (int) samples : 0);
+}
+
 void PlateReverb::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples)
 {
     if (numSamples <= 0)
@@ -194,6 +195,24 @@ void PlateReverb::process (const float* inLeft, const float* inRight, float* out
     predelaySmooth.aim (predelayTarget(), numSamples);
     decaySmooth.aim (decayValue * 0.7995f + 0.005f, numSamples);
 
+    for (int i = 0; i < numSamples;)
+    {
+        const int run = referenceOnlyPath || controlRate < 1 ? 0 : std::min (runCeiling, numSamples - i);
+        if (run >= minRun)
+        {
+            processRun (inLeft + i, inRight + i, outLeft + i, outRight + i, run);
+            i += run;
+        }
+        else
+        {
+            processSample (inLeft[i], inRight[i], outLeft[i], outRight[i]);
+            ++i;
+        }
+    }
+}
+
+void PlateReverb::processSample (float xL, float xR, float& yL, float& yR) noexcept
+{
     auto& pre = lines[predelayLine];
     auto& al1 = lines[tankAllpassLeft1];
     auto& l1 = lines[staticLeft1];
@@ -204,60 +223,51 @@ void PlateReverb::process (const float* inLeft, const float* inRight, float* out
     auto& ar2 = lines[tankAllpassRight2];
     auto& r2 = lines[staticRight2];
 
-    const float early = earlyMixValue;
-    const float gainNow = gainValue;
+    const float mixNow = mixSmooth.next();
+    const float bandwidthHz = bandwidthSmooth.next();
+    const float dampingHz = dampingSmooth.next();
+    const float predelaySamples = predelaySmooth.next();
+    const float decayNow = decaySmooth.next();
 
-    for (int i = 0; i < numSamples; ++i)
+    if (controlCounter >= controlRate)
     {
-        const float xL = inLeft[i];
-        const float xR = inRight[i];
-
-        const float mixNow = mixSmooth.next();
-        const float bandwidthHz = bandwidthSmooth.next();
-        const float dampingHz = dampingSmooth.next();
-        const float predelaySamples = predelaySmooth.next();
-        const float decayNow = decaySmooth.next();
-
-        if (controlCounter >= controlRate)
-        {
-            controlCounter = 0;
-            bandwidthLeft.setFrequency (bandwidthHz);
-            bandwidthRight.setFrequency (bandwidthHz);
-            dampingLeft.setFrequency (dampingHz);
-            dampingRight.setFrequency (dampingHz);
-        }
-        ++controlCounter;
-
-        pre.setLength (predelaySamples >= (float) MultiTapDelay::maxLength ? MultiTapDelay::maxLength
-                       : (predelaySamples > 0.0f ? (int) predelaySamples : 0));
-        decayDiffusion2 = clampFloat (decayNow + 0.15f, 0.25f, 0.5f);
-
-        const float l = bandwidthLeft.process (xL);
-        const float r = bandwidthRight.process (xR);
-
-        const float earlyL = processEarly (lines[earlyLeft], r * 0.3 + l * 0.5, r * 0.2 + l * 0.4);
-        const float earlyR = processEarly (lines[earlyRight], r * 0.5 + l * 0.3, r * 0.4 + l * 0.2);
-
-        const float p = pre.delay ((float) ((l + r) * 0.5));
-        float d = p;
-        for (int k = 0; k < 4; ++k)
-            d = lines[inputAllpass1 + k].allpass (d, inputAllpassCoefficients[k]);
-
-        const float bL = l2.delay (al2.allpass (dampingLeft.process (l1.delay (al1.allpass (d + feedbackLeft, densityValue))),
-                                                decayDiffusion2));
-        const float bR = r2.delay (ar2.allpass (dampingRight.process (r1.delay (ar1.allpass (d + feedbackRight, densityValue))),
-                                                decayDiffusion2));
-        feedbackLeft = decayNow * bR;
-        feedbackRight = decayNow * bL;
-
-        const double tankLeft = r1.readTap (1) * 0.6 + r1.readTap (0) * 0.6 - ar2.readTap (0) * 0.6 + r2.readTap (0) * 0.6
-                              - l1.readTap (0) * 0.6 - al2.readTap (0) * 0.6 - l2.readTap (0) * 0.6;
-        const double tankRight = l1.readTap (2) * 0.6 + l1.readTap (1) * 0.6 - al2.readTap (1) * 0.6 + l2.readTap (1) * 0.6
-                               - r1.readTap (2) * 0.6 - ar2.readTap (1) * 0.6 - r2.readTap (1) * 0.6;
-
-        const float wetL = early * (float) tankLeft + (1.0f - early) * earlyL;
-        const float wetR = early * (float) tankRight + (1.0f - early) * earlyR;
-        outLeft[i] = ((wetL - xL) * mixNow + xL) * gainNow;
-        outRight[i] = ((wetR - xR) * mixNow + xR) * gainNow;
+        controlCounter = 0;
+        bandwidthLeft.setFrequency (bandwidthHz);
+        bandwidthRight.setFrequency (bandwidthHz);
+        dampingLeft.setFrequency (dampingHz);
+        dampingRight.setFrequency (dampingHz);
     }
+    ++controlCounter;
+
+    pre.setLength (predelayLength (predelaySamples));
+    decayDiffusion2 = diffusionFor (decayNow);
+
+    const float l = bandwidthLeft.process (xL);
+    const float r = bandwidthRight.process (xR);
+
+    const float earlyL = processEarly (lines[earlyLeft], r * 0.3 + l * 0.5, r * 0.2 + l * 0.4);
+    const float earlyR = processEarly (lines[earlyRight], r * 0.5 + l * 0.3, r * 0.4 + l * 0.2);
+
+    const float p = pre.delay ((float) ((l + r) * 0.5));
+    float d = p;
+    for (int k = 0; k < 4; ++k)
+        d = lines[inputAllpass1 + k].allpass (d, inputAllpassCoefficients[k]);
+
+    const float bL = l2.delay (al2.allpass (dampingLeft.process (l1.delay (al1.allpass (d + feedbackLeft, densityValue))),
+                                            decayDiffusion2));
+    const float bR = r2.delay (ar2.allpass (dampingRight.process (r1.delay (ar1.allpass (d + feedbackRight, densityValue))),
+                                            decayDiffusion2));
+    feedbackLeft = decayNow * bR;
+    feedbackRight = decayNow * bL;
+
+    const double tankLeft = r1.readTap (1) * 0.6 + r1.readTap (0) * 0.6 - ar2.readTap (0) * 0.6 + r2.readTap (0) * 0.6
+                          - l1.readTap (0) * 0.6 - al2.readTap (0) * 0.6 - l2.readTap (0) * 0.6;
+    const double tankRight = l1.readTap (2) * 0.6 + l1.readTap (1) * 0.6 - al2.readTap (1) * 0.6 + l2.readTap (1) * 0.6
+                           - r1.readTap (2) * 0.6 - ar2.readTap (1) * 0.6 - r2.readTap (1) * 0.6;
+
+    const float early = earlyMixValue;
+    const float wetL = early * (float) tankLeft + (1.0f - early) * earlyL;
+    const float wetR = early * (float) tankRight + (1.0f - early) * earlyR;
+    yL = ((wetL - xL) * mixNow + xL) * gainValue;
+    yR = ((wetR - xR) * mixNow + xR) * gainValue;
 }

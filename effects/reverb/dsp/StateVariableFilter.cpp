@@ -15,6 +15,8 @@ void StateVariableFilter::setRate (float newRate)
 
 void StateVariableFilter::setFrequency (float hz)
 {
+    if (hz == frequency)
+        return;   // f follows from rate and frequency alone
     frequency = hz;
     updateCoefficient();
 }

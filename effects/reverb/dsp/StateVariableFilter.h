@@ -16,11 +16,19 @@ public:
     float getFrequency() const noexcept { return frequency; }
     float getCoefficient() const noexcept { return f; }
 
+    // The state that carries from sample to sample (high is recomputed in every pass).
+    float getLow() const noexcept { return low; }
+    float getBand() const noexcept { return band; }
+    void setState (float newLow, float newBand) noexcept { low = newLow; band = newBand; }
+
+    static constexpr float q = 2.0f;
+    static constexpr float offset = 1.0e-25f;   // added to low in every pass: keeps the state out of denormals
+
     float process (float x) noexcept
     {
         for (int pass = 0; pass < 4; ++pass)
         {
-            low += f * band + 1.0e-25f;   // the tiny offset keeps the state out of denormals
+            low += f * band + offset;
             high = x - low - q * band;
             band += f * high;
         }
@@ -36,7 +44,6 @@ private:
 
     float rate = 176400.0f;
     float frequency = 1000.0f;
-    float q = 2.0f;
     float f = 0.0f;
     float low = 0.0f, high = 0.0f, band = 0.0f;
 };

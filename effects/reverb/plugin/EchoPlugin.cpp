@@ -4,5 +4,5 @@
 
 AudioEffect* createEffectInstance (audioMasterCallback audioMaster)
 {
-    return KvEffect::create<EchoReverb> (audioMaster, { "Orvel Echo", CCONST ('M', '#', 'R', '4'), "Mirvo Labs Co", 1000, kPlugCategEffect });
+    return KvEffect::create<EchoReverb> (audioMaster, { "Orvel Echo", CCONST ('M', '#', 'R', '4'), "Mirvo Labs Co", 1000, kPlugCategUnknown });
 }

@@ -4,5 +4,5 @@
 
 AudioEffect* createEffectInstance (audioMasterCallback audioMaster)
 {
-    return KvEffect::create<LiteReverb> (audioMaster, { "Orvel Lite", CCONST ('M', '#', 'R', '2'), "Mirvo Labs Co", 1000, kPlugCategEffect });
+    return KvEffect::create<LiteReverb> (audioMaster, { "Orvel Lite", CCONST ('M', '#', 'R', '2'), "Mirvo Labs Co", 1000, kPlugCategUnknown });
 }

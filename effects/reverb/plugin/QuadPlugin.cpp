@@ -4,5 +4,5 @@
 
 AudioEffect* createEffectInstance (audioMasterCallback audioMaster)
 {
-    return KvEffect::create<QuadReverb> (audioMaster, { "Orvel Quad", CCONST ('M', '#', 'R', '3'), "Mirvo Labs Co", 1000, kPlugCategEffect });
+    return KvEffect::create<QuadReverb> (audioMaster, { "Orvel Quad", CCONST ('M', '#', 'R', '3'), "Mirvo Labs Co", 1000, kPlugCategUnknown });
 }

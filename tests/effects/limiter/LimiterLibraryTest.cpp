@@ -36,7 +36,7 @@ TEST_F (LimiterLibrary, AnswersItsIdentity)
     EXPECT_EQ (host.text (effGetProductString, 0, 64), "PressaLite");
     EXPECT_EQ (host.text (effGetVendorString, 0, 64), "Limiter Lab");
     EXPECT_EQ (host.dispatch (effGetVendorVersion), 1200);
-    EXPECT_EQ (host.dispatch (effGetPlugCategory), kPlugCategEffect);
+    EXPECT_EQ (host.dispatch (effGetPlugCategory), kPlugCategUnknown); // names none of its own
     EXPECT_EQ (host.text (effGetProgramName, 0, 24), "Default");
     EXPECT_EQ (host.dispatch (effEditOpen), 0);
     EXPECT_EQ (host.dispatch (kEffectMagic), 0); // nonsense opcode
@@ -45,12 +45,12 @@ TEST_F (LimiterLibrary, AnswersItsIdentity)
 TEST_F (LimiterLibrary, ParameterTextsThroughTheDispatcher)
 {
     struct Case { int index; const char* name; const char* label; const char* display; };
-    const Case cases[] = { { 0, "Thresh", "dB", "0.0" }, { 1, "Output", "dB", "0.0" }, { 2, "Fader Li", "", "OFF" },
+    const Case cases[] = { { 0, "Thresh", "dB", "0.0" }, { 1, "Output", "dB", "0.0" }, { 2, "Fader Link", "", "OFF" },
                            { 3, "", "", "" },               { 1000, "", "", "" },         { -5, "", "", "" } };
     for (const auto& c : cases)
     {
         bool overran = true;
-        EXPECT_EQ (host.text (effGetParamName, c.index, 8, &overran), c.name) << c.index;
+        EXPECT_EQ (host.text (effGetParamName, c.index, 32, &overran), c.name) << c.index; // the layer's name limit
         EXPECT_FALSE (overran);
         EXPECT_EQ (host.text (effGetParamLabel, c.index), c.label) << c.index;
         EXPECT_EQ (host.text (effGetParamDisplay, c.index), c.display) << c.index;

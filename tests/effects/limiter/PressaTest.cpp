@@ -1,3 +1,4 @@
+#include "LimiterSampleRate.h"
 #include "Pressa.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ TEST_F (PressaFixture, ParameterTexts)
 {
     Pressa p (&fakeHost);
     struct Case { int index; const char* name; const char* label; };
-    const Case cases[] = { { 0, "Thresh", "dB" }, { 1, "Output", "dB" }, { 2, "Fader Li", "" }, { 3, "", "" }, { -1, "", "" } };
+    const Case cases[] = { { 0, "Thresh", "dB" }, { 1, "Output", "dB" }, { 2, "Fader Link", "" }, { 3, "", "" }, { -1, "", "" } };
     for (const auto& c : cases)
     {
         char text[AudioEffect::kScratchTextSize];
@@ -200,7 +201,7 @@ TEST_F (PressaFixture, SampleRatesAreLimitedAndTheDelayReported)
                            { 44100, 44100, 55 }, { std::nanf (""), 44100, 55 } };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (Pressa::limitSampleRate (c.rate), c.limited) << c.rate;
+        EXPECT_EQ (LimiterSampleRate::limit (c.rate), c.limited) << c.rate;
         Pressa p (&fakeHost);
         p.setSampleRate (c.rate);
         EXPECT_EQ (p.getSampleRate(), c.limited) << c.rate;

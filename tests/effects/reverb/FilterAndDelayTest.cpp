@@ -116,4 +116,8 @@ TEST (MultiTapDelay, TapsReadAheadOfTheWriteIndexAndClearRestarts)
     EXPECT_EQ (empty.delay (5.0f), 0.0f);
     EXPECT_EQ (empty.delay (6.0f), 5.0f);
     EXPECT_EQ (empty.allpass (0.0f, 0.5f), 6.0f);
+    // ...and a clear empties it too.
+    empty.delay (7.0f);
+    empty.clear();
+    EXPECT_EQ (empty.delay (0.0f), 0.0f);
 }

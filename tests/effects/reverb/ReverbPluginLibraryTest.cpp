@@ -24,13 +24,15 @@ namespace
         int numParameters;
         int longNameIndex;          // a parameter whose name is cut to 8 characters, or -1
         const char* cutName;
+        VstPlugCategory category;   // the default plug-in list gives only "Reverb DX Light" one
+        const char* juceCategory;
     };
 
     const PluginCase plugins[] = {
-        { "Aero Hall Echo", "Orvel Echo", 0x4d235234, 1000, "1.0.0.0", 12, 7, "Echo Tim" },
-        { "Aero Hall Quad", "Orvel Quad", 0x4d235233, 1000, "1.0.0.0", 13, 0, "First Lv" },
-        { "Aero Hall Lite", "Orvel Lite", 0x4d235232, 1000, "1.0.0.0", 4, 3, "HighPass" },
-        { "Reverb DX Light", "DX Reverb Light", 0x6478726c, 3000, "3.0.0.0", 5, -1, "" },
+        { "Aero Hall Echo", "Orvel Echo", 0x4d235234, 1000, "1.0.0.0", 12, 7, "Echo Tim", kPlugCategUnknown, "Unknown" },
+        { "Aero Hall Quad", "Orvel Quad", 0x4d235233, 1000, "1.0.0.0", 13, 0, "First Lv", kPlugCategUnknown, "Unknown" },
+        { "Aero Hall Lite", "Orvel Lite", 0x4d235232, 1000, "1.0.0.0", 4, 3, "HighPass", kPlugCategUnknown, "Unknown" },
+        { "Reverb DX Light", "DX Reverb Light", 0x6478726c, 3000, "3.0.0.0", 5, -1, "", kPlugCategEffect, "Effect" },
     };
 
     std::string pathOf (const PluginCase& plugin)
@@ -127,7 +129,7 @@ TEST_P (ReverbLibrary, EntryPointGivesTheIdentityAndLayout)
     EXPECT_EQ (loaded.text (effGetProductString), plugin.effectName);
     EXPECT_EQ (loaded.text (effGetVendorString), "Mirvo Labs Co");
     EXPECT_EQ (loaded.call (effGetVendorVersion), plugin.vendorVersion);
-    EXPECT_EQ (loaded.call (effGetPlugCategory), kPlugCategEffect);
+    EXPECT_EQ (loaded.call (effGetPlugCategory), plugin.category);
     EXPECT_EQ (loaded.text (effGetProgramName), "Default");
 
     if (plugin.longNameIndex >= 0)
@@ -185,7 +187,7 @@ TEST_P (ReverbLibrary, LoadsThroughTheFrameworksVstHosting)
     EXPECT_EQ (d.manufacturerName, "Mirvo Labs Co");
     EXPECT_EQ (d.uniqueId, plugin.uniqueId);
     EXPECT_EQ (d.version, plugin.juceVersion);
-    EXPECT_EQ (d.category, "Effect");
+    EXPECT_EQ (d.category, plugin.juceCategory);
     EXPECT_EQ (d.numInputChannels, 2);
     EXPECT_EQ (d.numOutputChannels, 2);
     EXPECT_FALSE (d.isInstrument);

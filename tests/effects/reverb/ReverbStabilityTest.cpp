@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace reverbtest;
@@ -85,6 +86,34 @@ TEST_P (EveryReverb, HostValuesAreChecked)
     for (float bad : { 0.0f, -44100.0f, std::nanf ("") })
         processor->setSampleRate (bad);
     EXPECT_EQ (processor->getSampleRate(), rate);
+}
+
+// A reset (host suspend) must leave nothing of the earlier signal in any line, the zero-length predelay of
+// the default settings included: silence afterwards stays silent, and a NaN that got in is gone.
+TEST_P (EveryReverb, ResetEmptiesEveryLine)
+{
+    const auto& kind = kinds[GetParam()];
+    struct Case { const char* what; float last; };
+    const Case cases[] = { { "loud noise", 0.9f }, { "a NaN", std::nanf ("") }, { "an infinity", INFINITY } };
+    for (Settings settings : { Settings::defaults, Settings::allFull })
+        for (const auto& c : cases)
+        {
+            auto processor = kind.make();
+            applySettings (*processor, settings);
+            Stereo in (6000);
+            Noise noise;
+            noise.fill (in.left.data(), in.size(), 0.9f);
+            noise.fill (in.right.data(), in.size(), 0.9f);
+            in.left.back() = in.right.back() = c.last;
+            render (in, 512, [&] (auto... args) { processor->process (args...); });
+
+            processor->reset();
+            const auto out = render (Stereo (48000), 512, [&] (auto... args) { processor->process (args...); });
+            // Only the filters' anti-denormal offset (1e-25) may remain; a NaN fails the comparison too.
+            const auto silent = [] (float x) { return std::fabs (x) <= 1e-20f; };
+            EXPECT_TRUE (std::all_of (out.left.begin(), out.left.end(), silent) && std::all_of (out.right.begin(), out.right.end(), silent))
+                << c.what << (settings == Settings::allFull ? ", all full" : "");
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P (AllReverbs, EveryReverb, ::testing::Range (0, 4),

@@ -1,5 +1,6 @@
 // The real engine program driven through its five pipes by a test shell.
 #include "BlockMessage.h"
+#include "PrepareMessage.h"
 #include "LinkBytes.h"
 #include "MRegistry.h"
 #include "TestShell.h"
@@ -47,9 +48,12 @@ namespace
     {
         std::vector<uint8_t> body;
         LinkWriter w (body);
-        HostPositionRecord pos;
-        BlockMessage::write (w, -1, -1, changes.data(), (int) changes.size(), input, input.getNumChannels(), 0,
-                             numSamples, midi.data(), midi.size(), pos);
+        BlockMessage message;
+        message.changes.records = changes.data();
+        message.changes.count = (int) changes.size();
+        message.setInput (input, input.getNumChannels(), 0, numSamples);
+        message.midi = { midi.data(), midi.size() };
+        message.write (w);
 
         if (! shell.audio.writeBlock (body.data(), body.size(), 100, EngineProtocol::blockMessage))
             return false;
@@ -63,7 +67,10 @@ namespace
             return false;
 
         replyBytes = shell.audio.buffer;
-        return reply.parse (replyBytes.data(), replyBytes.size(), input.getNumChannels(), numSamples);
+        reply.numChannels = input.getNumChannels();
+        reply.numSamples = numSamples;
+        LinkReader r (replyBytes);
+        return reply.read (r);
     }
 }
 
@@ -151,12 +158,7 @@ TEST_F (EngineProgram, StatePollAndFrameRequest)
 
 TEST_F (EngineProgram, BlocksComeBackWithTheirSizeAndSilenceFromTheInertProcessor)
 {
-    ASSERT_TRUE (shell.audio.writeByte (EngineProtocol::prepareMessage, 100));
-    std::vector<uint8_t> prepare;
-    LinkWriter pw (prepare);
-    pw.writeFloat64 (48000.0);
-    pw.writeInt16 (512);
-    ASSERT_TRUE (shell.audio.write (prepare.data(), prepare.size(), 100));
+    ASSERT_TRUE (shell.audio.send (PrepareMessage (48000.0, 512), 100));
 
     for (int numSamples : { 0, 1, 32, 512, 4096, 32767 })
     {
@@ -172,8 +174,8 @@ TEST_F (EngineProgram, BlocksComeBackWithTheirSizeAndSilenceFromTheInertProcesso
         ASSERT_TRUE (exchangeBlock (shell, input, numSamples, midi, reply, bytes, { { 0.5f, 3 }, { 1.0f, -7 } }))
             << numSamples;
 
-        EXPECT_EQ (reply.numMidiBytes, 0u);
-        EXPECT_EQ (reply.numChanges, 0);
+        EXPECT_EQ (reply.midi.numBytes, 0u);
+        EXPECT_EQ (reply.changes.count, 0);
         EXPECT_EQ (reply.windowX, 0);
 
         std::vector<float> out ((size_t) numSamples);

@@ -1,7 +1,9 @@
 #include "TestShell.h"
+#include "EnginePipes.h"
 #include "EngineString.h"
+#include "FrameReply.h"
 #include "HandOffFile.h"
-#include "LinkBytes.h"
+#include "LinkScalar.h"
 
 #include <atomic>
 
@@ -26,13 +28,8 @@ bool TestShell::start (double sampleRate, const juce::String& argumentOverride)
     if (! h.writeTo (handOff))
         return false;
 
-    const char* suffixes[] = { EngineProtocol::controlPipeSuffix, EngineProtocol::statePipeSuffix,
-                               EngineProtocol::audioPipeSuffix, EngineProtocol::imagePipeSuffix,
-                               EngineProtocol::inputPipeSuffix };
-    EngineChannel* channels[] = { &control, &state, &audio, &image, &input };
-    for (int i = 0; i < 5; ++i)
-        if (! channels[i]->pipe.createNewPipe (identifier + suffixes[i]))
-            return false;
+    if (! EnginePipes::create (identifier, { &control, &state, &audio, &image, &input }))
+        return false;
 
     auto argument = argumentOverride.isNotEmpty() ? argumentOverride : "{" + identifier + "}";
     return process.start ({ engine.getFullPathName(), argument });
@@ -53,25 +50,16 @@ int TestShell::handshake (int handOffWaitMs)
 
 juce::String TestShell::readString()
 {
-    int16_t count = -1;
-    if (! control.readInt16 (count, 2000) || count < 0 || count > EngineProtocol::maxStringBytes)
-        return "<failed>";
-
-    std::vector<char> bytes ((size_t) count);
-    if (count > 0 && ! control.readAll (bytes.data(), bytes.size(), 2000))
-        return "<failed>";
-
-    return EngineString::decode (bytes.data(), count);
+    EngineString reply;
+    return control.receive (reply, 2000) ? reply.text : "<failed>";
 }
 
 float TestShell::getParameterValue (int16_t index)
 {
-    uint8_t b[4];
-    if (! sendCommand (EngineCommand::getParameterValue, index) || ! control.readAll (b, 4, 2000))
+    ParameterValueReply reply;
+    if (! sendCommand (EngineCommand::getParameterValue, index) || ! control.receive (reply, 2000))
         return -1.0f;
-
-    LinkReader r (b, 4);
-    return r.readFloat32();
+    return reply.value;
 }
 
 juce::String TestShell::getText (EngineCommand c, int16_t index)
@@ -81,10 +69,10 @@ juce::String TestShell::getText (EngineCommand c, int16_t index)
 
 int16_t TestShell::getCurrentProgram()
 {
-    int16_t v = -1;
-    if (! sendCommand (EngineCommand::getCurrentProgram) || ! control.readInt16 (v, 2000))
+    LinkInt16 reply;
+    if (! sendCommand (EngineCommand::getCurrentProgram) || ! control.receive (reply, 2000))
         return -1;
-    return v;
+    return reply.value;
 }
 
 std::optional<std::vector<uint8_t>> TestShell::getState()
@@ -103,14 +91,17 @@ std::optional<std::vector<uint8_t>> TestShell::pollState()
 
 std::optional<std::pair<int16_t, int16_t>> TestShell::requestFrame()
 {
-    int16_t loading = 0, width = 0;
-    if (! image.writeByte (EngineProtocol::frameRequest, 1000) || ! image.readInt16 (loading, 1000)
-        || ! image.readInt16 (width, 1000))
+    FrameReply reply;
+    if (! image.writeByte (EngineProtocol::frameRequest, 1000) || ! image.receive (reply, 1000))
         return std::nullopt;
-    return std::make_pair (loading, width);
+    return std::make_pair (reply.loading, reply.width);
 }
 
 bool TestShell::quit (int16_t& reply)
 {
-    return sendCommand (EngineCommand::quit) && control.readInt16 (reply, 4000);
+    LinkInt16 answer;
+    if (! sendCommand (EngineCommand::quit) || ! control.receive (answer, 4000))
+        return false;
+    reply = answer.value;
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "EngineChannel.h"
 #include "EngineProtocol.h"
+#include "LinkScalar.h"
 #include "MChildProcess.h"
 
 #include <juce_core/juce_core.h>
@@ -20,7 +21,7 @@ public:
     int handshake (int handOffWaitMs = 30000);
 
     bool sendCommand (EngineCommand c)          { return control.writeByte ((uint8_t) c, 2000); }
-    bool sendCommand (EngineCommand c, int16_t arg)  { return sendCommand (c) && control.writeInt16 (arg, 2000); }
+    bool sendCommand (EngineCommand c, int16_t arg)  { return sendCommand (c) && control.send (LinkInt16 { arg }, 2000); }
 
     float getParameterValue (int16_t index);
     juce::String getText (EngineCommand c, int16_t index);

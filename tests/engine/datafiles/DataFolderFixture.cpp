@@ -1,27 +1,18 @@
 #include "DataFolderFixture.h"
 #include "MDefaultDataFolder.h"
-#include "MUserMessages.h"
 
 void DataFolderFixture::SetUp()
 {
     root = juce::File::createTempFile ("mirvo-data");
     ASSERT_TRUE (root.createDirectory());
-    previousRegistryFile = juce::SystemStats::getEnvironmentVariable ("MIRVO_REGISTRY_FILE", {});
-    setenv ("MIRVO_REGISTRY_FILE", root.getChildFile ("registry.xml").getFullPathName().toRawUTF8(), 1);
-    MUserMessages::setPresenter ([this] (const juce::String& title, const juce::String& text, MUserMessages::Icon) {
-        messages.add (title + "|" + text);
-    });
+    environment = std::make_unique<TestRegistryAndMessages> (root.getChildFile ("registry.xml"), messages);
     makeDataFolder ("Mirvo");
 }
 
 void DataFolderFixture::TearDown()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);   // deliver what the code showed
-    MUserMessages::setPresenter ({});
-    if (previousRegistryFile.isEmpty())
-        unsetenv ("MIRVO_REGISTRY_FILE");
-    else
-        setenv ("MIRVO_REGISTRY_FILE", previousRegistryFile.toRawUTF8(), 1);
+    environment.reset();
     root.deleteRecursively();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MirvoDataFiles.h"
+#include "TestRegistryAndMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -24,5 +25,5 @@ protected:
     juce::StringArray messages;   // "title|text" of every message the code showed
 
 private:
-    juce::String previousRegistryFile;
+    std::unique_ptr<TestRegistryAndMessages> environment;
 };

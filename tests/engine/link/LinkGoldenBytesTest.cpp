@@ -3,26 +3,29 @@
 #include "BlockMessage.h"
 #include "EngineProtocol.h"
 #include "EngineString.h"
+#include "FrameReply.h"
 #include "HandOffFile.h"
 #include "HostPositionRecord.h"
 #include "LinkBytes.h"
+#include "LinkScalar.h"
+#include "LinkTestBytes.h"
 #include "MidiEventBytes.h"
 #include "PrepareMessage.h"
 #include "RemoteInputEvent.h"
 
 #include <gtest/gtest.h>
 
-using Bytes = std::vector<uint8_t>;
+using namespace LinkTestBytes;
 
 namespace
 {
-    Bytes hex (const char* text)
+
+    /** Reads a record from bytes; false when its read fails. */
+    template <typename Record>
+    bool decode (const Bytes& bytes, Record& record, size_t length = SIZE_MAX)
     {
-        Bytes out;
-        juce::MemoryBlock mb;
-        mb.loadFromHexString (text);
-        out.assign ((const uint8_t*) mb.getData(), (const uint8_t*) mb.getData() + mb.getSize());
-        return out;
+        LinkReader r (bytes.data(), juce::jmin (length, bytes.size()));
+        return record.read (r);
     }
 
     HostPositionRecord samplePosition()
@@ -92,10 +95,11 @@ TEST (LinkGoldenBytes, EngineStrings)
 
     for (auto& c : cases)
     {
-        Bytes out;
-        LinkWriter w (out);
-        EngineString::write (w, c.text);
-        EXPECT_EQ (out, hex (c.bytes)) << c.text;
+        EXPECT_EQ (encode (EngineString { c.text }), hex (c.bytes)) << c.text;
+
+        EngineString back;
+        ASSERT_TRUE (decode (hex (c.bytes), back)) << c.text;
+        EXPECT_EQ (back.text, c.text);
     }
 }
 
@@ -103,9 +107,7 @@ TEST (LinkGoldenBytes, LongTextsAreCutAtACharacterBoundary)
 {
     // 1023 ASCII bytes then a two-byte character: the character would end at byte 1025, so it goes.
     auto text = juce::String::repeatedString ("a", 1023) + juce::String::fromUTF8 ("\xc3\xa9") + "tail";
-    Bytes out;
-    LinkWriter w (out);
-    EngineString::write (w, text);
+    auto out = encode (EngineString { text });
 
     LinkReader r (out);
     EXPECT_EQ (r.readInt16(), 1023);
@@ -126,11 +128,12 @@ TEST (LinkGoldenBytes, HandOffFile)
     h.windowY = 300;
     h.isStandalone = true;
 
-    auto bytes = h.encode();
+    auto bytes = encode (h);
     EXPECT_EQ (bytes, hex ("000000" "000000000070e740" "312e302e342031322f31362f32362d30342f5333" "00"
                            "0200" "fbff" "2c01" "01"));
 
-    auto back = HandOffFile::decode (bytes.data(), bytes.size());
+    HandOffFile back;
+    EXPECT_TRUE (decode (bytes, back));
     EXPECT_EQ (back.sampleRate, 48000.0);
     EXPECT_EQ (back.hostInfo, h.hostInfo);
     EXPECT_EQ (back.windowFlags, 2);
@@ -144,12 +147,13 @@ TEST (LinkGoldenBytes, ShortOrMissingHandOffFileKeeps44100)
     HandOffFile h;
     h.sampleRate = 96000.0;
     h.hostInfo = "x";
-    auto bytes = h.encode();
+    auto bytes = encode (h);
 
     const size_t lengths[] = { 0, 3, 10, 11, 13 };
     for (auto len : lengths)
     {
-        auto back = HandOffFile::decode (bytes.data(), len);
+        HandOffFile back;
+        EXPECT_FALSE (decode (bytes, back, len)) << len;
         EXPECT_EQ (back.sampleRate, len >= 11 ? 96000.0 : 44100.0) << len;
         EXPECT_FALSE (back.isStandalone);
     }
@@ -157,8 +161,9 @@ TEST (LinkGoldenBytes, ShortOrMissingHandOffFileKeeps44100)
     // A rate that is not a rate is ignored too.
     HandOffFile bad;
     bad.sampleRate = -1;
-    auto badBytes = bad.encode();
-    EXPECT_EQ (HandOffFile::decode (badBytes.data(), badBytes.size()).sampleRate, 44100.0);
+    HandOffFile badBack;
+    EXPECT_TRUE (decode (encode (bad), badBack));
+    EXPECT_EQ (badBack.sampleRate, 44100.0);
 
     EXPECT_EQ (HandOffFile::readFrom (juce::File ("/nonexistent/RD1.dat")).sampleRate, 44100.0);
 }
@@ -178,9 +183,10 @@ TEST (LinkGoldenBytes, BlockMessageEmptyAndWithEverything)
     HostPositionRecord pos;
 
     {
-        Bytes out;
-        LinkWriter w (out);
-        BlockMessage::write (w, -1, -1, nullptr, 0, silent, 2, 0, 4, nullptr, 0, pos);
+        BlockMessage silentMessage;
+        silentMessage.setInput (silent, 2, 0, 4);
+        silentMessage.position = pos;
+        auto out = encode (silentMessage);
         Bytes expected = hex ("ffff" "ffff" "0000" "0400" "02" "00" "0000");
         Bytes posBytes;
         LinkWriter pw (posBytes);
@@ -188,12 +194,14 @@ TEST (LinkGoldenBytes, BlockMessageEmptyAndWithEverything)
         expected.insert (expected.end(), posBytes.begin(), posBytes.end());
         EXPECT_EQ (out, expected);
 
+        EXPECT_EQ (out.size(), BlockMessage::wireSize (2, 4, false, 0, 0));
+
         BlockMessage m;
-        ASSERT_TRUE (m.parse (out.data(), out.size()));
+        ASSERT_TRUE (decode (out, m));
         EXPECT_EQ (m.numSamples, 4);
         EXPECT_EQ (m.numChannels, 2);
         EXPECT_FALSE (m.hasAudio);
-        EXPECT_EQ (m.numChanges, 0);
+        EXPECT_EQ (m.changes.count, 0);
     }
 
     juce::AudioBuffer<float> audio (2, 2);
@@ -204,23 +212,30 @@ TEST (LinkGoldenBytes, BlockMessageEmptyAndWithEverything)
     EngineParamChange changes[] = { { 0.5f, 7 }, { 1.0f, 5999 } };
     const uint8_t midi[] = { 1, 0, 0, 0, 3, 0, 0x90, 60, 100 };
 
-    Bytes out;
-    LinkWriter w (out);
-    BlockMessage::write (w, 10, 20, changes, 2, audio, 2, 0, 2, midi, sizeof (midi), pos);
+    BlockMessage full;
+    full.windowXRequest = 10;
+    full.windowYRequest = 20;
+    full.changes.records = changes;
+    full.changes.count = 2;
+    full.setInput (audio, 2, 0, 2);
+    full.midi = { midi, sizeof (midi) };
+    full.position = pos;
+    auto out = encode (full);
     auto head = hex ("0a00" "1400" "0200" "0000003f" "07000000" "0000803f" "6f170000" "0200" "02" "01"
                      "0000803f" "000000bf" "0000803e" "00000000" "0900" "010000000300903c64");
     ASSERT_GE (out.size(), head.size());
     EXPECT_EQ (Bytes (out.begin(), out.begin() + (long) head.size()), head);
     EXPECT_EQ (out.size(), head.size() + HostPositionRecord::wireSize);
+    EXPECT_EQ (out.size(), BlockMessage::wireSize (2, 2, true, 2, sizeof (midi)));
 
     BlockMessage m;
-    ASSERT_TRUE (m.parse (out.data(), out.size()));
+    ASSERT_TRUE (decode (out, m));
     EXPECT_EQ (m.windowXRequest, 10);
-    EXPECT_TRUE (m.getChange (1) == (EngineParamChange { 1.0f, 5999 }));
+    EXPECT_TRUE (m.changes[1] == (EngineParamChange { 1.0f, 5999 }));
     float ch[2];
     m.copyChannel (0, ch);
     EXPECT_EQ (ch[1], -0.5f);
-    EXPECT_EQ (m.numMidiBytes, sizeof (midi));
+    EXPECT_EQ (m.midi.numBytes, sizeof (midi));
 }
 
 TEST (LinkGoldenBytes, MalformedBlockMessagesAreRefused)
@@ -228,13 +243,15 @@ TEST (LinkGoldenBytes, MalformedBlockMessagesAreRefused)
     juce::AudioBuffer<float> audio (1, 2);
     audio.setSample (0, 0, 0.5f);
     HostPositionRecord pos;
-    Bytes good;
-    LinkWriter w (good);
     const uint8_t midi[] = { 0, 0, 0, 0, 1, 0, 0xf8 };
-    BlockMessage::write (w, -1, -1, nullptr, 0, audio, 1, 0, 2, midi, sizeof (midi), pos);
+    BlockMessage message;
+    message.setInput (audio, 1, 0, 2);
+    message.midi = { midi, sizeof (midi) };
+    message.position = pos;
+    const auto good = encode (message);
 
     BlockMessage m;
-    ASSERT_TRUE (m.parse (good.data(), good.size()));
+    ASSERT_TRUE (decode (good, m));
 
     struct Damage { const char* what; size_t offset; uint8_t lo, hi; };
     const Damage cases[] = {
@@ -250,15 +267,15 @@ TEST (LinkGoldenBytes, MalformedBlockMessagesAreRefused)
         auto bad = good;
         bad[c.offset] = c.lo;
         bad[c.offset + 1] = c.hi;
-        EXPECT_FALSE (m.parse (bad.data(), bad.size())) << c.what;
+        EXPECT_FALSE (decode (bad, m)) << c.what;
     }
 
     for (size_t cut = 0; cut < good.size(); cut += 7)
-        EXPECT_FALSE (m.parse (good.data(), cut)) << "cut at " << cut;
+        EXPECT_FALSE (decode (good, m, cut)) << "cut at " << cut;
 
     auto extra = good;
     extra.push_back (0);
-    EXPECT_FALSE (m.parse (extra.data(), extra.size())) << "trailing byte";
+    EXPECT_FALSE (decode (extra, m)) << "trailing byte";
 }
 
 TEST (LinkGoldenBytes, BlockReply)
@@ -268,23 +285,36 @@ TEST (LinkGoldenBytes, BlockReply)
     out.setSample (1, 0, -1.0f);
     EngineParamChange changes[] = { { 0.25f, 3 } };
 
-    Bytes bytes;
-    LinkWriter w (bytes);
-    BlockReply::write (w, nullptr, 0, out, 2, 1, changes, 1, EngineReplyFlags::updateHostDisplay, 0, 0);
+    BlockReply reply;
+    reply.output = &out;
+    reply.numChannels = 2;
+    reply.numSamples = 1;
+    reply.changes.records = changes;
+    reply.changes.count = 1;
+    reply.flags = EngineReplyFlags::updateHostDisplay;
+    auto bytes = encode (reply);
     EXPECT_EQ (bytes, hex ("0000" "0000003f" "000080bf" "0100" "0000803e" "03000000" "0400" "0000" "0000"));
+    EXPECT_EQ (bytes.size(), BlockReply::wireSize (2, 1, 1, 0));
+
+    auto readAs = [&] (int channels, int samples, size_t length, BlockReply& r)
+    {
+        r.numChannels = channels;
+        r.numSamples = samples;
+        return decode (bytes, r, length);
+    };
 
     BlockReply r;
-    ASSERT_TRUE (r.parse (bytes.data(), bytes.size(), 2, 1));
+    ASSERT_TRUE (readAs (2, 1, bytes.size(), r));
     EXPECT_EQ (r.flags, 4);
-    EXPECT_TRUE (r.getChange (0) == (EngineParamChange { 0.25f, 3 }));
-    EXPECT_FALSE (r.parse (bytes.data(), bytes.size(), 1, 1));
-    EXPECT_FALSE (r.parse (bytes.data(), bytes.size() - 1, 2, 1));
+    EXPECT_TRUE (r.changes[0] == (EngineParamChange { 0.25f, 3 }));
+    EXPECT_FALSE (readAs (1, 1, bytes.size(), r));
+    EXPECT_FALSE (readAs (2, 1, bytes.size() - 1, r));
 
     // numSamples 0: no audio at all.
-    Bytes empty;
-    LinkWriter we (empty);
-    BlockReply::write (we, nullptr, 0, out, 2, 0, nullptr, 0, 0, 0, 0);
-    EXPECT_EQ (empty, hex ("0000" "0000" "0000" "0000" "0000"));
+    BlockReply empty;
+    empty.output = &out;
+    empty.numChannels = 2;
+    EXPECT_EQ (encode (empty), hex ("0000" "0000" "0000" "0000" "0000"));
 }
 
 TEST (LinkGoldenBytes, RemoteInputEvents)
@@ -332,10 +362,15 @@ TEST (LinkGoldenBytes, MidiEventBytesValidation)
         auto bytes = hex (c.bytes);
         EXPECT_EQ (MidiEventBytes::isValid (bytes.data(), bytes.size()), c.valid) << c.what;
 
-        juce::MidiBuffer midi;
-        EXPECT_EQ (MidiEventBytes::readInto (midi, bytes.data(), bytes.size()), c.valid) << c.what;
-        if (! c.valid)
-            EXPECT_TRUE (midi.isEmpty()) << c.what;
+        // With its count in front, as it travels.
+        Bytes counted;
+        LinkWriter w (counted);
+        w.writeInt16 ((int16_t) bytes.size());
+        w.writeBytes (bytes.data(), bytes.size());
+        MidiEventBytes events;
+        EXPECT_EQ (decode (counted, events), c.valid) << c.what;
+        if (c.valid)
+            EXPECT_EQ (encode (events), counted) << c.what;
     }
 }
 
@@ -348,7 +383,7 @@ TEST (LinkGoldenBytes, MidiWriteFiltersAndCaps)
 
     Bytes bytes;
     LinkWriter w (bytes);
-    auto n = MidiEventBytes::write (w, midi, 1000, [] (const juce::MidiMessageMetadata& m)
+    auto n = MidiEventBytes::appendEvents (w, midi, 1000, [] (const juce::MidiMessageMetadata& m)
     {
         return ! m.getMessage().isController();
     });
@@ -357,30 +392,30 @@ TEST (LinkGoldenBytes, MidiWriteFiltersAndCaps)
 
     Bytes capped;
     LinkWriter cw (capped);
-    EXPECT_EQ (MidiEventBytes::write (cw, midi, 17), 9u);   // whole events only
+    EXPECT_EQ (MidiEventBytes::appendEvents (cw, midi, 17), 9u);   // whole events only
 }
 
 TEST (LinkGoldenBytes, PrepareMessage)
 {
-    Bytes bytes;
-    LinkWriter w (bytes);
-    PrepareMessage::write (w, 48000.0, 512);
+    auto bytes = encode (PrepareMessage (48000.0, 512));
     EXPECT_EQ (bytes, hex ("0d" "000000000070e740" "0002"));
+    EXPECT_EQ (bytes.size(), 1 + PrepareMessage::wireSize);
 
     PrepareMessage m;
-    EXPECT_TRUE (m.parseFields (bytes.data() + 1));
+    EXPECT_TRUE (decode (Bytes (bytes.begin() + 1, bytes.end()), m));
+    EXPECT_TRUE (m.isUsable());
     EXPECT_EQ (m.sampleRate, 48000.0);
     EXPECT_EQ (m.blockSize, 512);
+    EXPECT_FALSE (decode (Bytes (bytes.begin() + 1, bytes.end() - 1), m)) << "short fields";
 
     struct Case { double rate; int size; bool accepted; };
     const Case cases[] = { { 44100.0, 0, false }, { 0.0, 64, false }, { -1.0, 64, false },
                            { std::numeric_limits<double>::quiet_NaN(), 64, false }, { 96000.0, 100000, true } };
     for (auto& c : cases)
     {
-        Bytes b;
-        LinkWriter cw (b);
-        PrepareMessage::write (cw, c.rate, c.size);
-        EXPECT_EQ (m.parseFields (b.data() + 1), c.accepted) << c.rate << " " << c.size;
+        auto b = encode (PrepareMessage (c.rate, c.size));
+        ASSERT_TRUE (decode (Bytes (b.begin() + 1, b.end()), m));
+        EXPECT_EQ (m.isUsable(), c.accepted) << c.rate << " " << c.size;
     }
     EXPECT_EQ (m.blockSize, 32767) << "a block size too large for the field is sent as the largest it can say";
 }

@@ -33,6 +33,7 @@ TEST (JuceVstHosting, LoadsPreparesAndRunsTheLimiter)
     EXPECT_EQ (description.manufacturerName, "Limiter Lab");
     EXPECT_EQ (description.uniqueId, ('P' << 24) | ('r' << 16) | ('S' << 8) | 'L');
     EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.category, "Unknown"); // the interface's default category
     EXPECT_EQ (description.numInputChannels, 2);
     EXPECT_EQ (description.numOutputChannels, 2);
     EXPECT_FALSE (limiter->hasEditor());
@@ -41,7 +42,7 @@ TEST (JuceVstHosting, LoadsPreparesAndRunsTheLimiter)
     ASSERT_EQ (parameters.size(), 3);
     EXPECT_EQ (parameters[0]->getName (64), "Thresh");
     EXPECT_EQ (parameters[1]->getName (64), "Output");
-    EXPECT_EQ (parameters[2]->getName (64), "Fader Li");
+    EXPECT_EQ (parameters[2]->getName (64), "Fader Link");
     EXPECT_EQ (parameters[0]->getLabel(), "dB");
     EXPECT_EQ (parameters[0]->getCurrentValueAsText(), "0.0");
     EXPECT_EQ (parameters[2]->getCurrentValueAsText(), "OFF");

@@ -32,8 +32,9 @@ TEST_F (ProbeLibrary, EveryBoundedTextIsCutToItsLimit)
 {
     struct Case { int opcode; int index; size_t limit; };
     const Case cases[] = {
-        { effGetParamName, 0, 8 },        { effGetParamLabel, 1, 8 },      { effGetParamDisplay, 0, 8 },
-        { effGetParamName, 99, 8 },       { effGetParamDisplay, -1, 8 },   { effGetProgramName, 0, 24 },
+        // Parameter names get the layer's longer limit (32).
+        { effGetParamName, 0, 32 },       { effGetParamLabel, 1, 8 },      { effGetParamDisplay, 0, 8 },
+        { effGetParamName, 99, 32 },      { effGetParamDisplay, -1, 8 },   { effGetProgramName, 0, 24 },
         { effGetProgramNameIndexed, 1, 24 }, { effGetEffectName, 0, 32 },  { effGetVendorString, 0, 64 },
         { effGetProductString, 0, 64 },
     };
@@ -92,7 +93,9 @@ TEST_F (ProbeLibrary, NullPointersAndUnknownOpcodesAreHarmless)
 TEST_F (ProbeLibrary, StandardQueriesAndProcessing)
 {
     EXPECT_EQ (host.dispatch (effGetVstVersion), 2400);
-    EXPECT_EQ (host.dispatch (effGetPlugCategory), kPlugCategEffect);
+    // The interface's defaults for what the effect does not say itself.
+    EXPECT_EQ (host.dispatch (effGetPlugCategory), kPlugCategUnknown);
+    EXPECT_EQ (host.dispatch (effIdentify), CCONST ('N', 'v', 'E', 'f'));
     char unknown[] = "somethingElse";
     EXPECT_EQ (host.dispatch (effCanDo, 0, 0, unknown), 0);
 
@@ -110,6 +113,7 @@ TEST_F (ProbeLibrary, StandardQueriesAndProcessing)
     EXPECT_EQ (right, (std::vector<float> { 0.5f, 0.0f }));
     host.effect->processReplacing (host.effect, nullptr, nullptr, 16); // refused by the layer
     host.dispatch (effMainsChanged, 0, 0);
+    EXPECT_EQ (host.close(), 1);
 }
 
 TEST (RawHost, EntryPointRefusesAHostWithoutVersion)

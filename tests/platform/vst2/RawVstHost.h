@@ -64,11 +64,14 @@ public:
         return ::testing::AssertionSuccess();
     }
 
-    void close()
+    // The effect's answer to effClose (0 when there was no effect).
+    VstIntPtr close()
     {
+        VstIntPtr answer = 0;
         if (effect != nullptr)
-            effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+            answer = effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
         effect = nullptr;
+        return answer;
     }
 
     VstIntPtr dispatch (int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)

@@ -1,0 +1,52 @@
+#include "MZoneLimiters.h"
+#include "MEffectsDetails.h"
+#include "MPluginCreation.h"
+#include "MirvoDataFiles.h"
+#include "MUserMessages.h"
+
+MZoneLimiters::MZoneLimiters() = default;
+
+MZoneLimiters::~MZoneLimiters()
+{
+    for (auto& limiter : limiters)
+        MPluginCreation::destroy (limiter);
+}
+
+void MZoneLimiters::loadLimiters (MirvoDataFiles& dataFiles, double sampleRate, int maximumBlockSize)
+{
+    if (dataFiles.errorMessage.isNotEmpty() || dataFiles.dataFolder.isEmpty())
+        return;
+
+    limiterDescription.fileOrIdentifier = dataFiles.limiterPath;
+    limiterDescription.pluginFormatName = "VST";
+    if (! juce::File (dataFiles.limiterPath).existsAsFile())
+        return;
+
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    const int blockSize = juce::jmax (MEffectsDetails::minimumBlockSize, maximumBlockSize);
+    for (auto& limiter : limiters)
+    {
+        auto created = MPluginCreation::create (formats, limiterDescription.toJuce(), sampleRate, blockSize);
+        if (created.instance == nullptr)
+        {
+            if (! created.interrupted)
+                MUserMessages::show (dataFiles.limiterPath, created.error);
+            return;
+        }
+        MPluginCreation::destroy (limiter);
+        limiter = std::move (created.instance);
+    }
+}
+
+void MZoneLimiters::prepare (double sampleRate, int maximumBlockSize, juce::AudioPlayHead* playHead)
+{
+    const int blockSize = juce::jmax (MEffectsDetails::minimumBlockSize, maximumBlockSize);
+    for (auto& limiter : limiters)
+        if (limiter != nullptr)
+        {
+            if (playHead != nullptr)
+                limiter->setPlayHead (playHead);
+            limiter->prepareToPlay (sampleRate, blockSize);
+        }
+}

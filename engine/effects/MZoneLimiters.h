@@ -1,0 +1,27 @@
+#pragma once
+
+#include "PluginDescription.h"
+
+class MirvoDataFiles;
+
+/** One instance of the limiter plug-in ("pr_win64.so" in the data folder) per zone. The processor loads
+    them afresh before every prepare; a missing limiter file leaves the zones without one, silently. */
+class MZoneLimiters
+{
+public:
+    static constexpr int numZones = 4;
+
+    MZoneLimiters();
+    ~MZoneLimiters();
+
+    /** Replaces each zone's limiter by a new instance of limiterPath, created with a local format manager.
+        Does nothing while the data folder is unusable or the file is missing; a failed creation shows a
+        message titled with the path and leaves the remaining zones as they were. */
+    void loadLimiters (MirvoDataFiles& dataFiles, double sampleRate, int maximumBlockSize);
+
+    /** Gives every existing limiter the play head and prepares it for blocks of up to maximumBlockSize. */
+    void prepare (double sampleRate, int maximumBlockSize, juce::AudioPlayHead* playHead);
+
+    mirvo::PluginDescription limiterDescription;
+    std::unique_ptr<juce::AudioPluginInstance> limiters[numZones];
+};

@@ -1,0 +1,120 @@
+#include "MWavebankStore.h"
+#include "MWavebankReader.h"
+#include "MirvoDataFiles.h"
+#include "MUserMessages.h"
+
+MWavebankStore::MWavebankStore() = default;
+MWavebankStore::~MWavebankStore() = default;
+
+bool MWavebankStore::isSafeName (const juce::String& name)
+{
+    return name.isNotEmpty() && ! name.containsAnyOf ("/\\") && ! name.contains ("..");
+}
+
+void MWavebankStore::loadWavebank (MWavebankOwner& owner, int slot, const juce::String& name, int zone)
+{
+    auto* dataFiles = owner.getDataFiles();
+    if (dataFiles == nullptr || dataFiles->errorMessage.isNotEmpty())
+        return;
+
+    if (slot == allSlots)
+    {
+        for (int z = 0; z < numZones; ++z)
+            if (auto* names = owner.getProgramWavebankNames (z))
+                for (int s = 0; s < slotsPerZone; ++s)
+                    loadSlot (owner, *dataFiles, z, s, juce::String (names[s]));   // a copy: loading stores it back
+        return;
+    }
+
+    if (zone == -1)
+        zone = owner.getCurrentZone();
+    if (juce::isPositiveAndBelow (zone, numZones) && juce::isPositiveAndBelow (slot, slotsPerZone))
+        loadSlot (owner, *dataFiles, zone, slot, name);
+}
+
+void MWavebankStore::loadSlot (MWavebankOwner& owner, MirvoDataFiles& dataFiles, int zone, int slot,
+                               const juce::String& name)
+{
+    if (lastLoaded[zone][slot] == name)
+        return;
+    if (auto* names = owner.getProgramWavebankNames (zone))
+        names[slot] = name;
+    lastLoaded[zone][slot] = name;
+
+    const auto folder = dataFiles.getProductFolder().getChildFile ("Wavebanks");
+    const auto file = isSafeName (name) ? folder.getChildFile (name + ".MirvoWavebank") : juce::File();
+    if (file == juce::File() || ! file.existsAsFile())
+    {
+        MUserMessages::show (missingFileTitle, isSafeName (name) ? file.getFileNameWithoutExtension() : name);
+        return;
+    }
+
+    auto bank = std::make_unique<MWavebankReader::Bank>();
+    bool ok = false;
+    if (file.getSize() <= MWavebankReader::maxFileSize)
+    {
+        juce::FileInputStream in (file);
+        ok = in.openedOk() && MWavebankReader::read (in, *bank);
+    }
+    if (! ok)
+    {
+        MUserMessages::show (loadErrorTitle, file.getFileNameWithoutExtension());
+        return;
+    }
+
+    for (int i = 0; i < bank->count; ++i)
+        waveforms[zone][slot][i] = bank->records[(size_t) i];
+    for (auto& record : waveforms[zone][slot])
+        record.copyGuardSamples();
+
+    {
+        const juce::ScopedLock lock (previewLock);
+        auto& slotPreviews = previews[zone][slot];
+        slotPreviews.loaded = true;
+        slotPreviews.colour = dataFiles.skin.waveformColour;
+        for (auto& image : slotPreviews.images)
+            image = {};
+    }
+    owner.wavebanksChanged();
+}
+
+juce::Image MWavebankStore::getPreview (int zone, int slot, int index)
+{
+    if (! juce::isPositiveAndBelow (zone, numZones) || ! juce::isPositiveAndBelow (slot, slotsPerZone)
+        || ! juce::isPositiveAndBelow (index, recordsPerSlot))
+        return {};
+
+    const juce::ScopedLock lock (previewLock);
+    auto& slotPreviews = previews[zone][slot];
+    if (! slotPreviews.loaded)
+        return {};
+    auto& image = slotPreviews.images[index];
+    if (image.isNull())
+        image = drawPreview (waveforms[zone][slot][index], slotPreviews.colour);
+    return image;
+}
+
+void MWavebankStore::releasePreviews()
+{
+    const juce::ScopedLock lock (previewLock);
+    for (auto& zonePreviews : previews)
+        for (auto& slotPreviews : zonePreviews)
+            for (auto& image : slotPreviews.images)
+                image = {};
+}
+
+juce::Image MWavebankStore::drawPreview (const WaveformRecord& record, juce::Colour colour)
+{
+    juce::Image image (juce::Image::ARGB, previewSize, previewSize, true);
+    juce::Graphics g (image);
+    g.setColour (colour);
+    const int middle = previewSize / 2;
+    for (int x = 0; x < previewSize; ++x)
+    {
+        // Lines beyond the picture are cut off anyway; the limit keeps the conversion to int defined.
+        const float height = juce::jlimit (-2.0f * previewSize, 2.0f * previewSize, record.samples[2 * x] * (float) middle);
+        const int t = (int) height;
+        g.drawLine ((float) x, (float) middle, (float) x, (float) (middle - t));
+    }
+    return image;
+}
