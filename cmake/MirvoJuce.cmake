@@ -35,11 +35,14 @@ set(MIRVO_JUCE_DEFINITIONS
   JUCE_ALSA=1
 )
 
-# The modules every larger program uses.
+# The modules every larger program uses; the libFuzzer build (cmake/MirvoFuzz.cmake) needs only the readers' ones.
 set(MIRVO_JUCE_MODULES
   juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
   juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_devices
   juce::juce_audio_formats juce::juce_audio_processors juce::juce_audio_utils)
+if(MIRVO_FUZZ_BUILD)
+  list(REMOVE_ITEM MIRVO_JUCE_MODULES juce::juce_audio_devices juce::juce_audio_formats juce::juce_audio_utils)
+endif()
 
 # JUCE's VST2 hosting and wrapper include <pluginterfaces/vst2.x/...>: the project's compatibility headers
 # (platform/vst2/compat) come before the system ones, so JUCE sees the real interface values and a

@@ -3,6 +3,7 @@
 #include "MDefaultSkinImages.h"
 #include "MDefaultSkinSettings.h"
 #include "MDefaultWaveforms.h"
+#include "MSettingsKeys.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
@@ -11,6 +12,8 @@ namespace MDefaultDataFolder
 {
 namespace
 {
+    namespace Keys = MSettingsKeys::Main;
+
     juce::Result failure (const juce::File& file)
     {
         return juce::Result::fail ("Could not write " + file.getFullPathName());
@@ -41,16 +44,16 @@ namespace
         if (file.existsAsFile())
             return juce::Result::ok();
         juce::PropertiesFile settings (file, {});
-        settings.setValue ("Skin", "Default");
-        settings.setValue ("Data Up", 96);
-        settings.setValue ("Data Down", 97);
-        settings.setValue ("Data Shift", 66);
-        settings.setValue ("Preset Next", 10);
-        settings.setValue ("Preset Previous", 7);
+        settings.setValue (Keys::skin, "Default");
+        settings.setValue (Keys::dataUp, 96);
+        settings.setValue (Keys::dataDown, 97);
+        settings.setValue (Keys::dataShift, 66);
+        settings.setValue (Keys::presetNext, 10);
+        settings.setValue (Keys::presetPrevious, 7);
         // Booleans go in as var(bool) ("1"/"0"): the settings reader takes a number, so "true" would read false.
-        settings.setValue ("UseExternalScanner", false);
-        settings.setValue ("Ask Confirm Box", true);
-        settings.setValue ("GUI Height", 740);
+        settings.setValue (Keys::useExternalScanner, false);
+        settings.setValue (Keys::askConfirmBox, true);
+        settings.setValue (Keys::guiHeight, 740);
         return settings.save() ? juce::Result::ok() : failure (file);
     }
 }

@@ -1,10 +1,12 @@
 #include "MDefaultSkinSettings.h"
 #include "MDefaultSkinKnobs.h"
 #include "MDefaultSkinLayout.h"
+#include "MSettingsKeys.h"
 
 namespace MDefaultSkinSettings
 {
 namespace L = MDefaultSkinLayout;
+namespace K = MSettingsKeys::Skin;
 
 namespace
 {
@@ -24,46 +26,46 @@ namespace
 
 void fill (juce::PropertySet& s)
 {
-    s.setValue ("Preset Font", font (17.0f, L::text));
-    s.setValue ("Display Value Font", font (13.0f, L::text));
-    s.setValue ("Wave Banks Font", font (13.0f, L::accent));
-    s.setValue ("Step Font", font (12.0f, L::dim));
-    s.setValue ("Effect Label Font", font (10.0f, L::dim));
-    s.setValue ("Effect Name Font", font (14.0f, L::text));
-    s.setValue ("Version Font", font (11.0f, L::dim));
+    s.setValue (K::presetFont, font (17.0f, L::text));
+    s.setValue (K::displayValueFont, font (13.0f, L::text));
+    s.setValue (K::waveBanksFont, font (13.0f, L::accent));
+    s.setValue (K::stepFont, font (12.0f, L::dim));
+    s.setValue (K::effectLabelFont, font (10.0f, L::dim));
+    s.setValue (K::effectNameFont, font (14.0f, L::text));
+    s.setValue (K::versionFont, font (11.0f, L::dim));
 
-    s.setValue ("Next Preset", rect (L::nextPreset));
-    s.setValue ("Previous Preset", rect (L::previousPreset));
-    s.setValue ("Preset Name", rect (L::presetName));
-    s.setValue ("Step Position", rect (L::stepPosition));
+    s.setValue (K::nextPreset, rect (L::nextPreset));
+    s.setValue (K::previousPreset, rect (L::previousPreset));
+    s.setValue (K::presetName, rect (L::presetName));
+    s.setValue (K::stepPosition, rect (L::stepPosition));
     for (int i = 0; i < 4; ++i)
     {
-        s.setValue ("Wavebank " + juce::String (i + 1), rect (L::wavebank (i)));
-        s.setValue ("Zone LED " + juce::String (i + 1), rect (L::zoneLED (i)));
+        s.setValue (K::wavebankPrefix + juce::String (i + 1), rect (L::wavebank (i)));
+        s.setValue (K::zoneLEDPrefix + juce::String (i + 1), rect (L::zoneLED (i)));
     }
-    s.setValue ("WaveformColour", L::accent.toString());
-    s.setValue ("Effect Name Position", rect (L::effectNamePosition));
-    s.setValue ("Effect Preset Position", rect (L::effectPresetPosition));
-    s.setValue ("Logo", rect (L::logo));
-    s.setValue ("Version", rect (L::version));
-    s.setValue ("Value Display Background", juce::Colour (0xf0101418).toString());
-    s.setValue ("Value Display Rectangle", L::accent.toString());
-    s.setValue ("Value Rectangle Thickness", 1);
-    s.setValue ("Value Display Width", 90);
-    s.setValue ("Value Display Height", 22);
-    s.setValue ("Scroll Thickness", 10);
-    s.setValue ("Scroll Colour", L::accent.withAlpha (0.7f).toString());
+    s.setValue (K::waveformColour, L::accent.toString());
+    s.setValue (K::effectNamePosition, rect (L::effectNamePosition));
+    s.setValue (K::effectPresetPosition, rect (L::effectPresetPosition));
+    s.setValue (K::logo, rect (L::logo));
+    s.setValue (K::version, rect (L::version));
+    s.setValue (K::valueDisplayBackground, juce::Colour (0xf0101418).toString());
+    s.setValue (K::valueDisplayRectangle, L::accent.toString());
+    s.setValue (K::valueRectangleThickness, 1);
+    s.setValue (K::valueDisplayWidth, 90);
+    s.setValue (K::valueDisplayHeight, 22);
+    s.setValue (K::scrollThickness, 10);
+    s.setValue (K::scrollColour, L::accent.withAlpha (0.7f).toString());
     s.setValue ("Scroll Bar Vertical Y Offset", 4);
-    s.setValue ("Envelope Selector", rect (L::envelopeSelector));
-    s.setValue ("Zone Selector", rect (L::zoneSelector));
-    s.setValue ("Effect Label Position", rect (L::effectLabelPosition));
-    s.setValue ("Waveform Window Big", rect (L::waveformWindowBig));
-    s.setValue ("Waveform Window Selected Colour", L::accent.withAlpha (0.35f).toString());
+    s.setValue (K::envelopeSelector, rect (L::envelopeSelector));
+    s.setValue (K::zoneSelector, rect (L::zoneSelector));
+    s.setValue (K::effectLabelPosition, rect (L::effectLabelPosition));
+    s.setValue (K::waveformWindowBig, rect (L::waveformWindowBig));
+    s.setValue (K::waveformWindowSelectedColour, L::accent.withAlpha (0.35f).toString());
     s.setValue ("Waveform Window Cell Start", point (L::cellStart));
     s.setValue ("Waveform Window Cell Total Size", point (L::cellPitch));
     s.setValue ("Waveform Window Cell Size", point (L::cellSize));
-    s.setValue ("Effect Scroll Step", 82);
-    s.setValue ("Effect Scroll Bottom Offset", 12);
+    s.setValue (K::effectScrollStep, 82);
+    s.setValue (K::effectScrollBottomOffset, 12);
 
     s.setValue ("Scroll Area", rect (L::scrollArea));
     s.setValue ("SeqAddStep", rect (L::seqAddStep));

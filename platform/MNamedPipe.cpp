@@ -57,9 +57,13 @@ namespace
             return false;
         }
 
-        if (mkfifo (p, 0600) != 0 || chmod (p, 0600) != 0)
+        // Only a umask can leave other bits; the mode is then set on the FIFO itself, never through a link.
+        if (mkfifo (p, 0600) != 0 || lstat (p, &made) != 0 || ! isOurFifo (made))
             return false;
-        return lstat (p, &made) == 0 && isOurFifo (made);
+        if ((made.st_mode & 07777) != 0600
+            && (fchmodat (AT_FDCWD, p, 0600, AT_SYMLINK_NOFOLLOW) != 0 || lstat (p, &made) != 0))
+            return false;
+        return isOurFifo (made) && (made.st_mode & 07777) == 0600;
     }
 
     /** Unlinks our FIFO only if it is still the one we made (a newer creator may have replaced it). */
@@ -69,6 +73,18 @@ namespace
         struct stat st {};
         if (lstat (p, &st) == 0 && st.st_ino == made.st_ino && st.st_dev == made.st_dev)
             unlink (p);
+    }
+
+    /** The pipe folder's parent: only we, or root, may change it, unless it is sticky (like /tmp), where
+        nobody can rename or remove our folder in it. Otherwise another user could swap our folder. */
+    bool isSafeParent (const juce::String& parent)
+    {
+        struct stat st {};
+        if (stat (parent.toRawUTF8(), &st) != 0 || ! S_ISDIR (st.st_mode))
+            return false;
+        if (st.st_uid != geteuid() && st.st_uid != 0)
+            return false;
+        return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || ((st.st_mode & S_ISVTX) != 0 && st.st_uid == 0);
     }
 
     bool isValidPipeName (const juce::String& name)
@@ -264,17 +280,22 @@ juce::String MNamedPipe::getPipeDirectoryPath()
 
 juce::File MNamedPipe::getPipeDirectory()
 {
-    const auto path = getPipeDirectoryPath();
+    auto path = getPipeDirectoryPath();
     if (! path.startsWithChar ('/'))
+        return {};
+
+    path = path.trimCharactersAtEnd ("/");
+    if (path.isEmpty() || ! isSafeParent (juce::File (path).getParentDirectory().getFullPathName()))
         return {};
 
     const auto* p = path.toRawUTF8();
     if (mkdir (p, 0700) != 0 && errno != EEXIST)
         return {};
 
-    // Whoever can write the folder could swap our FIFOs; whoever can read it learns link names.
+    // Whoever can write the folder could swap our FIFOs; whoever can read it learns link names. lstat: a
+    // link, even to a folder of ours, could be turned elsewhere by whoever owns it.
     struct stat st {};
-    if (stat (p, &st) != 0 || ! S_ISDIR (st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
+    if (lstat (p, &st) != 0 || ! S_ISDIR (st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
         return {};
 
     return juce::File (path);

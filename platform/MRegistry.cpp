@@ -1,4 +1,5 @@
 #include "MRegistry.h"
+#include "MXmlReader.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -21,14 +22,13 @@ namespace
         return keyPath.trimCharactersAtStart ("\\").trimCharactersAtEnd ("\\");
     }
 
+    /** The file's root element; nullptr when it is missing or refused (a refused one is reported). */
     std::unique_ptr<juce::XmlElement> load (const juce::File& file)
     {
-        if (! file.existsAsFile())
-            return nullptr;
-        auto xml = juce::parseXML (file);
-        if (xml == nullptr || ! xml->hasTagName (rootTag))
-            return nullptr;
-        return xml;
+        auto read = MXmlReader::readFile (file, { MFileReader::registryMaxBytes }, rootTag.toString());
+        if (read.problem.isNotEmpty())
+            MFileReader::report (read.problem);
+        return std::move (read.element);
     }
 
     juce::XmlElement* findKey (juce::XmlElement& root, const juce::String& keyPath)

@@ -7,8 +7,8 @@
     Keys are written as in the registry, e.g. "Software\\Mirvo\\Mirvo Engine" with the value name
     "Data Path". The file is $MIRVO_REGISTRY_FILE, else $XDG_CONFIG_HOME/Mirvo/registry.xml
     (~/.config when unset). Every read re-reads the file, since other processes write it; writes go through
-    a temporary file and a rename under an inter-process lock. A missing or corrupt file reads as absent
-    values.
+    a temporary file and a rename under an inter-process lock. A missing, damaged or refused file (a FIFO,
+    a link, too large, not UTF-8: see MXmlReader) reads as absent values.
 */
 namespace MRegistry
 {

@@ -1,5 +1,6 @@
 #include "MPluginListFile.h"
 #include "MFileLock.h"
+#include "MSettingsFile.h"
 
 using mirvo::PluginDescription;
 
@@ -33,7 +34,8 @@ namespace
 }
 
 MPluginListFile::MPluginListFile (const juce::File& file)
-    : juce::PropertiesFile (file, listFileOptions()),
+    // Checked before the base constructor reads it: a damaged list is moved aside, so the list starts empty.
+    : juce::PropertiesFile (MSettingsFile::openable (file, MFileReader::pluginListMaxBytes), listFileOptions()),
       lockFile (file.getSiblingFile ("." + file.getFileName() + ".lock"))
 {
 }
@@ -71,8 +73,7 @@ void MPluginListFile::propertyChanged()
 
 std::unique_ptr<juce::XmlElement> MPluginListFile::readListOnDisk() const
 {
-    juce::PropertiesFile onDisk (getFile(), listFileOptions());
-    return onDisk.getXmlValue (listKey);
+    return MSettingsFile::readXmlValue (getFile(), listKey, MFileReader::pluginListMaxBytes);
 }
 
 bool MPluginListFile::loadList (MKnownPluginList& list)
@@ -80,8 +81,8 @@ bool MPluginListFile::loadList (MKnownPluginList& list)
     MFileLock lock (lockFile);
     lock.enter (10000);
 
-    reload();
-    auto xml = getXmlValue (listKey);
+    MSettingsFile::reload (*this, MFileReader::pluginListMaxBytes);
+    auto xml = MSettingsFile::getXmlValue (*this, listKey);
 
     if (xml == nullptr)
         return false;

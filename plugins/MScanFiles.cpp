@@ -1,4 +1,5 @@
 #include "MScanFiles.h"
+#include "MXmlReader.h"
 
 namespace MScanFiles
 {
@@ -25,8 +26,9 @@ juce::StringArray readRequest (const juce::File& scannerFolder)
     juce::StringArray lines;
     auto request = getRequestFile (scannerFolder);
 
-    if (request.existsAsFile())
-        request.readLines (lines);
+    juce::MemoryBlock bytes;
+    if (MFileReader::read (request, { MFileReader::scanResultMaxBytes }, bytes).wasOk())
+        lines.addLines (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()));
 
     return lines;
 }
@@ -45,7 +47,10 @@ bool writeResult (const juce::File& scannerFolder, int index, const mirvo::Plugi
 
 std::unique_ptr<juce::XmlElement> readResultDocument (const juce::File& resultFile)
 {
-    return juce::XmlDocument::parse (resultFile);
+    auto read = MXmlReader::readFile (resultFile, { MFileReader::scanResultMaxBytes });
+    if (read.problem.isNotEmpty())
+        MFileReader::report (read.problem);
+    return std::move (read.element);
 }
 
 } // namespace MScanFiles

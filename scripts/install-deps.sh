@@ -12,6 +12,6 @@ $SUDO apt-get install -y --no-install-recommends \
   libfreetype-dev libfontconfig1-dev libasound2-dev \
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev \
   fonts-dejavu-core \
-  libgtest-dev libgmock-dev libbenchmark-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev \
   xvfb xauth \
   dragonfly-reverb-vst lsp-plugins-vst

@@ -1,5 +1,8 @@
 #include "ShellDataFolder.h"
+#include "MFileReader.h"
+#include "MImageFile.h"
 #include "MProductRegistry.h"
+#include "MSettingsFile.h"
 
 ShellDataFolder::ShellDataFolder()
 {
@@ -47,17 +50,21 @@ ShellDataFolder::ShellDataFolder()
     const bool canOpen = settingsFile.getParentDirectory().isDirectory()
                       && (settingsFile.existsAsFile() ? settingsFile.hasReadAccess()
                                                       : settingsFile.getParentDirectory().hasWriteAccess());
-    if (! canOpen)
+    // A damaged "Process.xml" is moved aside and made anew; one that cannot be moved cannot be opened.
+    if (canOpen)
+        settings = MSettingsFile::open (settingsFile, options, MSettingsFile::IfDamaged::moveAside).settings;
+
+    if (settings == nullptr)
     {
         problem = "Could not open/create the external process settings file.";
         return;
     }
 
-    settings = std::make_unique<juce::PropertiesFile> (settingsFile, options);
-
-    const auto image = engineExecutable.getSiblingFile ("InitScreen.png");
-    if (image.existsAsFile())
-        initScreen = juce::ImageFileFormat::loadFrom (image);
+    // A refused picture (damaged, not a PNG) is reported and leaves the editor without one.
+    const auto image = MImageFile::load (engineExecutable.getSiblingFile ("InitScreen.png"));
+    if (image.problem.isNotEmpty())
+        MFileReader::report (image.problem);
+    initScreen = image.image;
 }
 
 void ShellDataFolder::closeSettings()

@@ -1,4 +1,5 @@
 #include "MProtectedFolders.h"
+#include "MFileReader.h"
 
 #include "MUtf8Text.h"
 
@@ -69,9 +70,9 @@ juce::StringArray MProtectedFolders::current()
     if (configHome.isNotEmpty())
     {
         const juce::File userDirs (configHome + "/user-dirs.dirs");
-        // A config file of a few lines: a huge one is not read.
+        // A config file of a few lines: a huge one, a FIFO or a device is not read (links are: dotfile managers).
         juce::MemoryBlock bytes;
-        if (userDirs.existsAsFile() && userDirs.getSize() < 65536 && userDirs.loadFileAsData (bytes))
+        if (MFileReader::read (userDirs, { 65535, MFileReader::Links::follow }, bytes).wasOk())
             folders.addArray (parseUserDirs (MUtf8Text::decode (static_cast<const char*> (bytes.getData()), bytes.getSize()),
                                              home));
     }

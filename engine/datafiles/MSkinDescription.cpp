@@ -1,4 +1,8 @@
 #include "MSkinDescription.h"
+#include "MImageFile.h"
+#include "MSettingsKeys.h"
+
+namespace K = MSettingsKeys::Skin;
 
 const juce::Colour MSkinDescription::markerColour { 0xffff00ff };
 
@@ -12,11 +16,6 @@ namespace
         return field;
     }
 
-    juce::Image loadPng (const juce::File& folder, const juce::String& baseName)
-    {
-        const auto file = folder.getChildFile (baseName + ".png");
-        return file.existsAsFile() ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
-    }
 
     juce::Image copyRows (const juce::Image& source, int sourceX, int sourceY, int width, int height)
     {
@@ -100,6 +99,14 @@ void MSkinDescription::sliceSkinImage (const juce::Image& image, juce::Image pie
     pieces[2] = copyRows (image, sourceX, cut2 + 1, W - 2, interior - cut2);
 }
 
+juce::Image MSkinDescription::loadPng (const juce::File& folder, const juce::String& baseName)
+{
+    auto loaded = MImageFile::load (folder.getChildFile (baseName + ".png"));
+    if (loaded.problem.isNotEmpty() && imageProblem.isEmpty())
+        imageProblem = loaded.problem;
+    return loaded.image;
+}
+
 juce::String MSkinDescription::getImageFileName (int index)
 {
     static const char* const singles[] = { "Envelope", "SequencedLayersBar", "SequencedLayerBackground",
@@ -135,21 +142,21 @@ void MSkinDescription::loadValues (const juce::PropertySet& s, const juce::File&
 {
     using Self = MSkinDescription;
     const std::pair<const char*, FontAndColour Self::*> fonts[] = {
-        { "Preset Font", &Self::presetFont }, { "Display Value Font", &Self::displayValueFont },
-        { "Wave Banks Font", &Self::waveBanksFont }, { "Step Font", &Self::stepFont },
-        { "Effect Label Font", &Self::effectLabelFont }, { "Effect Name Font", &Self::effectNameFont },
-        { "Version Font", &Self::versionFont } };
+        { K::presetFont, &Self::presetFont }, { K::displayValueFont, &Self::displayValueFont },
+        { K::waveBanksFont, &Self::waveBanksFont }, { K::stepFont, &Self::stepFont },
+        { K::effectLabelFont, &Self::effectLabelFont }, { K::effectNameFont, &Self::effectNameFont },
+        { K::versionFont, &Self::versionFont } };
     const std::pair<const char*, juce::Rectangle<int> Self::*> rectangles[] = {
-        { "Next Preset", &Self::nextPreset }, { "Previous Preset", &Self::previousPreset },
-        { "Preset Name", &Self::presetName }, { "Step Position", &Self::stepPosition },
-        { "Effect Name Position", &Self::effectNamePosition }, { "Effect Preset Position", &Self::effectPresetPosition },
-        { "Logo", &Self::logo }, { "Version", &Self::version }, { "Envelope Selector", &Self::envelopeSelector },
-        { "Zone Selector", &Self::zoneSelector }, { "Effect Label Position", &Self::effectLabelPosition },
-        { "Waveform Window Big", &Self::waveformWindowBig } };
+        { K::nextPreset, &Self::nextPreset }, { K::previousPreset, &Self::previousPreset },
+        { K::presetName, &Self::presetName }, { K::stepPosition, &Self::stepPosition },
+        { K::effectNamePosition, &Self::effectNamePosition }, { K::effectPresetPosition, &Self::effectPresetPosition },
+        { K::logo, &Self::logo }, { K::version, &Self::version }, { K::envelopeSelector, &Self::envelopeSelector },
+        { K::zoneSelector, &Self::zoneSelector }, { K::effectLabelPosition, &Self::effectLabelPosition },
+        { K::waveformWindowBig, &Self::waveformWindowBig } };
     const std::pair<const char*, juce::Colour Self::*> colours[] = {
-        { "WaveformColour", &Self::waveformColour }, { "Value Display Background", &Self::valueDisplayBackground },
-        { "Value Display Rectangle", &Self::valueDisplayRectangle }, { "Scroll Colour", &Self::scrollColour },
-        { "Waveform Window Selected Colour", &Self::waveformWindowSelectedColour } };
+        { K::waveformColour, &Self::waveformColour }, { K::valueDisplayBackground, &Self::valueDisplayBackground },
+        { K::valueDisplayRectangle, &Self::valueDisplayRectangle }, { K::scrollColour, &Self::scrollColour },
+        { K::waveformWindowSelectedColour, &Self::waveformWindowSelectedColour } };
 
     for (const auto& [key, member] : fonts)
         this->*member = parseSkinFont (s, key);
@@ -159,16 +166,16 @@ void MSkinDescription::loadValues (const juce::PropertySet& s, const juce::File&
         this->*member = parseSkinColour (s, key);
     for (int i = 0; i < 4; ++i)
     {
-        wavebank[i] = parseSkinRectangle (s, "Wavebank " + juce::String (i + 1));
-        zoneLED[i] = parseSkinRectangle (s, "Zone LED " + juce::String (i + 1));
+        wavebank[i] = parseSkinRectangle (s, K::wavebankPrefix + juce::String (i + 1));
+        zoneLED[i] = parseSkinRectangle (s, K::zoneLEDPrefix + juce::String (i + 1));
     }
 
-    valueRectangleThickness = s.getIntValue ("Value Rectangle Thickness", 4);
-    valueDisplayWidth = s.getIntValue ("Value Display Width", 0);
-    valueDisplayHeight = s.getIntValue ("Value Display Height", 0);
-    scrollThickness = s.getDoubleValue ("Scroll Thickness", 0.0);
-    effectScrollStep = s.getIntValue ("Effect Scroll Step", 82);
-    effectScrollBottomOffset = s.getIntValue ("Effect Scroll Bottom Offset", 12);
+    valueRectangleThickness = s.getIntValue (K::valueRectangleThickness, 4);
+    valueDisplayWidth = s.getIntValue (K::valueDisplayWidth, 0);
+    valueDisplayHeight = s.getIntValue (K::valueDisplayHeight, 0);
+    scrollThickness = s.getDoubleValue (K::scrollThickness, 0.0);
+    effectScrollStep = s.getIntValue (K::effectScrollStep, 82);
+    effectScrollBottomOffset = s.getIntValue (K::effectScrollBottomOffset, 12);
 
     aboutBox = loadPng (skinFolder, "AboutBox");
 }

@@ -46,7 +46,8 @@ public:
     static void sliceSkinImage (const juce::Image& image, juce::Image pieces[3], int width, int markerColumn);
 
     //==============================================================================
-    /** Reads every image of the skin folder; missing files give empty images. */
+    /** Reads every image of the skin folder; missing files give empty images, and so do refused ones
+        (not a PNG, damaged, not a regular file), whose first problem stays in imageProblem. */
     void loadImages (const juce::File& skinFolder);
     /** Reads the fonts, colours, rectangles and numbers, and the About box picture. */
     void loadValues (const juce::PropertySet& settings, const juce::File& skinFolder);
@@ -57,6 +58,7 @@ public:
     juce::Image images[numImages];
     juce::Image backgroundTop, backgroundMiddle, backgroundBottom;
     juce::Image aboutBox;
+    juce::String imageProblem;   // the first image file refused, with why; empty when none was
 
     FontAndColour presetFont, displayValueFont, waveBanksFont, stepFont, effectLabelFont, effectNameFont,
                   versionFont;
@@ -71,4 +73,7 @@ public:
     int valueRectangleThickness = 4, valueDisplayWidth = 0, valueDisplayHeight = 0;
     double scrollThickness = 0.0;
     int effectScrollStep = 82, effectScrollBottomOffset = 12;
+
+private:
+    juce::Image loadPng (const juce::File& folder, const juce::String& baseName);
 };

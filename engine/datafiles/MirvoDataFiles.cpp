@@ -4,6 +4,9 @@
 #include "MCustomScanner.h"
 #include "MPluginListFile.h"
 #include "MProductRegistry.h"
+#include "MRegistry.h"
+#include "MSettingsFile.h"
+#include "MSettingsKeys.h"
 #include "MUserMessages.h"
 
 #include <mutex>
@@ -23,12 +26,14 @@ const char* const MirvoDataFiles::errorNoSkins =
     "The Mirvo Engine Data folder is missing the Skins folder, please, check that you have correctly "
     "selected the Mirvo Engine data folder.\n\nClick HERE to locate manually.";
 const char* const MirvoDataFiles::errorLoadingPluginList = "Fatal error loading: Plugins List.xml";
+const char* const MirvoDataFiles::errorBadFilePrefix = "The following file is damaged, please, re-install.\n";
 const char* const MirvoDataFiles::errorCreatingFileTitle =
     "Error Creating File!\n(please, move the Mirvo Engine Data folder to another location\n"
     "that does not require special rights)";
 
 namespace
 {
+    namespace Keys = MSettingsKeys::Main;
     constexpr char separator = '/';
 }
 
@@ -89,43 +94,63 @@ bool MirvoDataFiles::checkFolder (const Options& options)
         return fail (errorNoSSE2);
 
     defaults = std::make_unique<juce::PropertySet> (false);
-    defaults->setValue ("Skin", "Default");
-    mainSettings = std::make_unique<juce::PropertiesFile> (product.getChildFile (mainSettingsFileName), settingsOptions);
+    defaults->setValue (Keys::skin, "Default");
+    // A damaged settings file is moved aside and counts as missing: the defaults apply.
+    mainSettings = MSettingsFile::open (product.getChildFile (mainSettingsFileName), settingsOptions,
+                                        MSettingsFile::IfDamaged::moveAside).settings;
+    if (mainSettings == nullptr)
+        mainSettings = MSettingsFile::open ({}, settingsOptions, MSettingsFile::IfDamaged::useDefaults).settings;
     mainSettings->setFallbackPropertySet (defaults.get());
-    skinName = mainSettings->getValue ("Skin", "Default");
+    skinName = mainSettings->getValue (Keys::skin, "Default");
 
     const auto requiredList = product.getChildFile (requiredFileListName);
-    if (! requiredList.existsAsFile())
+    juce::MemoryBlock listBytes;
+    const auto listRead = MFileReader::read (requiredList, { MFileReader::settingsMaxBytes }, listBytes);
+    if (listRead.isMissing())
         return fail (errorMissingRequiredListPrefix + requiredList.getFullPathName());
+    if (! listRead.wasOk())
+        return fail (errorBadFilePrefix + listRead.problem);
     juce::StringArray lines;
-    requiredList.readLines (lines);
+    lines.addLines (juce::String::fromUTF8 (static_cast<const char*> (listBytes.getData()), (int) listBytes.getSize()));
     const auto missing = MRequiredFiles::findFirstMissing (lines, dataFolder, skinName, is32BitEngine);
     if (missing.isNotEmpty())
         return fail (errorMissingFiles + missing);
 
     skinOptions.doNotSave = true;
-    skinSettings = std::make_unique<juce::PropertiesFile> (getSkinFolder().getChildFile ("Skin Settings.xml"), skinOptions);
+    // The skin is shipped content: a damaged description is left alone and its defaults apply.
+    skinSettings = MSettingsFile::open (getSkinFolder().getChildFile ("Skin Settings.xml"), skinOptions,
+                                        MSettingsFile::IfDamaged::useDefaults).settings;
     if (skinSettings == nullptr)
         return fail (errorNoSkins);
 
     midiLearnTarget = -1;
     dataStep = 0.1f;
-    midiDataUpCC = mainSettings->getIntValue ("Data Up", 96);
-    midiDataDownCC = mainSettings->getIntValue ("Data Down", 97);
-    midiDataShiftCC = mainSettings->getIntValue ("Data Shift", 66);
-    midiPresetNextCC = mainSettings->getIntValue ("Preset Next", 10);
-    midiPresetPreviousCC = mainSettings->getIntValue ("Preset Previous", 7);
+    midiDataUpCC = mainSettings->getIntValue (Keys::dataUp, 96);
+    midiDataDownCC = mainSettings->getIntValue (Keys::dataDown, 97);
+    midiDataShiftCC = mainSettings->getIntValue (Keys::dataShift, 66);
+    midiPresetNextCC = mainSettings->getIntValue (Keys::presetNext, 10);
+    midiPresetPreviousCC = mainSettings->getIntValue (Keys::presetPrevious, 7);
 
     skin.loadImages (getSkinFolder());
+    if (skin.imageProblem.isNotEmpty())
+        return fail (errorBadFilePrefix + skin.imageProblem);
     listFilesWithoutExtension (product.getChildFile ("Banks"), "*.MirvoTQBank", bankNames);
     listFilesWithoutExtension (product.getChildFile ("Wavebanks"), "*.MirvoWavebank", wavebankNames);
     skin.loadValues (*skinSettings, getSkinFolder());
+    if (skin.imageProblem.isNotEmpty())
+        return fail (errorBadFilePrefix + skin.imageProblem);
     return true;
 }
 
 void MirvoDataFiles::openPluginList()
 {
     const auto listFile = getProductFolder().getChildFile (pluginListFileName);
+    // A damaged list is moved aside ("<name>.damaged") and made anew from the default, as if it were missing.
+    if (MSettingsFile::openable (listFile, MFileReader::pluginListMaxBytes) == juce::File())
+    {
+        fail (errorLoadingPluginList, false);
+        return;
+    }
     if (! listFile.existsAsFile())
     {
         const auto text = MDefaultListText::expandEnginePath (MDefaultListText::getDefaultListText (is32BitEngine),
@@ -150,7 +175,7 @@ void MirvoDataFiles::openPluginList()
     knownPlugins->dispatchPendingMessages();
     knownPlugins->addChangeListener (this);
 
-    if (mainSettings->getBoolValue ("UseExternalScanner", false))
+    if (mainSettings->getBoolValue (Keys::useExternalScanner, false))
     {
         auto scanner = std::make_unique<MCustomScanner> (dataFolder + "Shared" + separator);
         customScanner = scanner.get();

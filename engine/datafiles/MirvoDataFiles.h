@@ -116,6 +116,7 @@ public:
     static const char* const errorMissingFiles;             // + the missing path
     static const char* const errorNoSkins;
     static const char* const errorLoadingPluginList;
+    static const char* const errorBadFilePrefix;             // + the refused file's path and why
     static const char* const errorCreatingFileTitle;
 
 private:

@@ -2,6 +2,7 @@
 #include "EngineProtocol.h"
 #include "LinkBytes.h"
 #include "LinkText.h"
+#include "MFileReader.h"
 
 #include <cmath>
 
@@ -73,7 +74,7 @@ HandOffFile HandOffFile::readFrom (const juce::File& file)
 {
     HandOffFile h;
     juce::MemoryBlock data;
-    if (file.loadFileAsData (data))
+    if (MFileReader::read (file, { MFileReader::handOffMaxBytes }, data).wasOk())
     {
         LinkReader r (data);
         h.read (r);

@@ -2,6 +2,8 @@
 #include "MRegistry.h"
 
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using PluginDescription = mirvo::PluginDescription;
 
@@ -94,6 +96,87 @@ TEST_F (OneDefect, StopsTheCheckWithItsTextAndTouchesNothing)
         EXPECT_EQ (files->knownPlugins, nullptr);
         files.reset();
         EXPECT_EQ (snapshot(), before) << "nothing in the data folder changes";
+    }
+}
+
+using DamagedFile = DataFolderFixture;
+
+TEST_F (DamagedFile, IsTreatedAsMissingOrStopsTheCheckWithItsText)
+{
+    const std::string longName (70, 'n');
+    const auto pi = "<PROPERTIES><?a?>b</PROPERTIES>";
+    const auto mixed = "<PROPERTIES><VALUE name=\"pluginList\"><KNOWNPLUGINS>x<PLUGIN name=\"" + longName
+                     + "\" file=\"/a.so\"/></KNOWNPLUGINS></VALUE></PROPERTIES>";
+    const auto fifo = [] (const juce::File& f) { f.deleteFile(); ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); };
+    const auto zero = [] (const juce::File& f) { f.deleteFile(); ASSERT_EQ (symlink ("/dev/zero", f.getFullPathName().toRawUTF8()), 0); };
+    const auto text = [] (const std::string& t) { return [t] (const juce::File& f) { ASSERT_TRUE (f.replaceWithData (t.data(), t.size())); }; };
+    const auto halve = [] (const juce::File& f)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (f.loadFileAsData (bytes));
+        ASSERT_TRUE (f.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+    };
+    enum Expect { usable, usableFileMovedAside, refusedWithText, noDataFolder };
+    struct Case
+    {
+        const char* what;
+        const char* file;   // below the product folder; empty: the registry file
+        std::function<void (const juce::File&)> spoil;
+        Expect expect;
+    };
+    const Case cases[] = {
+        { "main settings with a processing instruction", "Main Settings Mirvo TQ.xml", text (pi), usableFileMovedAside },
+        { "main settings as a FIFO", "Main Settings Mirvo TQ.xml", fifo, usableFileMovedAside },
+        { "main settings in invalid UTF-8", "Main Settings Mirvo TQ.xml", text ("<PROPERTIES><VALUE name=\"Skin\" val=\"\xFC\"/></PROPERTIES>"), usableFileMovedAside },
+        { "skin settings with text before long attributes", "Skins/Default/Skin Settings.xml", text (mixed), usable },
+        { "skin settings as a link to /dev/zero", "Skins/Default/Skin Settings.xml", zero, usable },
+        { "plug-in list with text before long attributes", "Plugins List.xml", text (mixed), usableFileMovedAside },
+        { "plug-in list as a link to /dev/zero", "Plugins List.xml", zero, usableFileMovedAside },
+        { "plug-in list as a FIFO", "Plugins List.xml", fifo, usableFileMovedAside },
+        { "truncated background image", "Skins/Default/Background.png", halve, refusedWithText },
+        { "knob image as a FIFO", "Skins/Default/Knob0.png", fifo, refusedWithText },
+        { "About box picture that is no PNG", "Skins/Default/AboutBox.png", text ("GIF89a"), refusedWithText },
+        { "required-file list as a FIFO", "Required File.xml", fifo, refusedWithText },
+        { "registry file as a FIFO", "", fifo, noDataFolder },
+        { "registry file with a processing instruction", "", text ("<REGISTRY><?a?>b</REGISTRY>"), noDataFolder },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        root.deleteRecursively();
+        ASSERT_TRUE (root.createDirectory());
+        makeDataFolder ("Mirvo");
+        // The default list file is made on first use: the list cases spoil one that exists.
+        open().reset();
+        const auto file = juce::String (c.file).isEmpty() ? MRegistry::getFile() : product.getChildFile (c.file);
+        c.spoil (file);
+
+        auto files = open();
+        switch (c.expect)
+        {
+            case usable:
+            case usableFileMovedAside:
+                EXPECT_EQ (files->errorMessage, "");
+                EXPECT_EQ (files->skinName, "Default");
+                EXPECT_EQ (files->knownPlugins->getNumTypes(), 42) << "a damaged list is made anew from the default";
+                EXPECT_EQ (file.getSiblingFile (file.getFileName() + ".damaged").exists(),
+                           c.expect == usableFileMovedAside);
+                break;
+            case refusedWithText:
+                EXPECT_TRUE (files->errorMessage.startsWith (MirvoDataFiles::errorBadFilePrefix + file.getFullPathName() + ": "))
+                    << files->errorMessage;
+                EXPECT_TRUE (files->dataFolder.isEmpty());
+                break;
+            case noDataFolder:
+                EXPECT_EQ (files->errorMessage, MirvoDataFiles::errorNoDataFolder);
+                break;
+        }
+        if (juce::String (c.file).contains ("Skin Settings"))
+        {
+            EXPECT_EQ (files->skin.presetName, juce::Rectangle<int> (0, 0, 100, 100)) << "the skin's defaults apply";
+        }
+        files.reset();
     }
 }
 

@@ -177,3 +177,26 @@ TEST_F (MissingSkinFolder, ImagesLandInTheirOrderWithTheSequencedBackgroundCut)
     EXPECT_EQ (skin.backgroundTop.getWidth(), 48);
     EXPECT_EQ (skin.backgroundMiddle.getHeight(), 21);
 }
+
+TEST_F (MissingSkinFolder, RefusedImagesStayEmptyAndTheFirstProblemIsKept)
+{
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (codedImage (50, 40, { 10, 30 }), png));
+    const auto dir = folder.getFile();
+    // A truncated PNG, a valid 1x1 GIF (JUCE's GIF reader reads before its buffer on it) and a good knob.
+    ASSERT_TRUE (dir.getChildFile ("Background.png").replaceWithData (png.getData(), png.getDataSize() / 2));
+    const unsigned char gif[] = { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
+                                  0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3b };
+    ASSERT_TRUE (dir.getChildFile ("Knob3.png").replaceWithData (gif, sizeof (gif)));
+    ASSERT_TRUE (dir.getChildFile ("Knob0.png").replaceWithData (png.getData(), png.getDataSize()));
+
+    MSkinDescription skin;
+    skin.loadImages (dir);
+
+    EXPECT_TRUE (skin.images[0].isValid());
+    EXPECT_FALSE (skin.images[3].isValid());
+    EXPECT_FALSE (skin.backgroundTop.isValid());
+    EXPECT_TRUE (skin.imageProblem.startsWith (dir.getChildFile ("Knob3.png").getFullPathName()))
+        << skin.imageProblem << ": images load in their order, the first refused one is named";
+    EXPECT_TRUE (skin.imageProblem.contains ("not a PNG"));
+}
