@@ -1,4 +1,5 @@
 #include "MNamedPipe.h"
+#include "ScopedEnv.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "MImageFile.h"
 #include "MRegistry.h"
 #include "MSettingsFile.h"
+#include "ScopedEnv.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
