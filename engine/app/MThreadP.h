@@ -1,7 +1,9 @@
 #pragma once
 
+#include "EngineContext.h"
 #include "EngineThread.h"
 #include "EngineParamChange.h"
+#include "MyAudioPlayHead.h"
 
 #include <vector>
 
@@ -9,14 +11,21 @@
 class MThreadP : public EngineThread
 {
 public:
-    explicit MThreadP (BridgeGUIApplication& a) : EngineThread ("Mirvo TQP", a) {}
+    /** The play head is the one the processor was given: this thread sets each block's position on it. */
+    MThreadP (EngineChannel& audio, EngineContext& e, MyAudioPlayHead& head)
+        : EngineThread ("Mirvo TQP", audio), engine (e), playHead (head) {}
     void run() override;
-
-    uint8_t numChannels = 2;
-    uint8_t hasAudio = 0;
 
 private:
     bool handleBlock();
+
+    EngineContext& engine;
+    MyAudioPlayHead& playHead;
+
+    uint8_t numChannels = 2;
+    uint8_t hasAudio = 0;
+    juce::AudioBuffer<float> audioBuffer;
+    juce::MidiBuffer midiBuffer;
 
     std::vector<uint8_t> replyMidi;
     std::vector<EngineParamChange> outgoing;
