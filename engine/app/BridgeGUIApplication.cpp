@@ -1,4 +1,5 @@
 #include "BridgeGUIApplication.h"
+#include "EnginePipes.h"
 #include "MCrashExit.h"
 
 #include <cstdlib>
@@ -55,10 +56,7 @@ void BridgeGUIApplication::shutdown()
     stopPipeThreads (4000);
     stopTimer();
 
-    const juce::ScopedLock sl (processorLock);
-    if (processor != nullptr)
-        processor->removeListener (this);
-    processor.reset();
+    deleteProcessor();
 }
 
 void BridgeGUIApplication::systemRequestedQuit()
@@ -106,7 +104,97 @@ bool BridgeGUIApplication::canTakeState() const
 
 void BridgeGUIApplication::applyState (const void* data, int size)
 {
-    const juce::ScopedLock sl (processorLock);
+    const juce::ScopedLock sl (lifetimeLock);
     if (processorReady && processor != nullptr)
         processor->setStateInformation (data, size);
+}
+
+MirvoTqAudioProcessor* BridgeGUIApplication::readyProcessor()
+{
+    return processorReady ? processor.get() : nullptr;
+}
+
+void BridgeGUIApplication::submitState (const void* data, size_t size)
+{
+    threadState.submit (data, size);
+}
+
+void BridgeGUIApplication::setStreamFormat (double newSampleRate, int newBlockSize)
+{
+    sampleRate = newSampleRate;
+    blockSize = newBlockSize;
+}
+
+bool BridgeGUIApplication::openLink (const juce::String& identifier)
+{
+    return EnginePipes::open (identifier, { &control, &state, &audio, &image, &input });
+}
+
+void BridgeGUIApplication::installProcessor (std::unique_ptr<MirvoTqAudioProcessor> newProcessor, double newSampleRate)
+{
+    newProcessor->setPlayHead (&playHead);
+    newProcessor->addListener (this);
+
+    {
+        const juce::ScopedLock sl (lifetimeLock);
+        processor = std::move (newProcessor);
+    }
+
+    sampleRate = newSampleRate;
+    watchdogTicks = 0;   // the watchdog counted the start-up; pings count from the handshake on
+    processorReady = true;
+}
+
+void BridgeGUIApplication::startServing()
+{
+    juce::MessageManager::callAsync ([this] { if (! shuttingDown) startTimer (100); });
+
+    threadGS.startThread (juce::Thread::Priority::low);
+    threadP.startThread (juce::Thread::Priority::high);
+    threadED.startThread (juce::Thread::Priority::low);
+    threadKeyMouse.startThread (juce::Thread::Priority::low);
+}
+
+void BridgeGUIApplication::pingReceived()
+{
+    watchdogTicks = 0;
+}
+
+void BridgeGUIApplication::requestEditor (bool open)
+{
+    if (open)
+    {
+        openEditorRequest = true;
+    }
+    else
+    {
+        openEditorRequest = false;
+        closeEditorRequest = true;
+    }
+}
+
+void BridgeGUIApplication::beginShutdown()
+{
+    shuttingDown = true;
+}
+
+MirvoDataFiles* BridgeGUIApplication::retireProcessor (int timeOutMs)
+{
+    // Stop every thread that could touch the processor before it goes.
+    processorReady = false;
+    stopPipeThreads (timeOutMs);
+    return deleteProcessor();
+}
+
+MirvoDataFiles* BridgeGUIApplication::deleteProcessor()
+{
+    MirvoDataFiles* dataFiles = nullptr;
+    const juce::ScopedLock sl (lifetimeLock);
+    if (processor != nullptr)
+    {
+        processor->removeListener (this);
+        dataFiles = processor->dataFiles;
+    }
+    processor.reset();
+    return dataFiles;
 }

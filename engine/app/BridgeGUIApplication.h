@@ -2,7 +2,7 @@
 #pragma once
 
 #include "EngineChannel.h"
-#include "HostPositionRecord.h"
+#include "EngineContext.h"
 #include "MirvoTqAudioProcessor.h"
 #include "MThreadED.h"
 #include "MThreadGS.h"
@@ -18,10 +18,14 @@
 
 /** The engine program's application object (named as in the products it grew from; the plug-in bridge's
     program will have one of its own): serves one shell instance over the five pipes of the link, quits when
-    the shell stops pinging or a pipe fails, and ends quietly (exit code 1) on a crash. */
+    the shell stops pinging or a pipe fails, and ends quietly (exit code 1) on a crash.
+
+    Its threads see it only as an EngineContext (and the state-apply thread as its MThreadState::Target);
+    everything else runs on the message thread. */
 class BridgeGUIApplication : public juce::JUCEApplication,
-                             public juce::Timer,
-                             public juce::AudioProcessorListener,
+                             private juce::Timer,
+                             private juce::AudioProcessorListener,
+                             private EngineContext,
                              private MThreadState::Target
 {
 public:
@@ -39,27 +43,43 @@ public:
     void anotherInstanceStarted (const juce::String&) override {}
     void systemRequestedQuit() override;
 
-    void timerCallback() override;
+    /** Asks the message thread to quit; any thread may call it. */
+    static void requestQuit();
 
+private:
+    // The message thread: the watchdog, and the parameter listener (which any thread may trigger).
+    void timerCallback() override;
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
-    /** Asks the message thread to quit; any thread may call it. */
-    static void requestQuit();
+    // EngineContext
+    MirvoTqAudioProcessor* readyProcessor() override;
+    juce::CriticalSection& processorLock() override   { return lifetimeLock; }
+    void submitState (const void* data, size_t size) override;
+    ParamChangeQueue& outgoingChanges() override      { return changeQueue; }
+    void setStreamFormat (double newSampleRate, int newBlockSize) override;
+    bool openLink (const juce::String& identifier) override;
+    void installProcessor (std::unique_ptr<MirvoTqAudioProcessor>, double newSampleRate) override;
+    void startServing() override;
+    void pingReceived() override;
+    void requestEditor (bool open) override;
+    void beginShutdown() override;
+    MirvoDataFiles* retireProcessor (int timeOutMs) override;
+
+    // MThreadState::Target
+    bool canTakeState() const override;
+    void applyState (const void* data, int size) override;
+
+    /** Stops every pipe thread (and the state-apply thread), waiting up to timeOutMs for each. */
+    void stopPipeThreads (int timeOutMs);
+    /** Under the lifetime lock: detaches and deletes the processor; returns its data-folder object. */
+    MirvoDataFiles* deleteProcessor();
 
     //==============================================================================
     EngineChannel control, state, audio, image, input;
 
-    MThreadMain threadMain { *this };
-    MThreadGS threadGS { *this };
-    MThreadP threadP { *this };
-    MThreadED threadED { *this };
-    MThreadKeyMouse threadKeyMouse { *this };
-    MThreadState threadState { *this };
-
-    juce::AudioBuffer<float> audioBuffer;
-    juce::MidiBuffer midiBuffer;
     ParamChangeQueue changeQueue;
+    MyAudioPlayHead playHead;
 
     std::atomic<bool> openEditorRequest { false }, closeEditorRequest { false }, shuttingDown { false };
     double sampleRate = 44100.0;
@@ -67,20 +87,17 @@ public:
     std::atomic<bool> processorReady { false };
     std::atomic<int> watchdogTicks { 0 };
 
-    HostPositionRecord transport;
     std::unique_ptr<MirvoTqAudioProcessor> processor;
-    MyAudioPlayHead playHead { *this };
-
     /** Guards the processor's lifetime against the state-apply thread. */
-    juce::CriticalSection processorLock;
-
-    /** Stops every pipe thread (and the state-apply thread), waiting up to timeOutMs for each. */
-    void stopPipeThreads (int timeOutMs);
-
-private:
-    // MThreadState::Target
-    bool canTakeState() const override;
-    void applyState (const void* data, int size) override;
+    juce::CriticalSection lifetimeLock;
 
     bool isShutDown = false;
+
+    // Last, so that they go before anything they use.
+    MThreadMain threadMain { control, *this };
+    MThreadGS threadGS { state, *this };
+    MThreadP threadP { audio, *this, playHead };
+    MThreadED threadED { image };
+    MThreadKeyMouse threadKeyMouse { input };
+    MThreadState threadState { *this };
 };

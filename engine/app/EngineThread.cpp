@@ -9,7 +9,7 @@ void EngineThread::failLink()
     BridgeGUIApplication::requestQuit();
 }
 
-bool EngineThread::nextByte (EngineChannel& channel, uint8_t& byte, int timeOutMs)
+bool EngineThread::nextByte (uint8_t& byte, int timeOutMs)
 {
     while (! threadShouldExit())
     {

@@ -1,4 +1,4 @@
-#include "BridgeGUIApplication.h"
+#include "MThreadED.h"
 #include "MCrashExit.h"
 #include "EngineProtocol.h"
 #include "FrameReply.h"
@@ -6,10 +6,9 @@
 void MThreadED::run()
 {
     MCrashExit::prepareThread();
-    auto& channel = app.image;
     uint8_t request = 0xff;
 
-    while (nextByte (channel, request, EngineTimeOuts::engineFrameRequestWaitMs))
+    while (nextByte (request, EngineTimeOuts::engineFrameRequestWaitMs))
     {
         if (request != EngineProtocol::frameRequest)
             continue;

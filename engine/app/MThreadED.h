@@ -8,6 +8,6 @@
 class MThreadED : public EngineThread
 {
 public:
-    explicit MThreadED (BridgeGUIApplication& a) : EngineThread ("Mirvo TQ Editor", a) {}
+    explicit MThreadED (EngineChannel& image) : EngineThread ("Mirvo TQ Editor", image) {}
     void run() override;
 };

@@ -1,14 +1,14 @@
-#include "BridgeGUIApplication.h"
+#include "MThreadGS.h"
+#include "MirvoTqAudioProcessor.h"
 #include "MCrashExit.h"
 #include "EngineProtocol.h"
 
 void MThreadGS::run()
 {
     MCrashExit::prepareThread();
-    auto& channel = app.state;
     uint8_t poll = 0;
 
-    while (nextByte (channel, poll, EngineTimeOuts::enginePollWaitMs))
+    while (nextByte (poll, EngineTimeOuts::enginePollWaitMs))
     {
         if (poll != EngineProtocol::statePoll)
             continue;
@@ -16,11 +16,11 @@ void MThreadGS::run()
         juce::MemoryBlock stateBlock;
 
         {
-            const juce::ScopedLock sl (app.processorLock);
-            auto* processor = app.processor.get();
+            const juce::ScopedLock sl (engine.processorLock());
+            auto* processor = engine.readyProcessor();
 
             // A state is taken only after 8 s of rest, so a user still turning a knob is not interrupted.
-            if (app.processorReady && processor != nullptr && ! processor->isInert() && processor->dirty
+            if (processor != nullptr && ! processor->isInert() && processor->dirty
                 && juce::Time::getMillisecondCounter() - processor->lastChangeTime > 8000)
             {
                 processor->getStateInformation (stateBlock);

@@ -1,6 +1,7 @@
 // MThreadGS: the engine's state-poll server ("MGS").
 #pragma once
 
+#include "EngineContext.h"
 #include "EngineThread.h"
 
 /** "GS" for get state: the state-pipe server, which answers each poll with the state when it changed and
@@ -8,6 +9,9 @@
 class MThreadGS : public EngineThread
 {
 public:
-    explicit MThreadGS (BridgeGUIApplication& a) : EngineThread ("Mirvo TQ Get State", a) {}
+    MThreadGS (EngineChannel& state, EngineContext& e) : EngineThread ("Mirvo TQ Get State", state), engine (e) {}
     void run() override;
+
+private:
+    EngineContext& engine;
 };

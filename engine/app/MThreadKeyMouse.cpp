@@ -1,4 +1,4 @@
-#include "BridgeGUIApplication.h"
+#include "MThreadKeyMouse.h"
 #include "MCrashExit.h"
 #include "EngineProtocol.h"
 #include "RemoteInputEvent.h"
@@ -6,10 +6,9 @@
 void MThreadKeyMouse::run()
 {
     MCrashExit::prepareThread();
-    auto& channel = app.input;
     uint8_t marker = 0;
 
-    while (nextByte (channel, marker, EngineTimeOuts::engineInputMarkerWaitMs))
+    while (nextByte (marker, EngineTimeOuts::engineInputMarkerWaitMs))
     {
         if (marker != EngineProtocol::inputEventMarker)
             continue;

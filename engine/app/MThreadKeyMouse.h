@@ -8,6 +8,6 @@
 class MThreadKeyMouse : public EngineThread
 {
 public:
-    explicit MThreadKeyMouse (BridgeGUIApplication& a) : EngineThread ("Mirvo TQ KeyMouse 2", a) {}
+    explicit MThreadKeyMouse (EngineChannel& input) : EngineThread ("Mirvo TQ KeyMouse 2", input) {}
     void run() override;
 };

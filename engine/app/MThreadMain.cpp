@@ -1,6 +1,5 @@
-#include "BridgeGUIApplication.h"
+#include "MThreadMain.h"
 #include "MCrashExit.h"
-#include "EnginePipes.h"
 #include "EngineProtocol.h"
 #include "EngineString.h"
 #include "HandOffFile.h"
@@ -8,15 +7,14 @@
 #include "LinkScalar.h"
 #include "MExecutableFile.h"
 #include "MirvoDataFiles.h"
+#include "MirvoTqAudioProcessor.h"
 
 using namespace EngineCommands;
-
-EngineChannel& MThreadMain::channel()   { return app.control; }
 
 bool MThreadMain::readIndex (int16_t& index)
 {
     LinkInt16 argument;
-    if (! channel().receive (argument, engineIndexMs))
+    if (! channel.receive (argument, engineIndexMs))
         return false;
     index = argument.value;
     return true;
@@ -34,7 +32,7 @@ void MThreadMain::run()
     bool quitRequested = false;
     uint8_t command = 0;
 
-    while (! quitRequested && nextByte (channel(), command, engineCommandWaitMs))
+    while (! quitRequested && nextByte (command, engineCommandWaitMs))
     {
         if (! serve (command, quitRequested))
             break;
@@ -55,7 +53,7 @@ bool MThreadMain::startUp()
     // The engine is a process of its own: a peer that vanishes shows as a failed write, never as a signal.
     MNamedPipe::ignoreSigpipeInThisProcess();
 
-    if (! EnginePipes::open (identifier, { &app.control, &app.state, &app.audio, &app.image, &app.input }))
+    if (! engine.openLink (identifier))
         return false;
 
     auto engineFolder = MExecutableFile::running().getParentDirectory();
@@ -67,36 +65,23 @@ bool MThreadMain::startUp()
         processor->hostInfo = handOff.hostInfo;
         processor->isStandalone = handOff.isStandalone;
         processor->sampleRate = handOff.sampleRate;
-        processor->setPlayHead (&app.playHead);
-        processor->addListener (&app);
-
-        const juce::ScopedLock sl (app.processorLock);
-        app.processor = std::move (processor);
+        engine.installProcessor (std::move (processor), handOff.sampleRate);
     }
 
-    app.sampleRate = handOff.sampleRate;
-    app.watchdogTicks = 0;   // the watchdog counted the start-up; pings count from the handshake on
-    app.processorReady = true;
-
-    if (! channel().writeByte (EngineProtocol::version, EngineProtocol::handshakeTimeOutMs))
+    if (! channel.writeByte (EngineProtocol::version, EngineProtocol::handshakeTimeOutMs))
         return false;
 
     handOffFile.deleteFile();
 
-    juce::MessageManager::callAsync ([&a = app] { if (! a.shuttingDown) a.startTimer (100); });
-
-    app.threadGS.startThread (juce::Thread::Priority::low);
-    app.threadP.startThread (juce::Thread::Priority::high);
-    app.threadED.startThread (juce::Thread::Priority::low);
-    app.threadKeyMouse.startThread (juce::Thread::Priority::low);
+    engine.startServing();
     return true;
 }
 
 bool MThreadMain::serve (uint8_t command, bool& quitRequested)
 {
-    auto* processor = app.processor.get();
-    const bool ready = app.processorReady && processor != nullptr;
-    auto& reply = channel().buffer;
+    auto* processor = engine.readyProcessor();
+    const bool ready = processor != nullptr;
+    auto& reply = channel.buffer;
 
     auto parameterAt = [&] (int16_t index) -> juce::AudioProcessorParameter*
     {
@@ -117,7 +102,7 @@ bool MThreadMain::serve (uint8_t command, bool& quitRequested)
                 if (auto* p = parameterAt (index))
                     value = p->getValue();
 
-            return channel().send (ParameterValueReply { value }, engineValueReplyMs);
+            return channel.send (ParameterValueReply { value }, engineValueReplyMs);
         }
 
         case EngineCommand::getParameterName:
@@ -139,16 +124,16 @@ bool MThreadMain::serve (uint8_t command, bool& quitRequested)
                 }
             }
 
-            return channel().send (EngineString { text }, engineTextReplyMs);
+            return channel.send (EngineString { text }, engineTextReplyMs);
         }
 
         case EngineCommand::setState:
         {
-            if (! channel().readBlock (engineStateCountMs, EngineProtocol::maxStateBytes))
+            if (! channel.readBlock (engineStateCountMs, EngineProtocol::maxStateBytes))
                 return false;
 
             if (! reply.empty())
-                app.threadState.submit (reply.data(), reply.size());
+                engine.submitState (reply.data(), reply.size());
             return true;
         }
 
@@ -157,15 +142,15 @@ bool MThreadMain::serve (uint8_t command, bool& quitRequested)
             // Under the lock the state-poll thread takes, so the two never read the processor at once.
             juce::MemoryBlock stateBlock;
             {
-                const juce::ScopedLock sl (app.processorLock);
-                if (app.processorReady && app.processor != nullptr)
-                    app.processor->getStateInformation (stateBlock);
+                const juce::ScopedLock sl (engine.processorLock());
+                if (auto* current = engine.readyProcessor())
+                    current->getStateInformation (stateBlock);
             }
-            return channel().writeBlock (stateBlock.getData(), stateBlock.getSize(), engineStateReplyCountMs);
+            return channel.writeBlock (stateBlock.getData(), stateBlock.getSize(), engineStateReplyCountMs);
         }
 
         case EngineCommand::ping:
-            app.watchdogTicks = 0;
+            engine.pingReceived();
             return true;
 
         case EngineCommand::getProgramName:
@@ -178,11 +163,11 @@ bool MThreadMain::serve (uint8_t command, bool& quitRequested)
             if (ready && juce::isPositiveAndBelow ((int) index, processor->getNumPrograms()))
                 name = processor->getProgramName (index);
 
-            return channel().send (EngineString { name }, engineTextReplyMs);
+            return channel.send (EngineString { name }, engineTextReplyMs);
         }
 
         case EngineCommand::getCurrentProgram:
-            return channel().send (LinkInt16 { (int16_t) (ready ? processor->getCurrentProgram() : 0) }, engineProgramReplyMs);
+            return channel.send (LinkInt16 { (int16_t) (ready ? processor->getCurrentProgram() : 0) }, engineProgramReplyMs);
 
         case EngineCommand::setCurrentProgram:
         {
@@ -196,24 +181,23 @@ bool MThreadMain::serve (uint8_t command, bool& quitRequested)
         }
 
         case EngineCommand::openEditor:
-            app.openEditorRequest = true;
+            engine.requestEditor (true);
             return true;
 
         case EngineCommand::closeEditor:
-            app.openEditorRequest = false;
-            app.closeEditorRequest = true;
+            engine.requestEditor (false);
             return true;
 
         case EngineCommand::filesDropped:
         {
             LinkInt16 count;
-            if (! channel().receive (count, engineDroppedFilesMs))
+            if (! channel.receive (count, engineDroppedFilesMs))
                 return false;
 
             if (count.value >= 1)
             {
                 reply.resize ((size_t) count.value);
-                if (! channel().readAll (reply.data(), reply.size(), engineDroppedFilesMs))
+                if (! channel.readAll (reply.data(), reply.size(), engineDroppedFilesMs))
                     return false;
                 // The path is read and dropped: nothing in the engine opens dropped files.
             }
@@ -231,26 +215,11 @@ bool MThreadMain::serve (uint8_t command, bool& quitRequested)
 
 void MThreadMain::quitTeardown()
 {
-    app.shuttingDown = true;
+    engine.beginShutdown();
     sleep (100);
 
-    // Stop every thread that could touch the processor before it goes.
-    app.processorReady = false;
-    app.stopPipeThreads (1000);
-
-    MirvoDataFiles* dataFiles = nullptr;
-    {
-        const juce::ScopedLock sl (app.processorLock);
-        if (app.processor != nullptr)
-        {
-            app.processor->removeListener (&app);
-            dataFiles = app.processor->dataFiles;
-        }
-        app.processor.reset();
-    }
-
-    releaseDataFiles (dataFiles);
-    channel().send (LinkInt16 { 0 }, engineQuitReplyMs);
+    releaseDataFiles (engine.retireProcessor (1000));
+    channel.send (LinkInt16 { 0 }, engineQuitReplyMs);
 
     // The shell normally kills the engine now; should it not, the engine still goes away on its own.
     juce::MessageManager::callAsync ([]

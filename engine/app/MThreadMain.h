@@ -1,6 +1,7 @@
 // MThreadMain: the engine's control-pipe server ("MM"), which also runs the start-up.
 #pragma once
 
+#include "EngineContext.h"
 #include "EngineThread.h"
 
 class MirvoDataFiles;
@@ -9,7 +10,7 @@ class MirvoDataFiles;
 class MThreadMain : public EngineThread
 {
 public:
-    explicit MThreadMain (BridgeGUIApplication& a) : EngineThread ("Mirvo TQ", a) {}
+    MThreadMain (EngineChannel& control, EngineContext& e) : EngineThread ("Mirvo TQ", control), engine (e) {}
     void run() override;
 
     /** After the quit reply the shell kills the engine; if it never does, the engine quits after this. */
@@ -22,5 +23,6 @@ private:
     void quitTeardown();
     static void releaseDataFiles (MirvoDataFiles* dataFiles);
     bool readIndex (int16_t& index);
-    EngineChannel& channel();
+
+    EngineContext& engine;
 };

@@ -1,8 +1,10 @@
-#include "BridgeGUIApplication.h"
+#include "MThreadP.h"
 #include "MCrashExit.h"
 #include "BlockMessage.h"
 #include "EngineProtocol.h"
 #include "LinkBytes.h"
+#include "MirvoTqAudioProcessor.h"
+#include "ParamChangeQueue.h"
 #include "PrepareMessage.h"
 
 using namespace EngineTimeOuts;
@@ -12,14 +14,13 @@ void MThreadP::run()
     MCrashExit::prepareThread();
     scheduleInRealTime();
 
-    auto& channel = app.audio;
     replyMidi.reserve (MidiEventBytes::maxBytes);
     outgoing.reserve (1024);
     channel.reserve (1 << 16);
 
     uint8_t message = 0;
 
-    while (nextByte (channel, message, engineMessageByteMs))
+    while (nextByte (message, engineMessageByteMs))
     {
         if (message == EngineProtocol::prepareMessage)
         {
@@ -29,11 +30,10 @@ void MThreadP::run()
 
             if (prepare.isUsable())
             {
-                app.sampleRate = prepare.sampleRate;
-                app.blockSize = prepare.blockSize;
+                engine.setStreamFormat (prepare.sampleRate, prepare.blockSize);
 
-                if (app.processorReady)
-                    app.processor->prepareToPlay (prepare.sampleRate, prepare.blockSize);
+                if (auto* processor = engine.readyProcessor())
+                    processor->prepareToPlay (prepare.sampleRate, prepare.blockSize);
             }
         }
         else if (message == EngineProtocol::stateUpload)
@@ -42,7 +42,7 @@ void MThreadP::run()
                 break;
 
             if (! channel.buffer.empty())
-                app.threadState.submit (channel.buffer.data(), channel.buffer.size());
+                engine.submitState (channel.buffer.data(), channel.buffer.size());
         }
         else if (message == EngineProtocol::blockMessage)
         {
@@ -56,8 +56,6 @@ void MThreadP::run()
 
 bool MThreadP::handleBlock()
 {
-    auto& channel = app.audio;
-
     if (! channel.readBlock (engineBlockCountMs, EngineProtocol::maxBlockBytes))
         return false;
 
@@ -68,8 +66,8 @@ bool MThreadP::handleBlock()
             return false;   // a malformed message breaks the link rather than shifting the stream
     }
 
-    auto* processor = app.processor.get();
-    const bool ready = app.processorReady && processor != nullptr;
+    auto* processor = engine.readyProcessor();
+    const bool ready = processor != nullptr;
 
     if (ready)
     {
@@ -86,7 +84,7 @@ bool MThreadP::handleBlock()
     numChannels = block.numChannels;
     hasAudio = block.hasAudio ? 1 : 0;
     const int numSamples = block.numSamples;
-    auto& buffer = app.audioBuffer;
+    auto& buffer = audioBuffer;
 
     if (buffer.getNumChannels() != juce::jmax ((int) numChannels, 1) || buffer.getNumSamples() != numSamples)
         buffer.setSize (juce::jmax ((int) numChannels, 1), numSamples, false, true, true);
@@ -96,10 +94,10 @@ bool MThreadP::handleBlock()
         for (int c = 0; c < numChannels; ++c)
             block.copyChannel (c, buffer.getWritePointer (c));
 
-    app.midiBuffer.clear();
-    block.midi.addTo (app.midiBuffer);
+    midiBuffer.clear();
+    block.midi.addTo (midiBuffer);
 
-    app.transport = block.position;
+    playHead.setPosition (block.position);
 
     if (! ready)
     {
@@ -112,11 +110,11 @@ bool MThreadP::handleBlock()
         if (processor->isSuspended())
             buffer.clear();
         else
-            processor->processBlock (buffer, app.midiBuffer);
+            processor->processBlock (buffer, midiBuffer);
     }
 
     // The synthesizer makes no MIDI of its own; a processor that did would have it sent back here.
-    const bool sendMidi = ready && processor->producesMidi() && ! app.midiBuffer.isEmpty();
+    const bool sendMidi = ready && processor->producesMidi() && ! midiBuffer.isEmpty();
 
     int16_t flags = 0;
     if (ready)
@@ -126,18 +124,19 @@ bool MThreadP::handleBlock()
         if (processor->bindingsChanged.exchange (false))        flags |= EngineReplyFlags::updateHostDisplay;
     }
 
-    app.changeQueue.takeAll (outgoing);
+    auto& changeQueue = engine.outgoingChanges();
+    changeQueue.takeAll (outgoing);
     const int numOutgoing = (int) juce::jmin (outgoing.size(), (size_t) ParamChangeList::maxCount);
 
     // Changes beyond what one reply can carry go with the next one.
     for (size_t i = (size_t) numOutgoing; i < outgoing.size(); ++i)
-        app.changeQueue.append (outgoing[i]);
+        changeQueue.append (outgoing[i]);
 
     BlockReply answer;
     if (sendMidi)
     {
         LinkWriter mw (replyMidi);
-        const auto n = MidiEventBytes::appendEvents (mw, app.midiBuffer, MidiEventBytes::maxBytes);
+        const auto n = MidiEventBytes::appendEvents (mw, midiBuffer, MidiEventBytes::maxBytes);
         answer.midi = { replyMidi.data(), n };
     }
     answer.output = &buffer;

@@ -1,8 +1,10 @@
 // MThreadP: the engine's audio-pipe server ("MP").
 #pragma once
 
+#include "EngineContext.h"
 #include "EngineThread.h"
 #include "EngineParamChange.h"
+#include "MyAudioPlayHead.h"
 
 #include <vector>
 
@@ -10,14 +12,21 @@
 class MThreadP : public EngineThread
 {
 public:
-    explicit MThreadP (BridgeGUIApplication& a) : EngineThread ("Mirvo TQP", a) {}
+    /** The play head is the one the processor was given: this thread sets each block's position on it. */
+    MThreadP (EngineChannel& audio, EngineContext& e, MyAudioPlayHead& head)
+        : EngineThread ("Mirvo TQP", audio), engine (e), playHead (head) {}
     void run() override;
-
-    uint8_t numChannels = 2;
-    uint8_t hasAudio = 0;
 
 private:
     bool handleBlock();
+
+    EngineContext& engine;
+    MyAudioPlayHead& playHead;
+
+    uint8_t numChannels = 2;
+    uint8_t hasAudio = 0;
+    juce::AudioBuffer<float> audioBuffer;
+    juce::MidiBuffer midiBuffer;
 
     std::vector<uint8_t> replyMidi;
     std::vector<EngineParamChange> outgoing;

@@ -1,7 +1,6 @@
 #include "MyAudioPlayHead.h"
-#include "BridgeGUIApplication.h"
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> MyAudioPlayHead::getPosition() const
 {
-    return app.transport.toPositionInfo();
+    return position.toPositionInfo();
 }
