@@ -57,6 +57,12 @@ public:
         operations (nullptr stops watching). */
     void setPeerProcess (MChildProcess*);
 
+    /** Once the peer has connected, keeps a read descriptor of our own on the FIFO we write, so no write of
+        this pipe can raise SIGPIPE and writes need no signal mask. A peer that goes then shows in the next
+        wait (its pidfd, or all its writers gone) rather than as a failed write; nothing is ever read from
+        that descriptor, and it goes with close(). Set before the first write; kept across close(). */
+    void keepWriteEndReadable (bool shouldKeep);
+
     /** For a process of our own (not a host's): ignores SIGPIPE once, so writes need no signal mask. */
     static void ignoreSigpipeInThisProcess();
 
