@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include <cerrno>
 #include <csignal>
@@ -115,6 +116,8 @@ struct MNamedPipe::Impl
     int readFd = -1;
     std::atomic<int> writeFd { -1 };   // opened lazily by writes, watched by reads
     std::atomic<MChildProcess*> peerProcess { nullptr };   // its pidfd is watched by every wait
+    std::atomic<bool> ownReaderWanted { false };
+    int ownReaderFd = -1;   // our own reader on the write FIFO (see keepWriteEndReadable); written under writeLock
 
     juce::String name;
     juce::File readPath, writePath;
@@ -201,21 +204,43 @@ struct MNamedPipe::Impl
     /** Opens the write end once the peer has opened its read end. 1 open, 0 not yet (ENXIO), -1 error. */
     int tryOpenWriteEnd()
     {
-        if (writeFd.load() >= 0)
-            return 1;
-        const int fd = openFifo (writePath, O_WRONLY);
-        if (fd < 0)
-            return errno == ENXIO ? 0 : -1;
-        writeFd = fd;
+        if (writeFd.load() < 0)
+        {
+            const int fd = openFifo (writePath, O_WRONLY);
+            if (fd < 0)
+                return errno == ENXIO ? 0 : -1;
+            writeFd = fd;
+        }
+        if (ownReaderFd < 0 && ownReaderWanted.load (std::memory_order_relaxed))
+            openOwnReader();
         return 1;
     }
+
+    /** Only a reader on the very FIFO our write end is on counts; without one, writes keep their mask. */
+    void openOwnReader()
+    {
+        const int fd = openFifo (writePath, O_RDONLY);
+        struct stat mine {}, written {};
+        if (fd >= 0 && fstat (fd, &mine) == 0 && fstat (writeFd.load(), &written) == 0
+            && mine.st_ino == written.st_ino && mine.st_dev == written.st_dev)
+        {
+            ownReaderFd = fd;
+            return;
+        }
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    /** With our own reader on the FIFO a write meets no EPIPE, so it needs no SIGPIPE hold. */
+    bool writesCanRaiseSigpipe() const noexcept   { return ownReaderFd < 0; }
 
     void closeDescriptors()
     {
         if (readFd >= 0) ::close (readFd);
         if (writeFd.load() >= 0) ::close (writeFd.load());
+        if (ownReaderFd >= 0) ::close (ownReaderFd);
         if (wakeFd >= 0) ::close (wakeFd);
-        readFd = wakeFd = -1;
+        readFd = wakeFd = ownReaderFd = -1;
         writeFd = -1;
     }
 
@@ -444,7 +469,9 @@ int MNamedPipe::write (const void* source, int numBytes, int timeOutMs)
 
     const auto* in = static_cast<const char*> (source);
     int total = 0;
-    SigpipeHold heldBack;
+    std::optional<SigpipeHold> heldBack;
+    if (i.writesCanRaiseSigpipe())
+        heldBack.emplace();
 
     while (total < numBytes)
     {
@@ -475,6 +502,11 @@ int MNamedPipe::write (const void* source, int numBytes, int timeOutMs)
 void MNamedPipe::setPeerProcess (MChildProcess* peer)
 {
     impl->peerProcess.store (peer);
+}
+
+void MNamedPipe::keepWriteEndReadable (bool shouldKeep)
+{
+    impl->ownReaderWanted.store (shouldKeep);
 }
 
 void MNamedPipe::ignoreSigpipeInThisProcess()

@@ -47,7 +47,8 @@ public:
     /** Writes numBytes, waiting up to timeOutMs. Returns the bytes written (0 when nothing could be written
         within timeOutMs, e.g. the peer has not opened its end or the pipe stays full; fewer than numBytes
         when the time ran out part-way), or -1 when the pipe is closed, the peer has gone or another hard
-        error happened. Never raises SIGPIPE. */
+        error happened (a pipe that keeps its write end readable sees the peer gone in its next wait
+        instead). Never raises SIGPIPE. */
     int write (const void* source, int numBytes, int timeOutMs);
 
     juce::String getName() const;
@@ -57,13 +58,19 @@ public:
         operations (nullptr stops watching). */
     void setPeerProcess (MChildProcess*);
 
+    /** Once the peer has connected, keeps a read descriptor of our own on the FIFO we write, so no write of
+        this pipe can raise SIGPIPE and writes need no signal mask. A peer that goes then shows in the next
+        wait (its pidfd, or all its writers gone) rather than as a failed write; nothing is ever read from
+        that descriptor, and it goes with close(). Set before the first write; kept across close(). */
+    void keepWriteEndReadable (bool shouldKeep);
+
     /** For a process of our own (not a host's): ignores SIGPIPE once, so writes need no signal mask. */
     static void ignoreSigpipeInThisProcess();
 
     /** Holds SIGPIPE back in this thread for the scope's lifetime: a vanished reader shows as EPIPE instead
         of ending the process, and the process-wide disposition (a host's business) is left alone. Every
-        write takes one; a caller's hold around a whole exchange makes the writes' own holds free (only the
-        outermost one changes the mask). A SIGPIPE that the writes raised is taken off the thread before the
+        write that could meet EPIPE takes one; a caller's hold around a whole exchange makes the writes' own
+        holds free (only the outermost one changes the mask). A SIGPIPE that the writes raised is taken off the thread before the
         mask is restored. */
     class SigpipeHold
     {

@@ -29,6 +29,9 @@ void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesP
                                                     MidiEventBytes::maxBytes);
     // Hosts never prepare while a block runs; the start thread does not touch these.
     link.audio.reserve (bytes);
+    // The audio thread is the host's: with our own reader on the audio FIFO its writes cannot raise SIGPIPE,
+    // so a block exchange needs no signal-mask calls. A vanished engine shows in the reply's wait instead.
+    link.audio.pipe.keepWriteEndReadable (true);
     blockMidi.ensureSize (MidiEventBytes::maxBytes);
     replyMidi.ensureSize (MidiEventBytes::maxBytes);
     partReplyMidi.ensureSize (MidiEventBytes::maxBytes);
@@ -55,8 +58,8 @@ void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, j
     // Never waits: while the start thread replaces the link, or another caller is mid-exchange, this block is silent.
     std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::try_to_lock);
 
-    // The engine's liveness is watched by every wait of the exchange (its pidfd) and shows as a failed write
-    // once it has gone, so the audio thread needs no test of its own here.
+    // The engine's liveness is watched by every wait of the exchange (its pidfd, or its end of the FIFO
+    // gone), so the audio thread needs no test of its own here.
     if (! audioPipe.owns_lock() || ! engineReady.load() || blockInFlight.load() || link.linkFailed.load()
         || silence.isAsleep() || link.process.getPid() == 0)
     {
@@ -65,9 +68,6 @@ void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, j
     }
 
     blockInFlight.store (true);
-
-    // One pair of signal-mask calls for the whole exchange instead of one per write.
-    const MNamedPipe::SigpipeHold sigpipeHeld;
 
     if (auto* playHead = getPlayHead())
         if (auto info = playHead->getPosition())

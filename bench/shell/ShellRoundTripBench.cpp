@@ -3,10 +3,11 @@
 // pair with plain blocking read()/write(), in the same run (617/527 bytes at 64 samples, 4201/4111 at 512).
 // Counters: p50, p99 and max in microseconds.
 //
-// System calls per block, counted with `strace -f -c` over a run of ShellRoundTrip/64 (divide by the
-// iterations): the host's audio thread makes one wait4 (the engine's liveness, once per block), one pair of
-// rt_sigprocmask (SIGPIPE held for the exchange), one write (marker, count and body together), one poll and
-// one read (the whole reply); the engine's audio thread one poll, one read and one write.
+// System calls per block, counted with `strace -f` over a run of ShellRoundTrip/64: the host's audio thread
+// makes one write (marker, count and body together), one poll and one read (the whole reply); the engine's
+// audio thread one poll, one read and one write. No signal-mask calls: the shell keeps its own reader on the
+// audio FIFO it writes, so those writes cannot raise SIGPIPE. The bare reference makes one write and one read
+// on each side; on a paravirtualised machine each system call costs about 1.3 us, so they set the floor.
 #include "BareFifoPingPong.h"
 #include "BlockMessage.h"
 #include "LatencyRecorder.h"

@@ -478,3 +478,31 @@ TEST_F (NamedPipeTest, AHoldAroundManyWritesKeepsSigpipeOffTheThreadAndRestoresT
     EXPECT_FALSE (sigpipePending());
     EXPECT_EQ (sigismember (&after, SIGPIPE), sigismember (&before, SIGPIPE));
 }
+
+TEST_F (NamedPipeTest, AWriteEndKeptReadableNeverMeetsEpipeAndTheGonePeerShowsInTheRead)
+{
+    for (bool creatorKeeps : { true, false })
+    {
+        SCOPED_TRACE (creatorKeeps ? "creator keeps" : "opener keeps");
+        auto& keeping = creatorKeeps ? creator : opener;
+        auto& leaving = creatorKeeps ? opener : creator;
+        keeping.keepWriteEndReadable (true);
+        connect();
+
+        uint8_t byte = 7;
+        ASSERT_EQ (keeping.write (&byte, 1, 1000), 1);
+        ASSERT_EQ (leaving.read (&byte, 1, 1000), 1) << "the peer still gets every byte";
+        ASSERT_EQ (leaving.write (&byte, 1, 1000), 1);
+        leaving.close();
+
+        // Without our own reader this write would meet EPIPE and fail.
+        EXPECT_EQ (keeping.write (&byte, 1, 1000), 1) << "our own reader keeps the FIFO open";
+
+        EXPECT_EQ (keeping.read (&byte, 1, 1000), 1);
+        EXPECT_EQ (keeping.read (&byte, 1, 60000), -1) << "the peer's going shows in the wait";
+        EXPECT_FALSE (sigpipePending());
+        keeping.close();
+        keeping.keepWriteEndReadable (false);
+    }
+    EXPECT_TRUE (leftovers().isEmpty());
+}
