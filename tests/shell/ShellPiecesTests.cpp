@@ -2,6 +2,7 @@
 #include "MirvoExtParameter.h"
 #include "ShellMidiFilter.h"
 #include "SilenceTracker.h"
+#include "SilentAudioProcessor.h"
 #include "StateCache.h"
 
 #include <gtest/gtest.h>
@@ -244,7 +245,7 @@ TEST (SilenceTracker, HoursOfSilenceNeverWrapTheCount)
 namespace
 {
     /** A processor holding forwarding parameters, recording what they queue for the engine. */
-    struct ParameterOwnerFixture : public juce::AudioProcessor, public ShellParameterOwner
+    struct ParameterOwnerFixture : public SilentAudioProcessor, public ShellParameterOwner
     {
         ParameterOwnerFixture()
         {
@@ -256,22 +257,6 @@ namespace
         void queueParameterChange (int index, float value) override   { queued.push_back ({ index, value }); }
         juce::String requestParameterText (int) override   { return "text"; }
 
-        const juce::String getName() const override   { return {}; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override   { return 0; }
-        bool acceptsMidi() const override   { return false; }
-        bool producesMidi() const override   { return false; }
-        juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
-        bool hasEditor() const override   { return false; }
-        int getNumPrograms() override   { return 1; }
-        int getCurrentProgram() override   { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override   { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
         bool linked = true;
         std::vector<std::pair<int, float>> queued;

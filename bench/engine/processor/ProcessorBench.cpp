@@ -4,6 +4,7 @@
 #include "BenchDataFolder.h"
 #include "MirvoDataFiles.h"
 #include "MirvoTqAudioProcessor.h"
+#include "SilentAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@ namespace
     }
 
     /** The framework's plain processor with 67764 float parameters, every one with its own id and name. */
-    struct ReferenceProcessor : juce::AudioProcessor
+    struct ReferenceProcessor : SilentAudioProcessor
     {
         ReferenceProcessor()
         {
@@ -25,22 +26,6 @@ namespace
                 addParameter (new juce::AudioParameterFloat ({ "p" + juce::String (i), 1 }, "Parameter " + juce::String (i),
                                                              0.0f, 1.0f, 0.5f));
         }
-        const juce::String getName() const override { return "reference"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
     };
 
     template <typename Create>
