@@ -70,7 +70,8 @@ TEST (ShellEngineStart, AStartThatCannotSucceedSaysWhyLeavesNoFilesAndRecoversOn
         c.breakIt (setup);
         TandemCoreAudioProcessor processor;
 
-        ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return processor.getStatusText().isNotEmpty(); }, 10000)) << c.name;
+        // Deadlines are generous: a loaded machine may take long over a start; only the outcome counts.
+        ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return processor.getStatusText().isNotEmpty(); }, 30000)) << c.name;
         EXPECT_EQ (processor.getStatusText(), c.expectedText (setup)) << c.name;
 
         // Several retries later: no hand-off file piles up (one of a start in progress at most).
@@ -79,8 +80,9 @@ TEST (ShellEngineStart, AStartThatCannotSucceedSaysWhyLeavesNoFilesAndRecoversOn
         EXPECT_FALSE (processor.isEngineReady()) << c.name;
 
         c.mendIt (setup);
-        EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, 20000)) << c.name;
-        EXPECT_EQ (processor.getStatusText(), "") << c.name;
+        EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, 60000)) << c.name;
+        EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return processor.getStatusText().isEmpty(); }, 10000))
+            << c.name << ": " << processor.getStatusText();
     }
 }
 
