@@ -52,12 +52,3 @@ static void saveListOf2000 (benchmark::State& state)
         file.saveList (list);
 }
 BENCHMARK (saveListOf2000)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juceInit;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

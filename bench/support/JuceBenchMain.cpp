@@ -1,4 +1,4 @@
-// The main of the engine benchmarks that host plug-ins or open a data folder: JUCE's message manager
+// The main of the benchmarks that host plug-ins or open a data folder: JUCE's message manager
 // exists for the whole run, as it does in the engine.
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
