@@ -1,4 +1,5 @@
 #include "MirvoDataFiles.h"
+#include "DspCpu.h"
 #include "MDefaultListText.h"
 #include "MRequiredFiles.h"
 #include "MCustomScanner.h"
@@ -277,9 +278,7 @@ void MirvoDataFiles::removeRegistryValue (const juce::String& key, const juce::S
 
 int MirvoDataFiles::detectCpuLevel()
 {
-    if (juce::SystemStats::hasAVX() && juce::SystemStats::hasFMA3())
-        return 2;
-    return juce::SystemStats::hasSSE2() ? 1 : 0;
+    return DspCpu::detectLevel();
 }
 
 void MirvoDataFiles::parseSkinRectangle (const juce::String& key, juce::Rectangle<int>& rectangle) const

@@ -1,7 +1,10 @@
 #include "MWavebankReader.h"
+#include "MWavebankFormat.h"
 
 #include <cmath>
 #include <cstring>
+
+static_assert (WaveformRecord::cycleLength == MWavebankFormat::cycleLength, "a waveform holds one file cycle");
 
 namespace
 {

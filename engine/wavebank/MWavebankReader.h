@@ -3,6 +3,8 @@
 #include "MWavebankFormat.h"
 #include "WaveformRecord.h"
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 
 /** Reads wavebank files (MWavebankFormat). */

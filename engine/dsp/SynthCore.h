@@ -1,0 +1,91 @@
+#pragma once
+
+#include "DspCpu.h"
+#include "EnvelopeBank.h"
+#include "VoiceEvent.h"
+#include "ZoneFilter.h"
+#include "ZoneVoiceEngine.h"
+
+struct LayerRecord;
+struct WaveformRecord;
+
+/** The signal-processing state of the four zones and the steps of a block that touch it: the zones'
+    envelope banks (the amplitude bank allocates the voices), voice engines, filters, the pitch wheel, the
+    waiting mono and unison notes, the unison spread and the work arrays one zone sample uses. The processor
+    owns one and drives it from its block: events first, then every active zone's sample.
+
+    Zone values are the normalized values of the zone's parameters, in parameter order (0 "M.Volume" ... 44
+    "AutoGlide"). Nothing here allocates except bindZone(), which runs off the audio thread. */
+struct alignas (32) SynthCore
+{
+    static constexpr int numZones = 4;
+    static constexpr int numLanes = 32;
+
+    SynthCore();
+    ~SynthCore();
+    SynthCore (const SynthCore&) = delete;
+    SynthCore& operator= (const SynthCore&) = delete;
+
+    /** What the zone plays from, set each block by prepareZone. */
+    struct ZoneSource
+    {
+        const float* values = nullptr;        // the zone values of the current program
+        LayerRecord* const* layers = nullptr; // in list order
+        int layerCount = 0;
+    };
+
+    EnvelopeBank amplitudeBanks[numZones];
+    EnvelopeBank filterBanks[numZones];
+    EnvelopeBank pitchBanks[numZones];
+    ZoneVoiceEngine* zoneVoiceEngines[numZones] {};   // owned
+    ZoneFilter zoneFilters[numZones][2];              // left, right
+    ZoneSource zones[numZones];
+    DspCpu::Width width = DspCpu::Width::sse2;
+    double sampleRate = 44100.0;
+    double hostTempo = 120.0;
+    float bendCurrent = 0.0f, bendTarget = 0.0f, bendStep = 0.0f;
+    float cachedOctave[numZones] {}, cachedTune[numZones] {};
+    bool deferredNoteFlag[numZones] {};
+    VoiceEvent deferredNote[numZones];
+    bool freshNote = true;   // whether the next layer note start restarts its sequence
+    float unisonVolume = 1.0f, unisonPan = 0.5f, unisonPhase = 0.0f, unisonDetune = 0.5f;
+    float unisonVolumeStep = 0.0f, unisonPanStep = 0.0f, unisonPhaseStep = 0.0f, unisonDetuneStep = 0.0f;
+    int idleCounter[numZones] {};
+
+    // Work arrays of the zone sample being rendered, shared by the four zones.
+    alignas (32) float stepFilterSum[numLanes] {};
+    alignas (32) float tapLeft[64][numLanes] {};
+    alignas (32) float tapRight[64][numLanes] {};
+    alignas (32) float laneLeft[numLanes] {};
+    alignas (32) float laneRight[numLanes] {};
+
+    /** Off the audio thread: replaces the zone's renderers by new ones for its layers (one for a static
+        layer, two for a sequenced one), tuned from aFrequency, and points the layers at them. */
+    void bindZone (int zone, LayerRecord* const* layers, int layerCount, const float* aFrequency,
+                   const WaveformRecord* zoneWaveforms);
+
+    bool isZoneActive (int zone) const noexcept;
+
+    /** Per block, for an active zone: the zone's values and layers, the transposition check, the banks'
+        voice mode and values, the voice engine upkeep, the merge modes and the filters' block settings. */
+    void prepareZone (int zone, const float* values, LayerRecord* const* layers, int layerCount) noexcept;
+
+    /** Whether the zone's "MIDI CH Input" takes an event of this channel (0 for system messages). */
+    bool zoneTakesChannel (int zone, int channel) const noexcept;
+    /** The note number shifted by the zone's "Octave" and "M.Tune", clamped to 0 to 127. */
+    int transposeNote (int zone, int note) const noexcept;
+
+    // Event handling of one zone (the note already transposed).
+    void zoneNoteOn (int zone, const VoiceEvent& note) noexcept;
+    void zoneNoteOff (int zone, const VoiceEvent& note) noexcept;
+    /** Controller 123 and "Panic": every lane of the zone free. */
+    void resetZone (int zone) noexcept;
+    /** Sets the pitch-bend target from a wheel value 0 to 16383. */
+    void setPitchWheel (int wheelValue) noexcept;
+
+    // Once per sample, after the events.
+    void startDeferredNotes() noexcept;
+    void smoothBend() noexcept;
+    /** Renders sample s of an active zone and adds it to left[s] and right[s]. */
+    void renderZoneSample (int zone, float* left, float* right, int s) noexcept;
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "DspCpu.h"
+#include "VoiceEvent.h"
+
+struct EnvelopeBank;
+struct ZoneVoiceEngine;
+
+/** Plays single-cycle waveforms for the 32 lanes of one layer at the zone's oversampled rate: every output
+    sample is `oversampling` sub-samples (8 to 64) read with 4-point Hermite interpolation. A static layer
+    owns one renderer; a sequenced layer owns two and crossfades between them at step changes. The first
+    renderer of a zone also keeps the zone's decimation low-pass (three Butterworth sections at 22 kHz). */
+struct alignas (32) VoiceRenderer
+{
+    static constexpr int numLanes = 32;
+    static constexpr int maxOversampling = 64;
+    static constexpr float cycleLength = 1200.0f;   // a waveform cycle in read positions
+
+    VoiceRenderer() noexcept;
+
+    alignas (32) float crossfadeGain[numLanes];
+    alignas (32) float crossfadeStep[numLanes];
+    alignas (32) float currentIncrement[numLanes];   // read positions per sub-sample
+    alignas (32) float targetIncrement[numLanes];    // currentIncrement glides to it
+    alignas (32) float voiceGain[numLanes];
+    alignas (32) float subLeft[maxOversampling][numLanes];
+    alignas (32) float subRight[maxOversampling][numLanes];
+    alignas (32) float leftGain[numLanes];
+    alignas (32) float rightGain[numLanes];
+    alignas (32) float phase[numLanes];              // 0 <= phase < cycleLength
+    alignas (32) float fineA[numLanes];              // layer and step fine value, 0.5 none
+    alignas (32) float fineB[numLanes];              // unison detune, 0.5 none
+    alignas (32) float frequency[numLanes];          // Hz, last computed
+    alignas (32) float pitchEnvelopeValue[numLanes];
+    int note[numLanes];
+    const float* wave[numLanes];                     // the samples each lane reads
+    const float* pitchEnvelopeAmount = nullptr;      // the layer's "L.PEnv"
+    const float* aFrequency = nullptr;               // tuning reference, 440 Hz by default
+    ZoneVoiceEngine* engine = nullptr;
+    int pitchCounter = 0;                            // samples since the last frequency update, 0 to 100
+    bool crossfadeActive = false;
+    bool addMode = true;                             // false: multiplies the layers before it (ring modulation)
+    float boost = 1.0f;
+
+    // The zone's decimation low-pass (used on the zone's first renderer): three sections, two state values
+    // each, per channel and lane; coefficients a0, a1, a2, b1, b2; the rate they were made for.
+    alignas (32) float decimationState[2][3][2][numLanes];
+    float decimationCoefficients[5] {};
+    float decimationRate = 0.0f;
+
+    /** Every lane back to rest: no phase, no increment, note 60, cleared sub-samples and decimation state. */
+    void resetVoices() noexcept;
+
+    /** Sets one lane up for a note; a retriggered note restarts its phase, a legato one continues it. */
+    void startVoice (int lane, const VoiceEvent& note, float gain, float pan, const float* wave, float fineA,
+                     float startPhase, bool retrigger, float fineB) noexcept;
+
+    /** Decodes the layer's merge type ("L.Add") into addMode and boost. */
+    void setMergeType (float mergeType) noexcept;
+
+    /** Before each sample: every 101 samples recomputes the frequencies and increments of the lanes below
+        the voice count from the pitch bank's outputs. */
+    void updateFrequencies (const EnvelopeBank& pitchBank) noexcept;
+    /** The lane's frequency in Hz from its note, the tuning reference, the fine values, the pitch bend and the
+        pitch envelope. */
+    double computeFrequency (int lane) const noexcept;
+    /** The lane's target increment (and current one without glide) from its frequency. */
+    void updateIncrement (int lane) noexcept;
+
+    /** Renders one sample's sub-samples of lanes [0, laneCount) into subLeft and subRight. */
+    void render (DspCpu::Width width, int laneCount) noexcept;
+
+    /** Adds (or multiplies) this layer's output, with the second renderer of a sequenced layer summed in,
+        into the zone's taps. */
+    void mergeInto (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], const VoiceRenderer* second,
+                    DspCpu::Width width, int laneCount) const noexcept;
+
+    /** On the zone's first renderer: low-passes every lane's taps in place and keeps the last sub-sample of
+        each lane in laneLeft and laneRight. Redesigns the low-pass when the oversampled rate changed. */
+    void decimate (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], float* laneLeft, float* laneRight,
+                   DspCpu::Width width, int laneCount) noexcept;
+};
+
+/** The renderer's per-lane kernels: the plain reference and the vector forms, which compute the same values
+    (laneCount a multiple of 4, or of 8 for AVX). */
+namespace VoiceRendererKernels
+{
+    struct RenderArgs
+    {
+        int laneCount;
+        int oversampling;
+        float glideCoefficient;
+        bool glide;
+    };
+    struct DecimateArgs
+    {
+        int laneCount;
+        int oversampling;
+    };
+
+    void renderScalar (VoiceRenderer&, const RenderArgs&) noexcept;
+    void renderSse2 (VoiceRenderer&, const RenderArgs&) noexcept;
+    void renderAvx (VoiceRenderer&, const RenderArgs&) noexcept;
+
+    void decimateScalar (VoiceRenderer&, float (*tapLeft)[32], float (*tapRight)[32], const DecimateArgs&) noexcept;
+    void decimateSse2 (VoiceRenderer&, float (*tapLeft)[32], float (*tapRight)[32], const DecimateArgs&) noexcept;
+    void decimateAvx (VoiceRenderer&, float (*tapLeft)[32], float (*tapRight)[32], const DecimateArgs&) noexcept;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DspCpu.h"
+
+struct EnvelopeBank;
+
+/** The resonant filter of one channel of a zone, for all 32 lanes: a Chamberlin state-variable filter with
+    a cubic soft limit on its band state, as low-pass, band-pass, high-pass or notch, in one stage (12 dB per
+    octave) or two identical stages ("+" modes, 24 dB). A zone has a left and a right one with the same
+    coefficients. */
+struct alignas (32) ZoneFilter
+{
+    static constexpr int numLanes = 32;
+
+    alignas (32) float targetF[numLanes];    // frequency coefficient the lane moves to
+    alignas (32) float limit[numLanes];      // soft-limit coefficient before scaling by damping
+    alignas (32) float q[numLanes];          // damping of the lane, limited for stability
+    alignas (32) float currentF[numLanes];
+    alignas (32) float band1[numLanes];
+    alignas (32) float low1[numLanes];
+    alignas (32) float band2[numLanes];
+    alignas (32) float low2[numLanes];
+    float sampleRate = 44100.0f;
+    int twoStages = 0;
+    int type = 0;                            // 0 low-pass, 1 band-pass, 2 high-pass, 3 notch
+    bool smoothing = false;
+    float smoothCoefficient = 1.0f;
+    float damping = 1.0f;
+
+    ZoneFilter() noexcept   { init(); }
+
+    /** The initial coefficients and a cleared state in every lane (the sample rate stays). */
+    void init() noexcept;
+
+    /** Per-block settings from the normalized "F.Limit", "F.Smooth", "F.Rezo" and "F.Mode" values. */
+    void setBlockSettings (float limitValue, float smoothValue, float rezoValue, float modeValue,
+                           int voiceCount) noexcept;
+
+    /** Per-sample coefficients of lanes [firstLane, firstLane + count) for a zone's two filters: the cutoff
+        from "F.Freq", the filter envelope scaled by "F.Envelope" and the step filter sums. A lane the
+        amplitude bank marked `started` starts again from a cleared state (the mark is cleared). */
+    static void setLaneCoefficients (ZoneFilter& left, ZoneFilter& right, EnvelopeBank& amplitudeBank,
+                                     const EnvelopeBank& filterBank, const float* stepFilterSum,
+                                     float envelopeValue, float freqValue, int firstLane, int count) noexcept;
+
+    /** Filters samples[firstLane] to samples[firstLane + 3] (or + 7) in place. */
+    void process4 (float* samples, int firstLane) noexcept;
+    void process8 (float* samples, int firstLane) noexcept;
+    /** The plain reference of the kernel, for lanes [firstLane, firstLane + count). */
+    void processScalar (float* samples, int firstLane, int count) noexcept;
+
+    /** Runs the kernel of the width over lanes [0, laneCount). */
+    void process (DspCpu::Width width, float* samples, int laneCount) noexcept;
+};
