@@ -273,6 +273,10 @@ void MirvoTqAudioProcessor::bindParametersToSelection()
     bindingsChanged = true;
 }
 
+void MirvoTqAudioProcessor::rebuildMidiRemoteMap()
+{
+}
+
 //==============================================================================
 void MirvoTqAudioProcessor::runStructuralJob (const std::function<void()>& job)
 {

@@ -83,6 +83,9 @@ public:
     /** Points every parameter at scratchValue, so no write lands in storage that is about to go. */
     void pointParametersAtScratch();
 
+    /** Collects the parameters' remote codes into the map block rendering applies MIDI through. */
+    void rebuildMidiRemoteMap();
+
     /** Saved data changed: the state poll sends it later. */
     void markChanged() noexcept;
 
