@@ -1,45 +1,16 @@
 // The built VST3 with the real engine program from the stage folder (its processor makes no sound yet):
 // the handshake, parameter names from the engine, and blocks of every size coming back silent.
+#include "RealEngineStage.h"
 #include "ShellHost.h"
 #include "ShellTestSetup.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-    /** A data folder that is the stage folder, except for a writable product folder with its own engine copy
-        (the engine finds its hand-off file beside its own program file). */
-    void mirrorStage (const juce::File& stage, const juce::File& data, const juce::File& engine)
-    {
-        const auto app = juce::String ("Mirvo TQ/Process/App");
-        std::function<void (const juce::File&, const juce::File&, const juce::String&)> mirror;
-        mirror = [&] (const juce::File& from, const juce::File& to, const juce::String& rel)
-        {
-            to.createDirectory();
-            for (auto& child : from.findChildFiles (juce::File::findFilesAndDirectories, false))
-            {
-                const auto childRel = rel.isEmpty() ? child.getFileName() : rel + "/" + child.getFileName();
-                const auto target = to.getChildFile (child.getFileName());
-                // Hand-off files of engines other tests run from the stage come and go: never mirror them.
-                const bool handOff = child.getFileName().startsWith ("RD") && child.getFileName().endsWith (".dat");
-
-                if (child.isDirectory() && app.startsWith (childRel))
-                    mirror (child, target, childRel);
-                else if (childRel != app + "/Mirvo TQ Process 64" && ! handOff)
-                    child.createSymbolicLink (target, true);
-            }
-        };
-        mirror (stage, data, {});
-        engine.copyFileTo (data.getChildFile (app).getChildFile ("Mirvo TQ Process 64"));
-        data.getChildFile (app).getChildFile ("Mirvo TQ Process 64").setExecutePermission (true);
-    }
-}
-
 TEST (ShellWithRealEngine, Vst3LinksAndReturnsEveryBlockSize)
 {
     ShellTestSetup setup ({ juce::File(), false, true });
     const juce::File engine (MIRVO_REAL_ENGINE_PATH);
-    mirrorStage (engine.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory(),
+    RealEngineStage::mirrorStage (engine.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory(),
                  setup.data, engine);
 
     juce::String error;

@@ -1,0 +1,171 @@
+// The built VST3 with the real engine and the installed default data folder, played like a host plays it:
+// notes come back as sound at their pitch, the state survives the host and a crashing engine.
+#include "RealEngineStage.h"
+#include "ShellHost.h"
+#include "ShellTestSetup.h"
+
+#include <gtest/gtest.h>
+#include <csignal>
+#include <unistd.h>
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    struct RealShell
+    {
+        ShellTestSetup setup { { juce::File(), false, true } };
+        std::unique_ptr<juce::AudioPluginInstance> shell;
+
+        RealShell()
+        {
+            const juce::File engine (MIRVO_REAL_ENGINE_PATH);
+            RealEngineStage::mirrorStage (engine.getParentDirectory().getParentDirectory().getParentDirectory()
+                                              .getParentDirectory(), setup.data, engine);
+        }
+
+        /** Loads the shell and waits until its engine plays: a probe note is sent until it is heard, then
+            every note is cut with controller 123. */
+        juce::AudioPluginInstance* load()
+        {
+            juce::String error;
+            shell = ShellHost::load (ShellHost::Format::vst3, rate, blockSize, error);
+            EXPECT_NE (shell, nullptr) << error;
+            if (shell == nullptr || ! setup.waitForHandOff())
+                return nullptr;
+
+            int block = 0;
+            const bool sounding = ShellTestSetup::waitFor ([&] {
+                juce::MidiBuffer midi;
+                if (block++ % 30 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+                return ShellHost::process (*shell, blockSize, 0.0f, midi).getMagnitude (0, blockSize) > 1.0e-3f;
+            }, 60000);
+            EXPECT_TRUE (sounding) << "no sound from the engine";
+            juce::MidiBuffer cut;
+            cut.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+            ShellHost::process (*shell, blockSize, 0.0f, cut);
+            play (0.5, 0, false);
+            return sounding ? shell.get() : nullptr;
+        }
+
+        /** Plays blocks until about the given time has passed; the note starts at sample 0 of the first block. */
+        std::vector<float> play (double seconds, int note, bool noteOn = true)
+        {
+            std::vector<float> left;
+            const int blocks = (int) (seconds * rate / blockSize);
+            for (int b = 0; b < blocks; ++b)
+            {
+                juce::MidiBuffer midi;
+                if (b == 0 && noteOn)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+                auto out = ShellHost::process (*shell, blockSize, 0.0f, midi);
+                left.insert (left.end(), out.getReadPointer (0), out.getReadPointer (0) + blockSize);
+            }
+            return left;
+        }
+
+        /** The engine program's pid, found by the program file it runs. */
+        int enginePid() const
+        {
+            const auto exe = setup.app.getChildFile ("Mirvo TQ Process 64").getFullPathName();
+            for (auto& d : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+                if (d.getFileName().containsOnly ("0123456789")
+                    && d.getChildFile ("exe").getLinkedTarget().getFullPathName() == exe)
+                    return d.getFileName().getIntValue();
+            return -1;
+        }
+    };
+
+    /** The frequency of a periodic signal from its rising zero crossings, interpolated between samples. */
+    double measureFrequency (const std::vector<float>& x, size_t from)
+    {
+        double first = -1.0, last = -1.0;
+        int crossings = 0;
+        for (size_t i = from + 1; i < x.size(); ++i)
+            if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+            {
+                const double t = (double) (i - 1) + x[i - 1] / (double) (x[i - 1] - x[i]);
+                if (first < 0.0)
+                    first = t;
+                last = t;
+                ++crossings;
+            }
+        return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
+    }
+
+    double rms (const std::vector<float>& x, size_t from)
+    {
+        double sum = 0.0;
+        for (size_t i = from; i < x.size(); ++i)
+            sum += (double) x[i] * x[i];
+        return std::sqrt (sum / (double) (x.size() - from));
+    }
+
+    double cents (double f, double reference)   { return 1200.0 * std::log2 (f / reference); }
+}
+
+TEST (ShellSound, ANoteOfTheFirstProgramSoundsAtItsPitch)
+{
+    RealShell rig;
+    ASSERT_NE (rig.load(), nullptr);
+
+    struct Case { int note; double hz; };
+    for (auto c : { Case { 69, 440.0 }, Case { 57, 220.0 }, Case { 81, 880.0 } })
+    {
+        const auto out = rig.play (1.2, c.note);
+        const size_t settle = (size_t) (0.2 * rate);
+        EXPECT_GT (rms (out, settle), 1.0e-3) << c.note;
+        EXPECT_NEAR (cents (measureFrequency (out, settle), c.hz), 0.0, 1.0) << c.note;
+
+        juce::MidiBuffer off;
+        off.addEvent (juce::MidiMessage::noteOff (1, c.note), 0);
+        ShellHost::process (*rig.shell, blockSize, 0.0f, off);
+        rig.play (1.0, 0, false);   // the release dies away before the next note
+    }
+}
+
+TEST (ShellSound, TheStateRoundTripsThroughTheHostAndSurvivesAnEngineCrash)
+{
+    RealShell rig;
+    auto* shell = rig.load();
+    ASSERT_NE (shell, nullptr);
+
+    // A zone value and another program, as a user would leave them.
+    auto* volume = shell->getParameters()[0];   // zone 1 "M.Volume"
+    volume->setValueNotifyingHost (0.25f);
+    shell->setCurrentProgram (3);
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, blockSize, 0.0f);
+                                                return shell->getCurrentProgram() == 3; }, 20000));
+    volume->setValueNotifyingHost (0.25f);
+    ShellHost::process (*shell, blockSize, 0.0f);
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, blockSize, 0.0f);
+                                                saved.reset(); shell->getStateInformation (saved);
+                                                return saved.getSize() > 1000; }, 20000));
+
+    // A note sounds; the engine dies under it; the shell starts a new one and gives it the sound back.
+    rig.play (0.3, 69);
+    const int pid = rig.enginePid();
+    ASSERT_GT (pid, 0);
+    ::kill (pid, SIGKILL);
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, blockSize, 0.0f);
+                                                const int now = rig.enginePid(); return now > 0 && now != pid; }, 30000));
+    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, blockSize, 0.0f);
+                                                return shell->getCurrentProgram() == 3
+                                                    && std::abs (volume->getValue() - 0.25f) < 1.0e-4f; }, 30000))
+        << shell->getCurrentProgram() << " " << volume->getValue();
+    const auto afterCrash = rig.play (0.8, 69);
+    EXPECT_GT (rms (afterCrash, (size_t) (0.2 * rate)), 1.0e-4);
+
+    // A second instance given the saved state has the same program and value.
+    RealShell other;
+    auto* second = other.load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { ShellHost::process (*second, blockSize, 0.0f);
+                                                return second->getCurrentProgram() == 3
+                                                    && std::abs (second->getParameters()[0]->getValue() - 0.25f) < 1.0e-4f; }, 30000));
+}
