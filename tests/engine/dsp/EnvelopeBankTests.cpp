@@ -1,13 +1,13 @@
 #include "EnvelopeBank.h"
 #include "EnvelopeTestSupport.h"
 #include "LaneRandom.h"
-#include "StepDecode.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -20,6 +20,7 @@ namespace
         }
         void start (int velocity = 127)   { bank->startNote (0, VoiceEvent::makeNoteOn (1, 60, velocity)); }
         void step()                       { bank->advance (DspCpu::Width::scalar); }
+        void steps (int n)                { for (int i = 0; i < n; ++i) step(); }
         /** Samples until the condition holds (the sample that made it true counts), or -1. */
         template <typename Condition>
         int samplesUntil (Condition condition, int limit = 2000000)
@@ -123,8 +124,7 @@ TEST (EnvelopeBank, ClipAndCurveShapeTheSustainLevel)
         v.c = c.c;
         Lane0Bank lane (v);
         lane.start();
-        for (int i = 0; i < 4; ++i)
-            lane.step();
+        lane.steps (4);
         EXPECT_NEAR (lane.bank->output[0], c.output, 1.0e-6f) << c.sustain << " " << c.cp << " " << c.c;
         // Energy is the shaped level before the curve.
         const float e = std::fmin (c.sustain * (1.0f + 10.0f * c.cp), 1.0f);
@@ -159,8 +159,7 @@ TEST (EnvelopeBank, ReleaseDuringTheAttackFallsFromTheCurrentLevel)
     v.release = 0.1f;
     Lane0Bank lane (v);
     lane.start();
-    for (int i = 0; i < 20000; ++i)
-        lane.step();
+    lane.steps (20000);
     auto& b = *lane.bank;
     const float reached = b.level[0];
     ASSERT_NEAR (reached, 20000.0 / 132300.0, 1.0e-4);
@@ -252,8 +251,7 @@ TEST (EnvelopeBank, FastReleaseOfAFadingLoopGoesOnFromItsGain)
     lane.start();
     auto& b = *lane.bank;
     b.release (0);
-    for (int i = 0; i < 66150; ++i)   // half of the 3 s release
-        lane.step();
+    lane.steps (66150);   // half of the 3 s release
     const float gain = b.loopGain[0];
     ASSERT_NEAR (gain, 0.5f, 1.0e-3f);
 
@@ -282,8 +280,7 @@ TEST (EnvelopeBank, ModeBelowOneIsNormalEverywhere)
         lane.start();
         EXPECT_FALSE (b.isLaneFree (0));
         EXPECT_EQ (b.loopGain[0], c.looped ? 1.0f : 0.0f);
-        for (int i = 0; i < 10; ++i)
-            lane.step();
+        lane.steps (10);
         // Normal holds the sustain; Looped with zero times swings between it and the top.
         EXPECT_GE (b.output[0], 0.7f - 1.0e-6f) << "a held note sounds, mode " << c.mode;
         EXPECT_EQ (b.level[0], 0.7f);
@@ -385,6 +382,13 @@ namespace
             else if (pick < 0.2f)
                 b.level[i] = b.sustain[i];
             b.attackRate[i] = random.nextFloat() < 0.1f ? 1.0f : 0.0005f + 0.02f * random.nextFloat();
+            if (pick > 0.9f)
+            {
+                // Just started with no attack time: the first sample lands exactly on 1.
+                b.stage[i] = 0.0f;
+                b.level[i] = 1.0e-8f;
+                b.attackRate[i] = 1.0f;
+            }
             b.fallRate[i] = random.nextFloat() < 0.1f ? -1.0f : -(0.0005f + 0.02f * random.nextFloat());
             b.velocityGain[i] = random.nextFloat();
             b.loopGain[i] = random.nextFloat() < 0.2f ? 1.0f : random.nextFloat();
@@ -400,46 +404,42 @@ namespace
             sum += e;
         return sum;
     }
-}
 
-TEST (EnvelopeBank, VectorKernelsMatchTheReference)
-{
-    // SSE2 runs the reference's operations in its order: every value equal. AVX computes the state the same
-    // way and fuses one multiply-add of the curve: output within 1e-6, energy (grouped by 8 lanes instead of
-    // 4) within 1e-5.
-    const auto widths = supportedEnvelopeWidths();
-    if (widths.size() < 3)
-        std::printf ("AVX with FMA is missing: only SSE2 is compared\n");
-
-    std::uint64_t seed = 1;
-    for (int voices : { 1, 4, 8, 16, 24, 32 })
+    int voiceModeSteps (int voices)
     {
-        for (float mode : { 0.0f, 1.0f })
+        const int counts[] = { 1, 4, 8, 16, 24, 32 };
+        int k = 0;
+        while (counts[k] != voices)
+            ++k;
+        return k;
+    }
+
+    /** Runs one width beside the reference from the same random states, over every voice count and both
+        modes, and compares them after every sample. */
+    void compareWithReference (DspCpu::Width width)
+    {
+        const bool exact = width == DspCpu::Width::sse2;
+        const char* name = exact ? "sse2" : "avx";
+        std::uint64_t seed = 1;
+        for (int voices : { 1, 4, 8, 16, 24, 32 })
         {
-            EnvelopeValues v;
-            v.mode = mode;
-            LaneRandom random (seed++);
-            v.cp = random.nextFloat() < 0.3f ? 0.0f : 0.2f * random.nextFloat();
-            v.c = random.nextFloat();
-
-            auto reference = std::make_unique<EnvelopeBank>();
-            v.bindTo (*reference);
-            reference->setVoiceMode (voices == 1 ? 0.0f : voices == 4 ? 0.2f : voices == 8 ? 0.4f
-                                     : voices == 16 ? 0.6f : voices == 24 ? 0.8f : 1.0f);
-            ASSERT_EQ (reference->voiceCount, voices);
-            randomiseLanes (*reference, random, voices);
-
-            for (auto width : widths)
+            for (float mode : { 0.0f, 1.0f })
             {
-                if (width == DspCpu::Width::scalar)
-                    continue;
-                auto oracle = std::make_unique<EnvelopeBank> (*reference);
-                auto vector = std::make_unique<EnvelopeBank> (*reference);
-                const bool exact = width == DspCpu::Width::sse2;
-                const char* name = exact ? "sse2" : "avx";
+                EnvelopeValues v;
+                v.mode = mode;
+                LaneRandom random (seed++);
+                v.cp = random.nextFloat() < 0.3f ? 0.0f : 0.2f * random.nextFloat();
+                v.c = random.nextFloat();
+
+                auto oracle = std::make_unique<EnvelopeBank>();
+                v.bindTo (*oracle);
+                oracle->setVoiceMode ((float) voiceModeSteps (voices) / 5.0f);
+                ASSERT_EQ (oracle->voiceCount, voices);
+                auto vector = std::make_unique<EnvelopeBank>();
+
                 for (int n = 0; n < 6000; ++n)
                 {
-                    if (n > 0 && n % 1000 == 0)
+                    if (n % 1000 == 0)
                     {
                         // Fresh states, so settled lanes start moving again.
                         randomiseLanes (*oracle, random, voices);
@@ -449,23 +449,38 @@ TEST (EnvelopeBank, VectorKernelsMatchTheReference)
                     vector->advance (width);
                     for (int i = 0; i < voices; ++i)
                     {
-                        ASSERT_EQ (vector->level[i], oracle->level[i]) << name << " voices " << voices << " mode " << mode << " lane " << i << " sample " << n;
-                        ASSERT_EQ (vector->stage[i], oracle->stage[i]) << name << " lane " << i << " sample " << n;
-                        ASSERT_EQ (vector->loopGain[i], oracle->loopGain[i]) << name << " lane " << i << " sample " << n;
+                        const auto where = [&] { return std::string (name) + " voices " + std::to_string (voices) + " mode "
+                                                        + std::to_string (mode) + " lane " + std::to_string (i) + " sample " + std::to_string (n); };
+                        ASSERT_EQ (vector->level[i], oracle->level[i]) << where();
+                        ASSERT_EQ (vector->stage[i], oracle->stage[i]) << where();
+                        ASSERT_EQ (vector->loopGain[i], oracle->loopGain[i]) << where();
                         if (exact)
-                            ASSERT_EQ (vector->output[i], oracle->output[i]) << name << " lane " << i << " sample " << n;
+                            ASSERT_EQ (vector->output[i], oracle->output[i]) << where();
                         else
-                            ASSERT_NEAR (vector->output[i], oracle->output[i], 1.0e-6f) << name << " lane " << i << " sample " << n;
+                            ASSERT_NEAR (vector->output[i], oracle->output[i], 1.0e-6f) << where();
                     }
                     if (exact)
-                        ASSERT_EQ (0, std::memcmp (vector->energy, oracle->energy, sizeof (oracle->energy))) << "sample " << n;
+                        ASSERT_EQ (0, std::memcmp (vector->energy, oracle->energy, sizeof (oracle->energy))) << voices << " sample " << n;
                     else
-                        ASSERT_NEAR (energySum (*vector), energySum (*oracle), 1.0e-5f) << "sample " << n;
+                        ASSERT_NEAR (energySum (*vector), energySum (*oracle), 1.0e-5f) << voices << " sample " << n;
                     ASSERT_EQ (vector->idle, oracle->idle) << name << " sample " << n;
                 }
             }
         }
     }
-    if (widths.size() < 3)
+}
+
+TEST (EnvelopeBank, Sse2KernelEqualsTheReference)
+{
+    // SSE2 runs the reference's operations in its order: every value equal.
+    compareWithReference (DspCpu::Width::sse2);
+}
+
+TEST (EnvelopeBank, AvxKernelFollowsTheReference)
+{
+    // AVX computes the state the same way and fuses one multiply-add of the curve: output within 1e-6,
+    // energy (grouped by 8 lanes instead of 4) within 1e-5.
+    if (DspCpu::detectLevel() < DspCpu::avx)
         GTEST_SKIP() << "AVX with FMA is missing on this machine";
+    compareWithReference (DspCpu::Width::avx);
 }

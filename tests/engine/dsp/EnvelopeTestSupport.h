@@ -3,7 +3,6 @@
 #include "EnvelopeBank.h"
 
 #include <string>
-#include <vector>
 
 /** The zone values one envelope bank reads, and the sample loop the block renderer runs around it. */
 struct EnvelopeValues
@@ -19,15 +18,6 @@ struct EnvelopeValues
         bank.bind (&velocity, &c, &cp, &attack, &decay, &sustain, &release, sampleRate, &unison, mode);
     }
 };
-
-/** Every kernel width this machine runs. */
-inline std::vector<DspCpu::Width> supportedEnvelopeWidths()
-{
-    std::vector<DspCpu::Width> widths { DspCpu::Width::scalar, DspCpu::Width::sse2 };
-    if (DspCpu::detectLevel() >= DspCpu::avx)
-        widths.push_back (DspCpu::Width::avx);
-    return widths;
-}
 
 /** One sample as the block renderer runs it: the advance, then the stolen notes. */
 inline void runEnvelopeSample (EnvelopeBank& bank, DspCpu::Width width = DspCpu::Width::scalar)

@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -173,14 +175,22 @@ TEST (NoteAllocation, MonoReturnsToHeldKeysWithoutRestarting)
             const auto& s = c.steps[i];
             const auto events = s.key > 0 ? keys.press (s.key) : keys.lift (-s.key);
             EXPECT_EQ (events, s.events) << c.what << ", step " << i;
-            if (s.key > 0 && i > 0)
-                EXPECT_EQ (b.stage[0], 1.0f) << c.what << ": a legato note does not restart the envelope";
             if (s.key > 0)
+            {
                 EXPECT_FALSE (b.releasing[0]) << c.what << ", step " << i;
+                if (i > 0)
+                {
+                    EXPECT_EQ (b.stage[0], 1.0f) << c.what << ": a legato note does not restart the envelope";
+                }
+            }
             else if (std::string (s.events).empty())
+            {
                 EXPECT_TRUE (b.releasing[0] && b.heldNotes.isEmpty()) << c.what << ": the last key releases lane 0";
-            else
-                EXPECT_FALSE (b.heldNotes.isEmpty() && b.level[0] != 0.0f && b.releasing[0]) << c.what << ", step " << i;
+            }
+            else if (! b.heldNotes.isEmpty())
+            {
+                EXPECT_FALSE (b.releasing[0]) << c.what << ": a return keeps the voice sounding";
+            }
         }
     }
 }
