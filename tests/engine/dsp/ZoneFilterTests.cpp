@@ -2,7 +2,6 @@
 
 #include "EnvelopeBank.h"
 #include "ScopedFlushDenormals.h"
-#include "StepDecode.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +40,7 @@ namespace
         return std::min ({ 2.0f / f - f * 0.5f, 2.0f, damping });
     }
 
-    /** A filter with every lane at frequency coefficient f and the block settings applied. */
+    /** A filter with the block settings of a resonance, mode and limit in every lane. */
     std::unique_ptr<ZoneFilter> makeFilter (float rezo, int mode, float limitValue = 0.0f)
     {
         auto filter = std::make_unique<ZoneFilter>();
