@@ -59,9 +59,10 @@ namespace
 TEST (Decimator, DcGainIsOneAndTheCutoffHoldsAtEveryFactorAndRate)
 {
     // Measured here: -9.03 dB at 22 kHz at every factor and rate (prewarped); at 20 kHz -6.74 dB (x8 at 44.1 and
-    // 48 kHz) to -6.78 dB (x32 and up); within 0.02 dB of the design. DC comes out within 2e-4 of 1 (1.7e-4 at x64, 96 kHz: the float coefficients).
+    // 48 kHz) to -6.78 dB (x32 and up); within 0.02 dB of the design. DC comes out within 3e-4 of 1 (1.7e-4 off
+    // at x64 and 96 kHz, from the float coefficients).
     for (float sampleRate : { 44100.0f, 48000.0f, 96000.0f })
-        for (int oversampling : { 8, 16, 32, 64 })
+        for (int oversampling : oversamplingFactors)
         {
             const auto where = ::testing::Message() << oversampling << "x at " << sampleRate;
             Rig rig (sampleRate, oversampling);
@@ -137,8 +138,8 @@ TEST (Decimator, VectorKernelsMatchTheScalarReference)
     const float avxTolerance = 5.0e-5f;
     double worst = 0.0;
     for (auto width : vectorWidths())
-        for (int voices : { 1, 4, 8, 16, 24, 32 })
-            for (int oversampling : { 8, 16, 32, 64 })
+        for (int voices : voiceCounts)
+            for (int oversampling : oversamplingFactors)
                 for (float sampleRate : { 44100.0f, 96000.0f })
                 {
                     RandomLanes random ((std::uint32_t) (voices * 131 + oversampling));

@@ -18,6 +18,10 @@
 
 namespace RendererTest
 {
+    // The voice counts of "M.Mode" and the sub-sample counts of "Quality".
+    constexpr int voiceCounts[] = { 1, 4, 8, 16, 24, 32 };
+    constexpr int oversamplingFactors[] = { 8, 16, 32, 64 };
+
     inline std::vector<DspCpu::Width> vectorWidths()
     {
         std::vector<DspCpu::Width> widths { DspCpu::Width::sse2 };
