@@ -43,7 +43,8 @@ TEST (SynthCore, EveryWholeStepOfOctaveAndTuneDecodesToItself)
     {
         h.values[Z::octaveValue] = H::step (k, -6, 6);
         h.values[Z::tuneValue] = H::step (0, -12, 12);
-        EXPECT_EQ (h.core->transposeNote (0, 60), 60 + 12 * k) << "octave " << k;
+        const int note = k < 0 ? 100 : 20;   // far enough from both ends that no shift is clamped
+        EXPECT_EQ (h.core->transposeNote (0, note), note + 12 * k) << "octave " << k;
     }
     for (int k = -12; k <= 12; ++k)
     {

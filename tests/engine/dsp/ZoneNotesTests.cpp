@@ -181,7 +181,9 @@ TEST (ZoneNotes, UnisonSpreadsVolumePanPhaseAndDetuneAcrossVoicesAndLayers)
                 EXPECT_NEAR (layer.lanePan[lane], 0.2f + 0.8f * k / n, 1.0e-5f) << where;
                 EXPECT_NEAR (layer.laneDetune[lane], lane == c.centreLane ? 0.5f : 0.5f - u * 0.5f + u * k / n, 1.0e-5f) << where;
                 if (c.layers == 1)
+                {
                     EXPECT_NEAR (layer.lanePhase[lane], 0.8f * k / n, 1.0e-5f) << where;
+                }
                 EXPECT_EQ (h.renderer (l).note[lane], 69) << where;
             }
     }
@@ -244,11 +246,13 @@ TEST (ZoneNotes, GlideAndAutoGlide)
             h.play (script, 1);
             const auto& r = h.renderer();
             EXPECT_EQ (r.currentIncrement[0] != r.targetIncrement[0], c.firstGlides) << c.name;
-            h.play (script, 1000);
+            h.play (script, 998);
             const float first = r.targetIncrement[0];
-            h.play (script, 1);
+            h.play (script, 2);
             EXPECT_NEAR (r.targetIncrement[0] / first, c.voices == 1 ? 2.0f : 1.0f, 1.0e-5f) << c.name;
             if (c.voices == 1)
+            {
                 EXPECT_EQ (r.currentIncrement[0] < r.targetIncrement[0], c.legatoGlides) << c.name;
+            }
         }
 }
