@@ -323,6 +323,8 @@ void SynthCore::renderZoneSample (int zone, float* left, float* right, int s) no
 {
     const auto& source = zones[zone];
     const float* values = source.values;
+    if (values == nullptr || ! isZoneActive (zone))
+        return;
     auto& amplitude = amplitudeBanks[zone];
     const int voiceCount = amplitude.voiceCount;
     const int laneCount = DspCpu::roundedLanes (width, voiceCount);
