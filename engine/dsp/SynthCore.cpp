@@ -218,7 +218,11 @@ void SynthCore::startDeferredNotes() noexcept
         if (! deferredNoteFlag[zone] || ! isZoneActive (zone))
             continue;
         const auto& amplitude = amplitudeBanks[zone];
-        if ((amplitude.voiceCount == 1 || amplitude.unisonOn()) && amplitude.isLaneFree (0))
+        // A zone switched to poly play meanwhile was reset: the waiting note goes with the rest rather than
+        // starting whenever the zone plays mono again.
+        if (amplitude.voiceCount > 1 && ! amplitude.unisonOn())
+            deferredNoteFlag[zone] = false;
+        else if (amplitude.isLaneFree (0))
         {
             deferredNoteFlag[zone] = false;
             startZoneNote (zone, deferredNote[zone]);
