@@ -24,7 +24,16 @@ juce::String MStateInput::readString()
     }
     const auto length = (size_t) (zero - start);
     reader.take (length + 1);
-    return juce::String::fromUTF8 (reinterpret_cast<const char*> (start), (int) length);
+
+    // Only UTF-8 that encodes back to the same bytes: other bytes would be saved as something else (an
+    // overlong zero even cuts the string short), and the blob written next could not be read.
+    auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (start), (int) length);
+    if (text.getNumBytesAsUTF8() != length || std::memcmp (text.toRawUTF8(), start, length) != 0)
+    {
+        failed = true;
+        return {};
+    }
+    return text;
 }
 
 void MStateInput::readBytes (juce::MemoryBlock& destination, size_t size)

@@ -20,6 +20,7 @@ public:
     float readFloat() noexcept;
     /** Any byte but zero is true. */
     bool readBool() noexcept          { return reader.readBool(); }
+    /** UTF-8 up to its closing zero; bytes that are not UTF-8 fail the input. */
     juce::String readString();
     /** Replaces the block's content with the next size bytes. */
     void readBytes (juce::MemoryBlock& destination, size_t size);

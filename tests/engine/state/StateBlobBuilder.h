@@ -31,6 +31,7 @@ public:
     StateBlobBuilder& rawInt (int value)               { out.writeInt (value); return *this; }
     StateBlobBuilder& rawInt64 (juce::int64 value)     { out.writeInt64 (value); return *this; }
     StateBlobBuilder& rawFloat (float value)           { out.writeFloat (value); return *this; }
+    StateBlobBuilder& rawBytes (const char* bytes, size_t size)   { out.write (bytes, size); return *this; }
 
     /** A zone of simpleProgram: switches {false, true, false}, 256 values of 0.25, no effects, no layers. */
     StateBlobBuilder& emptyZone (int z);

@@ -34,6 +34,16 @@ namespace
         return blob.remoteCodes (codes).end().bytes();
     }
 
+    /** A one-program blob whose program name is these bytes (with their closing zero). */
+    juce::MemoryBlock namedWith (const char* nameBytes, size_t size)
+    {
+        StateBlobBuilder blob (8);
+        blob.oneProgram().raw ("P0").rawBytes (nameBytes, size);
+        for (int z = 0; z < 4; ++z)
+            blob.emptyZone (z);
+        return blob.remoteCodes ({}).end().bytes();
+    }
+
     juce::MemoryBlock withLayer (float value, juce::int64 steps, int stepsWritten, const char* layerTag = "Sq0:")
     {
         return withZone0 ([=] (StateBlobBuilder& b) {
@@ -108,6 +118,8 @@ TEST (StateCorruption, CorruptCountsTagsAndValuesFail)
               b.zone (0, { true, true, true }, 256, 0.5f).count (0).count (1).layer (0, true, 0.5f, 0.0f, 1).step (0, nan); }) },
         { "negative remote count", StateBlobBuilder (8).bank (0, 0, 0).rawInt64 (-1).end().bytes() },
         { "remote count beyond the end", StateBlobBuilder (8).bank (0, 0, 0).rawInt64 (67764).rawInt (7).end().bytes() },
+        { "name with an overlong zero", namedWith ("A\xc0\x80", 4) },
+        { "name ending in half a character", namedWith ("Gam\xe1\x80", 6) },
         { "no END", StateBlobBuilder (8).bank (0, 0, 0).remoteCodes ({}).end ("EN").bytes() },
         { "END unterminated", [] { auto b = StateBlobBuilder (8).bank (0, 0, 0).remoteCodes ({}).bytes(); b.append ("END", 3); return b; }() },
     };
@@ -117,6 +129,7 @@ TEST (StateCorruption, CorruptCountsTagsAndValuesFail)
 
     // The same builders make blobs that do read, so each row fails for its own damage.
     EXPECT_TRUE (reads (withLayer (0.5f, 128, 128)));
+    EXPECT_TRUE (reads (namedWith ("Gr\xc3\xb6\xc3\x9f" "e \xe2\x99\xab", 12)));
     EXPECT_TRUE (reads (withZone0 ([] (StateBlobBuilder& b) { b.emptyZone (0); }, { 400, -1 })));
     EXPECT_TRUE (reads (StateBlobBuilder (8).bank (1, 0, 0).simpleProgram ("P77", "One").remoteCodes ({}).end().bytes()));
 }
