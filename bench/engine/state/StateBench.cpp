@@ -1,7 +1,10 @@
 // Writing and reading the full default bank (128 programs, every remote code), as the state poll, the host's
-// project save and a bank load do. The reference copies the same number of bytes, so the ratio shows what
-// the format costs over moving the bytes.
+// project save and a bank load do: the format alone, and through the processor (which also collects the
+// remote codes, or applies the blob and binds its parameters again). The reference copies the same number
+// of bytes, so the ratio shows what the format costs over moving the bytes.
+#include "BenchDataFolder.h"
 #include "MDefaultBank.h"
+#include "MirvoTqAudioProcessor.h"
 #include "MStateReader.h"
 #include "MStateWriter.h"
 
@@ -38,6 +41,38 @@ namespace
         state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) blob.getSize());
     }
 
+    template <typename Body>
+    void onProcessor (benchmark::State& state, Body&& body)
+    {
+        BenchDataFolder folder;
+        auto processor = MirvoTqAudioProcessor::createProcessor();
+        if (processor->isInert())
+        {
+            state.SkipWithError (processor->dataFiles->errorMessage.toRawUTF8());
+            return;
+        }
+        const auto bank = MDefaultBank::create();
+        for (auto _ : state)
+            body (*processor, bank);
+        state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) bank.getSize());
+    }
+
+    void processorGetState (benchmark::State& state)
+    {
+        juce::MemoryBlock blob;
+        onProcessor (state, [&blob] (MirvoTqAudioProcessor& p, const juce::MemoryBlock&) {
+            p.getStateInformation (blob);
+            benchmark::DoNotOptimize (blob.getData());
+        });
+    }
+
+    void processorSetState (benchmark::State& state)
+    {
+        onProcessor (state, [] (MirvoTqAudioProcessor& p, const juce::MemoryBlock& bank) {
+            p.setStateInformation (bank.getData(), (int) bank.getSize());
+        });
+    }
+
     void copyDefaultBankBytes (benchmark::State& state)
     {
         const auto blob = MDefaultBank::create();
@@ -53,4 +88,6 @@ namespace
 
 BENCHMARK (writeDefaultBank)->Unit (benchmark::kMillisecond);
 BENCHMARK (readDefaultBank)->Unit (benchmark::kMillisecond);
+BENCHMARK (processorGetState)->Unit (benchmark::kMillisecond);
+BENCHMARK (processorSetState)->Unit (benchmark::kMillisecond);
 BENCHMARK (copyDefaultBankBytes)->Unit (benchmark::kMillisecond);

@@ -26,6 +26,12 @@ namespace
 class ProcessorState : public ProcessorFixture
 {
 protected:
+    void expectNoMessages()
+    {
+        deliverMessages();
+        EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("\n").toStdString();
+    }
+
     /** Program 5 holds a bit of everything: effect slots with state bytes in zone 1, a sequenced layer of
         128 steps in zone 3, values in the zone entries no parameter uses. */
     void fillProgram5 (MirvoTqAudioProcessor& p)
@@ -100,8 +106,7 @@ TEST_F (ProcessorState, EverythingSavedComesBack)
     EXPECT_EQ (layer.stepCount, 128);
     EXPECT_EQ (layer.steps[127].tune, 127.0f / 128.0f);
     EXPECT_EQ (layer.zoneWaveforms, &q.waveforms.getWaveform (3, 0, 0));
-    deliverMessages();
-    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("\n").toStdString();
+    expectNoMessages();
 }
 
 TEST_F (ProcessorState, AProgramLoadsIntoTheCurrentProgramOnly)
@@ -139,8 +144,7 @@ TEST_F (ProcessorState, AProgramLoadsIntoTheCurrentProgramOnly)
     // Program 9's old content put back gives the whole state from before: nothing else changed.
     p.setStateInformation (old9.getData(), (int) old9.getSize());
     EXPECT_EQ (stateOf (p), bankBefore);
-    deliverMessages();
-    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("\n").toStdString();
+    expectNoMessages();
 }
 
 TEST_F (ProcessorState, ABlobThatDoesNotParseKeepsTheSoundAndWarns)
@@ -166,6 +170,7 @@ TEST_F (ProcessorState, ABlobThatDoesNotParseKeepsTheSoundAndWarns)
         { "cut halfway", cut (good.getSize() / 2) },
         { "cut before END", cut (good.getSize() - 2) },
         { "tag", patched (0, { 'X' }) },
+        { "first program tag Q", patched (29, { 'Q' }) },   // the slots of every program stay too
         { "257 zone values", patched (firstValueCount, { 1, 1 }) },
         { "a remote code no event has", patched (good.getSize() - 8, { 0x88, 0x13, 0, 0 }) },   // 5000
         { "program count 129", patched (17, { 129 }) },
@@ -205,6 +210,5 @@ TEST_F (ProcessorState, NothingToLoadAndExtraRemoteCodes)
     p.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_EQ (parameter (0).remoteCC, 9);
     EXPECT_EQ (parameter (67763).remoteCC, 400);
-    deliverMessages();
-    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("\n").toStdString();
+    expectNoMessages();
 }
