@@ -1,10 +1,15 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ProgramRecord.h"
 
-/** The default bank file "Default.MirvoTQBank": a processor state in the all-programs form that holds no
-    programs and no remote codes, so loading it keeps the processor's own initial programs. */
+/** The default bank file "Default.MirvoTQBank": the 128 programs the synthesizer starts with, in the
+    all-programs form of the processor state. Program 0 is one plain sine layer (no detune, unison or
+    pitch modulation), so its pitch can be checked by ear or with a tuner; the next few play layers and
+    sequences on the default wavebanks; the rest are "Init" programs of one sine layer. */
 namespace MDefaultBank
 {
+    juce::OwnedArray<ProgramRecord> createPrograms();
+
+    /** The bank's bytes: the programs, no remote codes assigned (every parameter's is -1). */
     juce::MemoryBlock create();
 }

@@ -25,6 +25,16 @@ struct MParameterRow
     float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f, interval = 0.0001f;
     MParameterText text = MParameterText::number;
     float raisedMinimumTextLimit = 0.0f;   // above 0: textAtMinimum shows only below this normalized value
+
+    /** The stored (normalized, 0 to 1) form of a natural value. */
+    static float normalize (float natural, float minimum, float maximum, bool bipolar) noexcept
+    {
+        return bipolar ? (natural + 1.0f) * 0.5f : (natural - minimum) / (maximum - minimum);
+    }
+    float normalizedDefault() const noexcept
+    {
+        return normalize (defaultValue, minimum, maximum, text == MParameterText::bipolar);
+    }
 };
 
 /** The rows of every parameter kind, built once per process. The 67764 parameters copy their texts from

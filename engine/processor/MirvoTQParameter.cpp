@@ -39,9 +39,7 @@ std::unique_ptr<MirvoTQParameter> MirvoTQParameter::fromRow (int zoneIndex, floa
 
 float MirvoTQParameter::normalize (float natural) const noexcept
 {
-    if (bipolar)
-        return (natural + 1.0f) * 0.5f;
-    return (natural - minimum) / (maximum - minimum);
+    return MParameterRow::normalize (natural, minimum, maximum, bipolar);
 }
 
 float MirvoTQParameter::getValue() const

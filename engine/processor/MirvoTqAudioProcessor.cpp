@@ -1,4 +1,5 @@
 #include "MirvoTqAudioProcessor.h"
+#include "MProcessorState.h"
 #include "MUserMessages.h"
 #include "MirvoDataFiles.h"
 
@@ -364,10 +365,30 @@ void MirvoTqAudioProcessor::applyPendingState()
     prepareProgramEffects();
 }
 
-void MirvoTqAudioProcessor::writeProcessorState (juce::MemoryBlock&, bool)
+void MirvoTqAudioProcessor::writeProcessorState (juce::MemoryBlock& destination, bool allPrograms)
 {
+    if (isInert())
+        return;
+
+    const juce::ScopedLock noShapeChange (structuralLock);
+    captureEffectStates (false);
+    MProcessorState::write (*this, destination, allPrograms);
 }
 
 void MirvoTqAudioProcessor::readProcessorState()
 {
+    if (isInert() || pendingState.isEmpty())
+        return;
+
+    // Host projects, banks and program files come from outside: one that does not parse whole changes nothing.
+    if (! MProcessorState::apply (*this, pendingState))
+    {
+        MUserMessages::show ("Warning!", "Error Loading State Information");
+        return;
+    }
+
+    pendingState.reset();
+    bindParametersToSelection();
+    rebuildMidiRemoteMap();
+    markChanged();
 }

@@ -164,8 +164,10 @@ private:
     void selectProgram (int index);
     void applyPendingState();
 
-    // The state format is not built yet: the writer writes nothing and the reader keeps the bytes.
+    /** The state blob of all programs or of the current one, replacing destination's content. */
     void writeProcessorState (juce::MemoryBlock& destination, bool allPrograms);
+    /** Loads pendingState (either form) and empties it; a blob that does not parse is reported and changes
+        nothing. Parameters are bound again afterwards. */
     void readProcessorState();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MirvoTqAudioProcessor)

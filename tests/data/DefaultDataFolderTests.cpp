@@ -2,7 +2,9 @@
 #include "MDefaultDataFolder.h"
 #include "MDefaultSkinKnobs.h"
 #include "MDefaultSkinLayout.h"
+#include "MDefaultWaveforms.h"
 #include "MSkinDescription.h"
+#include "MStateReader.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -110,18 +112,63 @@ TEST_F (GeneratedDataFolder, WavebanksTheDefaultProgramsNameReadBackWithTwelveCy
     EXPECT_NEAR (basic[0].samples[0], 0.0f, 1e-6f);
 }
 
-TEST_F (GeneratedDataFolder, DefaultBankIsTheSmallestValidState)
+TEST_F (GeneratedDataFolder, DefaultBankHoldsTheProgramsInTheStateFormat)
 {
     const auto file = product().getChildFile ("Banks/Default.MirvoTQBank");
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
+    EXPECT_EQ (bytes.getSize(), 839859u);
     const juce::uint8 golden[] = { 'M', 'i', 'r', 'v', 'o', ' ', 'T', 'Q', 0,
                                    8, 0, 0, 0,               // version
                                    0, 0, 0xdc, 0x43,         // 440.0f
-                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // programs, current, page
-                                   0, 0, 0, 0, 0, 0, 0, 0,   // remote code count (int64)
-                                   'E', 'N', 'D', 0 };
-    EXPECT_EQ (bytes, juce::MemoryBlock (golden, sizeof (golden)));
+                                   128, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // programs, current, page
+                                   'P', '0', 0, 'S', 'i', 'n', 'e', 0, 'Z', '0', 0, 'B', 'a', 's', 'i', 'c', 0 };
+    ASSERT_GT (bytes.getSize(), sizeof (golden));
+    EXPECT_EQ (juce::MemoryBlock (bytes.getData(), sizeof (golden)), juce::MemoryBlock (golden, sizeof (golden)));
+
+    MParsedState bank;
+    ASSERT_TRUE (MStateReader::read (bytes.getData(), bytes.getSize(), bank));
+    ASSERT_EQ (bank.programs.size(), 128);
+    EXPECT_EQ (bank.remoteCodes, std::vector<int> (67764, -1));
+
+    // Program 0: one plain sine layer, nothing that detunes or bends it, on the zone parameters' defaults.
+    const auto& sine = *bank.programs[0];
+    ASSERT_EQ (sine.layers[0].size(), 1);
+    const auto& layer = *sine.layers[0][0];
+    EXPECT_TRUE (layer.isStatic());
+    EXPECT_EQ (layer.steps[0].wave, 0.0f) << "the first wave of \"Basic\", a sine";
+    EXPECT_EQ (layer.tune, 0.5f);
+    EXPECT_EQ (layer.fine, 0.5f);
+    EXPECT_EQ (layer.pitchEnvelope, 0.5f);
+    EXPECT_EQ (layer.steps[0].tune, 0.5f);
+    EXPECT_EQ (layer.steps[0].fine, 0.5f);
+    EXPECT_EQ (layer.mergeType, 0.0f);
+    const struct { int index; float value; } zoneDefaults[] = {
+        { 0, 0.6f },     // M.Volume
+        { 4, 0.0f },     // Unison off
+        { 9, 0.5f },     // Octave 0
+        { 10, 0.5f },    // M.Tune 0
+        { 11, 0.5f },    // M.Fine 0
+        { 14, 1.0f },    // A.ADSR.S
+        { 43, 0.0f },    // Glide off
+    };
+    for (auto d : zoneDefaults)
+        EXPECT_FLOAT_EQ (sine.zoneValues[0][d.index], d.value) << d.index;
+    for (int z = 1; z < 4; ++z)
+        EXPECT_TRUE (sine.layers[z].isEmpty() && sine.effects[z].isEmpty());
+
+    // Every program plays something on the generated wavebanks.
+    const auto bankNames = MDefaultWaveforms::getBankNames();
+    for (auto* program : bank.programs)
+    {
+        ASSERT_FALSE (program->layers[0].isEmpty()) << program->name;
+        for (auto& name : program->wavebankNames[0])
+            EXPECT_TRUE (bankNames.contains (name)) << name;
+        for (auto* l : program->layers[0])
+            EXPECT_GT (l->volume * l->mute * l->solo * l->steps[0].volume, 0.0f) << program->name;
+    }
+    EXPECT_EQ (bank.programs[127]->name, "Init 128");
+    EXPECT_FALSE (bank.programs[8]->layers[0][0]->isStatic()) << "a sequenced program among them";
 }
 
 TEST_F (GeneratedDataFolder, MainSettingsReadBackAsWritten)

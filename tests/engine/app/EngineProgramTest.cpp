@@ -337,7 +337,7 @@ TEST (EngineWithDataFolder, ProgramCommandsTakeEffectAndThePluginListIsCreated)
         ASSERT_TRUE (shell.start());
         ASSERT_EQ (shell.handshake(), EngineProtocol::version);
 
-        EXPECT_EQ (shell.getText (EngineCommand::getProgramName, 2), "Init 3");
+        EXPECT_EQ (shell.getText (EngineCommand::getProgramName, 12), "Init 13");   // past the default bank's own programs
         EXPECT_EQ (shell.getText (EngineCommand::getProgramName, 128), "");
         ASSERT_TRUE (shell.sendCommand (EngineCommand::setCurrentProgram, (int16_t) 5));
         EXPECT_EQ (shell.getCurrentProgram(), 5) << "with a usable data folder the processor is no longer inert";

@@ -46,15 +46,18 @@ TEST_F (Processor, WithTheDefaultFolderItBuildsInitProgramsAndLoadsTheBank)
     for (int i = 0; i < 128; ++i)
     {
         auto* program = p.programs[i];
-        ASSERT_EQ (p.getProgramName (i), "Init " + juce::String (i + 1));
-        ASSERT_EQ (program->layers[0].size(), 1) << i;
+        if (i >= 10)   // the bank's first programs have names and layers of their own
+        {
+            ASSERT_EQ (p.getProgramName (i), "Init " + juce::String (i + 1));
+            ASSERT_EQ (program->layers[0].size(), 1) << i;
+        }
         for (int z = 1; z < 4; ++z)
             ASSERT_TRUE (program->layers[z].isEmpty() && program->effects[z].isEmpty());
         ASSERT_EQ (program->wavebankNames[3][2], "Game 1");
         ASSERT_TRUE (program->zoneSwitches[2][1]);
     }
 
-    const auto* layer = p.programs[9]->layers[0][0];
+    const auto* layer = p.programs[19]->layers[0][0];
     EXPECT_TRUE (layer->isStatic());
     EXPECT_EQ (layer->stepCount, 1);
     EXPECT_EQ (layer->zoneWaveforms, &p.waveforms.getWaveform (0, 0, 0));
@@ -65,7 +68,10 @@ TEST_F (Processor, WithTheDefaultFolderItBuildsInitProgramsAndLoadsTheBank)
 
     juce::MemoryBlock bank;
     ASSERT_TRUE (product.getChildFile ("Banks/Default.MirvoTQBank").loadFileAsData (bank));
-    EXPECT_EQ (p.pendingState, bank) << "the default bank is read at construction";
+    EXPECT_EQ (p.pendingState.getSize(), 0u) << "the default bank was read whole at construction";
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    EXPECT_EQ (state, bank) << "and is what the processor holds now";
     EXPECT_EQ (p.currentZoneValues, p.programs[0]->zoneValues[0]);
 }
 
