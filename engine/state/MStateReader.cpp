@@ -1,6 +1,7 @@
 #include "MStateReader.h"
 #include "MStateInput.h"
 #include "MStoredEffect.h"
+#include "MParameterLayout.h"
 
 namespace
 {
@@ -98,7 +99,11 @@ namespace
                         return false;
             }
 
+            // A zone holds at most sixteen layers: a crafted blob could otherwise ask for a layer record (some
+            // 22 KB each) for every hundred bytes it carries.
             const auto layers = in.readCount (minimumLayerBytes);
+            if (layers > MParameterLayout::layerSlots)
+                return false;
             for (int j = 0; j < layers; ++j)
                 if (! readLayer (program.layers[z], j))
                     return false;

@@ -133,3 +133,17 @@ TEST (StateCorruption, CorruptCountsTagsAndValuesFail)
     EXPECT_TRUE (reads (withZone0 ([] (StateBlobBuilder& b) { b.emptyZone (0); }, { 400, -1 })));
     EXPECT_TRUE (reads (StateBlobBuilder (8).bank (1, 0, 0).simpleProgram ("P77", "One").remoteCodes ({}).end().bytes()));
 }
+
+TEST (StateCorruption, AZoneOfMoreThanSixteenLayersFails)
+{
+    // Sixteen layers read; the seventeenth would be one more 22 KB record a crafted blob asks for cheaply.
+    for (int layers : { 16, 17 })
+    {
+        const auto blob = withZone0 ([=] (StateBlobBuilder& b) {
+            b.zone (0, { true, true, true }, 256, 0.5f).count (0).count (layers);
+            for (int j = 0; j < layers; ++j)
+                b.layer (j, true, 0.5f, 0.0f, 1).step (0, 0.5f);
+        });
+        EXPECT_EQ (reads (blob), layers <= 16) << layers;
+    }
+}
