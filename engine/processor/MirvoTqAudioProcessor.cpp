@@ -1,4 +1,6 @@
 #include "MirvoTqAudioProcessor.h"
+#include "MParameterBinder.h"
+#include "MSettingsKeys.h"
 #include "MUserMessages.h"
 #include "MirvoDataFiles.h"
 
@@ -29,6 +31,8 @@ MirvoTqAudioProcessor::MirvoTqAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      audioRequests ([this] (const MAudioRequests::Request& r) { carryOutRequest (r); },
+                     [this] (int program) { setCurrentProgram (program); }),
       jobThread ("Mirvo TQ Processing", [] (MTQThread&) {}),
       setStateThread ("Mirvo TQ Set State", [this] (MTQThread&) { applyPendingState(); })
 {
@@ -71,6 +75,8 @@ void MirvoTqAudioProcessor::construct()
     loadDefaultBank();
     prepareProgramEffects();
     bindParametersToSelection();
+    rebuildMidiRemoteMap();
+    audioRequests.start();
 }
 
 void MirvoTqAudioProcessor::createPrograms()
@@ -137,6 +143,7 @@ void MirvoTqAudioProcessor::loadDefaultBank()
 MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
 {
     // Nothing may still be running a job or writing through a parameter when the data goes.
+    audioRequests.stop();
     jobThread.stopAndJoin();
     setStateThread.stopAndJoin();
     pointParametersAtScratch();
@@ -182,17 +189,14 @@ void MirvoTqAudioProcessor::prepareToPlay (double newSampleRate, int blockSize)
     for (auto* p : getParameters())
         static_cast<MirvoTQParameter*> (p)->sampleRate = (float) sampleRate;
 
+    // Sized here so that blocks up to the announced size never allocate on the audio thread.
+    for (auto& zoneBuffer : zoneBuffers)
+        zoneBuffer.setSize (2, juce::jmax (1, blockSize), false, true, true);
+    synth.sampleRate = sampleRate;
+    synth.width = DspCpu::widthForLevel (dataFiles->cpuLevel);
+
     zoneLimiters.prepare (sampleRate, effectBlockSize, getPlayHead());
     prepared = 1;
-}
-
-void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    inBlock.exchange (1);
-    audioStarted.exchange (1);
-    buffer.clear();
-    inBlock.exchange (0);
 }
 
 //==============================================================================
@@ -261,20 +265,72 @@ void MirvoTqAudioProcessor::bindParametersToSelection()
     if (isInert())
         return;
 
-    // Zone parameters follow the current program; layers, steps and effects stay on scratch storage
-    // until their binding exists.
     pointParametersAtScratch();
-    auto* program = programs[currentProgram];
-    for (int z = 0; z < numZones; ++z)
-        for (int k = 0; k < Layout::zoneParameters; ++k)
-            getMirvoParameter (zoneFirstParameter[z] + k)->storage = &program->zoneValues[z][k];
+    for (auto* p : getParameters())
+    {
+        auto* parameter = static_cast<MirvoTQParameter*> (p);
+        parameter->effectParameterIndex = 0;
+        parameter->sampleRate = (float) sampleRate;
+    }
 
+    auto* program = programs[currentProgram];
+    MParameterBinder binder (*this);
+    for (int z = 0; z < numZones; ++z)
+    {
+        binder.bindZoneValues (program->zoneValues[z], zoneFirstParameter[z], Layout::zoneParameters);
+
+        // Slots and layers beyond the parameter tables play but have no parameters.
+        const auto& effects = program->effects[z];
+        for (int e = 0; e < juce::jmin (effects.size(), Layout::effectSlots); ++e)
+            binder.bindEffect (*effects[e], effectFirstParameter[z][e]);
+
+        const auto& layers = program->layers[z];
+        for (int l = 0; l < juce::jmin (layers.size(), Layout::layerSlots); ++l)
+            binder.bindLayer (*layers[l], layerFirstParameter[z][l]);
+    }
     currentZoneValues = program->zoneValues[currentZone];
+
+    for (int z = 0; z < numZones; ++z)
+        synth.bindZone (z, program->layers[z].getRawDataPointer(), program->layers[z].size(), &aFrequency,
+                        &waveforms.getWaveform (z, 0, 0));
+
+    waveforms.loadWavebank (*this, MWavebankStore::allSlots, {}, -1);
     bindingsChanged = true;
+    markChanged();
 }
 
 void MirvoTqAudioProcessor::rebuildMidiRemoteMap()
 {
+    if (isInert())
+        return;
+
+    const auto& list = getParameters();
+    remoteMap.rebuild (list.size(), [&list] (int i) { return static_cast<MirvoTQParameter*> (list.getUnchecked (i))->remoteCC; });
+}
+
+void MirvoTqAudioProcessor::carryOutRequest (const MAudioRequests::Request& request)
+{
+    using Kind = MAudioRequests::Kind;
+    if (request.kind == Kind::learnRemote)
+    {
+        if (auto* parameter = getMirvoParameter (request.first))
+        {
+            parameter->remoteCC = request.second;
+            rebuildMidiRemoteMap();
+            markChanged();
+        }
+        return;
+    }
+
+    static constexpr const char* keys[] = { MSettingsKeys::Main::dataUp, MSettingsKeys::Main::dataDown,
+                                            MSettingsKeys::Main::dataShift, MSettingsKeys::Main::presetNext,
+                                            MSettingsKeys::Main::presetPrevious };
+    if (request.kind == Kind::learnController && juce::isPositiveAndBelow (request.first, 5)
+        && dataFiles != nullptr && dataFiles->mainSettings != nullptr)
+    {
+        dataFiles->mainSettings->setValue (keys[request.first], request.second);
+        dataFiles->mainSettings->saveIfNeeded();
+    }
 }
 
 //==============================================================================

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "MAudioRequests.h"
 #include "MParameterLayout.h"
+#include "MRemoteMap.h"
 #include "MTQThread.h"
 #include "MWavebankStore.h"
 #include "MZoneLimiters.h"
 #include "MirvoTQParameter.h"
 #include "ProgramRecord.h"
+#include "SynthCore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
@@ -86,6 +89,10 @@ public:
     /** Collects the parameters' remote codes into the map block rendering applies MIDI through. */
     void rebuildMidiRemoteMap();
 
+    /** The structural worker's output fade over a block: each sample is scaled by level, which then moves
+        by rate; a fade-out holds at 0 (rate kept), a fade-in ends at exactly 1 with rate 0. */
+    static void applyOutputFade (float* left, float* right, int numSamples, float& level, float& rate) noexcept;
+
     /** Saved data changed: the state poll sends it later. */
     void markChanged() noexcept;
 
@@ -112,7 +119,9 @@ public:
     int layerFirstParameter[numZones][MParameterLayout::layerSlots] {};
     int effectFirstParameter[numZones][MParameterLayout::effectSlots] {};
     float scratchValue = 0.0f;
-    int learnParameter = -1;
+    /** -1, or the parameter the next remote event is learnt for (set by the editor, taken by the audio thread). */
+    std::atomic<int> learnParameter { -1 };
+    MRemoteMap remoteMap;
 
     juce::MemoryBlock pendingState;
     juce::String pendingEffectId, pendingEffectName, pendingEffectType;
@@ -143,9 +152,12 @@ public:
     MZoneLimiters zoneLimiters;   // limiters[zone] and limiterDescription
     MWavebankStore waveforms;     // 48 waveform slots per zone
 
-    // Block rendering's per-lane sums.
-    alignas (32) float laneLeft[numLanes] {};
-    alignas (32) float laneRight[numLanes] {};
+    // Block rendering: the zones' voice engine, a stereo buffer per zone, the limiters' (empty) MIDI.
+    SynthCore synth;
+    juce::AudioBuffer<float> zoneBuffers[numZones];
+    juce::MidiBuffer limiterMidi;
+    /** What the audio thread hands to the service thread: program changes, learns. */
+    MAudioRequests audioRequests;
 
     MTQThread jobThread;
     MTQThread setStateThread;   // built with the processor; nothing starts it
@@ -163,6 +175,18 @@ private:
     juce::CriticalSection structuralLock;   // the control and state-apply threads both change the shape
     void selectProgram (int index);
     void applyPendingState();
+
+    // Block rendering (MirvoTqAudioProcessorBlock.cpp).
+    bool rendersSound (const juce::AudioBuffer<float>& buffer) const noexcept;
+    void prepareZones (int numSamples) noexcept;
+    void handleEvent (const juce::uint8* data, int numBytes) noexcept;
+    /** The remote rule: the parameters mapped to the code follow the value, or a pending learn takes it. */
+    void applyRemote (int code, float value) noexcept;
+    void applySettingsController (int controller) noexcept;
+    void applyControllerLearn (int controller) noexcept;
+    void finishBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    /** On the service thread: what the audio thread posted. */
+    void carryOutRequest (const MAudioRequests::Request& request);
 
     // The state format is not built yet: the writer writes nothing and the reader keeps the bytes.
     void writeProcessorState (juce::MemoryBlock& destination, bool allPrograms);

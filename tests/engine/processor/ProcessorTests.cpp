@@ -217,7 +217,7 @@ TEST_F (Processor, TheObjectAndItsLaneArraysAreAligned)
     {
         auto p = MirvoTqAudioProcessor::createProcessor();
         EXPECT_TRUE (aligned32 (p.get()));
-        EXPECT_TRUE (aligned32 (p->laneLeft) && aligned32 (p->laneRight));
+        EXPECT_TRUE (aligned32 (p->synth.laneLeft) && aligned32 (p->synth.laneRight));
         EXPECT_TRUE (aligned32 (p->programs[1]->layers[0][0]->steps[7].tickCount));
         auto layer = std::make_unique<LayerRecord>();
         EXPECT_TRUE (aligned32 (layer->steps[0].tickCount));
