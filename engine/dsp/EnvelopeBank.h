@@ -90,6 +90,16 @@ struct alignas (32) EnvelopeBank
     void advance (DspCpu::Width width) noexcept;
 
     bool unisonOn() const noexcept   { return unison != nullptr && *unison > 0.0f; }
+
+private:
+    void releaseAt (int lane, float rate) noexcept;
+    void addHeldNote (int number) noexcept;      // after equal values
+    void removeHeldNote (int number) noexcept;   // every entry equal to it
+    /** The held key a mono or unison voice returns to when releasedNote goes up; 0 when none is held. */
+    int returnNote (int releasedNote) const noexcept;
+    void appendOnLane (const VoiceEvent& note, int lane) noexcept;
+    /** A free lane, else the oldest releasing one, else (stealing) the oldest sounding one, else lane 0. */
+    int chooseLane (bool& stealing) const noexcept;
 };
 
 /** The per-sample advance kernels of lanes [0, laneCount): the plain reference and the vector forms,

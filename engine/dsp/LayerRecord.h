@@ -72,8 +72,26 @@ struct alignas (32) LayerRecord
     void startStepVoice (int lane, bool retrigger) noexcept;
     /** The crossfade gains of the lane's two renderers at a step change (or their initial values). */
     void setStepCrossfade (int lane, bool initial) noexcept;
-    /** One sample of the step clocks of lanes [0, laneCount), then adds each lane's step filter offset. */
+    /** One sample of the step clocks of lanes [0, laneCount), then adds each lane's step filter offset.
+        A static layer has no clock and adds nothing. */
     void advanceClock (int laneCount, double hostTempo, float* stepFilterSum) noexcept;
+
+    /** The lane's current step, kept inside the steps in use (the editor may have removed steps since). */
+    int laneStep (int lane) const noexcept;
+    /** Ticks per second of a restarting lane's clock from "L.Sync", "L.Time 1", "L.Time 2" and the tempo. */
+    double ticksPerSecond() const noexcept;
+
+    // Whole-step decoding of the sequencer's normalized values.
+    static int decodeMode (float mode) noexcept;            // "L.Mode": 0 to 3
+    static int decodeLoopStep (float loopTo) noexcept;      // "L.Loop To" 1 to 128 as a step index 0 to 127
+    static int decodeSemitones (float tune) noexcept;       // "L.Tune", "S.Tune": -48 to 48
+    static int decodeWaveIndex (float wave) noexcept;       // "S.Wave": 0 to 47
+    static int decodeStepTicks (float time) noexcept;       // "S.Time": 1 to 128 ticks
+    static int decodeTimeDivision (float time) noexcept;    // "L.Time 1/2" in tempo mode: 1 to 128
+    static int decodeHertzFactor (float time2) noexcept;    // "L.Time 2" in hertz mode: 1 to 1000
+
+private:
+    void changeStep (int lane) noexcept;
 };
 
 static_assert (offsetof (LayerRecord, pitchEnvelope) - offsetof (LayerRecord, volume) == 12 * sizeof (float),

@@ -21,6 +21,18 @@ struct alignas (32) SynthCore
     static constexpr int numZones = 4;
     static constexpr int numLanes = 32;
 
+    /** Positions of the zone values this core reads. */
+    enum ZoneValue : int
+    {
+        volumeValue = 0, panValue = 1, channelValue = 2, voiceModeValue = 3, unisonValue = 4, qualityValue = 7,
+        bendRangeValue = 8, octaveValue = 9, tuneValue = 10, fineValue = 11, amplitudeEnvelope = 12,
+        filterEnvelope = 20, pitchEnvelope = 28, filterModeValue = 36, filterFreqValue = 37, filterRezoValue = 38,
+        filterSmoothValue = 39, filterEnvelopeValue = 40, filterLimitValue = 41, glideValue = 43,
+        autoGlideValue = 44, numZoneValues = 45
+    };
+    /** Offsets inside an envelope's eight values. */
+    enum EnvelopeValue : int { envAttack = 0, envDecay, envSustain, envRelease, envVelocity, envCp, envC, envMode };
+
     SynthCore();
     ~SynthCore();
     SynthCore (const SynthCore&) = delete;
@@ -78,6 +90,9 @@ struct alignas (32) SynthCore
     // Event handling of one zone (the note already transposed).
     void zoneNoteOn (int zone, const VoiceEvent& note) noexcept;
     void zoneNoteOff (int zone, const VoiceEvent& note) noexcept;
+    /** A note-on (velocity above 0) or note-off for every active zone whose channel takes it, transposed for
+        each zone; other events are left alone. */
+    void handleNoteEvent (const VoiceEvent& event) noexcept;
     /** Controller 123 and "Panic": every lane of the zone free. */
     void resetZone (int zone) noexcept;
     /** Sets the pitch-bend target from a wheel value 0 to 16383. */
@@ -88,4 +103,10 @@ struct alignas (32) SynthCore
     void smoothBend() noexcept;
     /** Renders sample s of an active zone and adds it to left[s] and right[s]. */
     void renderZoneSample (int zone, float* left, float* right, int s) noexcept;
+
+private:
+    void startZoneNote (int zone, const VoiceEvent& note) noexcept;
+    bool laneZeroFading (int zone) const noexcept;
+    void handOverToLayers (int zone) noexcept;
+    void renderLayers (int zone, int laneCount) noexcept;
 };

@@ -28,6 +28,7 @@ struct alignas (32) VoiceRenderer
     alignas (32) float leftGain[numLanes];
     alignas (32) float rightGain[numLanes];
     alignas (32) float phase[numLanes];              // 0 <= phase < cycleLength
+    alignas (32) float phaseCarry[numLanes];         // rounding the float phase lost, added back next sub-sample
     alignas (32) float fineA[numLanes];              // layer and step fine value, 0.5 none
     alignas (32) float fineB[numLanes];              // unison detune, 0.5 none
     alignas (32) float frequency[numLanes];          // Hz, last computed
@@ -61,11 +62,16 @@ struct alignas (32) VoiceRenderer
     /** Before each sample: every 101 samples recomputes the frequencies and increments of the lanes below
         the voice count from the pitch bank's outputs. */
     void updateFrequencies (const EnvelopeBank& pitchBank) noexcept;
+    /** The same from the pitch envelope outputs of the 32 lanes. */
+    void updateFrequencies (const float* pitchOutputs) noexcept;
     /** The lane's frequency in Hz from its note, the tuning reference, the fine values, the pitch bend and the
         pitch envelope. */
     double computeFrequency (int lane) const noexcept;
     /** The lane's target increment (and current one without glide) from its frequency. */
     void updateIncrement (int lane) noexcept;
+
+    /** Sub-samples per sample of the zone (8 without an engine), within 1 to maxOversampling. */
+    int subSampleCount() const noexcept;
 
     /** Renders one sample's sub-samples of lanes [0, laneCount) into subLeft and subRight. */
     void render (DspCpu::Width width, int laneCount) noexcept;

@@ -1,0 +1,376 @@
+#include "SynthCore.h"
+
+#include "LayerRecord.h"
+#include "StepDecode.h"
+#include "VoiceRenderer.h"
+#include "WaveformRecord.h"
+
+#include <cmath>
+
+namespace
+{
+    float clamp01 (float x) noexcept   { return x < 0.0f ? 0.0f : x > 1.0f ? 1.0f : x; }
+
+    int renderersOf (const LayerRecord& layer) noexcept   { return layer.isStatic() ? 1 : 2; }
+
+    /** The list position of the unison voice that keeps the centre pitch, by voice count (-1: none). */
+    int centreVoicePosition (int voiceCount) noexcept
+    {
+        switch (voiceCount)
+        {
+            case 4:  return 2;
+            case 8:  return 4;
+            case 16: return 8;
+            case 24: return 11;
+            case 32: return 16;
+            default: return -1;
+        }
+    }
+}
+
+SynthCore::SynthCore()
+{
+    for (auto*& engine : zoneVoiceEngines)
+        engine = new ZoneVoiceEngine();
+}
+
+SynthCore::~SynthCore()
+{
+    for (auto* engine : zoneVoiceEngines)
+        delete engine;
+}
+
+void SynthCore::bindZone (int zone, LayerRecord* const* layers, int layerCount, const float* aFrequency,
+                          const WaveformRecord* zoneWaveforms)
+{
+    auto& engine = *zoneVoiceEngines[zone];
+    engine.deleteRenderers();
+    for (int l = 0; l < layerCount; ++l)
+    {
+        auto& layer = *layers[l];
+        layer.renderers[0] = layer.renderers[1] = nullptr;
+        layer.zoneWaveforms = zoneWaveforms;
+        for (int r = 0; r < renderersOf (layer); ++r)
+        {
+            auto* renderer = engine.addRenderer();
+            renderer->pitchEnvelopeAmount = &layer.pitchEnvelope;
+            renderer->aFrequency = aFrequency;
+            renderer->engine = &engine;
+            renderer->setMergeType (layer.mergeType);
+            for (auto& wave : renderer->wave)
+                wave = zoneWaveforms != nullptr ? zoneWaveforms[0].samples : nullptr;
+            layer.renderers[r] = renderer;
+        }
+    }
+    zones[zone] = { zones[zone].values, layers, layerCount };
+}
+
+bool SynthCore::isZoneActive (int zone) const noexcept
+{
+    return zoneVoiceEngines[zone] != nullptr && zoneVoiceEngines[zone]->isActive();
+}
+
+void SynthCore::prepareZone (int zone, const float* values, LayerRecord* const* layers, int layerCount) noexcept
+{
+    zones[zone] = { values, layers, layerCount };
+    auto& amplitude = amplitudeBanks[zone];
+
+    // A transposition change cuts the zone's notes: their held keys were counted untransposed.
+    if (values[octaveValue] != cachedOctave[zone])
+    {
+        cachedOctave[zone] = values[octaveValue];
+        amplitude.reset();
+    }
+    if (values[tuneValue] != cachedTune[zone])
+    {
+        cachedTune[zone] = values[tuneValue];
+        amplitude.reset();
+    }
+
+    EnvelopeBank* banks[] = { &amplitude, &filterBanks[zone], &pitchBanks[zone] };
+    const int firstValues[] = { amplitudeEnvelope, filterEnvelope, pitchEnvelope };
+    for (int b = 0; b < 3; ++b)
+    {
+        const float* v = values + firstValues[b];
+        banks[b]->setVoiceMode (values[voiceModeValue]);
+        banks[b]->bind (v + envVelocity, v + envC, v + envCp, v + envAttack, v + envDecay, v + envSustain,
+                        v + envRelease, (float) sampleRate, values + unisonValue, v[envMode]);
+    }
+
+    zoneVoiceEngines[zone]->update ((float) sampleRate, amplitude.voiceCount, values + fineValue,
+                                    values + bendRangeValue, values + glideValue, &bendCurrent,
+                                    values[qualityValue]);
+
+    for (int l = 0; l < layerCount; ++l)
+        for (auto* renderer : layers[l]->renderers)
+            if (renderer != nullptr)
+                renderer->setMergeType (layers[l]->mergeType);
+
+    for (auto& filter : zoneFilters[zone])
+    {
+        filter.sampleRate = (float) sampleRate;
+        filter.setBlockSettings (values[filterLimitValue], values[filterSmoothValue], values[filterRezoValue],
+                                 values[filterModeValue], amplitude.voiceCount);
+    }
+}
+
+bool SynthCore::zoneTakesChannel (int zone, int channel) const noexcept
+{
+    const int wanted = StepDecode::truncate ((double) zones[zone].values[channelValue] * 16.0);
+    return wanted == 0 || channel == wanted;
+}
+
+int SynthCore::transposeNote (int zone, int note) const noexcept
+{
+    const float* values = zones[zone].values;
+    const int octaveShift = StepDecode::truncate (72.0 - (double) values[octaveValue] * 6.0 * 24.0);
+    const int tuneShift = StepDecode::truncate ((double) values[tuneValue] * 24.0 - 12.0);
+    return StepDecode::clamp (note - octaveShift + tuneShift, 0, 127);
+}
+
+void SynthCore::handleNoteEvent (const VoiceEvent& event) noexcept
+{
+    if (! event.isNote())
+        return;
+    for (int zone = 0; zone < numZones; ++zone)
+    {
+        if (! isZoneActive (zone) || ! zoneTakesChannel (zone, event.channel))
+            continue;
+        const auto note = event.withNote (transposeNote (zone, event.note));
+        if (note.kind == VoiceEvent::noteOn && note.velocity > 0)
+            zoneNoteOn (zone, note);
+        else
+            zoneNoteOff (zone, note);
+    }
+}
+
+void SynthCore::startZoneNote (int zone, const VoiceEvent& note) noexcept
+{
+    const int lane = amplitudeBanks[zone].noteOn (note, -1);
+    filterBanks[zone].noteOn (note, lane);
+    pitchBanks[zone].noteOn (note, lane);
+}
+
+bool SynthCore::laneZeroFading (int zone) const noexcept
+{
+    const auto& amplitude = amplitudeBanks[zone];
+    if (amplitude.isLooped())
+        return amplitude.loopGain[0] != 0.0f;
+    return amplitude.stage[0] == 1.0f && amplitude.level[0] > 0.0f;
+}
+
+void SynthCore::zoneNoteOn (int zone, const VoiceEvent& note) noexcept
+{
+    auto& amplitude = amplitudeBanks[zone];
+    const bool unison = amplitude.unisonOn();
+    const bool poly = amplitude.voiceCount > 1 && ! unison;
+    if (poly || ! amplitude.heldNotes.isEmpty() || ! laneZeroFading (zone))
+    {
+        startZoneNote (zone, note);
+        return;
+    }
+
+    // Mono or unison with no key held while the last phrase still sounds: fade it out first, so the new
+    // phrase starts from silence; a later note-on replaces the waiting one.
+    const int fading = unison ? amplitude.voiceCount : 1;
+    for (int lane = 0; lane < fading; ++lane)
+        amplitude.fastRelease (lane);
+    deferredNoteFlag[zone] = true;
+    deferredNote[zone] = note;
+}
+
+void SynthCore::zoneNoteOff (int zone, const VoiceEvent& note) noexcept
+{
+    // The key of a note still waiting for its fade came up before the note began: it never sounds.
+    if (deferredNoteFlag[zone] && deferredNote[zone].note == note.note)
+    {
+        deferredNoteFlag[zone] = false;
+        return;
+    }
+    amplitudeBanks[zone].noteOff (note);
+    filterBanks[zone].noteOff (note);
+    pitchBanks[zone].noteOff (note);
+}
+
+void SynthCore::resetZone (int zone) noexcept
+{
+    amplitudeBanks[zone].reset();
+    filterBanks[zone].reset();
+    pitchBanks[zone].reset();
+    deferredNoteFlag[zone] = false;
+}
+
+void SynthCore::setPitchWheel (int wheelValue) noexcept
+{
+    const int w = StepDecode::clamp (wheelValue - 8192, -8191, 8191);
+    bendTarget = (float) (int) ((double) w * 127.0 / 8191.0) / 127.0f;
+    bendStep = std::fabs (bendCurrent - bendTarget) / (float) (sampleRate * 0.08);
+}
+
+void SynthCore::startDeferredNotes() noexcept
+{
+    for (int zone = 0; zone < numZones; ++zone)
+    {
+        if (! deferredNoteFlag[zone] || ! isZoneActive (zone))
+            continue;
+        const auto& amplitude = amplitudeBanks[zone];
+        if ((amplitude.voiceCount == 1 || amplitude.unisonOn()) && amplitude.isLaneFree (0))
+        {
+            deferredNoteFlag[zone] = false;
+            startZoneNote (zone, deferredNote[zone]);
+        }
+    }
+}
+
+void SynthCore::smoothBend() noexcept
+{
+    if (bendTarget == bendCurrent)
+        return;
+    if (bendCurrent < bendTarget)
+        bendCurrent = bendCurrent + bendStep >= bendTarget ? bendTarget : bendCurrent + bendStep;
+    else
+        bendCurrent = bendCurrent - bendStep <= bendTarget ? bendTarget : bendCurrent - bendStep;
+}
+
+void SynthCore::handOverToLayers (int zone) noexcept
+{
+    const auto& source = zones[zone];
+    const auto& amplitude = amplitudeBanks[zone];
+    const float unisonAmount = source.values[unisonValue];
+    const bool unison = unisonAmount > 0.0f;
+    const int voiceCount = amplitude.voiceCount;
+    const bool poly = voiceCount > 1 && ! unison;
+    const bool autoGlide = ! poly && source.values[autoGlideValue] > 0.0f;
+    const int centre = centreVoicePosition (voiceCount);
+
+    for (int position = 0; position < amplitude.pendingEvents.size(); ++position)
+    {
+        const auto& m = amplitude.pendingEvents[position];
+        if (m.isMarker (VoiceEvent::phraseStart))
+            freshNote = true;
+        else if (m.isMarker (VoiceEvent::legato))
+            freshNote = false;
+        else if (m.isMarker (VoiceEvent::unisonSetUp))
+        {
+            const float u = unisonAmount * unisonAmount * unisonAmount * unisonAmount * 0.48f;
+            const float n = (float) voiceCount;
+            unisonVolume = 1.0f;
+            unisonPan = 0.2f;
+            unisonPhase = 0.0f;
+            unisonDetune = 0.5f - u * 0.5f;
+            unisonVolumeStep = 0.5f / n;
+            unisonPhaseStep = 0.8f / n;
+            unisonDetuneStep = u / n;
+            unisonPanStep = 0.8f / n;
+        }
+        if (! m.isNote())
+            continue;
+
+        const bool restart = freshNote || poly;
+        for (int l = 0; l < source.layerCount; ++l)
+        {
+            float volume = 1.0f, pan = 0.5f, phase = 0.0f, detune = 0.5f;
+            if (unison)
+            {
+                // The running values move once per layer, so several layers spread across each other.
+                unisonVolume -= unisonVolumeStep;
+                unisonPan += unisonPanStep;
+                unisonPhase += unisonPhaseStep;
+                unisonDetune += unisonDetuneStep;
+                if (voiceCount > 1)
+                {
+                    volume = unisonVolume;
+                    pan = unisonPan;
+                    phase = unisonPhase;
+                    detune = position == centre ? 0.5f : unisonDetune;
+                }
+            }
+            auto& layer = *source.layers[l];
+            layer.startNote (m, detune, volume, pan, phase, restart, unison, sampleRate);
+            if (autoGlide && freshNote && layer.renderers[0] != nullptr)
+                layer.renderers[0]->currentIncrement[m.lane] = layer.renderers[0]->targetIncrement[m.lane];
+        }
+    }
+}
+
+void SynthCore::renderLayers (int zone, int laneCount) noexcept
+{
+    const auto& source = zones[zone];
+    const auto& engine = *zoneVoiceEngines[zone];
+    const int taps = engine.oversampling;
+    for (int t = 0; t < taps; ++t)
+        for (int i = 0; i < laneCount; ++i)
+            tapLeft[t][i] = tapRight[t][i] = 0.0f;
+
+    for (int l = 0; l < source.layerCount; ++l)
+    {
+        auto& layer = *source.layers[l];
+        if (layer.renderers[0] == nullptr)
+            continue;
+        for (auto* renderer : layer.renderers)
+        {
+            if (renderer == nullptr)
+                continue;
+            renderer->updateFrequencies (pitchBanks[zone]);
+            renderer->render (width, laneCount);
+        }
+        layer.renderers[0]->mergeInto (tapLeft, tapRight, layer.renderers[1], width, laneCount);
+    }
+    engine.renderers.front()->decimate (tapLeft, tapRight, laneLeft, laneRight, width, laneCount);
+}
+
+void SynthCore::renderZoneSample (int zone, float* left, float* right, int s) noexcept
+{
+    const auto& source = zones[zone];
+    const float* values = source.values;
+    auto& amplitude = amplitudeBanks[zone];
+    const int voiceCount = amplitude.voiceCount;
+    const int laneCount = DspCpu::roundedLanes (width, voiceCount);
+
+    unisonVolume = 1.0f;
+    unisonPan = 0.5f;
+    unisonPhase = 0.0f;
+    unisonDetune = 0.5f;
+    handOverToLayers (zone);
+    amplitude.pendingEvents.clear();
+    filterBanks[zone].pendingEvents.clear();
+    pitchBanks[zone].pendingEvents.clear();
+
+    for (auto& sum : stepFilterSum)
+        sum = 0.0f;
+    for (int l = 0; l < source.layerCount; ++l)
+        if (! source.layers[l]->isStatic())
+            source.layers[l]->advanceClock (voiceCount, hostTempo, stepFilterSum);
+
+    // A zone silent for about 4.5 s stops rendering until a note wakes its amplitude bank.
+    if (! amplitude.idle)
+        idleCounter[zone] = 0;
+    else if (idleCounter[zone] < 999999)
+        ++idleCounter[zone];
+    if (amplitude.idle && idleCounter[zone] >= 199999)
+        return;
+
+    amplitude.advance (width);
+    filterBanks[zone].advance (width);
+    pitchBanks[zone].advance (width);
+    amplitude.startStolenNotes();
+    filterBanks[zone].startStolenNotes();
+    pitchBanks[zone].startStolenNotes();
+
+    renderLayers (zone, laneCount);
+
+    auto& filters = zoneFilters[zone];
+    ZoneFilter::setLaneCoefficients (filters[0], filters[1], amplitude, filterBanks[zone], stepFilterSum,
+                                     values[filterEnvelopeValue], values[filterFreqValue], 0, laneCount);
+    filters[0].process (width, laneLeft, laneCount);
+    filters[1].process (width, laneRight, laneCount);
+
+    const float comp = 0.8f - (values[unisonValue] > 0.0f ? 0.01f * (float) voiceCount : 0.0f);
+    const float gainLeft = values[volumeValue] * clamp01 (1.0f - values[panValue]) * comp;
+    const float gainRight = values[volumeValue] * clamp01 (values[panValue]) * comp;
+    for (int i = 0; i < voiceCount; ++i)
+    {
+        left[s] += laneLeft[i] * amplitude.output[i] * gainLeft;
+        right[s] += laneRight[i] * amplitude.output[i] * gainRight;
+    }
+}

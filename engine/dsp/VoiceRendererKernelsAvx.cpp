@@ -1,0 +1,130 @@
+// The renderer's kernels eight lanes at a time with AVX and FMA. The phase, glide and crossfade arithmetic keeps
+// the reference's order (so the read positions are the reference's); the interpolation and the low-pass use
+// fused multiply-adds and differ from the reference by rounding only.
+#include "VoiceRenderer.h"
+
+#include <immintrin.h>
+
+namespace
+{
+    // Lanes j and j + 4 of a group share one register: its low half for lane j, its high half for lane j + 4.
+    inline __m256 neighbours (const float* low, const float* high) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (low)), _mm_loadu_ps (high), 1);
+    }
+}
+
+void VoiceRendererKernels::renderAvx (VoiceRenderer& r, const RenderArgs& args) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f), two = _mm256_set1_ps (2.0f);
+    const __m256 twoAndHalf = _mm256_set1_ps (2.5f), oneAndHalf = _mm256_set1_ps (1.5f);
+    const __m256 cycle = _mm256_set1_ps (VoiceRenderer::cycleLength);
+    const __m256 glideCoefficient = _mm256_set1_ps (args.glideCoefficient);
+
+    for (int i = 0; i < args.laneCount; i += 8)
+    {
+        __m256 increment = _mm256_load_ps (r.currentIncrement + i);
+        if (args.glide)
+        {
+            const __m256 target = _mm256_load_ps (r.targetIncrement + i);
+            increment = _mm256_add_ps (increment, _mm256_mul_ps (_mm256_sub_ps (target, increment), glideCoefficient));
+            _mm256_store_ps (r.currentIncrement + i, increment);
+        }
+
+        const float* const* w = r.wave + i;
+        const __m256 voiceGain = _mm256_load_ps (r.voiceGain + i);
+        const __m256 crossfadeGain = _mm256_load_ps (r.crossfadeGain + i);
+        const __m256 leftGain = _mm256_load_ps (r.leftGain + i);
+        const __m256 rightGain = _mm256_load_ps (r.rightGain + i);
+        __m256 phase = _mm256_load_ps (r.phase + i);
+        __m256 carry = _mm256_load_ps (r.phaseCarry + i);
+
+        for (int t = 0; t < args.oversampling; ++t)
+        {
+            const __m256i rounded = _mm256_cvtps_epi32 (phase);
+            alignas (32) int n[8];
+            _mm256_store_si256 ((__m256i*) n, rounded);
+            const __m256 f = _mm256_sub_ps (phase, _mm256_cvtepi32_ps (rounded));
+
+            // Gather each lane's four neighbours and transpose within each half.
+            const __m256 r0 = neighbours (w[0] + n[0], w[4] + n[4]);
+            const __m256 r1 = neighbours (w[1] + n[1], w[5] + n[5]);
+            const __m256 r2 = neighbours (w[2] + n[2], w[6] + n[6]);
+            const __m256 r3 = neighbours (w[3] + n[3], w[7] + n[7]);
+            const __m256 t0 = _mm256_unpacklo_ps (r0, r1);
+            const __m256 t1 = _mm256_unpackhi_ps (r0, r1);
+            const __m256 t2 = _mm256_unpacklo_ps (r2, r3);
+            const __m256 t3 = _mm256_unpackhi_ps (r2, r3);
+            const __m256 y0 = _mm256_shuffle_ps (t0, t2, 0x44);
+            const __m256 y1 = _mm256_shuffle_ps (t0, t2, 0xee);
+            const __m256 y2 = _mm256_shuffle_ps (t1, t3, 0x44);
+            const __m256 y3 = _mm256_shuffle_ps (t1, t3, 0xee);
+
+            const __m256 c1 = _mm256_mul_ps (half, _mm256_sub_ps (y2, y0));
+            const __m256 c2 = _mm256_fnmadd_ps (half, y3, _mm256_fmadd_ps (two, y2, _mm256_fnmadd_ps (twoAndHalf, y1, y0)));
+            const __m256 c3 = _mm256_fmadd_ps (oneAndHalf, _mm256_sub_ps (y1, y2), _mm256_mul_ps (half, _mm256_sub_ps (y3, y0)));
+            const __m256 value = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (c3, f, c2), f, c1), f, y1);
+
+            const __m256 s = _mm256_mul_ps (_mm256_mul_ps (value, voiceGain), crossfadeGain);
+            _mm256_store_ps (r.subLeft[t] + i, _mm256_mul_ps (s, leftGain));
+            _mm256_store_ps (r.subRight[t] + i, _mm256_mul_ps (s, rightGain));
+
+            const __m256 step = _mm256_sub_ps (increment, carry);
+            const __m256 next = _mm256_add_ps (phase, step);
+            carry = _mm256_sub_ps (_mm256_sub_ps (next, phase), step);
+            phase = _mm256_sub_ps (next, _mm256_and_ps (_mm256_cmp_ps (next, cycle, _CMP_GE_OQ), cycle));
+        }
+
+        _mm256_store_ps (r.phase + i, phase);
+        _mm256_store_ps (r.phaseCarry + i, carry);
+
+        if (r.crossfadeActive)
+        {
+            const __m256 g = _mm256_add_ps (crossfadeGain, _mm256_load_ps (r.crossfadeStep + i));
+            _mm256_store_ps (r.crossfadeGain + i, _mm256_min_ps (_mm256_max_ps (g, _mm256_setzero_ps()), _mm256_set1_ps (1.0f)));
+        }
+    }
+}
+
+void VoiceRendererKernels::decimateAvx (VoiceRenderer& r, float (*tapLeft)[32], float (*tapRight)[32],
+                                        const DecimateArgs& args) noexcept
+{
+    const float* k = r.decimationCoefficients;
+    const __m256 a0 = _mm256_set1_ps (k[0]), a1 = _mm256_set1_ps (k[1]), a2 = _mm256_set1_ps (k[2]);
+    const __m256 b1 = _mm256_set1_ps (k[3]), b2 = _mm256_set1_ps (k[4]);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        float (*tap)[32] = channel == 0 ? tapLeft : tapRight;
+        auto& state = r.decimationState[channel];
+
+        for (int i = 0; i < args.laneCount; i += 8)
+        {
+            __m256 s1[3], s2[3];
+            for (int section = 0; section < 3; ++section)
+            {
+                s1[section] = _mm256_load_ps (state[section][0] + i);
+                s2[section] = _mm256_load_ps (state[section][1] + i);
+            }
+
+            for (int t = 0; t < args.oversampling; ++t)
+            {
+                __m256 x = _mm256_load_ps (tap[t] + i);
+                for (int section = 0; section < 3; ++section)
+                {
+                    const __m256 y = _mm256_fmadd_ps (a0, x, s1[section]);
+                    s1[section] = _mm256_fnmadd_ps (b1, y, _mm256_fmadd_ps (a1, x, s2[section]));
+                    s2[section] = _mm256_fnmadd_ps (b2, y, _mm256_mul_ps (a2, x));
+                    x = y;
+                }
+                _mm256_store_ps (tap[t] + i, x);
+            }
+
+            for (int section = 0; section < 3; ++section)
+            {
+                _mm256_store_ps (state[section][0] + i, s1[section]);
+                _mm256_store_ps (state[section][1] + i, s2[section]);
+            }
+        }
+    }
+}
