@@ -1,6 +1,7 @@
 // The processor's block: the gate, the zones' preparation, MIDI per sample through the zones, the remote
 // rule and the settings controllers, then effects, limiters, the zone sum and the output fade.
 #include "MirvoTqAudioProcessor.h"
+#include "MMidiEvent.h"
 #include "MirvoDataFiles.h"
 
 namespace
@@ -88,51 +89,45 @@ void MirvoTqAudioProcessor::prepareZones (int numSamples) noexcept
 
 void MirvoTqAudioProcessor::handleEvent (const juce::uint8* data, int numBytes) noexcept
 {
-    if (numBytes < 1)
+    const auto event = MMidiEvent::decode (data, numBytes);
+    if (event.kind == MMidiEvent::none)
         return;
-
-    const int status = data[0];
-    const int type = status & 0xf0;
-    const bool channelMessage = status >= 0x80 && status < 0xf0;
-    const int channel = channelMessage ? (status & 0x0f) + 1 : 0;
-    const int first = numBytes > 1 ? (data[1] & 0x7f) : 0;
-    const int second = numBytes > 2 ? (data[2] & 0x7f) : 0;
 
     for (int z = 0; z < numZones; ++z)
     {
-        if (! synth.isZoneActive (z) || ! synth.zoneTakesChannel (z, channel) || ! channelMessage)
+        if (! synth.isZoneActive (z) || ! synth.zoneTakesChannel (z, event.channel))
             continue;
 
-        if (type == 0x90 && second > 0)
+        switch (event.kind)
         {
-            synth.zoneNoteOn (z, VoiceEvent::makeNoteOn (channel, synth.transposeNote (z, first), second));
-        }
-        else if (type == 0x80 || type == 0x90)
-        {
-            synth.zoneNoteOff (z, VoiceEvent::makeNoteOff (channel, synth.transposeNote (z, first), second));
-        }
-        else if (type == 0xb0 && first == allNotesOff)
-        {
-            synth.resetZone (z);
-        }
-        else if (type == 0xb0)
-        {
-            applyRemote (first, (float) second / 127.0f);
-            if (z == 0)
-            {
-                applySettingsController (first);
-                applyControllerLearn (first);
-            }
-        }
-        else if (type == 0xa0)
-        {
-            applyRemote (MirvoTQParameter::remoteAftertouch, (float) second / 127.0f);
-        }
-        else if (type == 0xe0)
-        {
-            const int wheel = first | (second << 7);
-            applyRemote (MirvoTQParameter::remotePitchWheel, (float) wheel / 16383.0f);
-            synth.setPitchWheel (wheel);
+            case MMidiEvent::noteOn:
+                synth.zoneNoteOn (z, VoiceEvent::makeNoteOn (event.channel, synth.transposeNote (z, event.first), event.second));
+                break;
+            case MMidiEvent::noteOff:
+                synth.zoneNoteOff (z, VoiceEvent::makeNoteOff (event.channel, synth.transposeNote (z, event.first), event.second));
+                break;
+            case MMidiEvent::controller:
+                if (event.first == allNotesOff)
+                {
+                    synth.resetZone (z);
+                    break;
+                }
+                applyRemote (event.first, (float) event.second / 127.0f);
+                if (z == 0)
+                {
+                    applySettingsController (event.first);
+                    applyControllerLearn (event.first);
+                }
+                break;
+            case MMidiEvent::aftertouch:
+                applyRemote (MirvoTQParameter::remoteAftertouch, (float) event.second / 127.0f);
+                break;
+            case MMidiEvent::pitchWheel:
+                applyRemote (MirvoTQParameter::remotePitchWheel, (float) event.wheelValue() / 16383.0f);
+                synth.setPitchWheel (event.wheelValue());
+                break;
+            case MMidiEvent::none:
+                break;
         }
     }
 }
