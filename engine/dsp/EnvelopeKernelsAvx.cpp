@@ -6,7 +6,7 @@
 // fused multiply-add, so the output may differ from the reference by a rounding step.
 void EnvelopeKernels::advanceAvx (EnvelopeBank& bank, int laneCount) noexcept
 {
-    const bool looped = bank.mode >= 1.0f;
+    const bool looped = bank.mode >= 1.0f;   // isLooped(), read from the field: no shared inline code here
     const __m256 one = _mm256_set1_ps (1.0f);
     const __m256 zero = _mm256_setzero_ps();
     const __m256 clipGain = _mm256_set1_ps (1.0f + 10.0f * *bank.cpValue);

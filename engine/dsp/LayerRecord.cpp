@@ -137,6 +137,8 @@ void LayerRecord::startNote (const VoiceEvent& note, float detune, float volumeV
 
 void LayerRecord::startStepVoice (int lane, bool retrigger) noexcept
 {
+    if (lane < 0 || lane >= numLanes)
+        return;
     auto* r = renderers[activeRenderer[lane] != 0 ? 1 : 0];
     if (r == nullptr || stepCount <= 0 || zoneWaveforms == nullptr)
         return;
@@ -160,6 +162,8 @@ void LayerRecord::startStepVoice (int lane, bool retrigger) noexcept
 
 void LayerRecord::setStepCrossfade (int lane, bool initial) noexcept
 {
+    if (lane < 0 || lane >= numLanes)
+        return;
     const int active = activeRenderer[lane] != 0 ? 1 : 0;
     auto* next = renderers[active];
     auto* old = renderers[1 - active];

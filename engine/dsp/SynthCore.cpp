@@ -11,6 +11,10 @@ namespace
 {
     float clamp01 (float x) noexcept   { return x < 0.0f ? 0.0f : x > 1.0f ? 1.0f : x; }
 
+    /** A stored value brought into the normalized range before it is decoded to an integer (NaN as 0), so a
+        damaged value cannot overflow the conversion. */
+    double normalized (float x) noexcept   { return ! (x > 0.0f) ? 0.0 : x > 1.0f ? 1.0 : (double) x; }
+
     int renderersOf (const LayerRecord& layer) noexcept   { return layer.isStatic() ? 1 : 2; }
 
     /** The list position of the unison voice that keeps the centre pitch, by voice count (-1: none). */
@@ -116,15 +120,15 @@ void SynthCore::prepareZone (int zone, const float* values, LayerRecord* const* 
 
 bool SynthCore::zoneTakesChannel (int zone, int channel) const noexcept
 {
-    const int wanted = StepDecode::truncate ((double) zones[zone].values[channelValue] * 16.0);
+    const int wanted = StepDecode::truncate (normalized (zones[zone].values[channelValue]) * 16.0);
     return wanted == 0 || channel == wanted;
 }
 
 int SynthCore::transposeNote (int zone, int note) const noexcept
 {
     const float* values = zones[zone].values;
-    const int octaveShift = StepDecode::truncate (72.0 - (double) values[octaveValue] * 6.0 * 24.0);
-    const int tuneShift = StepDecode::truncate ((double) values[tuneValue] * 24.0 - 12.0);
+    const int octaveShift = StepDecode::truncate (72.0 - normalized (values[octaveValue]) * 6.0 * 24.0);
+    const int tuneShift = StepDecode::truncate (normalized (values[tuneValue]) * 24.0 - 12.0);
     return StepDecode::clamp (note - octaveShift + tuneShift, 0, 127);
 }
 
@@ -214,7 +218,11 @@ void SynthCore::startDeferredNotes() noexcept
         if (! deferredNoteFlag[zone] || ! isZoneActive (zone))
             continue;
         const auto& amplitude = amplitudeBanks[zone];
-        if ((amplitude.voiceCount == 1 || amplitude.unisonOn()) && amplitude.isLaneFree (0))
+        // A zone switched to poly play meanwhile was reset: the waiting note goes with the rest rather than
+        // starting whenever the zone plays mono again.
+        if (amplitude.voiceCount > 1 && ! amplitude.unisonOn())
+            deferredNoteFlag[zone] = false;
+        else if (amplitude.isLaneFree (0))
         {
             deferredNoteFlag[zone] = false;
             startZoneNote (zone, deferredNote[zone]);
@@ -323,6 +331,8 @@ void SynthCore::renderZoneSample (int zone, float* left, float* right, int s) no
 {
     const auto& source = zones[zone];
     const float* values = source.values;
+    if (values == nullptr || ! isZoneActive (zone))
+        return;
     auto& amplitude = amplitudeBanks[zone];
     const int voiceCount = amplitude.voiceCount;
     const int laneCount = DspCpu::roundedLanes (width, voiceCount);

@@ -18,6 +18,12 @@ namespace
 
     int clampLanes (int count) noexcept   { return StepDecode::clamp (count, 0, VoiceRenderer::numLanes); }
 
+    // A normalized value limited to 0 to 1; one that is not a number counts as the fallback.
+    double normalized (double x, double fallback) noexcept
+    {
+        return x >= 0.0 ? (x <= 1.0 ? x : 1.0) : x < 0.0 ? 0.0 : fallback;
+    }
+
     // The vector kernels run whole groups of lanes.
     int kernelLanes (DspCpu::Width width, int count) noexcept
     {
@@ -188,7 +194,7 @@ double VoiceRenderer::computeFrequency (int lane) const noexcept
     double bend = 0.0;
     if (engine != nullptr && engine->bendRange != nullptr && engine->bendValue != nullptr)
     {
-        const double r = *engine->bendRange;
+        const double r = normalized (*engine->bendRange, 0.0);
         const double b = *engine->bendValue;
         if (r != 0.0 && b != 0.0)
         {
@@ -198,7 +204,7 @@ double VoiceRenderer::computeFrequency (int lane) const noexcept
     }
 
     double envelope = 0.0;
-    const double p = pitchEnvelopeAmount != nullptr ? (double) *pitchEnvelopeAmount : 0.5;
+    const double p = pitchEnvelopeAmount != nullptr ? normalized (*pitchEnvelopeAmount, 0.5) : 0.5;
     const double e = pitchEnvelopeValue[lane];
     if (p != 0.5 && e != 0.0)
         envelope = (hz (n + StepDecode::truncate (96.0 * p - 48.0)) - f0) * e;

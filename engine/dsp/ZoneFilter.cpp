@@ -42,13 +42,6 @@ namespace
     }
 }
 
-// The vector kernels, one per translation unit (the AVX one is compiled for AVX and FMA).
-namespace ZoneFilterKernels
-{
-    void processSse2 (ZoneFilter& filter, float* samples, int firstLane) noexcept;
-    void processAvx (ZoneFilter& filter, float* samples, int firstLane) noexcept;
-}
-
 void ZoneFilter::init() noexcept
 {
     for (int i = 0; i < numLanes; ++i)
@@ -95,11 +88,14 @@ void ZoneFilter::setLaneCoefficients (ZoneFilter& left, ZoneFilter& right, Envel
                                       const EnvelopeBank& filterBank, const float* stepFilterSum,
                                       float envelopeValue, float freqValue, int firstLane, int count) noexcept
 {
+    const int first = StepDecode::clamp (firstLane, 0, numLanes);
+    const int end = StepDecode::clamp (firstLane + count, first, numLanes);
     const float envelopeDepth = envelopeValue * 2.0f - 1.0f;
     const float halfRate = 2.0f * left.sampleRate;
-    const int end = StepDecode::clamp (firstLane + count, 0, numLanes);
 
-    for (int i = StepDecode::clamp (firstLane, 0, numLanes); i < end; ++i)
+    // Both filters of the zone take the same coefficient; only their damping may limit q differently.
+    float f[numLanes], qLimit[numLanes];
+    for (int i = first; i < end; ++i)
     {
         float x = envelopeDepth * filterBank.output[i] + freqValue + stepFilterSum[i];
         x = x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
@@ -107,24 +103,31 @@ void ZoneFilter::setLaneCoefficients (ZoneFilter& left, ZoneFilter& right, Envel
         float g = cutoff / halfRate;
         g = g < 0.0f ? 0.0f : (g > 0.125f ? 0.125f : g);
         const float w = g * 3.1415925f;
-        const float f = 2.0f * (w - w * w / 6.0f);
+        f[i] = 2.0f * (w - w * w / 6.0f);
+        qLimit[i] = stableQ (f[i], 2.0f);
+    }
 
-        left.targetF[i] = right.targetF[i] = f;
-        if (! left.smoothing)
-            left.currentF[i] = f;
-        if (! right.smoothing)
-            right.currentF[i] = f;
-        left.q[i] = stableQ (f, left.damping);
-        right.q[i] = stableQ (f, right.damping);
-
-        if (amplitudeBank.started[i])
+    for (ZoneFilter* z : { &left, &right })
+    {
+        for (int i = first; i < end; ++i)
         {
-            amplitudeBank.started[i] = false;
-            for (ZoneFilter* z : { &left, &right })
-            {
-                z->currentF[i] = f;
-                z->band1[i] = z->low1[i] = z->band2[i] = z->low2[i] = 0.0f;
-            }
+            z->targetF[i] = f[i];
+            z->q[i] = qLimit[i] < z->damping ? qLimit[i] : z->damping;
+        }
+        if (! z->smoothing)
+            for (int i = first; i < end; ++i)
+                z->currentF[i] = f[i];
+    }
+
+    for (int i = first; i < end; ++i)
+    {
+        if (! amplitudeBank.started[i])
+            continue;
+        amplitudeBank.started[i] = false;
+        for (ZoneFilter* z : { &left, &right })
+        {
+            z->currentF[i] = f[i];
+            z->band1[i] = z->low1[i] = z->band2[i] = z->low2[i] = 0.0f;
         }
     }
 }
@@ -155,6 +158,7 @@ void ZoneFilter::process8 (float* samples, int firstLane) noexcept
 
 void ZoneFilter::process (DspCpu::Width width, float* samples, int laneCount) noexcept
 {
+    // Whole groups: the lanes past the voice count are filtered too and never heard.
     const int lanes = StepDecode::clamp (DspCpu::roundedLanes (width, laneCount), 0, numLanes);
     switch (width)
     {

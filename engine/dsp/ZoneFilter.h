@@ -52,3 +52,11 @@ struct alignas (32) ZoneFilter
     /** Runs the kernel of the width over lanes [0, laneCount). */
     void process (DspCpu::Width width, float* samples, int laneCount) noexcept;
 };
+
+/** The vector forms of the kernel, each in its own translation unit (the AVX one compiled for AVX and FMA):
+    SSE2 gives the reference's results bit for bit, AVX fuses multiply-adds. */
+namespace ZoneFilterKernels
+{
+    void processSse2 (ZoneFilter& filter, float* samples, int firstLane) noexcept;
+    void processAvx (ZoneFilter& filter, float* samples, int firstLane) noexcept;
+}

@@ -58,6 +58,8 @@ void ZoneVoiceEngine::update (float newSampleRate, int newVoiceCount, const floa
 
 int ZoneVoiceEngine::oversamplingFor (float quality, int current) noexcept
 {
+    if (! (quality > -10.0f && quality < 10.0f))   // also not a number: no choice, and no integer to convert to
+        return current;
     switch (StepDecode::truncate ((double) quality * 3.0))
     {
         case 0:  return 8;

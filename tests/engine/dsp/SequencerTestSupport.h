@@ -2,12 +2,16 @@
 
 #include "LayerRecord.h"
 #include "VoiceEvent.h"
+#include "VoiceRenderer.h"
+#include "WaveformRecord.h"
+#include "ZoneVoiceEngine.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
-/** Helpers of the step-sequencer tests: normalized whole-step values, a sequenced layer of given steps and the
-    play order a lane walks through. */
+/** Helpers of the step-sequencer tests: normalized whole-step values, a sequenced layer of given steps, the
+    play order a lane walks through and a layer bound to renderers and waveforms as the zone binds it. */
 namespace SequencerTestSupport
 {
     /** The normalized value of whole step k of a number parameter with this range. */
@@ -86,4 +90,22 @@ namespace SequencerTestSupport
         }
         return -1;
     }
+
+    /** A layer with its renderers (one static, two sequenced) owned by a voice engine, and 48 waveforms. */
+    struct BoundLayer
+    {
+        explicit BoundLayer (std::unique_ptr<LayerRecord> l) : layer (std::move (l)), waves (LayerRecord::wavesPerZone)
+        {
+            layer->renderers[0] = engine.addRenderer();
+            if (! layer->isStatic())
+                layer->renderers[1] = engine.addRenderer();
+            layer->zoneWaveforms = waves.data();
+        }
+
+        VoiceRenderer& renderer (int index) { return *layer->renderers[index]; }
+
+        ZoneVoiceEngine engine;
+        std::unique_ptr<LayerRecord> layer;
+        std::vector<WaveformRecord> waves;
+    };
 }

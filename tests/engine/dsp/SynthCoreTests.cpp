@@ -34,6 +34,21 @@ TEST (SynthCore, TranspositionAddsOctavesAndTunesAndClamps)
         h.values[Z::tuneValue] = H::step (c.tune, -12, 12);
         EXPECT_EQ (h.core->transposeNote (0, c.note), c.expected) << c.octave << " " << c.tune << " " << c.note;
     }
+
+    // Damaged stored values are read as the nearest end of the range (NaN as the lowest).
+    struct Damaged { float octave, tune; int expected; };
+    const Damaged damaged[] = { { 1.0e30f, 0.5f, 127 }, { -1.0e30f, 0.5f, 0 }, { NAN, 0.5f, 0 }, { 0.5f, 3.0f, 72 },
+                                { 0.5f, NAN, 48 } };
+    for (const auto& d : damaged)
+    {
+        h.values[Z::octaveValue] = d.octave;
+        h.values[Z::tuneValue] = d.tune;
+        EXPECT_EQ (h.core->transposeNote (0, 60), d.expected) << d.octave << " " << d.tune;
+    }
+    h.values[Z::channelValue] = 1.0e30f;
+    EXPECT_TRUE (h.core->zoneTakesChannel (0, 16));
+    h.values[Z::channelValue] = NAN;
+    EXPECT_TRUE (h.core->zoneTakesChannel (0, 5));
 }
 
 TEST (SynthCore, EveryWholeStepOfOctaveAndTuneDecodesToItself)

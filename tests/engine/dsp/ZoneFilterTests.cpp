@@ -1,7 +1,7 @@
 #include "ZoneFilter.h"
 
+#include "EnvelopeBank.h"
 #include "ScopedFlushDenormals.h"
-#include "StepDecode.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ namespace
         return std::min ({ 2.0f / f - f * 0.5f, 2.0f, damping });
     }
 
-    /** A filter with every lane at frequency coefficient f and the block settings applied. */
+    /** A filter with the block settings of a resonance, mode and limit in every lane. */
     std::unique_ptr<ZoneFilter> makeFilter (float rezo, int mode, float limitValue = 0.0f)
     {
         auto filter = std::make_unique<ZoneFilter>();
@@ -367,4 +367,150 @@ TEST (ZoneFilter, VectorKernelsMatchTheReference)
     if (! haveAvx)
         GTEST_SKIP() << "no AVX with FMA on this processor; SSE2 compared";
     RecordProperty ("worstAvxRelativeDifference", std::to_string (worstAvx));
+}
+
+namespace
+{
+    /** Frequency coefficient of a cutoff in Hz: g = fc / (2 rate) up to 1/8, w = pi g, f = 2 (w - w^2 / 6). */
+    float coefficientOf (double cutoff, double rate)
+    {
+        const double w = std::min (cutoff / (2.0 * rate), 0.125) * 3.1415925;
+        return (float) (2.0 * (w - w * w / 6.0));
+    }
+
+    /** A zone's amplitude and filter banks and its two filters, with no lane marked as started. */
+    struct FilterZone
+    {
+        FilterZone (float rate, float smoothValue = 0.0f)
+        {
+            for (auto* f : { left.get(), right.get() })
+            {
+                f->sampleRate = rate;
+                f->setBlockSettings (0.0f, smoothValue, 0.3f, 0.0f, lanes);
+            }
+            for (bool& s : amplitude->started)
+                s = false;
+        }
+
+        void coefficients (float envelopeValue, float freqValue, int firstLane = 0, int count = lanes)
+        {
+            ZoneFilter::setLaneCoefficients (*left, *right, *amplitude, *filterBank, stepFilterSum, envelopeValue,
+                                             freqValue, firstLane, count);
+        }
+
+        std::unique_ptr<ZoneFilter> left = std::make_unique<ZoneFilter>(), right = std::make_unique<ZoneFilter>();
+        std::unique_ptr<EnvelopeBank> amplitude = std::make_unique<EnvelopeBank>(), filterBank = std::make_unique<EnvelopeBank>();
+        alignas (32) float stepFilterSum[lanes] {};
+    };
+}
+
+TEST (ZoneFilter, LaneCoefficientsFollowFrequencyEnvelopeAndSteps)
+{
+    struct Case { float rate, freq, envelope, envelopeOutput, steps; double cutoff; };
+    const Case cases[] = {
+        { 44100.0f, 1.0f, 0.5f, 1.0f, 0.0f, 11025.0 },                 // no envelope: the top cutoff
+        { 44100.0f, 0.0f, 0.5f, 1.0f, 0.0f, 80.0 },                    // the floor
+        { 44100.0f, 1.0f, 0.0f, 1.0f, 0.0f, 80.0 },                    // a full envelope pushes down to the floor
+        { 44100.0f, 1.0f, 0.0f, 0.5f, 0.0f, 0.25 * 10945.0 + 80.0 },
+        { 44100.0f, 0.5f, 1.0f, 0.25f, 0.0f, 0.5625 * 10945.0 + 80.0 },
+        { 44100.0f, 0.5f, 0.5f, 0.0f, 0.3f, 0.64 * 10945.0 + 80.0 },   // the step filter sum adds
+        { 44100.0f, 0.9f, 0.5f, 0.0f, 0.5f, 11025.0 },                 // clamped at the top
+        { 44100.0f, 0.2f, 0.5f, 0.0f, -0.5f, 80.0 },                   // and at the bottom
+        { 96000.0f, 1.0f, 0.5f, 0.0f, 0.0f, 11025.0 },
+        { 22050.0f, 1.0f, 0.5f, 0.0f, 0.0f, 5512.5 },                  // g limited to 1/8 of the rate
+    };
+
+    for (const auto& c : cases)
+    {
+        FilterZone zone (c.rate);
+        zone.left->currentF[9] = zone.right->currentF[9] = 0.5f;
+        zone.filterBank->output[9] = c.envelopeOutput;
+        zone.stepFilterSum[9] = c.steps;
+        zone.left->targetF[12] = -3.0f;   // outside the group
+        zone.coefficients (c.envelope, c.freq, 8, 4);
+
+        const float f = coefficientOf (c.cutoff, c.rate);
+        for (const ZoneFilter* filter : { zone.left.get(), zone.right.get() })
+        {
+            EXPECT_NEAR (filter->targetF[9], f, 2.0e-6f) << c.rate << " " << c.cutoff;
+            EXPECT_EQ (filter->currentF[9], filter->targetF[9]) << "without smoothing the lane jumps";
+            EXPECT_EQ (filter->q[9], expectedQ (filter->targetF[9], filter->damping));
+        }
+        EXPECT_EQ (zone.left->targetF[12], -3.0f);
+    }
+
+    FilterZone zone (44100.0f);
+    zone.coefficients (0.5f, 1.0f);
+    EXPECT_NEAR (zone.left->targetF[0], 0.734f, 5.0e-4f);
+    EXPECT_NEAR (zone.left->targetF[31], 0.734f, 5.0e-4f);
+}
+
+TEST (ZoneFilter, SmoothingMovesTheCutoffAFractionPerSample)
+{
+    FilterZone zone (44100.0f, 0.5f);
+    ASSERT_TRUE (zone.left->smoothing);
+    zone.coefficients (0.5f, 0.0f);   // started lanes jump; none are marked here
+    EXPECT_FLOAT_EQ (zone.left->currentF[0], 0.001f) << "a smoothed lane keeps its coefficient until the kernel runs";
+
+    const float target = zone.left->targetF[0], c = zone.left->smoothCoefficient;
+    alignas (32) float samples[lanes] {};
+    float expected = 0.001f;
+    for (int n = 0; n < 100; ++n)
+    {
+        zone.left->process (Width::scalar, samples, lanes);
+        expected += (target - expected) * c;
+    }
+    EXPECT_FLOAT_EQ (zone.left->currentF[0], expected);
+}
+
+TEST (ZoneFilter, AStartedLaneRestartsFromAClearedState)
+{
+    for (Width width : supportedWidths())
+    {
+        FilterZone zone (44100.0f);
+        zone.left->setBlockSettings (0.0f, 0.7f, 0.95f, modeValue (5), lanes);   // resonant, smoothed, two stages
+        zone.right->setBlockSettings (0.0f, 0.7f, 0.95f, modeValue (5), lanes);
+        zone.coefficients (0.5f, 0.4f);
+
+        // Ring every lane of both filters, then move the cutoff so the smoothed coefficient lags behind.
+        alignas (32) float left[lanes], right[lanes];
+        for (int n = 0; n < 300; ++n)
+        {
+            for (int i = 0; i < lanes; ++i)
+                left[i] = right[i] = n == 0 ? 1.0f : 0.0f;
+            zone.left->process (width, left, lanes);
+            zone.right->process (width, right, lanes);
+        }
+        zone.coefficients (0.5f, 0.8f);
+        ASSERT_NE (zone.left->band1[5], 0.0f);
+        ASSERT_NE (zone.left->currentF[5], zone.left->targetF[5]);
+
+        zone.amplitude->startNote (5, VoiceEvent::makeNoteOn (1, 60, 100));
+        ASSERT_TRUE (zone.amplitude->started[5]);
+        zone.coefficients (0.5f, 0.8f, 4, 4);
+        EXPECT_FALSE (zone.amplitude->started[5]) << "the mark is cleared once";
+        for (const ZoneFilter* filter : { zone.left.get(), zone.right.get() })
+        {
+            for (const float* state : { filter->band1, filter->low1, filter->band2, filter->low2 })
+                EXPECT_EQ (state[5], 0.0f);
+            EXPECT_EQ (filter->currentF[5], filter->targetF[5]);
+            EXPECT_NE (filter->band1[4], 0.0f) << "a lane that did not start keeps ringing";
+        }
+
+        // From here lane 5 plays exactly as a lane of a fresh filter with the same coefficients.
+        FilterZone fresh (44100.0f);
+        fresh.left->setBlockSettings (0.0f, 0.7f, 0.95f, modeValue (5), lanes);
+        fresh.right->setBlockSettings (0.0f, 0.7f, 0.95f, modeValue (5), lanes);
+        fresh.amplitude->reset();   // every lane marked as started
+        fresh.coefficients (0.5f, 0.8f);
+        alignas (32) float freshLeft[lanes];
+        for (int n = 0; n < 200; ++n)
+        {
+            for (int i = 0; i < lanes; ++i)
+                left[i] = freshLeft[i] = std::sin (0.05f * (float) n);
+            zone.left->process (width, left, lanes);
+            fresh.left->process (width, freshLeft, lanes);
+            ASSERT_EQ (left[5], freshLeft[5]) << widthName (width) << " sample " << n;
+        }
+    }
 }

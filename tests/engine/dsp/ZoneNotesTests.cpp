@@ -143,17 +143,27 @@ TEST (ZoneNotes, ANewPhraseWaitsForTheOldOneToFadeAndShortNotesDoNotStick)
     }
 }
 
-TEST (ZoneNotes, AllNotesOffDropsAWaitingNote)
+TEST (ZoneNotes, AllNotesOffAndASwitchToPolyDropAWaitingNote)
 {
-    H h;
-    h.values[Z::voiceModeValue] = H::voiceMode (1);
-    h.bind();
-    h.play ({ H::on (0, 60), H::off (100, 60), H::on (200, 62) }, 210);
-    ASSERT_TRUE (h.core->deferredNoteFlag[0]);
-    h.core->resetZone (0);
-    h.run (1000);
-    EXPECT_TRUE (h.amplitude().isLaneFree (0));
-    EXPECT_TRUE (h.amplitude().heldNotes.isEmpty());
+    for (bool panic : { true, false })
+    {
+        H h;
+        h.values[Z::voiceModeValue] = H::voiceMode (1);
+        h.bind();
+        h.play ({ H::on (0, 60), H::off (100, 60), H::on (200, 62) }, 210);
+        ASSERT_TRUE (h.core->deferredNoteFlag[0]);
+        if (panic)
+            h.core->resetZone (0);
+        else
+        {
+            h.values[Z::voiceModeValue] = H::voiceMode (8);
+            h.run (100);
+            h.values[Z::voiceModeValue] = H::voiceMode (1);
+        }
+        h.run (1000);
+        EXPECT_TRUE (h.amplitude().isLaneFree (0)) << panic;
+        EXPECT_TRUE (h.amplitude().heldNotes.isEmpty()) << panic;
+    }
 }
 
 TEST (ZoneNotes, UnisonSpreadsVolumePanPhaseAndDetuneAcrossVoicesAndLayers)
