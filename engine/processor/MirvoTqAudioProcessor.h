@@ -158,6 +158,9 @@ public:
     juce::MidiBuffer limiterMidi;
     /** What the audio thread hands to the service thread: program changes, learns. */
     MAudioRequests audioRequests;
+    /** The program the program controllers asked for last, until it is current: a burst counts from it. */
+    int programTarget = -1;
+    int programSeen = 0;   // the current program at the last block
 
     MTQThread jobThread;
     MTQThread setStateThread;   // built with the processor; nothing starts it
@@ -183,6 +186,9 @@ private:
     /** The remote rule: the parameters mapped to the code follow the value, or a pending learn takes it. */
     void applyRemote (int code, float value) noexcept;
     void applySettingsController (int controller) noexcept;
+    /** Forgets the program the controllers asked for once it is current, or once another program became
+        current with none of their requests left (another change overtook them). */
+    void settleProgramTarget() noexcept;
     void applyControllerLearn (int controller) noexcept;
     void finishBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     /** On the service thread: what the audio thread posted. */

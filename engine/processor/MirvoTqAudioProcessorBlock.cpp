@@ -36,6 +36,7 @@ void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     const int numSamples = buffer.getNumSamples();
+    settleProgramTarget();
     synth.width = DspCpu::widthForLevel (dataFiles->cpuLevel);
     synth.sampleRate = sampleRate;
     prepareZones (numSamples);
@@ -157,11 +158,13 @@ void MirvoTqAudioProcessor::applySettingsController (int controller) noexcept
     if (controller == d.midiPresetPreviousCC || controller == d.midiPresetNextCC)
     {
         // A burst of program controllers counts from the program asked for last, not yet selected.
-        const int pending = audioRequests.pendingProgram();
-        const int from = pending >= 0 ? pending : currentProgram;
+        const int from = programTarget >= 0 ? programTarget : currentProgram;
         const int to = controller == d.midiPresetPreviousCC ? from - 1 : from + 1;
         if (juce::isPositiveAndBelow (to, numPrograms))
+        {
             audioRequests.postProgram (to);
+            programTarget = to;
+        }
     }
     else if (controller == d.midiDataShiftCC)
     {
@@ -172,6 +175,15 @@ void MirvoTqAudioProcessor::applySettingsController (int controller) noexcept
         const float step = controller == d.midiDataUpCC ? d.dataStep : -d.dataStep;
         lastTouchedParameter->setValue (juce::jlimit (0.0f, 1.0f, lastTouchedParameter->getValue() + step));
     }
+}
+
+void MirvoTqAudioProcessor::settleProgramTarget() noexcept
+{
+    const int current = currentProgram;
+    const bool changed = current != programSeen;
+    programSeen = current;
+    if (programTarget == current || (changed && audioRequests.pendingProgram() < 0))
+        programTarget = -1;
 }
 
 void MirvoTqAudioProcessor::applyControllerLearn (int controller) noexcept

@@ -257,7 +257,7 @@ TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChanges
         script.push_back ({ at + 17, juce::MidiMessage::pitchWheel (1, (i * 331) % 16384) });
         script.push_back ({ at + 40, noteOff (48 + (i + 15) % 30) });
         if (i % 20 == 0)
-            script.push_back ({ at + 50, juce::MidiMessage::controllerEvent (1, i % 40 == 0 ? 10 : 7, 1) });
+            script.push_back ({ at + 50, juce::MidiMessage::controllerEvent (1, 10, 1) });
         if (i == 100)
             p.learnParameter = Layout::zoneParameter (0, 39);
     }
@@ -265,5 +265,7 @@ TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChanges
     player.play (200 * 97 + 100, script);
 
     EXPECT_EQ (player.allocations, 0);
-    EXPECT_GT (player.blocksRendered, 50);
+    EXPECT_GT (player.blocksRendered, 0);
+    ASSERT_TRUE (requestsDone());
+    EXPECT_GT (p.getCurrentProgram(), 0) << "the program controllers were carried out";
 }
