@@ -269,3 +269,27 @@ TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChanges
     ASSERT_TRUE (requestsDone());
     EXPECT_GT (p.getCurrentProgram(), 0) << "the program controllers were carried out";
 }
+
+TEST_F (BlockRendering, EveryWholeStepOfChannelOctaveAndTuneActsAsItself)
+{
+    auto& p = createPrepared();
+    BlockPlayer player (p, blockSize);
+    for (int channel = 0; channel <= 16; ++channel)
+    {
+        setZoneValue (0, channelInput, (float) channel);
+        player.play (blockSize);
+        EXPECT_TRUE (p.synth.zoneTakesChannel (0, channel == 0 ? 5 : channel)) << channel;
+        if (channel > 0)
+        {
+            EXPECT_FALSE (p.synth.zoneTakesChannel (0, channel % 16 + 1)) << channel;
+        }
+    }
+    for (int o = -6; o <= 6; ++o)
+        for (int t = -12; t <= 12; ++t)
+        {
+            setZoneValue (0, octave, (float) o);
+            setZoneValue (0, tune, (float) t);
+            player.play (blockSize);
+            ASSERT_EQ (p.synth.transposeNote (0, 60), juce::jlimit (0, 127, 60 + 12 * o + t)) << o << " " << t;
+        }
+}
