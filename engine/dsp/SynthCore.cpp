@@ -61,8 +61,9 @@ void SynthCore::bindZone (int zone, LayerRecord* const* layers, int layerCount, 
             renderer->aFrequency = aFrequency;
             renderer->engine = &engine;
             renderer->setMergeType (layer.mergeType);
-            for (auto& wave : renderer->wave)
-                wave = zoneWaveforms != nullptr ? zoneWaveforms[0].samples : nullptr;
+            if (zoneWaveforms != nullptr)   // otherwise the renderer's lanes keep reading silence
+                for (auto& wave : renderer->wave)
+                    wave = zoneWaveforms[0].samples;
             layer.renderers[r] = renderer;
         }
     }
@@ -295,7 +296,7 @@ void SynthCore::handOverToLayers (int zone) noexcept
             }
             auto& layer = *source.layers[l];
             layer.startNote (m, detune, volume, pan, phase, restart, unison, sampleRate);
-            if (autoGlide && freshNote && layer.renderers[0] != nullptr)
+            if (autoGlide && freshNote && layer.renderers[0] != nullptr && m.lane >= 0 && m.lane < numLanes)
                 layer.renderers[0]->currentIncrement[m.lane] = layer.renderers[0]->targetIncrement[m.lane];
         }
     }

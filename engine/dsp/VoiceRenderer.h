@@ -27,7 +27,7 @@ struct alignas (32) VoiceRenderer
     alignas (32) float subRight[maxOversampling][numLanes];
     alignas (32) float leftGain[numLanes];
     alignas (32) float rightGain[numLanes];
-    alignas (32) float phase[numLanes];              // 0 <= phase < cycleLength
+    alignas (32) float phase[numLanes];              // 0 to cycleLength: reads n + 3 stay within 1203
     alignas (32) float phaseCarry[numLanes];         // rounding the float phase lost, added back next sub-sample
     alignas (32) float fineA[numLanes];              // layer and step fine value, 0.5 none
     alignas (32) float fineB[numLanes];              // unison detune, 0.5 none

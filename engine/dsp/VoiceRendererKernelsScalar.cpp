@@ -1,11 +1,10 @@
 // The plain reference of the renderer's kernels, one lane at a time; the vector forms are tested against it.
 #include "VoiceRenderer.h"
 
-#include <cmath>
-
 void VoiceRendererKernels::renderScalar (VoiceRenderer& r, const RenderArgs& args) noexcept
 {
     const float cycle = VoiceRenderer::cycleLength;
+    const float roundingOffset = 12582912.0f;
 
     for (int i = 0; i < args.laneCount; ++i)
     {
@@ -19,8 +18,9 @@ void VoiceRendererKernels::renderScalar (VoiceRenderer& r, const RenderArgs& arg
 
         for (int t = 0; t < args.oversampling; ++t)
         {
-            // n rounds to nearest, ties to even (the default rounding mode), so f lies in [-0.5, 0.5].
-            const int n = (int) std::lrint (phase);
+            // n rounds to nearest, ties to even, so f lies in [-0.5, 0.5]: adding 1.5 * 2^23 leaves no fraction
+            // bits, so the sum itself rounds (the default rounding mode, as the vector conversions use).
+            const int n = (int) ((phase + roundingOffset) - roundingOffset);
             const float f = phase - (float) n;
             const float y0 = w[n], y1 = w[n + 1], y2 = w[n + 2], y3 = w[n + 3];
 

@@ -62,6 +62,32 @@ TEST (VoiceRenderer, RampWaveformGivesEveryLanesSubSamplesExactly)
         }
 }
 
+TEST (VoiceRenderer, ReadPositionRoundsToNearestWithTiesToEven)
+{
+    // One sample of 1 at position 2: phase p is heard at position p + 1, and at the ties the even neighbour
+    // leads (at 0.5 the odd one would give 0.1875, at 2.5 it would give 0).
+    WaveformRecord pulse;
+    pulse.samples[2] = 1.0f;
+    struct Case { float phase, value; };
+    const Case cases[] = { { 0.0f, 0.0f }, { 1.0f, 1.0f }, { 0.5f, 0.5625f }, { 1.5f, 0.5625f }, { 2.5f, -0.0625f },
+                           { 2.0f, 0.0f }, { 3.0f, 0.0f } };
+    for (auto width : allWidths())
+    {
+        Rig rig;
+        auto& r = *rig.renderer;
+        for (int i = 0; i < 8; ++i)
+        {
+            const auto& c = cases[i % std::size (cases)];
+            r.wave[i] = pulse.samples;
+            r.phase[i] = c.phase;
+            r.voiceGain[i] = r.crossfadeGain[i] = r.leftGain[i] = 1.0f;
+        }
+        r.render (width, 8);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ (r.subLeft[0][i], cases[i % std::size (cases)].value) << widthName (width) << " lane " << i;
+    }
+}
+
 TEST (VoiceRenderer, ReadsStayInsideTheGuardedCycleAtEveryIncrement)
 {
     // Samples past position 1203 are poisoned: a read beyond n + 3 <= 1203 turns the output into NaN. Increments
