@@ -1,6 +1,7 @@
 #include "MirvoTqAudioProcessor.h"
 #include "MUserMessages.h"
 #include "MirvoDataFiles.h"
+#include "OutputFade.h"
 
 #include <cstdlib>
 #include <new>
@@ -29,7 +30,8 @@ MirvoTqAudioProcessor::MirvoTqAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      jobThread ("Mirvo TQ Processing", [] (MTQThread&) {}),
+      jobThread ("Mirvo TQ Processing", [this] (MTQThread& worker) { processingJobs.runQueued (worker); },
+                 MProcessingJobs::sleepMs),
       setStateThread ("Mirvo TQ Set State", [this] (MTQThread&) { applyPendingState(); })
 {
     construct();
@@ -71,6 +73,9 @@ void MirvoTqAudioProcessor::construct()
     loadDefaultBank();
     prepareProgramEffects();
     bindParametersToSelection();
+
+    if (! isInert())
+        jobThread.startThread();
 }
 
 void MirvoTqAudioProcessor::createPrograms()
@@ -192,6 +197,8 @@ void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     inBlock.exchange (1);
     audioStarted.exchange (1);
     buffer.clear();
+    if (buffer.getNumChannels() == 2)
+        OutputFade::apply (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), fadeLevel, fadeRate);
     inBlock.exchange (0);
 }
 
@@ -278,37 +285,36 @@ void MirvoTqAudioProcessor::rebuildMidiRemoteMap()
 }
 
 //==============================================================================
-void MirvoTqAudioProcessor::runStructuralJob (const std::function<void()>& job)
+void MirvoTqAudioProcessor::queueProcessingJob (int code, int argument1, int argument2)
 {
-    const juce::ScopedLock one (structuralLock);
-    if (audioStarted.load() == 0)
-    {
-        job();
+    if (isInert())
         return;
+
+    ProcessingJob job;
+    job.code = code;
+    job.argument1 = argument1;
+    job.argument2 = argument2;
+    if (code == ProcessingJob::loadState)
+    {
+        const juce::ScopedLock shape (processingJobs.structureLock());
+        job.state = pendingState;
     }
-
-    suspendProcessing (true);
-    while (inBlock.load() != 0)
-        juce::Thread::sleep (1);
-    job();
-    suspendProcessing (false);
-}
-
-void MirvoTqAudioProcessor::selectProgram (int index)
-{
-    captureEffectStates (true);
-    currentProgram = index;
-    bindParametersToSelection();
-    prepareProgramEffects();
+    else if (code == ProcessingJob::addEffect)
+    {
+        job.effectId = pendingEffectId;
+        job.effectName = pendingEffectName;
+        job.effectType = pendingEffectType;
+    }
+    processingJobs.queue (std::move (job));
 }
 
 void MirvoTqAudioProcessor::setCurrentProgram (int index)
 {
+    // Program controllers call this from the audio thread: the request is only queued, never waited for.
     if (isInert() || ! juce::isPositiveAndBelow (index, numPrograms))
         return;
 
-    runStructuralJob ([this, index] { selectProgram (index); });
-    markChanged();
+    processingJobs.requestProgram (index);
 }
 
 const juce::String MirvoTqAudioProcessor::getProgramName (int index)
@@ -330,14 +336,18 @@ void MirvoTqAudioProcessor::changeProgramName (int index, const juce::String& ne
 //==============================================================================
 void MirvoTqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (! isInert())
-        writeProcessorState (destData, true);
+    if (isInert())
+        return;
+    const juce::ScopedLock shape (processingJobs.structureLock());
+    writeProcessorState (destData, true);
 }
 
 void MirvoTqAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
-    if (! isInert())
-        writeProcessorState (destData, false);
+    if (isInert())
+        return;
+    const juce::ScopedLock shape (processingJobs.structureLock());
+    writeProcessorState (destData, false);
 }
 
 void MirvoTqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -345,12 +355,12 @@ void MirvoTqAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (isInert())
         return;
 
-    pendingState.reset();
+    // The job owns its copy: whatever the caller or a later state does, it loads these bytes.
+    ProcessingJob job;
+    job.code = ProcessingJob::loadState;
     if (data != nullptr && sizeInBytes > 0)
-        pendingState.append (data, (size_t) sizeInBytes);
-
-    runStructuralJob ([this] { applyPendingState(); });
-    markChanged();
+        job.state.append (data, (size_t) sizeInBytes);
+    processingJobs.queue (std::move (job));
 }
 
 void MirvoTqAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
@@ -360,8 +370,8 @@ void MirvoTqAudioProcessor::setCurrentProgramStateInformation (const void* data,
 
 void MirvoTqAudioProcessor::applyPendingState()
 {
+    const juce::ScopedLock shape (processingJobs.structureLock());
     readProcessorState();
-    prepareProgramEffects();
 }
 
 void MirvoTqAudioProcessor::writeProcessorState (juce::MemoryBlock&, bool)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MParameterLayout.h"
+#include "MProcessingJobs.h"
 #include "MTQThread.h"
 #include "MWavebankStore.h"
 #include "MZoneLimiters.h"
@@ -89,6 +90,10 @@ public:
     /** Saved data changed: the state poll sends it later. */
     void markChanged() noexcept;
 
+    /** Hands a structural job to the worker (applied at once before audio runs). A load-state job takes a
+        copy of pendingState, an add-effect job of the pending effect's identifier, name and type. */
+    void queueProcessingJob (int code, int argument1 = 0, int argument2 = 0);
+
     //==============================================================================
     MirvoDataFiles* getDataFiles() override                      { return dataFiles; }
     int getCurrentZone() override                                { return currentZone; }
@@ -147,21 +152,20 @@ public:
     alignas (32) float laneLeft[numLanes] {};
     alignas (32) float laneRight[numLanes] {};
 
-    MTQThread jobThread;
+    MProcessingJobs processingJobs { *this };
+    MTQThread jobThread;        // runs processingJobs' queue
     MTQThread setStateThread;   // built with the processor; nothing starts it
 
 private:
+    friend class MProcessingJobs;
+
     void construct();
     void createPrograms();
     void createParameters();
     void loadDefaultBank();
     void addParameter (int zone, float* storage, const MParameterRow& row);
 
-    /** Runs a change of the data's shape: at once before audio runs, otherwise with processing suspended
-        and after the block in progress has ended. */
-    void runStructuralJob (const std::function<void()>& job);
-    juce::CriticalSection structuralLock;   // the control and state-apply threads both change the shape
-    void selectProgram (int index);
+    /** The state-apply thread's job: the pending state, read under the structure lock. */
     void applyPendingState();
 
     // The state format is not built yet: the writer writes nothing and the reader keeps the bytes.
