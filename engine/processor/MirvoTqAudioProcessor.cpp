@@ -3,6 +3,7 @@
 #include "MSettingsKeys.h"
 #include "MUserMessages.h"
 #include "MirvoDataFiles.h"
+#include "OutputFade.h"
 
 #include <cstdlib>
 #include <new>
@@ -33,7 +34,8 @@ MirvoTqAudioProcessor::MirvoTqAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       audioRequests ([this] (const MAudioRequests::Request& r) { carryOutRequest (r); },
                      [this] (int program) { setCurrentProgram (program); }),
-      jobThread ("Mirvo TQ Processing", [] (MTQThread&) {}),
+      jobThread ("Mirvo TQ Processing", [this] (MTQThread& worker) { processingJobs.runQueued (worker); },
+                 MProcessingJobs::sleepMs),
       setStateThread ("Mirvo TQ Set State", [this] (MTQThread&) { applyPendingState(); })
 {
     construct();
@@ -77,6 +79,9 @@ void MirvoTqAudioProcessor::construct()
     bindParametersToSelection();
     rebuildMidiRemoteMap();
     audioRequests.start();
+
+    if (! isInert())
+        jobThread.startThread();
 }
 
 void MirvoTqAudioProcessor::createPrograms()
@@ -334,37 +339,36 @@ void MirvoTqAudioProcessor::carryOutRequest (const MAudioRequests::Request& requ
 }
 
 //==============================================================================
-void MirvoTqAudioProcessor::runStructuralJob (const std::function<void()>& job)
+void MirvoTqAudioProcessor::queueProcessingJob (int code, int argument1, int argument2)
 {
-    const juce::ScopedLock one (structuralLock);
-    if (audioStarted.load() == 0)
-    {
-        job();
+    if (isInert())
         return;
+
+    ProcessingJob job;
+    job.code = code;
+    job.argument1 = argument1;
+    job.argument2 = argument2;
+    if (code == ProcessingJob::loadState)
+    {
+        const juce::ScopedLock shape (processingJobs.structureLock());
+        job.state = pendingState;
     }
-
-    suspendProcessing (true);
-    while (inBlock.load() != 0)
-        juce::Thread::sleep (1);
-    job();
-    suspendProcessing (false);
-}
-
-void MirvoTqAudioProcessor::selectProgram (int index)
-{
-    captureEffectStates (true);
-    currentProgram = index;
-    bindParametersToSelection();
-    prepareProgramEffects();
+    else if (code == ProcessingJob::addEffect)
+    {
+        job.effectId = pendingEffectId;
+        job.effectName = pendingEffectName;
+        job.effectType = pendingEffectType;
+    }
+    processingJobs.queue (std::move (job));
 }
 
 void MirvoTqAudioProcessor::setCurrentProgram (int index)
 {
+    // Program controllers call this from the audio thread: the request is only queued, never waited for.
     if (isInert() || ! juce::isPositiveAndBelow (index, numPrograms))
         return;
 
-    runStructuralJob ([this, index] { selectProgram (index); });
-    markChanged();
+    processingJobs.requestProgram (index);
 }
 
 const juce::String MirvoTqAudioProcessor::getProgramName (int index)
@@ -386,14 +390,18 @@ void MirvoTqAudioProcessor::changeProgramName (int index, const juce::String& ne
 //==============================================================================
 void MirvoTqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (! isInert())
-        writeProcessorState (destData, true);
+    if (isInert())
+        return;
+    const juce::ScopedLock shape (processingJobs.structureLock());
+    writeProcessorState (destData, true);
 }
 
 void MirvoTqAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
-    if (! isInert())
-        writeProcessorState (destData, false);
+    if (isInert())
+        return;
+    const juce::ScopedLock shape (processingJobs.structureLock());
+    writeProcessorState (destData, false);
 }
 
 void MirvoTqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -401,12 +409,12 @@ void MirvoTqAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (isInert())
         return;
 
-    pendingState.reset();
+    // The job owns its copy: whatever the caller or a later state does, it loads these bytes.
+    ProcessingJob job;
+    job.code = ProcessingJob::loadState;
     if (data != nullptr && sizeInBytes > 0)
-        pendingState.append (data, (size_t) sizeInBytes);
-
-    runStructuralJob ([this] { applyPendingState(); });
-    markChanged();
+        job.state.append (data, (size_t) sizeInBytes);
+    processingJobs.queue (std::move (job));
 }
 
 void MirvoTqAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
@@ -416,8 +424,8 @@ void MirvoTqAudioProcessor::setCurrentProgramStateInformation (const void* data,
 
 void MirvoTqAudioProcessor::applyPendingState()
 {
+    const juce::ScopedLock shape (processingJobs.structureLock());
     readProcessorState();
-    prepareProgramEffects();
 }
 
 void MirvoTqAudioProcessor::writeProcessorState (juce::MemoryBlock&, bool)

@@ -3,6 +3,7 @@
 #include "MAudioRequests.h"
 #include "MParameterLayout.h"
 #include "MRemoteMap.h"
+#include "MProcessingJobs.h"
 #include "MTQThread.h"
 #include "MWavebankStore.h"
 #include "MZoneLimiters.h"
@@ -89,12 +90,12 @@ public:
     /** Collects the parameters' remote codes into the map block rendering applies MIDI through. */
     void rebuildMidiRemoteMap();
 
-    /** The structural worker's output fade over a block: each sample is scaled by level, which then moves
-        by rate; a fade-out holds at 0 (rate kept), a fade-in ends at exactly 1 with rate 0. */
-    static void applyOutputFade (float* left, float* right, int numSamples, float& level, float& rate) noexcept;
-
     /** Saved data changed: the state poll sends it later. */
     void markChanged() noexcept;
+
+    /** Hands a structural job to the worker (applied at once before audio runs). A load-state job takes a
+        copy of pendingState, an add-effect job of the pending effect's identifier, name and type. */
+    void queueProcessingJob (int code, int argument1 = 0, int argument2 = 0);
 
     //==============================================================================
     MirvoDataFiles* getDataFiles() override                      { return dataFiles; }
@@ -162,21 +163,20 @@ public:
     int programTarget = -1;
     int programSeen = 0;   // the current program at the last block
 
-    MTQThread jobThread;
+    MProcessingJobs processingJobs { *this };
+    MTQThread jobThread;        // runs processingJobs' queue
     MTQThread setStateThread;   // built with the processor; nothing starts it
 
 private:
+    friend class MProcessingJobs;
+
     void construct();
     void createPrograms();
     void createParameters();
     void loadDefaultBank();
     void addParameter (int zone, float* storage, const MParameterRow& row);
 
-    /** Runs a change of the data's shape: at once before audio runs, otherwise with processing suspended
-        and after the block in progress has ended. */
-    void runStructuralJob (const std::function<void()>& job);
-    juce::CriticalSection structuralLock;   // the control and state-apply threads both change the shape
-    void selectProgram (int index);
+    /** The state-apply thread's job: the pending state, read under the structure lock. */
     void applyPendingState();
 
     // Block rendering (MirvoTqAudioProcessorBlock.cpp).

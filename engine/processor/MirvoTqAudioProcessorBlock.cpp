@@ -3,6 +3,7 @@
 #include "MirvoTqAudioProcessor.h"
 #include "MMidiEvent.h"
 #include "MirvoDataFiles.h"
+#include "OutputFade.h"
 
 namespace
 {
@@ -221,25 +222,5 @@ void MirvoTqAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, int n
         for (int c = 0; c < 2; ++c)
             buffer.addFrom (c, 0, zoneBuffer, c, 0, numSamples);
     }
-    applyOutputFade (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, fadeLevel, fadeRate);
-}
-
-void MirvoTqAudioProcessor::applyOutputFade (float* left, float* right, int numSamples, float& level,
-                                             float& rate) noexcept
-{
-    for (int s = 0; s < numSamples && rate != 0.0f; ++s)
-    {
-        left[s] *= level;
-        right[s] *= level;
-        level += rate;
-        if (level < 0.0f && rate < 0.0f)
-        {
-            level = 0.0f;
-        }
-        else if (level > 1.0f && rate > 0.0f)
-        {
-            level = 1.0f;
-            rate = 0.0f;
-        }
-    }
+    OutputFade::apply (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, fadeLevel, fadeRate);
 }

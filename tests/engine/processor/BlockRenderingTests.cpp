@@ -1,6 +1,7 @@
 // Whole blocks through the real processor: the gate, event timing, channel filter, transposition, the
 // zone limiter switch, the output fade, the idle gate, and no allocation on the audio thread.
 #include "BlockTestSupport.h"
+#include "WaitFor.h"
 
 namespace Layout = MParameterLayout;
 
@@ -167,43 +168,6 @@ TEST_F (BlockRendering, TheZoneLimiterRunsOnlyAtExactlyOne)
     EXPECT_LT (peaks[1], peaks[0]);
 }
 
-TEST (OutputFade, FadesOutToSilenceAndInToExactlyOne)
-{
-    struct Case { const char* what; float level, rate; int samples; int endSample; float finalLevel, finalRate; };
-    const float out = -1.0f / (48000.0f * 0.25f), in = 1.0f / (48000.0f * 0.125f);
-    const Case cases[] = {
-        { "fade-out over 12000 samples", 1.0f, out, 20000, 12000, 0.0f, out },
-        { "fade-in over 6000 samples", 0.0f, in, 8000, 6000, 1.0f, 0.0f },
-        { "no fade", 1.0f, 0.0f, 100, 0, 1.0f, 0.0f },
-    };
-    for (const auto& c : cases)
-    {
-        std::vector<float> left ((size_t) c.samples, 1.0f), right ((size_t) c.samples, -2.0f);
-        float level = c.level, rate = c.rate;
-        // In host-sized pieces, as the blocks see it.
-        for (int start = 0; start < c.samples; start += 333)
-            MirvoTqAudioProcessor::applyOutputFade (left.data() + start, right.data() + start,
-                                                    juce::jmin (333, c.samples - start), level, rate);
-        EXPECT_EQ (level, c.finalLevel) << c.what;
-        EXPECT_EQ (rate, c.finalRate) << c.what;
-        for (int s = 0; s < c.samples; s += 500)
-        {
-            const float expected = c.rate == 0.0f ? 1.0f : juce::jlimit (0.0f, 1.0f, c.level + c.rate * (float) s);
-            ASSERT_NEAR (left[(size_t) s], expected, 2.0e-3f) << c.what << " at " << s;
-            ASSERT_NEAR (right[(size_t) s], -2.0f * expected, 4.0e-3f) << c.what << " at " << s;
-        }
-        if (c.rate < 0.0f)
-        {
-            for (int s = c.endSample + 2; s < c.samples; ++s)
-                ASSERT_EQ (left[(size_t) s], 0.0f) << "held silent at " << s;
-        }
-        if (c.rate > 0.0f)
-        {
-            EXPECT_EQ (left.back(), 1.0f);
-        }
-    }
-}
-
 TEST_F (BlockRendering, AFadeOutSilencesAPlayingNoteUntilTheFadeIn)
 {
     auto& p = createPrepared();
@@ -266,8 +230,7 @@ TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChanges
 
     EXPECT_EQ (player.allocations, 0);
     EXPECT_GT (player.blocksRendered, 0);
-    ASSERT_TRUE (requestsDone());
-    EXPECT_GT (p.getCurrentProgram(), 0) << "the program controllers were carried out";
+    EXPECT_TRUE (waitFor ([&] { return p.getCurrentProgram() > 0; })) << "the program controllers were carried out";
 }
 
 TEST_F (BlockRendering, EveryWholeStepOfChannelOctaveAndTuneActsAsItself)

@@ -85,7 +85,12 @@ protected:
         processor->rebuildMidiRemoteMap();
     }
 
-    void send (const juce::MidiMessage& message)   { player->play (blockSize, { { player->position + 3, message } }); }
+    /** One block with the message in it, once no structural job holds processing (a held block is skipped). */
+    void send (const juce::MidiMessage& message)
+    {
+        ASSERT_TRUE (waitFor ([this] { return ! processor->isSuspended(); }));
+        player->play (blockSize, { { player->position + 3, message } });
+    }
 
     std::unique_ptr<BlockPlayer> player;
 };
@@ -159,14 +164,16 @@ TEST_F (RemoteRule, ProgramControllersStepFromTheLastRequestAndStayInRange)
         << p.getCurrentProgram();
 
     send (juce::MidiMessage::controllerEvent (1, 7, 1));
-    ASSERT_TRUE (waitFor ([&] { return p.getCurrentProgram() == 4; }));
+    ASSERT_TRUE (waitFor ([&] { return p.getCurrentProgram() == 4; })) << p.getCurrentProgram();
 
     p.setCurrentProgram (0);
+    ASSERT_TRUE (waitFor ([&] { return p.getCurrentProgram() == 0; }));
     send (juce::MidiMessage::controllerEvent (1, 7, 1));
     ASSERT_TRUE (requestsDone());
     EXPECT_EQ (p.getCurrentProgram(), 0) << "nothing before the first program";
 
     p.setCurrentProgram (127);
+    ASSERT_TRUE (waitFor ([&] { return p.getCurrentProgram() == 127; }));
     send (juce::MidiMessage::controllerEvent (1, 10, 1));
     ASSERT_TRUE (requestsDone());
     EXPECT_EQ (p.getCurrentProgram(), 127);
