@@ -225,12 +225,15 @@ TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChanges
         if (i == 100)
             p.learnParameter = Layout::zoneParameter (0, 39);
     }
+    p.dataFiles->midiLearnTarget = 2;   // the first controller becomes "Data Shift", written to the settings
     script.push_back ({ player.position + 5000, juce::MidiMessage::controllerEvent (1, 123, 0) });
     player.play (200 * 97 + 100, script);
 
     EXPECT_EQ (player.allocations, 0);
     EXPECT_GT (player.blocksRendered, 0);
     EXPECT_TRUE (waitFor ([&] { return p.getCurrentProgram() > 0; })) << "the program controllers were carried out";
+    EXPECT_TRUE (waitFor ([&] { return p.dataFiles->mainSettings->getIntValue ("Data Shift") == 74; }));
+    EXPECT_TRUE (waitFor ([&] { return parameter (Layout::zoneParameter (0, 39)).remoteCC >= 0; })) << "learnt";
 }
 
 TEST_F (BlockRendering, EveryWholeStepOfChannelOctaveAndTuneActsAsItself)
