@@ -163,7 +163,7 @@ void MProcessingJobs::run (ProcessingJob& job, juce::Thread* thread)
     worker.jobCode.exchange (job.code);
 
     if (audioRuns())
-        fadeOut();
+        fadeOut (thread);
     holdProcessing();
 
     {
@@ -241,7 +241,7 @@ void MProcessingJobs::apply (ProcessingJob& job)
     }
 }
 
-void MProcessingJobs::fadeOut()
+void MProcessingJobs::fadeOut (juce::Thread* thread)
 {
     auto& p = processor;
     {
@@ -256,6 +256,9 @@ void MProcessingJobs::fadeOut()
     auto lastMove = juce::Time::getMillisecondCounter();
     for (int sleeps = 0; sleeps < waits.fadeOutSleeps; ++sleeps)
     {
+        if (thread != nullptr && thread->threadShouldExit())
+            return;   // the processor is going away: nobody listens any more
+
         float level;
         {
             const juce::ScopedLock block (p.getCallbackLock());

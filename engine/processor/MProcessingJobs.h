@@ -65,7 +65,7 @@ private:
     /** The job body: fade, hold, apply under the locks, bind, rebuild, fade in, release. */
     void run (ProcessingJob& job, juce::Thread* thread);
     void apply (ProcessingJob& job);
-    void fadeOut();
+    void fadeOut (juce::Thread* thread);
     void holdProcessing();
     void releaseProcessing();
 
