@@ -69,18 +69,6 @@ bool MThreadP::handleBlock()
     auto* processor = engine.readyProcessor();
     const bool ready = processor != nullptr;
 
-    if (ready)
-    {
-        // Setting values without notifying listeners keeps the shell's own changes from coming back to it.
-        auto& params = processor->getParameters();
-        for (int i = 0; i < block.changes.count; ++i)
-        {
-            auto change = block.changes[i];
-            if (juce::isPositiveAndBelow ((int) change.index, params.size()))
-                params[change.index]->setValue (juce::jlimit (0.0f, 1.0f, change.value));
-        }
-    }
-
     numChannels = block.numChannels;
     hasAudio = block.hasAudio ? 1 : 0;
     const int numSamples = block.numSamples;
@@ -105,8 +93,17 @@ bool MThreadP::handleBlock()
     }
     else
     {
-        // The callback lock is what suspendProcessing and the structural jobs exclude the block with.
+        // The callback lock is what suspendProcessing and the structural jobs exclude the block with. While
+        // a job changes the records the shell's parameter changes wait, as the parameters may point at
+        // scratch storage; they are applied before the first block after it.
         const juce::ScopedLock callback (processor->getCallbackLock());
+        heldChanges.release (*processor);
+        for (int i = 0; i < block.changes.count; ++i)
+        {
+            const auto change = block.changes[i];
+            heldChanges.pass (*processor, (int) change.index, juce::jlimit (0.0f, 1.0f, change.value));
+        }
+
         if (processor->isSuspended())
             buffer.clear();
         else

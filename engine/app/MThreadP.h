@@ -4,6 +4,8 @@
 #include "EngineContext.h"
 #include "EngineThread.h"
 #include "EngineParamChange.h"
+#include "MHeldParameterChanges.h"
+#include "MParameterLayout.h"
 #include "MyAudioPlayHead.h"
 
 #include <vector>
@@ -30,4 +32,5 @@ private:
 
     std::vector<uint8_t> replyMidi;
     std::vector<EngineParamChange> outgoing;
+    MHeldParameterChanges heldChanges { MParameterLayout::total };
 };

@@ -1,7 +1,7 @@
 #include "MTQThread.h"
 
-MTQThread::MTQThread (const juce::String& threadName, std::function<void (MTQThread&)> jobToRun)
-    : juce::Thread (threadName), job (std::move (jobToRun))
+MTQThread::MTQThread (const juce::String& threadName, std::function<void (MTQThread&)> jobToRun, int wakeIntervalMs)
+    : juce::Thread (threadName), job (std::move (jobToRun)), wakeInterval (wakeIntervalMs)
 {
 }
 
@@ -21,7 +21,7 @@ void MTQThread::run()
 {
     while (! threadShouldExit())
     {
-        wait (-1);
+        wait (wakeInterval);
         if (threadShouldExit())
             break;
         if (job)

@@ -10,7 +10,9 @@
 class MTQThread : public juce::Thread
 {
 public:
-    MTQThread (const juce::String& threadName, std::function<void (MTQThread&)> jobToRun);
+    /** With a wake interval the job also runs that often (in ms) without being triggered, for work that is
+        handed over by threads that must not wake it. */
+    MTQThread (const juce::String& threadName, std::function<void (MTQThread&)> jobToRun, int wakeIntervalMs = -1);
     ~MTQThread() override;
 
     /** Wakes the thread to run the job once (it must have been started). */
@@ -25,6 +27,7 @@ public:
 
 private:
     std::function<void (MTQThread&)> job;
+    const int wakeInterval;
 
     JUCE_DECLARE_NON_COPYABLE (MTQThread)
 };

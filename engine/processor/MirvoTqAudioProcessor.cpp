@@ -1,7 +1,10 @@
 #include "MirvoTqAudioProcessor.h"
+#include "MParameterBinder.h"
 #include "MProcessorState.h"
+#include "MSettingsKeys.h"
 #include "MUserMessages.h"
 #include "MirvoDataFiles.h"
+#include "OutputFade.h"
 
 #include <cstdlib>
 #include <new>
@@ -30,7 +33,10 @@ MirvoTqAudioProcessor::MirvoTqAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      jobThread ("Mirvo TQ Processing", [] (MTQThread&) {}),
+      audioRequests ([this] (const MAudioRequests::Request& r) { carryOutRequest (r); },
+                     [this] (int program) { setCurrentProgram (program); }),
+      jobThread ("Mirvo TQ Processing", [this] (MTQThread& worker) { processingJobs.runQueued (worker); },
+                 MProcessingJobs::sleepMs),
       setStateThread ("Mirvo TQ Set State", [this] (MTQThread&) { applyPendingState(); })
 {
     construct();
@@ -72,6 +78,11 @@ void MirvoTqAudioProcessor::construct()
     loadDefaultBank();
     prepareProgramEffects();
     bindParametersToSelection();
+    rebuildMidiRemoteMap();
+    audioRequests.start();
+
+    if (! isInert())
+        jobThread.startThread();
 }
 
 void MirvoTqAudioProcessor::createPrograms()
@@ -138,6 +149,7 @@ void MirvoTqAudioProcessor::loadDefaultBank()
 MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
 {
     // Nothing may still be running a job or writing through a parameter when the data goes.
+    audioRequests.stop();
     jobThread.stopAndJoin();
     setStateThread.stopAndJoin();
     pointParametersAtScratch();
@@ -183,17 +195,14 @@ void MirvoTqAudioProcessor::prepareToPlay (double newSampleRate, int blockSize)
     for (auto* p : getParameters())
         static_cast<MirvoTQParameter*> (p)->sampleRate = (float) sampleRate;
 
+    // Sized here so that blocks up to the announced size never allocate on the audio thread.
+    for (auto& zoneBuffer : zoneBuffers)
+        zoneBuffer.setSize (2, juce::jmax (1, blockSize), false, true, true);
+    synth.sampleRate = sampleRate;
+    synth.width = DspCpu::widthForLevel (dataFiles->cpuLevel);
+
     zoneLimiters.prepare (sampleRate, effectBlockSize, getPlayHead());
     prepared = 1;
-}
-
-void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    inBlock.exchange (1);
-    audioStarted.exchange (1);
-    buffer.clear();
-    inBlock.exchange (0);
 }
 
 //==============================================================================
@@ -262,54 +271,105 @@ void MirvoTqAudioProcessor::bindParametersToSelection()
     if (isInert())
         return;
 
-    // Zone parameters follow the current program; layers, steps and effects stay on scratch storage
-    // until their binding exists.
     pointParametersAtScratch();
-    auto* program = programs[currentProgram];
-    for (int z = 0; z < numZones; ++z)
-        for (int k = 0; k < Layout::zoneParameters; ++k)
-            getMirvoParameter (zoneFirstParameter[z] + k)->storage = &program->zoneValues[z][k];
+    for (auto* p : getParameters())
+    {
+        auto* parameter = static_cast<MirvoTQParameter*> (p);
+        parameter->effectParameterIndex = 0;
+        parameter->sampleRate = (float) sampleRate;
+    }
 
+    auto* program = programs[currentProgram];
+    MParameterBinder binder (*this);
+    for (int z = 0; z < numZones; ++z)
+    {
+        binder.bindZoneValues (program->zoneValues[z], zoneFirstParameter[z], Layout::zoneParameters);
+
+        // Slots and layers beyond the parameter tables play but have no parameters.
+        const auto& effects = program->effects[z];
+        for (int e = 0; e < juce::jmin (effects.size(), Layout::effectSlots); ++e)
+            binder.bindEffect (*effects[e], effectFirstParameter[z][e]);
+
+        const auto& layers = program->layers[z];
+        for (int l = 0; l < juce::jmin (layers.size(), Layout::layerSlots); ++l)
+            binder.bindLayer (*layers[l], layerFirstParameter[z][l]);
+    }
     currentZoneValues = program->zoneValues[currentZone];
+
+    for (int z = 0; z < numZones; ++z)
+        synth.bindZone (z, program->layers[z].getRawDataPointer(), program->layers[z].size(), &aFrequency,
+                        &waveforms.getWaveform (z, 0, 0));
+
+    waveforms.loadWavebank (*this, MWavebankStore::allSlots, {}, -1);
     bindingsChanged = true;
+    markChanged();
 }
 
 void MirvoTqAudioProcessor::rebuildMidiRemoteMap()
 {
+    if (isInert())
+        return;
+
+    const auto& list = getParameters();
+    remoteMap.rebuild (list.size(), [&list] (int i) { return static_cast<MirvoTQParameter*> (list.getUnchecked (i))->remoteCC; });
 }
 
-//==============================================================================
-void MirvoTqAudioProcessor::runStructuralJob (const std::function<void()>& job)
+void MirvoTqAudioProcessor::carryOutRequest (const MAudioRequests::Request& request)
 {
-    const juce::ScopedLock one (structuralLock);
-    if (audioStarted.load() == 0)
+    using Kind = MAudioRequests::Kind;
+    if (request.kind == Kind::learnRemote)
     {
-        job();
+        if (auto* parameter = getMirvoParameter (request.first))
+        {
+            parameter->remoteCC = request.second;
+            rebuildMidiRemoteMap();
+            markChanged();
+        }
         return;
     }
 
-    suspendProcessing (true);
-    while (inBlock.load() != 0)
-        juce::Thread::sleep (1);
-    job();
-    suspendProcessing (false);
+    static constexpr const char* keys[] = { MSettingsKeys::Main::dataUp, MSettingsKeys::Main::dataDown,
+                                            MSettingsKeys::Main::dataShift, MSettingsKeys::Main::presetNext,
+                                            MSettingsKeys::Main::presetPrevious };
+    if (request.kind == Kind::learnController && juce::isPositiveAndBelow (request.first, 5)
+        && dataFiles != nullptr && dataFiles->mainSettings != nullptr)
+    {
+        dataFiles->mainSettings->setValue (keys[request.first], request.second);
+        dataFiles->mainSettings->saveIfNeeded();
+    }
 }
 
-void MirvoTqAudioProcessor::selectProgram (int index)
+//==============================================================================
+void MirvoTqAudioProcessor::queueProcessingJob (int code, int argument1, int argument2)
 {
-    captureEffectStates (true);
-    currentProgram = index;
-    bindParametersToSelection();
-    prepareProgramEffects();
+    if (isInert())
+        return;
+
+    ProcessingJob job;
+    job.code = code;
+    job.argument1 = argument1;
+    job.argument2 = argument2;
+    if (code == ProcessingJob::loadState)
+    {
+        const juce::ScopedLock shape (processingJobs.structureLock());
+        job.state = pendingState;
+    }
+    else if (code == ProcessingJob::addEffect)
+    {
+        job.effectId = pendingEffectId;
+        job.effectName = pendingEffectName;
+        job.effectType = pendingEffectType;
+    }
+    processingJobs.queue (std::move (job));
 }
 
 void MirvoTqAudioProcessor::setCurrentProgram (int index)
 {
+    // Program controllers call this from the audio thread: the request is only queued, never waited for.
     if (isInert() || ! juce::isPositiveAndBelow (index, numPrograms))
         return;
 
-    runStructuralJob ([this, index] { selectProgram (index); });
-    markChanged();
+    processingJobs.requestProgram (index);
 }
 
 const juce::String MirvoTqAudioProcessor::getProgramName (int index)
@@ -331,14 +391,18 @@ void MirvoTqAudioProcessor::changeProgramName (int index, const juce::String& ne
 //==============================================================================
 void MirvoTqAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (! isInert())
-        writeProcessorState (destData, true);
+    if (isInert())
+        return;
+    const juce::ScopedLock shape (processingJobs.structureLock());
+    writeProcessorState (destData, true);
 }
 
 void MirvoTqAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
-    if (! isInert())
-        writeProcessorState (destData, false);
+    if (isInert())
+        return;
+    const juce::ScopedLock shape (processingJobs.structureLock());
+    writeProcessorState (destData, false);
 }
 
 void MirvoTqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -346,12 +410,12 @@ void MirvoTqAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (isInert())
         return;
 
-    pendingState.reset();
+    // The job owns its copy: whatever the caller or a later state does, it loads these bytes.
+    ProcessingJob job;
+    job.code = ProcessingJob::loadState;
     if (data != nullptr && sizeInBytes > 0)
-        pendingState.append (data, (size_t) sizeInBytes);
-
-    runStructuralJob ([this] { applyPendingState(); });
-    markChanged();
+        job.state.append (data, (size_t) sizeInBytes);
+    processingJobs.queue (std::move (job));
 }
 
 void MirvoTqAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
@@ -361,8 +425,8 @@ void MirvoTqAudioProcessor::setCurrentProgramStateInformation (const void* data,
 
 void MirvoTqAudioProcessor::applyPendingState()
 {
+    const juce::ScopedLock shape (processingJobs.structureLock());
     readProcessorState();
-    prepareProgramEffects();
 }
 
 void MirvoTqAudioProcessor::writeProcessorState (juce::MemoryBlock& destination, bool allPrograms)
@@ -370,7 +434,7 @@ void MirvoTqAudioProcessor::writeProcessorState (juce::MemoryBlock& destination,
     if (isInert())
         return;
 
-    const juce::ScopedLock noShapeChange (structuralLock);
+    const juce::ScopedLock noShapeChange (processingJobs.structureLock());
     captureEffectStates (false);
     MProcessorState::write (*this, destination, allPrograms);
 }

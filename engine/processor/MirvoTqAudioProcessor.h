@@ -1,11 +1,15 @@
 #pragma once
 
+#include "MAudioRequests.h"
 #include "MParameterLayout.h"
+#include "MRemoteMap.h"
+#include "MProcessingJobs.h"
 #include "MTQThread.h"
 #include "MWavebankStore.h"
 #include "MZoneLimiters.h"
 #include "MirvoTQParameter.h"
 #include "ProgramRecord.h"
+#include "SynthCore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
@@ -89,6 +93,10 @@ public:
     /** Saved data changed: the state poll sends it later. */
     void markChanged() noexcept;
 
+    /** Hands a structural job to the worker (applied at once before audio runs). A load-state job takes a
+        copy of pendingState, an add-effect job of the pending effect's identifier, name and type. */
+    void queueProcessingJob (int code, int argument1 = 0, int argument2 = 0);
+
     //==============================================================================
     MirvoDataFiles* getDataFiles() override                      { return dataFiles; }
     int getCurrentZone() override                                { return currentZone; }
@@ -112,7 +120,9 @@ public:
     int layerFirstParameter[numZones][MParameterLayout::layerSlots] {};
     int effectFirstParameter[numZones][MParameterLayout::effectSlots] {};
     float scratchValue = 0.0f;
-    int learnParameter = -1;
+    /** -1, or the parameter the next remote event is learnt for (set by the editor, taken by the audio thread). */
+    std::atomic<int> learnParameter { -1 };
+    MRemoteMap remoteMap;
 
     juce::MemoryBlock pendingState;
     juce::String pendingEffectId, pendingEffectName, pendingEffectType;
@@ -143,26 +153,46 @@ public:
     MZoneLimiters zoneLimiters;   // limiters[zone] and limiterDescription
     MWavebankStore waveforms;     // 48 waveform slots per zone
 
-    // Block rendering's per-lane sums.
-    alignas (32) float laneLeft[numLanes] {};
-    alignas (32) float laneRight[numLanes] {};
+    // Block rendering: the zones' voice engine, a stereo buffer per zone, the limiters' (empty) MIDI.
+    SynthCore synth;
+    juce::AudioBuffer<float> zoneBuffers[numZones];
+    juce::MidiBuffer limiterMidi;
+    /** What the audio thread hands to the service thread: program changes, learns. */
+    MAudioRequests audioRequests;
+    /** The program the program controllers asked for last, until it is current: a burst counts from it. */
+    int programTarget = -1;
+    int programSeen = 0;   // the current program at the last block
 
-    MTQThread jobThread;
+    MProcessingJobs processingJobs { *this };
+    MTQThread jobThread;        // runs processingJobs' queue
     MTQThread setStateThread;   // built with the processor; nothing starts it
 
 private:
+    friend class MProcessingJobs;
+
     void construct();
     void createPrograms();
     void createParameters();
     void loadDefaultBank();
     void addParameter (int zone, float* storage, const MParameterRow& row);
 
-    /** Runs a change of the data's shape: at once before audio runs, otherwise with processing suspended
-        and after the block in progress has ended. */
-    void runStructuralJob (const std::function<void()>& job);
-    juce::CriticalSection structuralLock;   // the control and state-apply threads both change the shape
-    void selectProgram (int index);
+    /** The state-apply thread's job: the pending state, read under the structure lock. */
     void applyPendingState();
+
+    // Block rendering (MirvoTqAudioProcessorBlock.cpp).
+    bool rendersSound (const juce::AudioBuffer<float>& buffer) const noexcept;
+    void prepareZones (int numSamples) noexcept;
+    void handleEvent (const juce::uint8* data, int numBytes) noexcept;
+    /** The remote rule: the parameters mapped to the code follow the value, or a pending learn takes it. */
+    void applyRemote (int code, float value) noexcept;
+    void applySettingsController (int controller) noexcept;
+    /** Forgets the program the controllers asked for once it is current, or once another program became
+        current with none of their requests left (another change overtook them). */
+    void settleProgramTarget() noexcept;
+    void applyControllerLearn (int controller) noexcept;
+    void finishBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    /** On the service thread: what the audio thread posted. */
+    void carryOutRequest (const MAudioRequests::Request& request);
 
     /** The state blob of all programs or of the current one, replacing destination's content. */
     void writeProcessorState (juce::MemoryBlock& destination, bool allPrograms);

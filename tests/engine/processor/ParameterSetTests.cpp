@@ -138,7 +138,7 @@ TEST_F (ParameterSet, TextsFollowTheirRuleInOrder)
         { layer + 5, 0.25f, "-24" }, { layer + 12, 0.0f, "1" }, { layer + 12, 1.0f, "128" },
         { layer + 3, 1.0f, "+0.00 dB" }, { layer + 4, 0.0f, "L9" },
         { layer + 9, 1.0f, "BPM" }, { layer + 9, 0.0f, "HZ" }, { layer + 9, 0.5f, "HZ" },      // sync reads as the rate
-        { layer + 10, 0.5f, "0.50" },                                                          // rate text unbound
+        { layer + 1038 + 10, 0.5f, "0.50" },                                                   // rate text, slot unbound
         { step + 5, 0.0f, "1" }, { step + 1, 1.0f, "R9" }, { step + 8 * 127 + 6, 1.0f, "48" },
         { effect, 1.0f, "1" }, { effect + 1, 0.5f, "0.50" }, { effect + 24 * 11 + 23, 1.0f, "1.00" },
     };

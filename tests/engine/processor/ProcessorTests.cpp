@@ -1,5 +1,7 @@
 // Construction, the inert gate, program operations, preparation and effect instances across program changes.
+#include "AudioLoop.h"
 #include "ProcessorFixture.h"
+#include "WaitFor.h"
 
 #include <thread>
 
@@ -223,7 +225,7 @@ TEST_F (Processor, TheObjectAndItsLaneArraysAreAligned)
     {
         auto p = MirvoTqAudioProcessor::createProcessor();
         EXPECT_TRUE (aligned32 (p.get()));
-        EXPECT_TRUE (aligned32 (p->laneLeft) && aligned32 (p->laneRight));
+        EXPECT_TRUE (aligned32 (p->synth.laneLeft) && aligned32 (p->synth.laneRight));
         EXPECT_TRUE (aligned32 (p->programs[1]->layers[0][0]->steps[7].tickCount));
         auto layer = std::make_unique<LayerRecord>();
         EXPECT_TRUE (aligned32 (layer->steps[0].tickCount));
@@ -245,31 +247,17 @@ TEST_F (Processor, ProgramChangesWhileAudioRunsWaitForTheBlock)
 {
     auto& p = create();
     p.prepareToPlay (44100.0, 64);
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
-        while (! stop)
-        {
-            if (! p.isSuspended())
-                p.processBlock (buffer, midi);
-            ++blocks;
-        }
-    });
+    AudioLoop audio (p, 64);
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-    while (p.audioStarted.load() == 0 && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::yield();
-    ASSERT_EQ (p.audioStarted.load(), 1);
+    ASSERT_TRUE (waitFor ([&] { return p.audioStarted.load() == 1; }));
 
+    // While audio runs a program change is queued; the worker applies it between blocks.
     for (int program : { 3, 9, 0, 127 })
     {
         p.setCurrentProgram (program);
-        EXPECT_EQ (p.getCurrentProgram(), program);
+        EXPECT_TRUE (waitFor ([&] { return p.getCurrentProgram() == program && p.processingJobs.isIdle(); }));
         EXPECT_FALSE (p.isSuspended());
     }
-    stop = true;
-    audio.join();
-    EXPECT_GT (blocks.load(), 0);
+    audio.stop();
+    EXPECT_GT (audio.rendered(), 0);
 }

@@ -1,0 +1,41 @@
+#include "MHeldParameterChanges.h"
+
+MHeldParameterChanges::MHeldParameterChanges (int numParameters)
+    : values ((size_t) numParameters), held ((size_t) numParameters), order ((size_t) numParameters)
+{
+}
+
+void MHeldParameterChanges::pass (juce::AudioProcessor& processor, int index, float value) noexcept
+{
+    auto& parameters = processor.getParameters();
+    if (! juce::isPositiveAndBelow (index, juce::jmin ((int) values.size(), parameters.size())))
+        return;
+
+    if (! processor.isSuspended())
+    {
+        parameters.getUnchecked (index)->setValue (value);
+        return;
+    }
+
+    if (! held[(size_t) index])
+    {
+        held[(size_t) index] = true;
+        order[(size_t) count++] = index;
+    }
+    values[(size_t) index] = value;
+}
+
+void MHeldParameterChanges::release (juce::AudioProcessor& processor) noexcept
+{
+    if (count == 0 || processor.isSuspended())
+        return;
+
+    auto& parameters = processor.getParameters();
+    for (int i = 0; i < count; ++i)
+    {
+        const auto index = order[(size_t) i];
+        held[(size_t) index] = false;
+        parameters.getUnchecked (index)->setValue (values[(size_t) index]);
+    }
+    count = 0;
+}

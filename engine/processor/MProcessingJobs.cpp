@@ -1,0 +1,303 @@
+#include "MProcessingJobs.h"
+#include "MEffectSlots.h"
+#include "MStructuralEdits.h"
+#include "MirvoTqAudioProcessor.h"
+#include "OutputFade.h"
+
+#include <juce_events/juce_events.h>
+#include <optional>
+
+namespace
+{
+    /** Effect slots are created in the processor's programs. */
+    class SlotOwner : public MEffectSlotOwner
+    {
+    public:
+        explicit SlotOwner (MirvoTqAudioProcessor& p) : processor (p) {}
+
+        juce::OwnedArray<MEffectsDetails>* getZoneEffects (int programIndex, int zone) override
+        {
+            auto* program = processor.programs[programIndex];
+            return program != nullptr && juce::isPositiveAndBelow (zone, ProgramRecord::numZones) ? &program->effects[zone]
+                                                                                                : nullptr;
+        }
+        MirvoDataFiles* getDataFiles() override   { return processor.dataFiles; }
+        void markChanged() override               { processor.markChanged(); }
+
+    private:
+        MirvoTqAudioProcessor& processor;
+    };
+
+    /** Holds the message thread for the calling thread, when there is one; a juce::Thread gives up as soon
+        as it is asked to exit. */
+    struct MessageThreadHold
+    {
+        explicit MessageThreadHold (juce::Thread* thread)
+        {
+            if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+                lock.emplace (thread);
+        }
+        bool gained() const   { return lock.has_value() && lock->lockWasGained(); }
+
+        std::optional<juce::MessageManagerLock> lock;
+    };
+}
+
+//==============================================================================
+bool MProcessingJobs::audioRuns() const noexcept
+{
+    return processor.prepared.load() == 1 && processor.audioStarted.load() == 1;
+}
+
+bool MProcessingJobs::mustQueue() const noexcept
+{
+    // A block in progress means the caller may be the audio thread, which never applies a job itself.
+    return audioRuns() || processor.inBlock.load() != 0 || ! isIdle();
+}
+
+bool MProcessingJobs::isIdle() const noexcept
+{
+    return outstanding.load() == 0;
+}
+
+void MProcessingJobs::notifyEditor() noexcept
+{
+    if (auto* hooks = editorHooks.load())
+        hooks->jobQueued();
+}
+
+bool MProcessingJobs::queue (ProcessingJob job)
+{
+    if (processor.isInert())
+        return false;
+
+    notifyEditor();
+    if (! mustQueue())
+    {
+        run (job, juce::Thread::getCurrentThread());
+        processor.markChanged();
+        return true;
+    }
+
+    outstanding.fetch_add (1);
+    for (int sleeps = 0; ! pending.tryPush (job); ++sleeps)
+    {
+        if (sleeps >= waits.queueSleeps)
+        {
+            jassertfalse;   // the worker has not taken a job for seconds
+            outstanding.fetch_sub (1);
+            return false;
+        }
+        waitForRoom();
+    }
+
+    processor.jobThread.trigger();
+    processor.markChanged();
+    return true;
+}
+
+void MProcessingJobs::waitForRoom()
+{
+    // The worker may need the message thread to finish its job: a waiting message thread keeps serving it.
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm != nullptr && mm->isThisTheMessageThread())
+        mm->runDispatchLoopUntil (sleepMs);
+    else
+        juce::Thread::sleep (sleepMs);
+}
+
+void MProcessingJobs::requestProgram (int index) noexcept
+{
+    if (processor.isInert())
+        return;
+
+    notifyEditor();
+    if (! mustQueue())
+    {
+        ProcessingJob job;
+        job.code = ProcessingJob::selectProgram;
+        job.argument1 = index;
+        run (job, juce::Thread::getCurrentThread());
+        processor.markChanged();
+        return;
+    }
+
+    // Once one request waits aside, later ones replace it there, so the newest is the one applied. The
+    // worker wakes by itself: waking it would take a lock.
+    ProcessingJob job;
+    job.code = ProcessingJob::selectProgram;
+    job.argument1 = index;
+    outstanding.fetch_add (1);
+    if (programAside.load() >= 0 || ! pending.tryPush (job))
+        if (programAside.exchange (index) >= 0)
+            outstanding.fetch_sub (1);   // it replaced the request waiting there
+    processor.markChanged();
+}
+
+void MProcessingJobs::runQueued (MTQThread& worker)
+{
+    for (ProcessingJob job; ! worker.threadShouldExit(); job = ProcessingJob())
+    {
+        if (! pending.tryPop (job))
+        {
+            const int program = programAside.exchange (-1);
+            if (program < 0)
+                return;
+            job.code = ProcessingJob::selectProgram;
+            job.argument1 = program;
+        }
+        run (job, &worker);
+        outstanding.fetch_sub (1);
+    }
+}
+
+//==============================================================================
+void MProcessingJobs::run (ProcessingJob& job, juce::Thread* thread)
+{
+    if (processor.isInert())
+        return;
+
+    auto& worker = processor.jobThread;
+    worker.jobArg1 = job.argument1;
+    worker.jobArg2 = job.argument2;
+    worker.jobCode.exchange (job.code);
+
+    if (audioRuns())
+        fadeOut (thread);
+    holdProcessing();
+
+    {
+        // The message thread first, then the structure: state writers on the message thread lock in that
+        // order, and creating or deleting an effect's plug-in needs the message thread held.
+        const MessageThreadHold gui (thread);
+        auto* hooks = gui.gained() ? editorHooks.load() : nullptr;
+        if (hooks != nullptr)
+            hooks->clearPanels();
+
+        const juce::ScopedLock shape (structure);
+        // Nothing written through a parameter may land in a record that is about to be deleted.
+        processor.pointParametersAtScratch();
+        apply (job);
+        processor.prepareProgramEffects();
+        processor.bindParametersToSelection();
+        processor.rebuildMidiRemoteMap();
+
+        if (hooks != nullptr)
+            hooks->rebuildPanels();
+    }
+
+    {
+        const juce::ScopedLock block (processor.getCallbackLock());
+        processor.fadeRate = (float) (1.0 / (processor.sampleRate * OutputFade::fadeInSeconds));
+        processor.fadeLevel = 0.0f;
+    }
+    worker.jobCode.exchange (ProcessingJob::idle);
+    releaseProcessing();
+    processor.markChanged();
+}
+
+void MProcessingJobs::apply (ProcessingJob& job)
+{
+    auto& p = processor;
+    auto* program = p.programs[p.currentProgram];
+    const int zone = p.currentZone;
+    if (program == nullptr || ! juce::isPositiveAndBelow (zone, ProgramRecord::numZones))
+        return;
+
+    auto& effects = program->effects[zone];
+    auto& layers = program->layers[zone];
+
+    switch (job.code)
+    {
+        case ProcessingJob::loadState:
+            p.pendingState.swapWith (job.state);
+            p.readProcessorState();
+            break;
+
+        case ProcessingJob::addEffect:
+        {
+            SlotOwner owner (p);
+            createEffectSlot (owner, job.effectId, job.effectName, job.effectType, p.currentProgram, zone);
+            break;
+        }
+
+        case ProcessingJob::removeEffect:  MStructuralEdits::removeEffect (effects, job.argument1); break;
+        case ProcessingJob::moveEffect:    MStructuralEdits::moveEffect (effects, job.argument1, job.argument2); break;
+        case ProcessingJob::addLayer:      MStructuralEdits::addLayer (layers, job.argument1, &p.waveforms.getWaveform (zone, 0, 0)); break;
+        case ProcessingJob::addStep:       MStructuralEdits::addStep (layers, job.argument1); break;
+        case ProcessingJob::removeLayer:   MStructuralEdits::removeLayer (layers, job.argument1); break;
+        case ProcessingJob::removeStep:    MStructuralEdits::removeStep (layers, job.argument1, job.argument2); break;
+
+        case ProcessingJob::selectProgram:
+            if (juce::isPositiveAndBelow (job.argument1, p.programs.size()))
+            {
+                p.captureEffectStates (true);
+                p.currentProgram = job.argument1;
+            }
+            break;
+
+        default:   // refresh, and codes that mean nothing
+            break;
+    }
+}
+
+void MProcessingJobs::fadeOut (juce::Thread* thread)
+{
+    auto& p = processor;
+    {
+        // Under the callback lock no block is between reading and writing the fade.
+        const juce::ScopedLock block (p.getCallbackLock());
+        if (p.fadeRate == 0.0f)
+            p.fadeLevel = 1.0f;   // a fade-in still under way falls from where it is instead of jumping
+        p.fadeRate = (float) (-1.0 / (p.sampleRate * OutputFade::fadeOutSeconds));
+    }
+
+    auto lastLevel = -1.0f;
+    auto lastMove = juce::Time::getMillisecondCounter();
+    for (int sleeps = 0; sleeps < waits.fadeOutSleeps; ++sleeps)
+    {
+        if (thread != nullptr && thread->threadShouldExit())
+            return;   // the processor is going away: nobody listens any more
+
+        float level;
+        {
+            const juce::ScopedLock block (p.getCallbackLock());
+            level = p.fadeLevel;
+        }
+        if (level <= 0.0f)
+            return;
+
+        const auto now = juce::Time::getMillisecondCounter();
+        if (level != lastLevel)
+        {
+            lastLevel = level;
+            lastMove = now;
+        }
+        else if (now - lastMove > waits.stalledFadeMs)
+        {
+            return;   // no block is being rendered, so nothing would finish the fade
+        }
+        juce::Thread::sleep (sleepMs);
+    }
+}
+
+void MProcessingJobs::holdProcessing()
+{
+    {
+        const std::lock_guard<std::mutex> guard (holdMutex);
+        if (holdCount++ == 0)
+            processor.suspendProcessing (true);
+    }
+
+    // The engine's audio thread tests the suspension under the callback lock, so no block starts now; one
+    // called without that lock is waited for.
+    for (int sleeps = 0; sleeps < waits.blockSleeps && processor.inBlock.load() != 0; ++sleeps)
+        juce::Thread::sleep (sleepMs);
+}
+
+void MProcessingJobs::releaseProcessing()
+{
+    const std::lock_guard<std::mutex> guard (holdMutex);
+    if (--holdCount == 0)
+        processor.suspendProcessing (false);
+}

@@ -1,0 +1,226 @@
+// The processor's block: the gate, the zones' preparation, MIDI per sample through the zones, the remote
+// rule and the settings controllers, then effects, limiters, the zone sum and the output fade.
+#include "MirvoTqAudioProcessor.h"
+#include "MMidiEvent.h"
+#include "MirvoDataFiles.h"
+#include "OutputFade.h"
+
+namespace
+{
+    constexpr int allNotesOff = 123;
+    constexpr int zoneMasterLimiter = 42;   // "MasterLmt"
+}
+
+bool MirvoTqAudioProcessor::rendersSound (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    if (dataFiles == nullptr || dataFiles->cpuLevel == 0 || dataFiles->errorMessage.isNotEmpty())
+        return false;
+    if (buffer.getNumSamples() < 1 || buffer.getNumChannels() != 2)
+        return false;
+    for (int z = 0; z < numZones; ++z)
+        if (synth.isZoneActive (z))
+            return true;
+    return false;
+}
+
+void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    inBlock.exchange (1);
+    audioStarted.exchange (1);
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+
+    if (! rendersSound (buffer))
+    {
+        inBlock.exchange (0);
+        return;
+    }
+
+    const int numSamples = buffer.getNumSamples();
+    settleProgramTarget();
+    synth.width = DspCpu::widthForLevel (dataFiles->cpuLevel);
+    synth.sampleRate = sampleRate;
+    prepareZones (numSamples);
+
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm())
+                synth.hostTempo = *bpm;
+
+    auto event = midiMessages.cbegin();
+    const auto end = midiMessages.cend();
+    float* left[numZones];
+    float* right[numZones];
+    for (int z = 0; z < numZones; ++z)
+    {
+        left[z] = zoneBuffers[z].getWritePointer (0);
+        right[z] = zoneBuffers[z].getWritePointer (1);
+    }
+
+    for (int s = 0; s < numSamples; ++s)
+    {
+        while (event != end && (*event).samplePosition < s)
+            ++event;   // only events before the block's first sample
+        for (; event != end && (*event).samplePosition == s; ++event)
+            handleEvent ((*event).data, (*event).numBytes);
+
+        synth.startDeferredNotes();
+        synth.smoothBend();
+        for (int z = 0; z < numZones; ++z)
+            if (synth.isZoneActive (z))
+                synth.renderZoneSample (z, left[z], right[z], s);
+    }
+
+    finishBlock (buffer, numSamples);
+    inBlock.exchange (0);
+}
+
+void MirvoTqAudioProcessor::prepareZones (int numSamples) noexcept
+{
+    auto* program = programs[currentProgram];
+    for (int z = 0; z < numZones; ++z)
+    {
+        // Never shrinks the storage: after the first blocks of each size no block allocates.
+        zoneBuffers[z].setSize (2, numSamples, false, false, true);
+        zoneBuffers[z].clear();
+        if (synth.isZoneActive (z))
+            synth.prepareZone (z, program->zoneValues[z], program->layers[z].getRawDataPointer(),
+                               program->layers[z].size());
+    }
+}
+
+void MirvoTqAudioProcessor::handleEvent (const juce::uint8* data, int numBytes) noexcept
+{
+    const auto event = MMidiEvent::decode (data, numBytes);
+    if (event.kind == MMidiEvent::none)
+        return;
+
+    for (int z = 0; z < numZones; ++z)
+    {
+        if (! synth.isZoneActive (z) || ! synth.zoneTakesChannel (z, event.channel))
+            continue;
+
+        switch (event.kind)
+        {
+            case MMidiEvent::noteOn:
+                synth.zoneNoteOn (z, VoiceEvent::makeNoteOn (event.channel, synth.transposeNote (z, event.first), event.second));
+                break;
+            case MMidiEvent::noteOff:
+                synth.zoneNoteOff (z, VoiceEvent::makeNoteOff (event.channel, synth.transposeNote (z, event.first), event.second));
+                break;
+            case MMidiEvent::controller:
+                if (event.first == allNotesOff)
+                {
+                    synth.resetZone (z);
+                    break;
+                }
+                applyRemote (event.first, (float) event.second / 127.0f);
+                if (z == 0)
+                {
+                    applySettingsController (event.first);
+                    applyControllerLearn (event.first);
+                }
+                break;
+            case MMidiEvent::aftertouch:
+                applyRemote (MirvoTQParameter::remoteAftertouch, (float) event.second / 127.0f);
+                break;
+            case MMidiEvent::pitchWheel:
+                applyRemote (MirvoTQParameter::remotePitchWheel, (float) event.wheelValue() / 16383.0f);
+                synth.setPitchWheel (event.wheelValue());
+                break;
+            case MMidiEvent::none:
+                break;
+        }
+    }
+}
+
+void MirvoTqAudioProcessor::applyRemote (int code, float value) noexcept
+{
+    const int learning = learnParameter.load() < 0 ? -1 : learnParameter.exchange (-1);
+    if (learning < 0)
+    {
+        remoteMap.forEachParameter (code, [this, value] (int index) {
+            static_cast<MirvoTQParameter*> (getParameters().getUnchecked (index))->setValue (value);
+        });
+        return;
+    }
+
+    // The code is stored and the map rebuilt off this thread; the value applies at once.
+    if (auto* parameter = getMirvoParameter (learning))
+    {
+        parameter->setValue (value);
+        audioRequests.post ({ MAudioRequests::Kind::learnRemote, learning, code });
+    }
+}
+
+void MirvoTqAudioProcessor::applySettingsController (int controller) noexcept
+{
+    auto& d = *dataFiles;
+    if (controller == d.midiPresetPreviousCC || controller == d.midiPresetNextCC)
+    {
+        // A burst of program controllers counts from the program asked for last, not yet selected.
+        const int from = programTarget >= 0 ? programTarget : currentProgram;
+        const int to = controller == d.midiPresetPreviousCC ? from - 1 : from + 1;
+        if (juce::isPositiveAndBelow (to, numPrograms))
+        {
+            audioRequests.postProgram (to);
+            programTarget = to;
+        }
+    }
+    else if (controller == d.midiDataShiftCC)
+    {
+        d.dataStep = d.dataStep == 0.1f ? 0.01f : d.dataStep == 0.01f ? 0.001f : 0.1f;
+    }
+    else if ((controller == d.midiDataUpCC || controller == d.midiDataDownCC) && lastTouchedParameter != nullptr)
+    {
+        const float step = controller == d.midiDataUpCC ? d.dataStep : -d.dataStep;
+        lastTouchedParameter->setValue (juce::jlimit (0.0f, 1.0f, lastTouchedParameter->getValue() + step));
+    }
+}
+
+void MirvoTqAudioProcessor::settleProgramTarget() noexcept
+{
+    const int current = currentProgram;
+    const bool changed = current != programSeen;
+    programSeen = current;
+    if (programTarget == current || (changed && audioRequests.pendingProgram() < 0))
+        programTarget = -1;
+}
+
+void MirvoTqAudioProcessor::applyControllerLearn (int controller) noexcept
+{
+    auto& d = *dataFiles;
+    const int target = d.midiLearnTarget;
+    if (target == -1)
+        return;
+
+    int* controllers[] = { &d.midiDataUpCC, &d.midiDataDownCC, &d.midiDataShiftCC, &d.midiPresetNextCC,
+                           &d.midiPresetPreviousCC };
+    if (juce::isPositiveAndBelow (target, 5))
+    {
+        *controllers[target] = controller;
+        audioRequests.post ({ MAudioRequests::Kind::learnController, target, controller });
+    }
+    d.midiLearnTarget = -1;
+}
+
+void MirvoTqAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    auto* program = programs[currentProgram];
+    for (int z = 0; z < numZones; ++z)
+    {
+        if (! synth.isZoneActive (z))
+            continue;
+
+        auto& zoneBuffer = zoneBuffers[z];
+        for (auto* slot : program->effects[z])
+            slot->process (zoneBuffer);
+
+        if (program->zoneValues[z][zoneMasterLimiter] == 1.0f && zoneLimiters.limiters[z] != nullptr)
+            zoneLimiters.limiters[z]->processBlock (zoneBuffer, limiterMidi);
+
+        for (int c = 0; c < 2; ++c)
+            buffer.addFrom (c, 0, zoneBuffer, c, 0, numSamples);
+    }
+    OutputFade::apply (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, fadeLevel, fadeRate);
+}

@@ -1,0 +1,79 @@
+// The block's MIDI bytes (sent by the host through the shell) decoded and played into a zone core: records of
+// one length byte and that many message bytes.
+#include "LayerRecord.h"
+#include "MMidiEvent.h"
+#include "SynthCore.h"
+#include "WaveformRecord.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+    struct Zone
+    {
+        Zone()
+        {
+            for (int i = 0; i < WaveformRecord::cycleLength; ++i)
+                waves[0].samples[i] = (float) (i % 100) / 100.0f - 0.5f;
+            waves[0].copyGuardSamples();
+            values[0] = 0.6f;    // "M.Volume"
+            values[1] = 0.5f;
+            values[3] = 0.8f;    // 24 voices
+            values[7] = 0.25f;
+            values[8] = 0.25f;   // bend range 12
+            values[9] = 0.5f;
+            values[10] = 0.5f;
+            values[11] = 0.5f;
+            values[14] = 1.0f;
+            values[42] = 1.0f;
+            layer->zoneWaveforms = waves;
+            layers[0] = layer.get();
+            core->bindZone (0, layers, 1, &aFrequency, waves);
+        }
+
+        std::unique_ptr<SynthCore> core = std::make_unique<SynthCore>();
+        std::unique_ptr<LayerRecord> layer = std::make_unique<LayerRecord>();
+        LayerRecord* layers[1] {};
+        WaveformRecord waves[LayerRecord::wavesPerZone];
+        float values[256] {};
+        float aFrequency = 440.0f;
+    };
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    static Zone zone;
+    auto& core = *zone.core;
+    core.prepareZone (0, zone.values, zone.layers, 1);
+    float left[4] {}, right[4] {};
+
+    for (std::size_t at = 0; at < size;)
+    {
+        const int length = data[at++];
+        const int available = (int) (size - at) < length ? (int) (size - at) : length;
+        const auto event = MMidiEvent::decode (data + at, available);
+        at += (std::size_t) available;
+
+        if (event.kind != MMidiEvent::none && (event.channel < 1 || event.channel > 16 || event.first > 127
+                                               || event.second > 127))
+            std::abort();
+
+        if (core.zoneTakesChannel (0, event.channel))
+        {
+            if (event.kind == MMidiEvent::noteOn)
+                core.zoneNoteOn (0, VoiceEvent::makeNoteOn (event.channel, core.transposeNote (0, event.first), event.second));
+            else if (event.kind == MMidiEvent::noteOff)
+                core.zoneNoteOff (0, VoiceEvent::makeNoteOff (event.channel, core.transposeNote (0, event.first), event.second));
+            else if (event.kind == MMidiEvent::controller && event.first == 123)
+                core.resetZone (0);
+            else if (event.kind == MMidiEvent::pitchWheel)
+                core.setPitchWheel (event.wheelValue());
+        }
+
+        core.startDeferredNotes();
+        core.smoothBend();
+        core.renderZoneSample (0, left, right, (int) (at % 4));
+    }
+    return 0;
+}
