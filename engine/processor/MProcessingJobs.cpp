@@ -106,7 +106,7 @@ void MProcessingJobs::waitForRoom()
         juce::Thread::sleep (sleepMs);
 }
 
-void MProcessingJobs::requestProgram (int index) noexcept
+void MProcessingJobs::requestProgram (int index)
 {
     if (processor.isInert())
         return;

@@ -26,9 +26,11 @@ public:
         false when the job was dropped after that (or the processor is inert). */
     bool queue (ProcessingJob job);
 
-    /** A program selection that never waits, locks or allocates: safe on the audio thread. When the queue
-        is full the latest such request is kept aside and applied after the queue has drained. */
-    void requestProgram (int index) noexcept;
+    /** A program selection. Once audio runs (or while a block is in progress) it is only queued, never
+        waiting, locking or allocating, so the audio thread may call it; when the queue is full the newest
+        such request is kept aside and applied after the queue has drained. Before that it is applied at
+        once, as queue does. */
+    void requestProgram (int index);
 
     /** The worker's loop body: applies every queued job in order. */
     void runQueued (MTQThread& worker);

@@ -278,6 +278,29 @@ TEST_F (ProcessingJobs, EachJobAppliesTheCopyItWasQueuedWith)
     EXPECT_TRUE (p.programs[0]->effects[0][0]->isLoaded());
 }
 
+TEST_F (ProcessingJobs, AWorkerThatCannotHaveTheMessageThreadGivesUpItsGuiWorkWhenStopped)
+{
+    std::unique_ptr<AudioLoop> loop;
+    auto& p = startAudio (loop);
+    RecordingHooks hooks (p, loop.get());
+    p.processingJobs.setEditorHooks (&hooks);
+
+    // From here this (the message) thread serves no message, so the worker cannot take the lock.
+    p.queueProcessingJob (ProcessingJob::refresh);
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) defaultWaitMs;
+    auto suspended = [&] {
+        const juce::ScopedLock callback (p.getCallbackLock());   // where the worker writes it
+        return p.isSuspended();
+    };
+    while (! suspended() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1);
+    ASSERT_TRUE (suspended()) << "the worker reached the change";
+    loop->stop();
+
+    processor.reset();   // stops the worker: it must give up waiting instead of hanging the destruction
+    EXPECT_TRUE (hooks.taken().empty()) << "no panel work without the message thread held";
+}
+
 TEST_F (ProcessingJobs, BeforeAudioRunsAJobIsDoneOnTheCallersThreadWhenTheCallReturns)
 {
     auto& p = create();
