@@ -25,7 +25,14 @@ namespace RealEngineStage
                 if (child.isDirectory() && app.startsWith (childRel))
                     mirror (child, target, childRel);
                 else if (childRel != app + "/Mirvo TQ Process 64" && ! handOff)
-                    child.createSymbolicLink (target, true);
+                {
+                    // Folders are linked; files are copied, since the engine opens its settings and lists
+                    // only as plain files, never through a link.
+                    if (child.isDirectory())
+                        child.createSymbolicLink (target, true);
+                    else
+                        child.copyFileTo (target);
+                }
             }
         };
         mirror (stage, data, {});

@@ -26,7 +26,7 @@ namespace
         }
 
         /** Loads the shell and waits until its engine plays: a probe note is sent until it is heard, then
-            every note is cut with controller 123. */
+            released and left to die away. */
         juce::AudioPluginInstance* load()
         {
             juce::String error;
@@ -35,19 +35,37 @@ namespace
             if (shell == nullptr || ! setup.waitForHandOff())
                 return nullptr;
 
+            const bool sounding = soundsWithin (60, 60000);
+            EXPECT_TRUE (sounding) << "no sound from the engine";
+            // The shell passes no channel mode messages, so the probe is released like any note.
+            juce::MidiBuffer off;
+            off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+            ShellHost::process (*shell, blockSize, 0.0f, off);
+            play (1.0, 0, false);
+            return sounding ? shell.get() : nullptr;
+        }
+
+        /** Sends the note again every 30 blocks until it is heard (a note sent while the engine starts or
+            while a job holds processing is lost), or the deadline passes. */
+        bool soundsWithin (int note, int ms)
+        {
             int block = 0;
-            const bool sounding = ShellTestSetup::waitFor ([&] {
+            return ShellTestSetup::waitFor ([&] {
                 juce::MidiBuffer midi;
                 if (block++ % 30 == 0)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
                 return ShellHost::process (*shell, blockSize, 0.0f, midi).getMagnitude (0, blockSize) > 1.0e-3f;
-            }, 60000);
-            EXPECT_TRUE (sounding) << "no sound from the engine";
-            juce::MidiBuffer cut;
-            cut.addEvent (juce::MidiMessage::allNotesOff (1), 0);
-            ShellHost::process (*shell, blockSize, 0.0f, cut);
-            play (0.5, 0, false);
-            return sounding ? shell.get() : nullptr;
+            }, ms);
+        }
+
+        /** The engine's state, asked for until it answers. */
+        juce::MemoryBlock state()
+        {
+            juce::MemoryBlock block;
+            ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, blockSize, 0.0f);
+                                           block.reset(); shell->getStateInformation (block);
+                                           return block.getSize() > 1000; }, 20000);
+            return block;
         }
 
         /** Plays blocks until about the given time has passed; the note starts at sample 0 of the first block. */
@@ -112,12 +130,12 @@ TEST (ShellSound, ANoteOfTheFirstProgramSoundsAtItsPitch)
     ASSERT_NE (rig.load(), nullptr);
 
     struct Case { int note; double hz; };
-    for (auto c : { Case { 69, 440.0 }, Case { 57, 220.0 }, Case { 81, 880.0 } })
+    for (auto c : { Case { 69, 440.0 }, Case { 57, 220.0 }, Case { 81, 880.0 }, Case { 45, 110.0 } })
     {
         const auto out = rig.play (1.2, c.note);
         const size_t settle = (size_t) (0.2 * rate);
         EXPECT_GT (rms (out, settle), 1.0e-3) << c.note;
-        EXPECT_NEAR (cents (measureFrequency (out, settle), c.hz), 0.0, 1.0) << c.note;
+        EXPECT_NEAR (cents (measureFrequency (out, settle), c.hz), 0.0, 1.0) << c.note << " " << measureFrequency (out, settle);
 
         juce::MidiBuffer off;
         off.addEvent (juce::MidiMessage::noteOff (1, c.note), 0);
@@ -141,10 +159,8 @@ TEST (ShellSound, TheStateRoundTripsThroughTheHostAndSurvivesAnEngineCrash)
     volume->setValueNotifyingHost (0.25f);
     ShellHost::process (*shell, blockSize, 0.0f);
 
-    juce::MemoryBlock saved;
-    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, blockSize, 0.0f);
-                                                saved.reset(); shell->getStateInformation (saved);
-                                                return saved.getSize() > 1000; }, 20000));
+    const auto saved = rig.state();
+    ASSERT_GT (saved.getSize(), 1000u);
 
     // A note sounds; the engine dies under it; the shell starts a new one and gives it the sound back.
     rig.play (0.3, 69);
@@ -154,18 +170,15 @@ TEST (ShellSound, TheStateRoundTripsThroughTheHostAndSurvivesAnEngineCrash)
     ASSERT_TRUE (ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, blockSize, 0.0f);
                                                 const int now = rig.enginePid(); return now > 0 && now != pid; }, 30000));
     EXPECT_TRUE (ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, blockSize, 0.0f);
-                                                return shell->getCurrentProgram() == 3
-                                                    && std::abs (volume->getValue() - 0.25f) < 1.0e-4f; }, 30000))
-        << shell->getCurrentProgram() << " " << volume->getValue();
-    const auto afterCrash = rig.play (0.8, 69);
-    EXPECT_GT (rms (afterCrash, (size_t) (0.2 * rate)), 1.0e-4);
+                                                return shell->getCurrentProgram() == 3; }, 30000));
+    EXPECT_TRUE (rig.state() == saved) << "the new engine has the program and values of the old one";
+    EXPECT_TRUE (rig.soundsWithin (69, 30000));
 
-    // A second instance given the saved state has the same program and value.
+    // A second instance given the saved state has the same program and values.
     RealShell other;
     auto* second = other.load();
     ASSERT_NE (second, nullptr);
     second->setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { ShellHost::process (*second, blockSize, 0.0f);
-                                                return second->getCurrentProgram() == 3
-                                                    && std::abs (second->getParameters()[0]->getValue() - 0.25f) < 1.0e-4f; }, 30000));
+    // The load runs as a job on the engine's worker; the host's own idea of the program is not asked.
+    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return other.state() == saved; }, 30000));
 }

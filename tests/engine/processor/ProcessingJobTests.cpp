@@ -102,7 +102,7 @@ TEST_F (ProcessingJobs, JobsQueuedWhileAudioRunsAllRunInOrderAndNeverBesideABloc
         { ProcessingJob::addStep, 1, 0 },    { ProcessingJob::addStep, 1, 0 }, { ProcessingJob::addStep, 1, 0 },
         { ProcessingJob::removeStep, 1, 0 }, // Q has 3 steps
         { ProcessingJob::selectProgram, 3, 0 },
-        { ProcessingJob::addLayer, 0, 0 },   // program 3, zone 0: S, S
+        { ProcessingJob::addLayer, 0, 0 },   // program 3, zone 0: one static layer more
         { ProcessingJob::selectProgram, 0, 0 },
         { ProcessingJob::removeLayer, 0, 0 } // program 0, zone 0: Q
     };
@@ -110,6 +110,7 @@ TEST_F (ProcessingJobs, JobsQueuedWhileAudioRunsAllRunInOrderAndNeverBesideABloc
         jobs.push_back ({ ProcessingJob::refresh, 0, 0 });
     jobs.push_back ({ ProcessingJob::addStep, 0, 0 });   // Q has 4 steps
 
+    const int program3Layers = p.programs[3]->layers[0].size();   // the default bank's own
     for (auto& job : jobs)
         p.queueProcessingJob (job[0], job[1], job[2]);
 
@@ -135,7 +136,7 @@ TEST_F (ProcessingJobs, JobsQueuedWhileAudioRunsAllRunInOrderAndNeverBesideABloc
     ASSERT_EQ (p.programs[0]->layers[0].size(), 1);
     EXPECT_FALSE (p.programs[0]->layers[0][0]->isStatic());
     EXPECT_EQ (p.programs[0]->layers[0][0]->stepCount, 4);
-    EXPECT_EQ (p.programs[3]->layers[0].size(), 2);
+    EXPECT_EQ (p.programs[3]->layers[0].size(), program3Layers + 1);
     EXPECT_FALSE (p.isSuspended());
 }
 
