@@ -14,75 +14,103 @@ namespace
     }
 }
 
-void VoiceRendererKernels::renderAvx (VoiceRenderer& r, const RenderArgs& args) noexcept
+namespace
 {
-    const __m256 half = _mm256_set1_ps (0.5f), two = _mm256_set1_ps (2.0f);
-    const __m256 twoAndHalf = _mm256_set1_ps (2.5f), oneAndHalf = _mm256_set1_ps (1.5f);
-    const __m256 cycle = _mm256_set1_ps (VoiceRenderer::cycleLength);
-    const __m256 glideCoefficient = _mm256_set1_ps (args.glideCoefficient);
-
-    for (int i = 0; i < args.laneCount; i += 8)
+    /** Renders G groups of eight lanes from firstLane. The groups run side by side inside the sub-sample loop:
+        each group's phase is one long chain of dependent additions, and several chains in flight keep the
+        processor busy where one alone would leave it waiting on each addition. */
+    template <int G>
+    void renderGroups (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args, int firstLane) noexcept
     {
-        __m256 increment = _mm256_load_ps (r.currentIncrement + i);
-        if (args.glide)
-        {
-            const __m256 target = _mm256_load_ps (r.targetIncrement + i);
-            increment = _mm256_add_ps (increment, _mm256_mul_ps (_mm256_sub_ps (target, increment), glideCoefficient));
-            _mm256_store_ps (r.currentIncrement + i, increment);
-        }
+        const __m256 half = _mm256_set1_ps (0.5f), two = _mm256_set1_ps (2.0f);
+        const __m256 twoAndHalf = _mm256_set1_ps (2.5f), oneAndHalf = _mm256_set1_ps (1.5f);
+        const __m256 cycle = _mm256_set1_ps (VoiceRenderer::cycleLength);
+        const __m256 glideCoefficient = _mm256_set1_ps (args.glideCoefficient);
 
-        const float* const* w = r.wave + i;
-        const __m256 voiceGain = _mm256_load_ps (r.voiceGain + i);
-        const __m256 crossfadeGain = _mm256_load_ps (r.crossfadeGain + i);
-        const __m256 leftGain = _mm256_load_ps (r.leftGain + i);
-        const __m256 rightGain = _mm256_load_ps (r.rightGain + i);
-        __m256 phase = _mm256_load_ps (r.phase + i);
-        __m256 carry = _mm256_load_ps (r.phaseCarry + i);
+        __m256 increment[G], gainLeft[G], gainRight[G], crossfadeGain[G], phase[G], carry[G];
+        for (int g = 0; g < G; ++g)
+        {
+            const int i = firstLane + 8 * g;
+            increment[g] = _mm256_load_ps (r.currentIncrement + i);
+            if (args.glide)
+            {
+                const __m256 target = _mm256_load_ps (r.targetIncrement + i);
+                increment[g] = _mm256_add_ps (increment[g], _mm256_mul_ps (_mm256_sub_ps (target, increment[g]), glideCoefficient));
+                _mm256_store_ps (r.currentIncrement + i, increment[g]);
+            }
+            crossfadeGain[g] = _mm256_load_ps (r.crossfadeGain + i);
+            // value × voice gain × crossfade gain, then × the pan gain, in the reference's order.
+            gainLeft[g] = _mm256_load_ps (r.leftGain + i);
+            gainRight[g] = _mm256_load_ps (r.rightGain + i);
+            phase[g] = _mm256_load_ps (r.phase + i);
+            carry[g] = _mm256_load_ps (r.phaseCarry + i);
+        }
 
         for (int t = 0; t < args.oversampling; ++t)
         {
-            const __m256i rounded = _mm256_cvtps_epi32 (phase);
-            alignas (32) int n[8];
-            _mm256_store_si256 ((__m256i*) n, rounded);
-            const __m256 f = _mm256_sub_ps (phase, _mm256_cvtepi32_ps (rounded));
+            for (int g = 0; g < G; ++g)
+            {
+                const int i = firstLane + 8 * g;
+                const float* const* w = r.wave + i;
+                const __m256i rounded = _mm256_cvtps_epi32 (phase[g]);
+                alignas (32) int n[8];
+                _mm256_store_si256 ((__m256i*) n, rounded);
+                const __m256 f = _mm256_sub_ps (phase[g], _mm256_cvtepi32_ps (rounded));
 
-            // Gather each lane's four neighbours and transpose within each half.
-            const __m256 r0 = neighbours (w[0] + n[0], w[4] + n[4]);
-            const __m256 r1 = neighbours (w[1] + n[1], w[5] + n[5]);
-            const __m256 r2 = neighbours (w[2] + n[2], w[6] + n[6]);
-            const __m256 r3 = neighbours (w[3] + n[3], w[7] + n[7]);
-            const __m256 t0 = _mm256_unpacklo_ps (r0, r1);
-            const __m256 t1 = _mm256_unpackhi_ps (r0, r1);
-            const __m256 t2 = _mm256_unpacklo_ps (r2, r3);
-            const __m256 t3 = _mm256_unpackhi_ps (r2, r3);
-            const __m256 y0 = _mm256_shuffle_ps (t0, t2, 0x44);
-            const __m256 y1 = _mm256_shuffle_ps (t0, t2, 0xee);
-            const __m256 y2 = _mm256_shuffle_ps (t1, t3, 0x44);
-            const __m256 y3 = _mm256_shuffle_ps (t1, t3, 0xee);
+                // Gather each lane's four neighbours and transpose within each half.
+                const __m256 r0 = neighbours (w[0] + n[0], w[4] + n[4]);
+                const __m256 r1 = neighbours (w[1] + n[1], w[5] + n[5]);
+                const __m256 r2 = neighbours (w[2] + n[2], w[6] + n[6]);
+                const __m256 r3 = neighbours (w[3] + n[3], w[7] + n[7]);
+                const __m256 t0 = _mm256_unpacklo_ps (r0, r1);
+                const __m256 t1 = _mm256_unpackhi_ps (r0, r1);
+                const __m256 t2 = _mm256_unpacklo_ps (r2, r3);
+                const __m256 t3 = _mm256_unpackhi_ps (r2, r3);
+                const __m256 y0 = _mm256_shuffle_ps (t0, t2, 0x44);
+                const __m256 y1 = _mm256_shuffle_ps (t0, t2, 0xee);
+                const __m256 y2 = _mm256_shuffle_ps (t1, t3, 0x44);
+                const __m256 y3 = _mm256_shuffle_ps (t1, t3, 0xee);
 
-            const __m256 c1 = _mm256_mul_ps (half, _mm256_sub_ps (y2, y0));
-            const __m256 c2 = _mm256_fnmadd_ps (half, y3, _mm256_fmadd_ps (two, y2, _mm256_fnmadd_ps (twoAndHalf, y1, y0)));
-            const __m256 c3 = _mm256_fmadd_ps (oneAndHalf, _mm256_sub_ps (y1, y2), _mm256_mul_ps (half, _mm256_sub_ps (y3, y0)));
-            const __m256 value = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (c3, f, c2), f, c1), f, y1);
+                const __m256 c1 = _mm256_mul_ps (half, _mm256_sub_ps (y2, y0));
+                const __m256 c2 = _mm256_fnmadd_ps (half, y3, _mm256_fmadd_ps (two, y2, _mm256_fnmadd_ps (twoAndHalf, y1, y0)));
+                const __m256 c3 = _mm256_fmadd_ps (oneAndHalf, _mm256_sub_ps (y1, y2), _mm256_mul_ps (half, _mm256_sub_ps (y3, y0)));
+                const __m256 value = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (c3, f, c2), f, c1), f, y1);
 
-            const __m256 s = _mm256_mul_ps (_mm256_mul_ps (value, voiceGain), crossfadeGain);
-            _mm256_store_ps (r.subLeft[t] + i, _mm256_mul_ps (s, leftGain));
-            _mm256_store_ps (r.subRight[t] + i, _mm256_mul_ps (s, rightGain));
+                const __m256 s = _mm256_mul_ps (_mm256_mul_ps (value, _mm256_load_ps (r.voiceGain + i)), crossfadeGain[g]);
+                _mm256_store_ps (r.subLeft[t] + i, _mm256_mul_ps (s, gainLeft[g]));
+                _mm256_store_ps (r.subRight[t] + i, _mm256_mul_ps (s, gainRight[g]));
 
-            const __m256 step = _mm256_sub_ps (increment, carry);
-            const __m256 next = _mm256_add_ps (phase, step);
-            carry = _mm256_sub_ps (_mm256_sub_ps (next, phase), step);
-            phase = _mm256_sub_ps (next, _mm256_and_ps (_mm256_cmp_ps (next, cycle, _CMP_GE_OQ), cycle));
+                const __m256 step = _mm256_sub_ps (increment[g], carry[g]);
+                const __m256 next = _mm256_add_ps (phase[g], step);
+                carry[g] = _mm256_sub_ps (_mm256_sub_ps (next, phase[g]), step);
+                phase[g] = _mm256_sub_ps (next, _mm256_and_ps (_mm256_cmp_ps (next, cycle, _CMP_GE_OQ), cycle));
+            }
         }
 
-        _mm256_store_ps (r.phase + i, phase);
-        _mm256_store_ps (r.phaseCarry + i, carry);
-
-        if (r.crossfadeActive)
+        for (int g = 0; g < G; ++g)
         {
-            const __m256 g = _mm256_add_ps (crossfadeGain, _mm256_load_ps (r.crossfadeStep + i));
-            _mm256_store_ps (r.crossfadeGain + i, _mm256_min_ps (_mm256_max_ps (g, _mm256_setzero_ps()), _mm256_set1_ps (1.0f)));
+            const int i = firstLane + 8 * g;
+            _mm256_store_ps (r.phase + i, phase[g]);
+            _mm256_store_ps (r.phaseCarry + i, carry[g]);
+            if (r.crossfadeActive)
+            {
+                const __m256 c = _mm256_add_ps (crossfadeGain[g], _mm256_load_ps (r.crossfadeStep + i));
+                _mm256_store_ps (r.crossfadeGain + i, _mm256_min_ps (_mm256_max_ps (c, _mm256_setzero_ps()), _mm256_set1_ps (1.0f)));
+            }
         }
+    }
+}
+
+void VoiceRendererKernels::renderAvx (VoiceRenderer& r, const RenderArgs& args) noexcept
+{
+    // At most 32 lanes: four groups of eight.
+    switch (args.laneCount / 8)
+    {
+        case 1: renderGroups<1> (r, args, 0); break;
+        case 2: renderGroups<2> (r, args, 0); break;
+        case 3: renderGroups<3> (r, args, 0); break;
+        case 4: renderGroups<4> (r, args, 0); break;
+        default: break;
     }
 }
 

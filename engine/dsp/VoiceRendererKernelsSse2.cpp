@@ -3,71 +3,94 @@
 
 #include <emmintrin.h>
 
-void VoiceRendererKernels::renderSse2 (VoiceRenderer& r, const RenderArgs& args) noexcept
+namespace
 {
-    const __m128 half = _mm_set1_ps (0.5f), two = _mm_set1_ps (2.0f);
-    const __m128 twoAndHalf = _mm_set1_ps (2.5f), oneAndHalf = _mm_set1_ps (1.5f);
-    const __m128 cycle = _mm_set1_ps (VoiceRenderer::cycleLength);
-    const __m128 glideCoefficient = _mm_set1_ps (args.glideCoefficient);
-
-    for (int i = 0; i < args.laneCount; i += 4)
+    /** Renders G groups of four lanes from firstLane, side by side inside the sub-sample loop: each group's
+        phase is a chain of dependent additions, and several chains in flight keep the processor busy. */
+    template <int G>
+    void renderGroups (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args, int firstLane) noexcept
     {
-        __m128 increment = _mm_load_ps (r.currentIncrement + i);
-        if (args.glide)
-        {
-            const __m128 target = _mm_load_ps (r.targetIncrement + i);
-            increment = _mm_add_ps (increment, _mm_mul_ps (_mm_sub_ps (target, increment), glideCoefficient));
-            _mm_store_ps (r.currentIncrement + i, increment);
-        }
+        const __m128 half = _mm_set1_ps (0.5f), two = _mm_set1_ps (2.0f);
+        const __m128 twoAndHalf = _mm_set1_ps (2.5f), oneAndHalf = _mm_set1_ps (1.5f);
+        const __m128 cycle = _mm_set1_ps (VoiceRenderer::cycleLength);
+        const __m128 glideCoefficient = _mm_set1_ps (args.glideCoefficient);
 
-        const float* w0 = r.wave[i];
-        const float* w1 = r.wave[i + 1];
-        const float* w2 = r.wave[i + 2];
-        const float* w3 = r.wave[i + 3];
-        const __m128 voiceGain = _mm_load_ps (r.voiceGain + i);
-        const __m128 crossfadeGain = _mm_load_ps (r.crossfadeGain + i);
-        const __m128 leftGain = _mm_load_ps (r.leftGain + i);
-        const __m128 rightGain = _mm_load_ps (r.rightGain + i);
-        __m128 phase = _mm_load_ps (r.phase + i);
-        __m128 carry = _mm_load_ps (r.phaseCarry + i);
+        __m128 increment[G], crossfadeGain[G], phase[G], carry[G];
+        for (int g = 0; g < G; ++g)
+        {
+            const int i = firstLane + 4 * g;
+            increment[g] = _mm_load_ps (r.currentIncrement + i);
+            if (args.glide)
+            {
+                const __m128 target = _mm_load_ps (r.targetIncrement + i);
+                increment[g] = _mm_add_ps (increment[g], _mm_mul_ps (_mm_sub_ps (target, increment[g]), glideCoefficient));
+                _mm_store_ps (r.currentIncrement + i, increment[g]);
+            }
+            crossfadeGain[g] = _mm_load_ps (r.crossfadeGain + i);
+            phase[g] = _mm_load_ps (r.phase + i);
+            carry[g] = _mm_load_ps (r.phaseCarry + i);
+        }
 
         for (int t = 0; t < args.oversampling; ++t)
         {
-            const __m128i rounded = _mm_cvtps_epi32 (phase);
-            alignas (16) int n[4];
-            _mm_store_si128 ((__m128i*) n, rounded);
-            const __m128 f = _mm_sub_ps (phase, _mm_cvtepi32_ps (rounded));
+            for (int g = 0; g < G; ++g)
+            {
+                const int i = firstLane + 4 * g;
+                const __m128i rounded = _mm_cvtps_epi32 (phase[g]);
+                alignas (16) int n[4];
+                _mm_store_si128 ((__m128i*) n, rounded);
+                const __m128 f = _mm_sub_ps (phase[g], _mm_cvtepi32_ps (rounded));
 
-            // Each lane's four neighbours, then transposed so every vector holds one neighbour of four lanes.
-            __m128 y0 = _mm_loadu_ps (w0 + n[0]);
-            __m128 y1 = _mm_loadu_ps (w1 + n[1]);
-            __m128 y2 = _mm_loadu_ps (w2 + n[2]);
-            __m128 y3 = _mm_loadu_ps (w3 + n[3]);
-            _MM_TRANSPOSE4_PS (y0, y1, y2, y3);
+                // Each lane's four neighbours, then transposed so every vector holds one neighbour of four lanes.
+                __m128 y0 = _mm_loadu_ps (r.wave[i] + n[0]);
+                __m128 y1 = _mm_loadu_ps (r.wave[i + 1] + n[1]);
+                __m128 y2 = _mm_loadu_ps (r.wave[i + 2] + n[2]);
+                __m128 y3 = _mm_loadu_ps (r.wave[i + 3] + n[3]);
+                _MM_TRANSPOSE4_PS (y0, y1, y2, y3);
 
-            const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y2, y0));
-            const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (y0, _mm_mul_ps (twoAndHalf, y1)), _mm_mul_ps (two, y2)),
-                                          _mm_mul_ps (half, y3));
-            const __m128 c3 = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y3, y0)), _mm_mul_ps (oneAndHalf, _mm_sub_ps (y1, y2)));
-            const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, f), c2), f), c1), f), y1);
+                const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y2, y0));
+                const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (y0, _mm_mul_ps (twoAndHalf, y1)), _mm_mul_ps (two, y2)),
+                                              _mm_mul_ps (half, y3));
+                const __m128 c3 = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y3, y0)), _mm_mul_ps (oneAndHalf, _mm_sub_ps (y1, y2)));
+                const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, f), c2), f), c1), f), y1);
 
-            const __m128 s = _mm_mul_ps (_mm_mul_ps (value, voiceGain), crossfadeGain);
-            _mm_store_ps (r.subLeft[t] + i, _mm_mul_ps (s, leftGain));
-            _mm_store_ps (r.subRight[t] + i, _mm_mul_ps (s, rightGain));
+                const __m128 s = _mm_mul_ps (_mm_mul_ps (value, _mm_load_ps (r.voiceGain + i)), crossfadeGain[g]);
+                _mm_store_ps (r.subLeft[t] + i, _mm_mul_ps (s, _mm_load_ps (r.leftGain + i)));
+                _mm_store_ps (r.subRight[t] + i, _mm_mul_ps (s, _mm_load_ps (r.rightGain + i)));
 
-            const __m128 step = _mm_sub_ps (increment, carry);
-            const __m128 next = _mm_add_ps (phase, step);
-            carry = _mm_sub_ps (_mm_sub_ps (next, phase), step);
-            phase = _mm_sub_ps (next, _mm_and_ps (_mm_cmpge_ps (next, cycle), cycle));
+                const __m128 step = _mm_sub_ps (increment[g], carry[g]);
+                const __m128 next = _mm_add_ps (phase[g], step);
+                carry[g] = _mm_sub_ps (_mm_sub_ps (next, phase[g]), step);
+                phase[g] = _mm_sub_ps (next, _mm_and_ps (_mm_cmpge_ps (next, cycle), cycle));
+            }
         }
 
-        _mm_store_ps (r.phase + i, phase);
-        _mm_store_ps (r.phaseCarry + i, carry);
-
-        if (r.crossfadeActive)
+        for (int g = 0; g < G; ++g)
         {
-            const __m128 g = _mm_add_ps (crossfadeGain, _mm_load_ps (r.crossfadeStep + i));
-            _mm_store_ps (r.crossfadeGain + i, _mm_min_ps (_mm_max_ps (g, _mm_setzero_ps()), _mm_set1_ps (1.0f)));
+            const int i = firstLane + 4 * g;
+            _mm_store_ps (r.phase + i, phase[g]);
+            _mm_store_ps (r.phaseCarry + i, carry[g]);
+            if (r.crossfadeActive)
+            {
+                const __m128 c = _mm_add_ps (crossfadeGain[g], _mm_load_ps (r.crossfadeStep + i));
+                _mm_store_ps (r.crossfadeGain + i, _mm_min_ps (_mm_max_ps (c, _mm_setzero_ps()), _mm_set1_ps (1.0f)));
+            }
+        }
+    }
+}
+
+void VoiceRendererKernels::renderSse2 (VoiceRenderer& r, const RenderArgs& args) noexcept
+{
+    // Up to eight groups of four lanes, taken four groups at a time.
+    for (int first = 0; first < args.laneCount; first += 16)
+    {
+        switch ((args.laneCount - first) >= 16 ? 4 : (args.laneCount - first) / 4)
+        {
+            case 1: renderGroups<1> (r, args, first); break;
+            case 2: renderGroups<2> (r, args, first); break;
+            case 3: renderGroups<3> (r, args, first); break;
+            case 4: renderGroups<4> (r, args, first); break;
+            default: break;
         }
     }
 }
