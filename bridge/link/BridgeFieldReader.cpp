@@ -26,10 +26,19 @@ bool BridgeFieldReader::readFloat64 (double& v, int t)  { return readDecoded (*t
 
 bool BridgeFieldReader::FromChannel::readField (void* dest, size_t numBytes, int timeOutMs)
 {
-    return numBytes == 0 || channel.readAll (dest, numBytes, timeOutMs);
+    if (numBytes == 0)
+        return true;
+    const auto result = channel.read (dest, numBytes, timeOutMs);
+    broken = broken || result == EngineChannel::Result::failed;
+    return result == EngineChannel::Result::ok;
 }
 
 bool BridgeFieldReader::FromMemory::readField (void* dest, size_t numBytes, int)
 {
     return reader.readBytes (dest, numBytes);
+}
+
+bool BridgeFieldReader::FromMemory::isBroken() const noexcept
+{
+    return reader.hasFailed();
 }

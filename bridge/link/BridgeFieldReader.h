@@ -18,6 +18,10 @@ public:
         of them). */
     virtual bool readField (void* dest, size_t numBytes, int timeOutMs) = 0;
 
+    /** True once a read failed for another reason than nothing arriving in time (the peer has gone, a field
+        came in part): waiting longer cannot help. */
+    virtual bool isBroken() const noexcept = 0;
+
     bool readUint8 (uint8_t&, int timeOutMs);
     bool readInt16 (int16_t&, int timeOutMs);
     bool readInt32 (int32_t&, int timeOutMs);
@@ -36,9 +40,11 @@ class BridgeFieldReader::FromChannel final : public BridgeFieldReader
 public:
     explicit FromChannel (EngineChannel& c) noexcept : channel (c) {}
     bool readField (void* dest, size_t numBytes, int timeOutMs) override;
+    bool isBroken() const noexcept override   { return broken; }
 
 private:
     EngineChannel& channel;
+    bool broken = false;
 };
 
 class BridgeFieldReader::FromMemory final : public BridgeFieldReader
@@ -46,6 +52,7 @@ class BridgeFieldReader::FromMemory final : public BridgeFieldReader
 public:
     explicit FromMemory (LinkReader& r) noexcept : reader (r) {}
     bool readField (void* dest, size_t numBytes, int timeOutMs) override;
+    bool isBroken() const noexcept override;
 
 private:
     LinkReader& reader;

@@ -95,7 +95,7 @@ bool BridgeHandshake::receive (BridgeFieldReader& fields, const std::function<bo
     {
         if (fields.readUint8 (capabilityFlags, t))
             break;
-        if (deadline.remainingMs() == 0 || (keepWaiting && ! keepWaiting()))
+        if (fields.isBroken() || deadline.remainingMs() == 0 || (keepWaiting && ! keepWaiting()))
             return false;
     }
 
