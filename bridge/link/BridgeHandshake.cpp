@@ -1,9 +1,9 @@
 #include "BridgeHandshake.h"
 #include "BridgeFieldReader.h"
+#include "BridgeNameTexts.h"
 #include "BridgeProtocol.h"
 #include "BridgeZlib.h"
 #include "LinkBytes.h"
-#include "LinkText.h"
 #include "MMonotonicClock.h"
 
 namespace
@@ -20,15 +20,15 @@ bool BridgeHandshake::producesMidi() const noexcept  { return (capabilityFlags &
 juce::MemoryBlock BridgeHandshake::makeNameBlock (const juce::StringArray& names, const juce::StringArray& labels,
                                                   const juce::StringArray& programs, int numParams, int numProgs)
 {
-    juce::MemoryOutputStream texts;
+    juce::StringArray texts;
     for (int i = 0; i < numParams; ++i)
     {
-        texts.writeString (textAt (names, i));
-        texts.writeString (textAt (labels, i));
+        texts.add (textAt (names, i));
+        texts.add (textAt (labels, i));
     }
     for (int i = 0; i < numProgs; ++i)
-        texts.writeString (textAt (programs, i));
-    return BridgeZlib::deflate (texts.getData(), texts.getDataSize());
+        texts.add (textAt (programs, i));
+    return BridgeNameTexts::pack (texts);
 }
 
 void BridgeHandshake::write (LinkWriter& w) const
@@ -49,39 +49,22 @@ bool BridgeHandshake::readNameBlock (const void* data, size_t size)
     parameterLabels.clear();
     programNames.clear();
 
-    juce::MemoryBlock texts;
-    if (! BridgeZlib::inflate (data, size, BridgeProtocol::maxNameBlockBytes, texts))
+    juce::MemoryBlock inflated;
+    if (! BridgeZlib::inflate (data, size, BridgeProtocol::maxNameBlockBytes, inflated))
         return false;
 
-    const auto* p = static_cast<const char*> (texts.getData());
-    const size_t end = texts.getSize();
-    size_t pos = 0;
-    // Each text ends at a 0 byte; the last may also end with the block.
-    auto next = [&] (juce::String& text)
-    {
-        if (pos >= end)
-            return false;
-        size_t stop = pos;
-        while (stop < end && p[stop] != 0)
-            ++stop;
-        text = LinkText::fromUtf8 (p + pos, stop - pos);
-        pos = stop + 1;
-        return true;
-    };
+    const int wanted = 2 * numParameters + numPrograms;
+    const auto texts = BridgeNameTexts::split (inflated.getData(), inflated.getSize(), wanted);
+    if (texts.size() < wanted)
+        return false;
 
-    juce::String text;
     for (int i = 0; i < numParameters; ++i)
     {
-        if (! next (text)) return false;
-        parameterNames.add (text);
-        if (! next (text)) return false;
-        parameterLabels.add (text);
+        parameterNames.add (texts[2 * i]);
+        parameterLabels.add (texts[2 * i + 1]);
     }
     for (int i = 0; i < numPrograms; ++i)
-    {
-        if (! next (text)) return false;
-        programNames.add (text);
-    }
+        programNames.add (texts[2 * numParameters + i]);
     return true;
 }
 
