@@ -1,0 +1,14 @@
+// The plug-ins the bridge tests host: a reverb of our own (VST2) and the rate probe (VST3).
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace BridgeTestPlugins
+{
+    inline juce::String reverbPath()   { return MIRVO_STAGE_DIR "/Shared/VST Plugins 64/Aero Hall Lite.so"; }
+    constexpr int reverbUid = ('M' << 24) | ('#' << 16) | ('R' << 8) | '2';
+
+    inline juce::String probePath()    { return MIRVO_RATE_PROBE_VST3; }
+    /** The probe's output level at a rate (its output is the prepared rate / 1e6). */
+    inline float probeLevel (double rate)   { return (float) (rate / 1.0e6); }
+}
