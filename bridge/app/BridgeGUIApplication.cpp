@@ -4,7 +4,7 @@
 
 namespace
 {
-    constexpr int firstTickMs = 500, tickMs = 25, afterStateFactorMs = 600;
+    constexpr int firstTickMs = 500;
 }
 
 BridgeGUIApplication::BridgeGUIApplication()
@@ -137,21 +137,12 @@ void BridgeGUIApplication::timerCallback()
     if (session.openEditorRequest.exchange (false))
         openWindow();
 
-    const double requested = session.requestedFactor.load();
-    if (requested != session.host.getOversamplingFactor())
+    if (session.oversampling.reloadDue())
     {
         closeWindow();
-        session.host.reloadAtFactor (requested);
+        session.host.reloadAtFactor (session.oversampling.applyRequested());
         session.openEditorRequest = true;
     }
 
-    const double fromState = session.stateFactor.exchange (0.0);
-    if (fromState != 0.0)
-    {
-        session.requestedFactor = fromState;
-        startTimer (afterStateFactorMs);
-        return;
-    }
-
-    startTimer (tickMs);
+    startTimer (session.oversampling.finishTick());
 }

@@ -3,7 +3,7 @@
 
 namespace
 {
-    constexpr double menuFactors[] = { 1.0, 2.0, 4.0, 6.0, 8.0, 12.0 };
+    constexpr auto menuFactors = OversampleSettings::menuFactors;
     const char* const menuFactorTexts[] = { "Off", "2 Times", "4 Times", "6 Times", "8 Times", "12 Times" };
 
     enum ItemId
@@ -87,7 +87,7 @@ juce::PopupMenu BridgeMenuModel::getMenuForIndex (int topLevelMenuIndex, const j
         case oversampleMenu:
         {
             const double factor = session.host.getOversamplingFactor();
-            for (int i = 0; i < (int) std::size (menuFactors); ++i)
+            for (int i = 0; i < (int) menuFactors.size(); ++i)
                 menu.addItem (i + 1, menuFactorTexts[i], true, factor == menuFactors[i]);
             break;
         }
@@ -163,8 +163,8 @@ void BridgeMenuModel::menuItemSelected (int id, int topLevelMenuIndex)
             break;
 
         case oversampleMenu:
-            if (juce::isPositiveAndBelow (id - 1, (int) std::size (menuFactors)))
-                session.requestedFactor = menuFactors[id - 1];
+            if (juce::isPositiveAndBelow (id - 1, (int) menuFactors.size()))
+                session.oversampling.request (menuFactors[id - 1]);
             break;
 
         case programMenu:

@@ -1,6 +1,8 @@
 #include "BridgePluginHost.h"
 #include "MUserMessages.h"
 
+#include <optional>
+
 namespace
 {
     /** The block size a freshly loaded plug-in is prepared with, before the engine's first 'N'. */
@@ -97,10 +99,18 @@ bool BridgePluginHost::load (const juce::String& path)
     if (playHead != nullptr)
         created->setPlayHead (playHead);
 
+    std::optional<juce::MessageManagerLock> messageLock;
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        messageLock.emplace (juce::Thread::getCurrentThread());
+        if (! messageLock->lockWasGained())
+            return false;   // the program is ending
+    }
+
     const juce::ScopedLock sl (pluginLock);
     plugin = std::move (created);
-    const auto rate = sampleRate.load() * oversamplingFactor.load();
-    prepareLocked (rate, juce::jmax (loadBlockSize, (int) blockSize.load()) * (int) oversamplingFactor.load());
+    const auto factor = oversamplingFactor.load();
+    prepareLocked (sampleRate.load() * factor, juce::jmax (loadBlockSize, (int) blockSize.load()) * (int) factor);
 
     if (listener != nullptr)
         plugin->addListener (listener);
@@ -130,6 +140,19 @@ void BridgePluginHost::unload()
 
 bool BridgePluginHost::withPlugin (const std::function<void (juce::AudioPluginInstance&)>& f)
 {
+    std::optional<juce::MessageManagerLock> messageLock;
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        messageLock.emplace (juce::Thread::getCurrentThread());
+        if (! messageLock->lockWasGained())
+            return false;
+    }
+
+    return withPluginForAudio (f);
+}
+
+bool BridgePluginHost::withPluginForAudio (const std::function<void (juce::AudioPluginInstance&)>& f)
+{
     const juce::ScopedLock sl (pluginLock);
     if (! loaded || plugin == nullptr)
         return false;
@@ -141,7 +164,6 @@ bool BridgePluginHost::withPlugin (const std::function<void (juce::AudioPluginIn
 void BridgePluginHost::prepareLocked (double rate, int newBlockSize)
 {
     newBlockSize = juce::jmax (1, newBlockSize);
-    plugin->setRateAndBufferSizeDetails (rate, newBlockSize);
     plugin->prepareToPlay (rate, newBlockSize);
     preparedBlockSize = newBlockSize;
 }
@@ -154,9 +176,11 @@ void BridgePluginHost::prepare (double hostSampleRate, juce::int64 newBlockSize)
     sampleRate = hostSampleRate;
     blockSize = juce::jlimit ((juce::int64) 1, (juce::int64) 1 << 20, (juce::int64) (int32_t) newBlockSize);
 
-    const juce::ScopedLock sl (pluginLock);
-    if (loaded && plugin != nullptr)
-        prepareLocked (hostSampleRate * oversamplingFactor.load(), (int) blockSize.load() * (int) oversamplingFactor.load());
+    withPlugin ([&] (juce::AudioPluginInstance&)
+    {
+        const auto factor = oversamplingFactor.load();
+        prepareLocked (hostSampleRate * factor, (int) blockSize.load() * (int) factor);
+    });
 }
 
 int BridgePluginHost::workChannels (int blockChannels) const
@@ -166,25 +190,25 @@ int BridgePluginHost::workChannels (int blockChannels) const
 
 void BridgePluginHost::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const int numSamples = buffer.getNumSamples();
+    auto longest = [&] { return (int) (numSamples * juce::jmax (1.0, oversamplingFactor.load())); };
+
+    // Outside the host's lock: preparing takes the message-manager lock first.
+    if (loaded && longest() > preparedBlockSize)
+        prepare (sampleRate.load(), juce::jmax ((juce::int64) numSamples, blockSize.load()));
+
     const juce::ScopedLock sl (pluginLock);
-    if (! loaded || plugin == nullptr)
+    if (! loaded || plugin == nullptr || longest() > preparedBlockSize)
         return;
 
     const double factor = oversamplingFactor.load();
-    const int numSamples = buffer.getNumSamples();
-    const int bigSamples = (int) (numSamples * juce::jmax (1.0, factor));
-
-    // A block longer than announced would overrun what the plug-in set up for.
-    if (bigSamples > preparedBlockSize)
-        prepareLocked (sampleRate.load() * factor, bigSamples);
 
     const int channels = workChannels (buffer.getNumChannels());
 
-    if (factor > 1.0)
-    {
-        processOversampled (buffer, midi, channels);
+    if (factor > 1.0 && oversampler.process (buffer, buffer.getNumChannels(), midi, factor, sampleRate.load(), channels,
+                                             [this] (juce::AudioBuffer<float>& big, juce::MidiBuffer& bigMidi)
+                                             { plugin->processBlock (big, bigMidi); }))
         return;
-    }
 
     if (channels == buffer.getNumChannels())
     {

@@ -1,6 +1,8 @@
 // BridgePluginHost: the one plug-in the bridge program hosts, its loading, rate and oversampling.
 #pragma once
 
+#include "BlockOversampler.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -8,8 +10,11 @@
 
 /** Loads and holds the hosted plug-in and serialises every call into it: the stream, command and message
     threads and the file dialogs all call the plug-in, and a reload deletes it, so each call takes the host's
-    lock (withPlugin). The plug-in is created without the lock held, since the framework may create it on
-    the message thread while the caller waits. */
+    lock. The framework's VST3 hosting takes the message-manager lock inside many calls (state, texts,
+    prepare), so off the message thread withPlugin takes that lock first: every thread then takes the two in
+    the same order. Only the audio path (withPluginForAudio, process) skips it, and it never calls what needs
+    it. The plug-in is created without either lock held, since the framework creates it on the message
+    thread while the caller waits. */
 class BridgePluginHost
 {
 public:
@@ -31,8 +36,11 @@ public:
 
     bool isLoaded() const noexcept   { return loaded.load(); }
 
-    /** Runs f with the plug-in under the host's lock; returns false (f not run) when none is loaded. */
+    /** Runs f with the plug-in under the host's lock (and, off the message thread, the message-manager
+        lock); returns false (f not run) when none is loaded or the calling thread is told to exit. */
     bool withPlugin (const std::function<void (juce::AudioPluginInstance&)>& f);
+    /** The stream thread's form: the host's lock alone, for parameter values. */
+    bool withPluginForAudio (const std::function<void (juce::AudioPluginInstance&)>& f);
 
     /** The lock every call into the plug-in takes (for what must happen while no other thread is inside it,
         even during a reload). */
@@ -43,8 +51,9 @@ public:
     double getSampleRate() const noexcept   { return sampleRate.load(); }
 
     /** Processes one block (stream thread): with a factor above 1 through the oversampler, otherwise
-        straight; a work buffer of the plug-in's own channel count when it has more than the block. Nothing
-        loaded: the audio goes back as it came. */
+        straight; a work buffer of the plug-in's own channel count when it has more than the block. A block
+        longer than the plug-in was prepared for prepares it again first (a plug-in writes past buffers
+        sized for its announced block). Nothing loaded: the audio goes back as it came. */
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
     /** The factor in use (1 = off). */
@@ -60,7 +69,6 @@ public:
 private:
     std::unique_ptr<juce::AudioPluginInstance> create (const juce::String& path, juce::String& error);
     void prepareLocked (double rate, int blockSize);
-    void processOversampled (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int channels);
     int workChannels (int blockChannels) const;
 
     juce::AudioPluginFormatManager formatManager;
@@ -75,12 +83,13 @@ private:
     juce::AudioProcessorListener* listener = nullptr;
     std::atomic<double> sampleRate { 44100.0 }, oversamplingFactor { 1.0 };
     std::atomic<juce::int64> blockSize { 128 };
-    int preparedBlockSize = 0;
+    std::atomic<int> preparedBlockSize { 0 };
 
     juce::String lastPath, loadError;
     mutable juce::CriticalSection textLock;
 
     juce::AudioBuffer<float> work;
+    BlockOversampler oversampler;
 
     JUCE_DECLARE_NON_COPYABLE (BridgePluginHost)
 };

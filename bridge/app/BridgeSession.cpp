@@ -68,11 +68,3 @@ void BridgeSession::saveFxFile (bool bank)
                     host.withPlugin ([&] (juce::AudioPluginInstance& p) { BridgeFxFiles::save (p, file, bank); });
                 });
 }
-
-bool BridgeSession::isOfferedFactor (double factor)
-{
-    for (double f : { 1.0, 2.0, 4.0, 6.0, 8.0, 12.0 })
-        if (factor == f)
-            return true;
-    return false;
-}

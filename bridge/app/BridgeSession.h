@@ -6,6 +6,7 @@
 #include "BridgePlayHead.h"
 #include "BridgePluginHost.h"
 #include "MidiLearn.h"
+#include "OversampleSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,8 +33,8 @@ struct BridgeSession
     std::atomic<int> windowLeft { 0 }, windowTop { 0 }, windowWidth { 0 }, windowHeight { 0 };
     std::atomic<juce::int32> editorHandle { 0 };
 
-    // Oversampling: the factor asked for and the one a received state carried (0 = none).
-    std::atomic<double> requestedFactor { 1.0 }, stateFactor { 0.0 };
+    /** The factor asked for, and the one a received state carried; the host holds the one in use. */
+    OversampleSettings oversampling;
 
     std::atomic<bool> exiting { false };
 
@@ -62,9 +63,6 @@ struct BridgeSession
     /** Bank and program files (message thread): the dialog, then the file. Nothing without a plug-in. */
     void loadFxFile (bool bank);
     void saveFxFile (bool bank);
-
-    /** The factors the bridge offers; anything else is refused. */
-    static bool isOfferedFactor (double factor);
 
     JUCE_DECLARE_NON_COPYABLE (BridgeSession)
 };

@@ -20,7 +20,7 @@ MPluginWindow::MPluginWindow (BridgeSession& s)
     setVisible (true);
 
     const int width = getWidth();
-    const int height = getHeight() + getMenuBarHeight();
+    const int height = getHeight() + getLookAndFeel().getDefaultMenuBarHeight();
     const int x = session.windowX.load(), y = session.windowY.load();
 
     if (x != 0 || y != 0)

@@ -65,7 +65,7 @@ void MThread::applyChanges()
     if (message.changes.empty())
         return;
 
-    session.host.withPlugin ([&] (juce::AudioPluginInstance& p)
+    session.host.withPluginForAudio ([&] (juce::AudioPluginInstance& p)
     {
         const auto& parameters = p.getParameters();
         for (const auto& change : message.changes)
@@ -89,7 +89,7 @@ bool MThread::serveBlock()
     session.learn.captureControllers (streamMidi);
     session.learn.changesFor (streamMidi, learnChanges);
     if (! learnChanges.empty())
-        session.host.withPlugin ([&] (juce::AudioPluginInstance& p)
+        session.host.withPluginForAudio ([&] (juce::AudioPluginInstance& p)
         {
             const auto& parameters = p.getParameters();
             for (const auto& change : learnChanges)

@@ -75,9 +75,7 @@ void MThread2::applyState (BridgeSession& session, const juce::MemoryBlock& byte
     if (state.kind != BridgeState::Kind::versioned || ! loaded)
         return;
 
-    const double factor = state.hasFactorAndProgram ? state.oversamplingFactor : 1.0;
-    if (factor != session.host.getOversamplingFactor() && BridgeSession::isOfferedFactor (factor))
-        session.stateFactor = factor;
+    session.oversampling.offerStateFactor (state.hasFactorAndProgram ? state.oversamplingFactor : 1.0, loaded);
 }
 
 bool MThread2::serve (BridgeCommand letter)
@@ -234,8 +232,7 @@ bool MThread2::serve (BridgeCommand letter)
             int16_t factor = 0;
             if (! readInt16 (factor))
                 return false;
-            if (BridgeSession::isOfferedFactor (factor))
-                s.requestedFactor = (double) factor;
+            s.oversampling.request ((double) factor);
             break;
         }
 

@@ -46,7 +46,8 @@ TEST (BridgePluginHost, LoadsTheRequestedTypeOrFallsBackToThePath)
     const Case cases[] {
         { "VST2 by uid", reverbPath(), reverbUid, true },
         { "VST2 with no matching uid", reverbPath(), 12345, true },
-        { "VST3 by path", probePath(), 0, true },
+        { "VST3 by uid", probePath(), probeUid(), true },
+        { "VST3 with no matching uid", probePath(), 12345, false },
         { "missing file", "/nonexistent/plug-in.so", reverbUid, false },
     };
 
@@ -74,7 +75,7 @@ TEST (BridgePluginHost, LoadsTheRequestedTypeOrFallsBackToThePath)
 TEST (BridgePluginHost, ProbeRunsAtTheHostRateAndFollowsPrepare)
 {
     BridgePluginHost host;
-    host.configure (0, 44100.0, nullptr, nullptr);
+    host.configure (probeUid(), 44100.0, nullptr, nullptr);
     ASSERT_TRUE (host.load (probePath()));
     EXPECT_FLOAT_EQ (lastSample (host, 2, 64), probeLevel (44100.0));
 
@@ -90,7 +91,7 @@ TEST (BridgePluginHost, ProbeRunsAtTheHostRateAndFollowsPrepare)
 TEST (BridgePluginHost, PlugInWithMoreChannelsThanTheBlockGetsAWorkBuffer)
 {
     BridgePluginHost host;
-    host.configure (0, 44100.0, nullptr, nullptr);
+    host.configure (probeUid(), 44100.0, nullptr, nullptr);
     ASSERT_TRUE (host.load (probePath()));
 
     EXPECT_FLOAT_EQ (lastSample (host, 1, 32), probeLevel (44100.0));
@@ -111,7 +112,7 @@ TEST (BridgePluginHost, ReloadKeepsStateAndProgramAndReportsParameterChanges)
 {
     Recorder recorder;
     BridgePluginHost host;
-    host.configure (0, 44100.0, nullptr, &recorder);
+    host.configure (probeUid(), 44100.0, nullptr, &recorder);
     ASSERT_TRUE (host.load (probePath()));
 
     setParameter (host, 0, 0.25f);
@@ -147,7 +148,8 @@ TEST (BridgeFxFiles, ProgramAndBankFilesLoadBackThroughEitherItem)
         host.withPlugin ([&] (juce::AudioPluginInstance& p) { saved = BridgeFxFiles::save (p, file, bank); });
         ASSERT_TRUE (saved) << bank;
 
-        const auto magic = file.loadFileAsData();
+        juce::MemoryBlock magic;
+        ASSERT_TRUE (file.loadFileAsData (magic));
         ASSERT_GT (magic.getSize(), 12u);
         EXPECT_EQ (juce::String ((const char*) magic.getData() + 8, 4), bank ? "FxBk" : "FxCk") << bank;
 
@@ -166,7 +168,7 @@ TEST (BridgeFxFiles, FailedSaveKeepsTheOldFileAndBadFilesAreRefused)
     ASSERT_TRUE (file.replaceWithText ("old content"));
 
     BridgePluginHost host;
-    host.configure (0, 44100.0, nullptr, nullptr);
+    host.configure (probeUid(), 44100.0, nullptr, nullptr);
     ASSERT_TRUE (host.load (probePath()));   // a VST3: no bank or program image
 
     host.withPlugin ([&] (juce::AudioPluginInstance& p)
@@ -187,4 +189,19 @@ TEST (BridgeFxFiles, FailedSaveKeepsTheOldFileAndBadFilesAreRefused)
     });
     EXPECT_NEAR (parameter (reverb, 0), 0.3f, 1e-4);
     EXPECT_EQ (juce::File (folder.get()).getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (BridgePluginHost, OversamplingRunsThePlugInAtTheRaisedRate)
+{
+    BridgePluginHost host;
+    host.configure (probeUid(), 44100.0, nullptr, nullptr);
+    ASSERT_TRUE (host.load (probePath()));
+
+    // The probe's constant output passes the low-pass (gain 1) once it has settled.
+    for (double factor : { 2.0, 4.0, 12.0, 1.0 })
+    {
+        ASSERT_TRUE (host.reloadAtFactor (factor));
+        EXPECT_EQ (host.getOversamplingFactor(), factor);
+        EXPECT_NEAR (lastSample (host, 2, 2048), probeLevel (44100.0 * factor), 1e-5) << factor;
+    }
 }

@@ -47,9 +47,11 @@ namespace
                 asked.add (title);
                 onChosen (chosen);
             };
-            session.host.configure (0, 44100.0, nullptr, nullptr);
+            session.host.configure (probeUid(), 44100.0, nullptr, nullptr);
             if (loadProbe)
+            {
                 EXPECT_TRUE (session.host.load (probePath()));
+            }
         }
 
         int program()
@@ -102,10 +104,10 @@ TEST (BridgeMenus, OversampleItemsTickTheFactorAndRequestOne)
     for (int id = 1; id <= 6; ++id)
     {
         rig.menus.menuItemSelected (id, BridgeMenuModel::oversampleMenu);
-        EXPECT_EQ (rig.session.requestedFactor.load(), expected[id - 1]);
+        EXPECT_EQ (rig.session.oversampling.requested(), expected[id - 1]);
     }
     rig.menus.menuItemSelected (7, BridgeMenuModel::oversampleMenu);
-    EXPECT_EQ (rig.session.requestedFactor.load(), 12.0) << "no item 7";
+    EXPECT_EQ (rig.session.oversampling.requested(), 12.0) << "no item 7";
 }
 
 TEST (BridgeMenus, ProgramMenuListsAtMost999AndStepsStopAtTheEnds)
@@ -138,18 +140,19 @@ TEST (BridgeMenus, LearnMenuListsEntriesAndItsActionsConfirmFirst)
     MenuRig rig;
     EXPECT_EQ (texts (rig.menus.getMenuForIndex (BridgeMenuModel::learnMenu, "")), juce::StringArray ({ "Learn New" }));
 
-    rig.session.learn.append ({ { 0, 7 }, { 0, 74 }, { 99, 1 } });
+    rig.session.learn.append ({ { 0, 7 }, { 0, 74 }, { 99999, 1 } });
     EXPECT_EQ (texts (rig.menus.getMenuForIndex (BridgeMenuModel::learnMenu, "")),
                juce::StringArray ({ "Learn New", "Remove All Values", "-", "Set Current Values as Default",
                                     "Clear Default Values", "-", "MIDI CC: 7 / Level [X]", "MIDI CC: 74 / Level [X]",
                                     "MIDI CC: 1 /  [X]" }));
 
-    const auto defaults = rig.folder.get().getChildFile ("Extras/Bridged Data/Rate Probe.mdat");
+    const auto defaults = rig.session.learnDefaultsFile();
+    EXPECT_EQ (defaults.getParentDirectory(), rig.folder.get().getChildFile ("Extras/Bridged Data"));
     rig.menus.menuItemSelected (100, BridgeMenuModel::learnMenu);
     EXPECT_EQ (MidiLearnFile::read (defaults), rig.session.learn.getEntries());
 
     rig.menus.menuItemSelected (1001, BridgeMenuModel::learnMenu);
-    EXPECT_EQ (rig.session.learn.getEntries(), (std::vector<MidiLearnEntry> { { 0, 7 }, { 99, 1 } }));
+    EXPECT_EQ (rig.session.learn.getEntries(), (std::vector<MidiLearnEntry> { { 0, 7 }, { 99999, 1 } }));
     rig.menus.menuItemSelected (1005, BridgeMenuModel::learnMenu);
     EXPECT_EQ (rig.session.learn.size(), 2u);
 

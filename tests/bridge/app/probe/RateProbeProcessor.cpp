@@ -14,7 +14,10 @@ void RateProbeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     {
         const auto m = meta.getMessage();
         if (m.isNoteOn())
-            level->setValueNotifyingHost ((float) m.getVelocity() / 127.0f);
+        {
+            pendingLevel = (float) m.getVelocity() / 127.0f;
+            triggerAsyncUpdate();
+        }
     }
 
     const auto value = (float) (preparedRate / rateScale);

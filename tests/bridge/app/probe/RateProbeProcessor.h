@@ -5,9 +5,10 @@
 
 /** Every output sample is the prepared sample rate / rateScale, whatever the input; so a host that hears it
     (through any low-pass of gain 1) learns the rate the plug-in ran at. It has programCount programs, one
-    parameter "Level" that it sets itself to velocity / 127 on every note-on, and a state of the parameter
+    parameter "Level" that it sets itself to velocity / 127 after every note-on, and a state of the parameter
     value and the current program. */
-class RateProbeProcessor : public juce::AudioProcessor
+class RateProbeProcessor : public juce::AudioProcessor,
+                           private juce::AsyncUpdater
 {
 public:
     static constexpr double rateScale = 1.0e6;
@@ -35,7 +36,11 @@ public:
     void setStateInformation (const void*, int) override;
 
 private:
+    /** A host hears of a change that a VST3 makes on its message thread (not one from the audio thread). */
+    void handleAsyncUpdate() override   { level->setValueNotifyingHost (pendingLevel.load()); }
+
     juce::AudioParameterFloat* level;
+    std::atomic<float> pendingLevel { 0.0f };
     double preparedRate = 0;
     int program = 0;
 };
