@@ -57,9 +57,6 @@ public:
     BridgePipes pipes;
     MChildProcess process;
 
-    /** The rate probe's level once the bridge prepared it at rate (see RateProbeProcessor). */
-    static float probeLevel (double rate)   { return (float) (rate / 1.0e6); }
-
 private:
     bool send (const std::vector<uint8_t>& bytes, int timeOutMs);
     /** '*', the letter and its argument (a state when given), the result through result, then '0'. */
