@@ -1,0 +1,84 @@
+#include "BlockOversampler.h"
+
+#include "OversampleSettings.h"
+
+#include <algorithm>
+#include <climits>
+
+bool BlockOversampler::process (juce::AudioBuffer<float>& block, int numChannels, juce::MidiBuffer& midi,
+                                double factor, double sampleRate, int pluginChannels, const PluginCall& plugin)
+{
+    if (factor <= 1.0 || ! OversampleSettings::isSupported (factor))
+        return false;
+    const int n = (int) factor;
+    numChannels = juce::jlimit (0, block.getNumChannels(), numChannels);
+    if (block.getNumSamples() > INT_MAX / n)
+        return false;
+
+    const int length = block.getNumSamples() * n;
+    stretched.setSize (std::max (numChannels, pluginChannels), length, false, false, true);
+    stretched.clear();
+    stretchAudio (block, numChannels, n);
+    stretchMidi (midi, n);
+
+    plugin (stretched, stretchedMidi);
+    midi.swapWith (stretchedMidi);
+
+    if ((int) filters.size() < numChannels)
+        filters.resize ((size_t) numChannels);
+    const float fs = (float) (factor * sampleRate);
+    for (auto& filter : filters)
+        filter.setCoefficients (fs);
+    filterBack (block, numChannels, n);
+    return true;
+}
+
+void BlockOversampler::stretchAudio (const juce::AudioBuffer<float>& block, int numChannels, int factor)
+{
+    if (block.hasBeenCleared())
+        return;
+    float peak = 0.0f;
+    for (int c = 0; c < numChannels; ++c)
+        peak = std::max (peak, block.getMagnitude (c, 0, block.getNumSamples()));
+    if (peak == 0.0f)
+        return;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* in = block.getReadPointer (c);
+        float* out = stretched.getWritePointer (c);
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            std::fill_n (out + i * factor, factor, in[i]);
+    }
+}
+
+void BlockOversampler::stretchMidi (const juce::MidiBuffer& midi, int factor)
+{
+    stretchedMidi.clear();
+    for (const auto event : midi)
+    {
+        // Positions come from the peer: the scaled one is kept inside int rather than overflowing.
+        const auto scaled = (long long) event.samplePosition * factor;
+        const int position = (int) juce::jlimit ((long long) INT_MIN, (long long) INT_MAX, scaled);
+        stretchedMidi.addEvent (event.data, event.numBytes, position);
+    }
+}
+
+void BlockOversampler::filterBack (juce::AudioBuffer<float>& block, int numChannels, int factor)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int length = stretched.getNumSamples();
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& filter = filters[(size_t) c];
+        const float* in = stretched.getReadPointer (c);
+        float* out = block.getWritePointer (c);
+        // Each output sample holds the filtered value of the last sample of its group.
+        for (int k = 0; k < length; ++k)
+        {
+            const float y = filter.process (in[k]);
+            if (k % factor == factor - 1)
+                out[k / factor] = y;
+        }
+    }
+}
