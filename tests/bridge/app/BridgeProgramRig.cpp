@@ -93,6 +93,7 @@ bool BridgeProgramRig::block (const juce::AudioBuffer<float>& buffer, const juce
     {
         explicit Patient (EngineChannel& c) : inner (c) {}
         bool readField (void* d, size_t n, int) override   { return inner.readField (d, n, 20000); }
+        bool isBroken() const noexcept override   { return inner.isBroken(); }
         BridgeFieldReader::FromChannel inner;
     } patient (pipes.stream);
     return lastReply.receive (patient);
