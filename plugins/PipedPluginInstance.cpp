@@ -235,6 +235,8 @@ bool PipedPluginInstance::exchangeBlock (juce::AudioBuffer<float>& buffer, int s
                                          const juce::MidiBuffer& midi)
 {
     const int numChannels = juce::jmin (buffer.getNumChannels(), BridgeBlockMessage::maxChannels);
+    // A buffer marked clear sends no audio. Taking its channels to write the reply into marks it not clear.
+    const bool wasClear = buffer.hasBeenCleared();
     juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), numChannels, startSample, numSamples);
 
     const juce::MidiBuffer* events = &midi;
@@ -262,7 +264,7 @@ bool PipedPluginInstance::exchangeBlock (juce::AudioBuffer<float>& buffer, int s
         message.bpm = bpm;
         message.ppqPosition = ppqPosition;
         message.isPlaying = isPlaying;
-        message.write (w, buffer.hasBeenCleared() ? buffer : part, *events);
+        message.write (w, wasClear ? noAudio : part, *events);
     }
 
     if (! pipes.stream.write (outgoingBytes.data(), outgoingBytes.size(), BridgeTimeOuts::streamFieldMs))

@@ -164,6 +164,7 @@ private:
     std::vector<uint8_t> outgoingBytes;
     std::vector<BridgeParamChange> replayed;
     juce::MidiBuffer chunkMidi;
+    const juce::AudioBuffer<float> noAudio;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PipedPluginInstance)
 };

@@ -202,6 +202,7 @@ TEST_F (PipedPluginTest, BlocksCarryChangesMidiAndThePreparation)
     for (int i = 0; i < 3; ++i)
         midi.addEvent (juce::MidiMessage::noteOn (1, 60 + i, 0.5f), i * 10);
     p->processBlock (silent, midi);
+    EXPECT_FALSE (silent.hasBeenCleared());
     EXPECT_EQ (silent.getSample (0, 127), 48000.0f);
     EXPECT_EQ (silent.getSample (0, 0), 3.0f);
 
