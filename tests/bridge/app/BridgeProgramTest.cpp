@@ -183,11 +183,13 @@ TEST (BridgeProgram, EndsWithItsExitByteWithoutPingsOrAPlugIn)
     EXPECT_FALSE (missing.launch ("/nonexistent/plug-in.so", 1));
     EXPECT_EQ (missing.handshake.numParameters, BridgeProtocol::countPreset);
     EXPECT_TRUE (missing.waitForExit());
+    EXPECT_EQ (missing.process.getExitCode(), 0) << "a clean end, not a crash";
 
     BridgeProgramRig rig;
     ASSERT_TRUE (rig.launch (reverbPath(), reverbUid));
     rig.stopPinging();
     EXPECT_TRUE (rig.waitForExit()) << "no ping for 8 s ends the bridge";
+    EXPECT_EQ (rig.process.getExitCode(), 0);
     uint8_t last = 0xff;
     EXPECT_TRUE (rig.readStreamByte (last, 1000));
     EXPECT_EQ (last, BridgeProtocol::exitByte);
