@@ -177,13 +177,15 @@ TEST (BridgeProgram, LearnsAControllerFromTheStreamAndAppliesIt)
     EXPECT_NEAR (value, 1.0f, 1e-4);
 }
 
-TEST (BridgeProgram, EndsWithItsExitByteWithoutPingsOrAPlugIn)
+TEST (BridgeProgram, ExitByteWithoutAPlugInOrWithoutPings)
 {
+    // No plug-in: the exit byte comes where the handshake should, and the bridge stays while its alert
+    // tells the user why (closing it ends the program).
     BridgeProgramRig missing;
     EXPECT_FALSE (missing.launch ("/nonexistent/plug-in.so", 1));
+    EXPECT_EQ (missing.handshake.capabilityFlags, BridgeProtocol::exitByte);
     EXPECT_EQ (missing.handshake.numParameters, BridgeProtocol::countPreset);
-    EXPECT_TRUE (missing.waitForExit());
-    EXPECT_EQ (missing.process.getExitCode(), 0) << "a clean end, not a crash";
+    EXPECT_TRUE (missing.process.isRunning());
 
     BridgeProgramRig rig;
     ASSERT_TRUE (rig.launch (reverbPath(), reverbUid));
