@@ -67,18 +67,7 @@ void BlockOversampler::stretchMidi (const juce::MidiBuffer& midi, int factor)
 void BlockOversampler::filterBack (juce::AudioBuffer<float>& block, int numChannels, int factor)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const int length = stretched.getNumSamples();
     for (int c = 0; c < numChannels; ++c)
-    {
-        auto& filter = filters[(size_t) c];
-        const float* in = stretched.getReadPointer (c);
-        float* out = block.getWritePointer (c);
-        // Each output sample holds the filtered value of the last sample of its group.
-        for (int k = 0; k < length; ++k)
-        {
-            const float y = filter.process (in[k]);
-            if (k % factor == factor - 1)
-                out[k / factor] = y;
-        }
-    }
+        filters[(size_t) c].processTakingLast (stretched.getReadPointer (c), block.getWritePointer (c),
+                                                block.getNumSamples(), factor);
 }
