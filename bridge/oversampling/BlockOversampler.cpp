@@ -17,7 +17,6 @@ bool BlockOversampler::process (juce::AudioBuffer<float>& block, int numChannels
 
     const int length = block.getNumSamples() * n;
     stretched.setSize (std::max (numChannels, pluginChannels), length, false, false, true);
-    stretched.clear();
     stretchAudio (block, numChannels, n);
     stretchMidi (midi, n);
 
@@ -35,21 +34,22 @@ bool BlockOversampler::process (juce::AudioBuffer<float>& block, int numChannels
 
 void BlockOversampler::stretchAudio (const juce::AudioBuffer<float>& block, int numChannels, int factor)
 {
-    if (block.hasBeenCleared())
-        return;
     float peak = 0.0f;
-    for (int c = 0; c < numChannels; ++c)
-        peak = std::max (peak, block.getMagnitude (c, 0, block.getNumSamples()));
-    if (peak == 0.0f)
-        return;
+    if (! block.hasBeenCleared())
+        for (int c = 0; c < numChannels; ++c)
+            peak = std::max (peak, block.getMagnitude (c, 0, block.getNumSamples()));
+    const int held = peak != 0.0f ? numChannels : 0;
 
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < held; ++c)
     {
         const float* in = block.getReadPointer (c);
         float* out = stretched.getWritePointer (c);
         for (int i = 0; i < block.getNumSamples(); ++i)
             std::fill_n (out + i * factor, factor, in[i]);
     }
+    // The rest is zeroed whatever the buffer's clear mark says: last block's plug-in wrote into it.
+    for (int c = held; c < stretched.getNumChannels(); ++c)
+        juce::FloatVectorOperations::clear (stretched.getWritePointer (c), stretched.getNumSamples());
 }
 
 void BlockOversampler::stretchMidi (const juce::MidiBuffer& midi, int factor)

@@ -31,7 +31,7 @@ OversampleFilter::Coefficients OversampleFilter::coefficientsFor (float fs) noex
 
 void OversampleFilter::processTakingLast (const float* in, float* out, int groups, int factor) noexcept
 {
-    // A local copy: out may alias nothing here, but the compiler cannot know that of the members.
+    // On a local copy the state stays in registers: the compiler cannot rule out that out points into *this.
     OversampleFilter local = *this;
     for (int g = 0; g < groups; ++g)
     {
