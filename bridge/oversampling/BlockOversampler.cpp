@@ -1,6 +1,6 @@
 #include "BlockOversampler.h"
 
-#include "OversampleSettings.h"
+#include "OversampleFactors.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,7 @@
 bool BlockOversampler::process (juce::AudioBuffer<float>& block, int numChannels, juce::MidiBuffer& midi,
                                 double factor, double sampleRate, int pluginChannels, const PluginCall& plugin)
 {
-    if (factor <= 1.0 || ! OversampleSettings::isSupported (factor))
+    if (factor <= 1.0 || ! OversampleFactors::isSupported (factor))
         return false;
     const int n = (int) factor;
     numChannels = juce::jlimit (0, block.getNumChannels(), numChannels);
