@@ -151,7 +151,7 @@ private:
 
     mutable juce::CriticalSection stateLock;
     juce::MemoryBlock cachedState;
-    int stateRefreshTicks = 0;
+    std::atomic<int> stateRefreshTicks { 0 };
 
     std::atomic<bool> restartedFlag { false }, crashedFlag { false }, programNamesUpdatedFlag { false };
 

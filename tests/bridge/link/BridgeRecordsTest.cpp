@@ -6,6 +6,7 @@
 #include "BridgeChangeFifo.h"
 #include "BridgeCommandFrame.h"
 #include "BridgeHandshake.h"
+#include "BridgeNameTexts.h"
 #include "BridgeState.h"
 #include "BridgeTestBytes.h"
 #include "BridgeZlib.h"
@@ -215,6 +216,38 @@ TEST (BridgeRecords, HandshakeNameBlocksOutsideTheFormatFail)
     EXPECT_FALSE (readsWhole (huge, [&] (auto& f) { return h.receive (f, {}); }));
     const auto negative = hex ("00" "0000" "0000" "ffffffffffffffff");
     EXPECT_FALSE (readsWhole (negative, [&] (auto& f) { return h.receive (f, {}); }));
+}
+
+TEST (BridgeRecords, ProgramNamesRefresh)
+{
+    auto refresh = [] (const Bytes& block)
+    {
+        Bytes b;
+        LinkWriter w (b);
+        w.writeInt64 ((int64_t) block.size());
+        w.writeBytes (block.data(), block.size());
+        return b;
+    };
+    const auto names = bytesOf (BridgeNameTexts::pack ({ "A", juce::String::fromUTF8 ("\xc3\x9f"), "C" }));
+
+    const auto whole = refresh (names);
+
+    struct Case { const char* name; Bytes bytes; int maxCount; bool accepted; int count; };
+    const Case cases[] = {
+        { "all names", whole, 10, true, 3 },
+        { "as many as the programs", whole, 2, true, 2 },
+        { "not zlib", refresh (hex ("00112233")), 10, false, 0 },
+        { "negative size", hex ("ffffffffffffffff"), 10, false, 0 },
+        { "size past the limit", hex ("0000000100000000"), 10, false, 0 },
+        { "cut off", Bytes (whole.begin(), whole.end() - 1), 10, false, 0 },
+    };
+    for (auto& c : cases)
+    {
+        juce::StringArray got;
+        EXPECT_EQ (readsWhole (c.bytes, [&] (auto& f) { return BridgeNameTexts::receiveRefresh (f, c.maxCount, got); }),
+                   c.accepted) << c.name;
+        EXPECT_EQ (got.size(), c.count) << c.name;
+    }
 }
 
 TEST (BridgeRecords, StatesAreAcceptedTheWayTheyWereSent)

@@ -1,13 +1,15 @@
 // A stand-in for the bridge program in the proxy's tests: it speaks the link as the bridge does, hosting a
 // "plug-in" of two parameters whose output is its input times (1 + Gain). The plug-in file's name picks a
 // misbehaviour: "noload" (no handshake, only the exit byte), "slowload" (a handshake 2.5 s late), "crash"
-// (ends at the first block), "silent" (never answers a block).
+// (ends at the first block), "silent" (never answers a block), "rename" (new program names after the first
+// ping).
 #include "BridgeBlockMessage.h"
 #include "BridgeBlockReply.h"
 #include "BridgeCommandFrame.h"
 #include "BridgeFieldReader.h"
 #include "BridgeHandshake.h"
 #include "BridgeLaunchArguments.h"
+#include "BridgeNameTexts.h"
 #include "BridgePipes.h"
 #include "BridgePrepareMessage.h"
 #include "BridgeProtocol.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace
@@ -119,14 +122,24 @@ namespace
         }
     }
 
-    void watchPings (BridgePipes& pipes)
+    void watchPings (BridgePipes& pipes, bool rename)
     {
         auto last = MMonotonicClock::nowMs();
         for (;;)
         {
             uint8_t b = 0;
             if (pipes.ping.read (&b, 1, 400) == EngineChannel::Result::ok && b == BridgeProtocol::pingByte)
+            {
                 last = MMonotonicClock::nowMs();
+                if (std::exchange (rename, false))
+                    send (pipes.ping, [] (LinkWriter& w)
+                    {
+                        const auto block = BridgeNameTexts::pack ({ "Uno", "Dos", "Tres" });
+                        w.writeUint8 (BridgeProtocol::programNamesRefresh);
+                        w.writeInt64 ((int64_t) block.getSize());
+                        w.writeBytes (block.getData(), block.getSize());
+                    });
+            }
             if (MMonotonicClock::nowMs() - last > BridgeTimeOuts::bridgeNoPingQuitMs)
                 _exit (0);
         }
@@ -170,7 +183,7 @@ int main (int argc, char** argv)
     h.programNames = { "First", juce::String::fromUTF8 ("Zw\xc3\xb6lf") };
     send (pipes.stream, [&] (LinkWriter& w) { h.write (w); }, 10000);
 
-    std::thread pings ([&] { watchPings (pipes); });
+    std::thread pings ([&] { watchPings (pipes, mode == "rename"); });
     pings.detach();
 
     BridgeFieldReader::FromChannel fields (pipes.stream);

@@ -361,6 +361,17 @@ TEST_F (PipedPluginTest, BridgesThatFailLeaveTheInstanceSilent)
     }
 }
 
+TEST_F (PipedPluginTest, ProgramNamesRefreshedAfterAPing)
+{
+    // Three names for two programs: only the first two are taken.
+    auto p = create ("/plugins/rename.64bits");
+    ASSERT_TRUE (waitFor ([&] { return p->getParameter (PipedPluginInstance::programNamesUpdated) == 1.0f; }));
+    EXPECT_EQ (p->getParameter (PipedPluginInstance::programNamesUpdated), 0.0f);
+    EXPECT_EQ (p->getProgramName (0), "Uno");
+    EXPECT_EQ (p->getProgramName (1), "Dos");
+    EXPECT_EQ (p->getProgramName (2), "");
+}
+
 TEST_F (PipedPluginTest, DestructionEndsTheBridge)
 {
     auto p = create ("/plugins/effect.so.64bits");

@@ -1,9 +1,11 @@
-// The stream pipe's readers as each end uses them: the first byte picks the message, the rest is what the
-// peer sent. Block messages are read twice into one buffer, as the bridge's stream thread reuses it.
+// The stream pipe's readers as each end uses them, and the ping pipe's program-names refresh: the first
+// byte picks the message, the rest is what the peer sent. Block messages are read twice into one buffer, as
+// the bridge's stream thread reuses it.
 #include "BridgeBlockMessage.h"
 #include "BridgeBlockReply.h"
 #include "BridgeFieldReader.h"
 #include "BridgeHandshake.h"
+#include "BridgeNameTexts.h"
 #include "BridgePrepareMessage.h"
 #include "LinkBytes.h"
 
@@ -15,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     LinkReader r (data + 1, size - 1);
     BridgeFieldReader::FromMemory fields (r);
 
-    switch (data[0] % 4)
+    switch (data[0] % 5)
     {
         case 0:
         {
@@ -51,6 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             BridgeHandshake h;
             if (h.receive (fields, [] { return false; }))
                 for (auto& s : h.parameterNames)
+                    (void) s.toStdString();
+            break;
+        }
+        case 3:
+        {
+            juce::StringArray names;
+            if (BridgeNameTexts::receiveRefresh (fields, 300, names))
+                for (auto& s : names)
                     (void) s.toStdString();
             break;
         }
