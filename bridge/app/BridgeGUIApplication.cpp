@@ -58,6 +58,24 @@ void BridgeGUIApplication::requestQuit()
     juce::MessageManager::callAsync ([] { juce::JUCEApplicationBase::quit(); });
 }
 
+void BridgeGUIApplication::requestQuitAfterMessages()
+{
+    // Posted behind the messages, which are modal once shown; polled until none is left open.
+    struct QuitWhenNoneOpen : juce::Timer
+    {
+        void timerCallback() override
+        {
+            if (juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+            {
+                stopTimer();
+                juce::JUCEApplicationBase::quit();
+            }
+        }
+    };
+    static QuitWhenNoneOpen waiter;
+    juce::MessageManager::callAsync ([] { waiter.startTimer (200); });
+}
+
 void BridgeGUIApplication::onMessageThread (std::function<void()> f)
 {
     juce::MessageManager::callAsync ([this, f = std::move (f)]

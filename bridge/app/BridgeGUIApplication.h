@@ -45,6 +45,7 @@ private:
     void startCommandThread() override;
     void startWatchdog() override;
     void requestQuit() override;
+    void requestQuitAfterMessages() override;
     void moveWindow() override;
     void onMessageThread (std::function<void()> f) override;
 

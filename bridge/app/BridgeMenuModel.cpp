@@ -1,9 +1,10 @@
 #include "BridgeMenuModel.h"
 #include "MidiLearnFile.h"
+#include "OversampleFactors.h"
 
 namespace
 {
-    constexpr auto menuFactors = OversampleSettings::menuFactors;
+    constexpr auto menuFactors = OversampleFactors::menu;
     const char* const menuFactorTexts[] = { "Off", "2 Times", "4 Times", "6 Times", "8 Times", "12 Times" };
 
     enum ItemId

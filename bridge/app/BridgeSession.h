@@ -6,7 +6,7 @@
 #include "BridgePlayHead.h"
 #include "BridgePluginHost.h"
 #include "MidiLearn.h"
-#include "OversampleSettings.h"
+#include "OversampleRequests.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,7 +34,7 @@ struct BridgeSession
     std::atomic<juce::int32> editorHandle { 0 };
 
     /** The factor asked for, and the one a received state carried; the host holds the one in use. */
-    OversampleSettings oversampling;
+    OversampleRequests oversampling;
 
     std::atomic<bool> exiting { false };
 

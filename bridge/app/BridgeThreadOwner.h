@@ -12,6 +12,8 @@ struct BridgeThreadOwner
     virtual void startWatchdog() = 0;
     /** Ends the program (any thread). */
     virtual void requestQuit() = 0;
+    /** Ends the program once the messages shown so far have been closed (any thread). */
+    virtual void requestQuitAfterMessages() = 0;
     /** Moves the window, if there is one, to the remembered position (any thread; done on the message
         thread). */
     virtual void moveWindow() = 0;

@@ -128,7 +128,8 @@ void MThread::run()
     session.host.configure (a.pluginUid, a.hostSampleRate > 0 ? (double) a.hostSampleRate : 44100.0,
                             &session.playHead, session.parameterListener);
 
-    if (session.host.load (a.pluginPath) && writeHandshake())
+    const bool loaded = session.host.load (a.pluginPath);
+    if (loaded && writeHandshake())
     {
         session.learn.append (MidiLearnFile::read (session.learnDefaultsFile()));
         owner.startWatchdog();
@@ -161,5 +162,10 @@ void MThread::run()
 
     session.exiting = true;
     pipes.stream.writeByte (BridgeProtocol::exitByte, bridgeExitByteMs);
-    owner.requestQuit();
+
+    // A plug-in that cannot be loaded: the user reads why before the program ends.
+    if (loaded)
+        owner.requestQuit();
+    else
+        owner.requestQuitAfterMessages();
 }

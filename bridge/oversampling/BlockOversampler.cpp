@@ -1,6 +1,6 @@
 #include "BlockOversampler.h"
 
-#include "OversampleSettings.h"
+#include "OversampleFactors.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,7 @@
 bool BlockOversampler::process (juce::AudioBuffer<float>& block, int numChannels, juce::MidiBuffer& midi,
                                 double factor, double sampleRate, int pluginChannels, const PluginCall& plugin)
 {
-    if (factor <= 1.0 || ! OversampleSettings::isSupported (factor))
+    if (factor <= 1.0 || ! OversampleFactors::isSupported (factor))
         return false;
     const int n = (int) factor;
     numChannels = juce::jlimit (0, block.getNumChannels(), numChannels);
@@ -17,7 +17,6 @@ bool BlockOversampler::process (juce::AudioBuffer<float>& block, int numChannels
 
     const int length = block.getNumSamples() * n;
     stretched.setSize (std::max (numChannels, pluginChannels), length, false, false, true);
-    stretched.clear();
     stretchAudio (block, numChannels, n);
     stretchMidi (midi, n);
 
@@ -35,21 +34,22 @@ bool BlockOversampler::process (juce::AudioBuffer<float>& block, int numChannels
 
 void BlockOversampler::stretchAudio (const juce::AudioBuffer<float>& block, int numChannels, int factor)
 {
-    if (block.hasBeenCleared())
-        return;
     float peak = 0.0f;
-    for (int c = 0; c < numChannels; ++c)
-        peak = std::max (peak, block.getMagnitude (c, 0, block.getNumSamples()));
-    if (peak == 0.0f)
-        return;
+    if (! block.hasBeenCleared())
+        for (int c = 0; c < numChannels; ++c)
+            peak = std::max (peak, block.getMagnitude (c, 0, block.getNumSamples()));
+    const int held = peak != 0.0f ? numChannels : 0;
 
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < held; ++c)
     {
         const float* in = block.getReadPointer (c);
         float* out = stretched.getWritePointer (c);
         for (int i = 0; i < block.getNumSamples(); ++i)
             std::fill_n (out + i * factor, factor, in[i]);
     }
+    // The rest is zeroed whatever the buffer's clear mark says: last block's plug-in wrote into it.
+    for (int c = held; c < stretched.getNumChannels(); ++c)
+        juce::FloatVectorOperations::clear (stretched.getWritePointer (c), stretched.getNumSamples());
 }
 
 void BlockOversampler::stretchMidi (const juce::MidiBuffer& midi, int factor)
@@ -67,18 +67,7 @@ void BlockOversampler::stretchMidi (const juce::MidiBuffer& midi, int factor)
 void BlockOversampler::filterBack (juce::AudioBuffer<float>& block, int numChannels, int factor)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const int length = stretched.getNumSamples();
     for (int c = 0; c < numChannels; ++c)
-    {
-        auto& filter = filters[(size_t) c];
-        const float* in = stretched.getReadPointer (c);
-        float* out = block.getWritePointer (c);
-        // Each output sample holds the filtered value of the last sample of its group.
-        for (int k = 0; k < length; ++k)
-        {
-            const float y = filter.process (in[k]);
-            if (k % factor == factor - 1)
-                out[k / factor] = y;
-        }
-    }
+        filters[(size_t) c].processTakingLast (stretched.getReadPointer (c), block.getWritePointer (c),
+                                                block.getNumSamples(), factor);
 }

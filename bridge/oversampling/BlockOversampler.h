@@ -18,16 +18,15 @@ public:
     /** The plug-in's processBlock on the stretched block. */
     using PluginCall = std::function<void (juce::AudioBuffer<float>&, juce::MidiBuffer&)>;
 
-    /** Oversamples one block in place: the first numChannels channels of block (its samples are the block's)
-        and midi, which receives the plug-in's MIDI output. The stretched block has at least pluginChannels
-        channels, so a plug-in with more channels than the link's never writes past it. Returns false and
-        touches nothing when factor is not one of the supported factors above 1: the caller then runs the
-        plug-in on the block itself. */
+    /** Oversamples one block in place: all samples of the first numChannels channels of block, and midi,
+        which receives the plug-in's MIDI output. The stretched block has at least pluginChannels channels,
+        so a plug-in with more channels than the link's never writes past it. Returns false and touches
+        nothing when factor is not one of the supported factors above 1: the caller then runs the plug-in
+        on the block itself. */
     bool process (juce::AudioBuffer<float>& block, int numChannels, juce::MidiBuffer& midi, double factor,
                   double sampleRate, int pluginChannels, const PluginCall& plugin);
 
-    int getNumFilters() const noexcept                      { return (int) filters.size(); }
-    const OversampleFilter& getFilter (int channel) const   { return filters[(size_t) channel]; }
+    int getNumFilters() const noexcept    { return (int) filters.size(); }
 
 private:
     std::vector<OversampleFilter> filters;

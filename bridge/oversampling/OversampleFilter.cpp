@@ -28,3 +28,17 @@ OversampleFilter::Coefficients OversampleFilter::coefficientsFor (float fs) noex
     c.a2 = r * (1.0f - root2 * k + kk);
     return c;
 }
+
+void OversampleFilter::processTakingLast (const float* in, float* out, int groups, int factor) noexcept
+{
+    // On a local copy the state stays in registers: the compiler cannot rule out that out points into *this.
+    OversampleFilter local = *this;
+    for (int g = 0; g < groups; ++g)
+    {
+        float y = 0.0f;
+        for (int t = 0; t < factor; ++t)
+            y = local.process (*in++);
+        out[g] = y;
+    }
+    *this = local;
+}

@@ -43,6 +43,10 @@ public:
         return x;
     }
 
+    /** Runs groups x factor samples of in through the filter and writes the output of the last sample of
+        every group to out[group]. Same arithmetic as process(), with the state held in registers. */
+    void processTakingLast (const float* in, float* out, int groups, int factor) noexcept;
+
     static constexpr int sectionCount = 3;
 
     /** s1, s2 of section i; zero in a new filter. */

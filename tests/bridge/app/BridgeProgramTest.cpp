@@ -177,17 +177,21 @@ TEST (BridgeProgram, LearnsAControllerFromTheStreamAndAppliesIt)
     EXPECT_NEAR (value, 1.0f, 1e-4);
 }
 
-TEST (BridgeProgram, EndsWithItsExitByteWithoutPingsOrAPlugIn)
+TEST (BridgeProgram, ExitByteWithoutAPlugInOrWithoutPings)
 {
+    // No plug-in: the exit byte comes where the handshake should, and the bridge stays while its alert
+    // tells the user why (closing it ends the program).
     BridgeProgramRig missing;
     EXPECT_FALSE (missing.launch ("/nonexistent/plug-in.so", 1));
+    EXPECT_EQ (missing.handshake.capabilityFlags, BridgeProtocol::exitByte);
     EXPECT_EQ (missing.handshake.numParameters, BridgeProtocol::countPreset);
-    EXPECT_TRUE (missing.waitForExit());
+    EXPECT_TRUE (missing.process.isRunning());
 
     BridgeProgramRig rig;
     ASSERT_TRUE (rig.launch (reverbPath(), reverbUid));
     rig.stopPinging();
     EXPECT_TRUE (rig.waitForExit()) << "no ping for 8 s ends the bridge";
+    EXPECT_EQ (rig.process.getExitCode(), 0);
     uint8_t last = 0xff;
     EXPECT_TRUE (rig.readStreamByte (last, 1000));
     EXPECT_EQ (last, BridgeProtocol::exitByte);
