@@ -90,3 +90,15 @@ if(MIRVO_ASAN)
     COMPILE_OPTIONS -fsanitize=address -fno-omit-frame-pointer
     LINK_OPTIONS -fsanitize=address)
 endif()
+
+# mirvo_juce already defines JUCE_STANDALONE_APPLICATION (no module reads it): a juce_add_plugin target's
+# second definition is dropped, so its wrappers compile without a redefinition.
+function(mirvo_drop_plugin_standalone_definition target)
+  foreach(prop COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)
+    get_target_property(defs ${target} ${prop})
+    if(defs)
+      list(FILTER defs EXCLUDE REGEX "^JUCE_STANDALONE_APPLICATION=")
+      set_target_properties(${target} PROPERTIES ${prop} "${defs}")
+    endif()
+  endforeach()
+endfunction()

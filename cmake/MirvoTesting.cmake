@@ -20,3 +20,17 @@ function(mirvo_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
 endfunction()
+
+# mirvo_add_asan_variant(<name> LIBRARY <lib> SOURCES ...)
+# The test sources again with <lib>'s own sources compiled in under AddressSanitizer, on the instrumented
+# JUCE, so a read or write past a buffer inside the library shows. Nothing without MIRVO_ASAN.
+function(mirvo_add_asan_variant name)
+  cmake_parse_arguments(V "" "LIBRARY" "SOURCES" ${ARGN})
+  get_target_property(lib_sources ${V_LIBRARY} SOURCES)
+  get_target_property(lib_dir ${V_LIBRARY} SOURCE_DIR)
+  list(TRANSFORM lib_sources PREPEND "${lib_dir}/")
+  mirvo_add_test(${name} ASAN SOURCES ${V_SOURCES} ${lib_sources} LIBS mirvo_juce_asan mirvo_juce)
+  if(TARGET ${name})
+    target_include_directories(${name} PRIVATE "${lib_dir}")
+  endif()
+endfunction()

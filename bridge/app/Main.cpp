@@ -1,0 +1,3 @@
+#include "BridgeGUIApplication.h"
+
+START_JUCE_APPLICATION (BridgeGUIApplication)

@@ -1,0 +1,118 @@
+#include "BridgeState.h"
+#include "BridgeTestPlugins.h"
+#include "BridgeZlib.h"
+#include "MThread2.h"
+
+#include <gtest/gtest.h>
+
+using namespace BridgeTestPlugins;
+
+namespace
+{
+    struct ProbeSession
+    {
+        ProbeSession()
+        {
+            session.host.configure (probeUid(), 44100.0, nullptr, nullptr);
+            EXPECT_TRUE (session.host.load (probePath()));
+        }
+
+        int program()
+        {
+            int p = -1;
+            session.host.withPlugin ([&] (juce::AudioPluginInstance& i) { p = i.getCurrentProgram(); });
+            return p;
+        }
+
+        float level()
+        {
+            float v = -1;
+            session.host.withPlugin ([&] (juce::AudioPluginInstance& i) { v = i.getParameters()[0]->getValue(); });
+            return v;
+        }
+
+        BridgeSession session;
+    };
+}
+
+TEST (BridgeStateApply, EachKindOfStateAppliesWhatItCarries)
+{
+    // A state of the probe with level 0.75 at program 9, taken from a bridge session.
+    juce::MemoryBlock pluginState;
+    {
+        ProbeSession source;
+        source.session.host.withPlugin ([&] (juce::AudioPluginInstance& p)
+        {
+            p.getParameters()[0]->setValue (0.75f);
+            p.setCurrentProgram (9);
+            p.getStateInformation (pluginState);
+        });
+    }
+
+    auto versioned = [&] (const char* tag, double factor)
+    {
+        BridgeState s;
+        s.learnList = { { 20, 0 } };
+        s.pluginState = pluginState;
+        s.oversamplingFactor = factor;
+        s.currentProgram = 33;
+        auto bytes = s.toVersionedBytes();
+        memcpy (bytes.getData(), tag, 4);
+        return bytes;
+    };
+    auto zipped = [] (const juce::MemoryBlock& inner)
+    {
+        juce::MemoryBlock blob ("ZIP", 3);
+        const auto stream = BridgeZlib::deflate (inner.getData(), inner.getSize());
+        blob.append (stream.getData(), stream.getSize());
+        return blob;
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        size_t learned;
+        float level;
+        int program;
+        double pendingFactor;
+    };
+    const Case cases[] {
+        { "the plug-in's own state", pluginState, 0, 0.75f, 9, 0.0 },
+        { "the plug-in's own state, zipped", zipped (pluginState), 0, 0.75f, 9, 0.0 },
+        { "{V4}: program, then state, then the factor", zipped (versioned ("{V4}", 4.0)), 1, 0.75f, 9, 4.0 },
+        { "{V4} with a factor not offered", zipped (versioned ("{V4}", 3.0)), 1, 0.75f, 9, 0.0 },
+        { "another {V tag: no factor and no program", zipped (versioned ("{V3}", 4.0)), 1, 0.75f, 9, 0.0 },
+        { "a zipped stream that does not inflate", juce::MemoryBlock ("ZIPnot zlib", 11), 0, 0.5f, 0, 0.0 },
+        { "nothing", juce::MemoryBlock(), 0, 0.5f, 0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProbeSession target;
+        MThread2::applyState (target.session, c.bytes);
+        EXPECT_EQ (target.session.learn.size(), c.learned) << c.what;
+        EXPECT_NEAR (target.level(), c.level, 1e-6) << c.what;
+        EXPECT_EQ (target.program(), c.program) << c.what << " (the plug-in state's own program wins)";
+        EXPECT_EQ (target.session.oversampling.pendingStateFactor(), c.pendingFactor) << c.what;
+    }
+}
+
+TEST (BridgeStateApply, MadeStateCarriesLearnListFactorAndProgram)
+{
+    ProbeSession s;
+    s.session.learn.append ({ { 0, 7 }, { 3, 9 } });
+    s.session.host.withPlugin ([] (juce::AudioPluginInstance& p) { p.setCurrentProgram (12); });
+    ASSERT_TRUE (s.session.host.reloadAtFactor (2.0));
+
+    const auto blob = MThread2::makeState (s.session);
+    ASSERT_GT (blob.getSize(), 3u);
+    EXPECT_EQ (memcmp (blob.getData(), "ZIP", 3), 0);
+
+    const auto state = BridgeState::accept (blob.getData(), blob.getSize());
+    EXPECT_EQ (state.kind, BridgeState::Kind::versioned);
+    EXPECT_EQ (state.learnList, (std::vector<BridgeState::LearnEntry> { { 7, 0 }, { 9, 3 } }));
+    EXPECT_EQ (state.oversamplingFactor, 2.0);
+    EXPECT_EQ (state.currentProgram, 12);
+    EXPECT_FALSE (state.pluginState.isEmpty());
+}
