@@ -33,6 +33,7 @@ void BridgeGUIApplication::shutdown()
     isShutDown = true;
     session.exiting = true;
     stopTimer();
+    quitWhenMessagesClosed.stopTimer();
 
     // The stream thread ends after its current message and writes the exit byte; then nothing but this
     // thread touches the plug-in, and the window and plug-in go here, on the message thread.
@@ -61,19 +62,7 @@ void BridgeGUIApplication::requestQuit()
 void BridgeGUIApplication::requestQuitAfterMessages()
 {
     // Posted behind the messages, which are modal once shown; polled until none is left open.
-    struct QuitWhenNoneOpen : juce::Timer
-    {
-        void timerCallback() override
-        {
-            if (juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
-            {
-                stopTimer();
-                juce::JUCEApplicationBase::quit();
-            }
-        }
-    };
-    static QuitWhenNoneOpen waiter;
-    juce::MessageManager::callAsync ([] { waiter.startTimer (200); });
+    juce::MessageManager::callAsync ([this] { quitWhenMessagesClosed.startTimer (200); });
 }
 
 void BridgeGUIApplication::onMessageThread (std::function<void()> f)

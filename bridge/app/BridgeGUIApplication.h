@@ -55,6 +55,19 @@ private:
     std::unique_ptr<MPluginWindow> window;
     bool isShutDown = false;
 
+    /** Quits once no message box is open. */
+    struct QuitWhenNoneOpen : juce::Timer
+    {
+        void timerCallback() override
+        {
+            if (juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+            {
+                stopTimer();
+                juce::JUCEApplicationBase::quit();
+            }
+        }
+    } quitWhenMessagesClosed;
+
     MThread streamThread { session, pipes, *this };
     MThread2 commandThread { session, pipes.command, *this };
     MThreadPing watchdog { pipes.ping, *this };

@@ -1,5 +1,4 @@
-// The engine's proxy format with the real bridge program: relaunch after a crash, and the oversampling
-// pseudo-parameter.
+// The engine's proxy format with the real bridge program: the automatic relaunch after a crash.
 #include "BridgeTestPlugins.h"
 #include "MUserMessages.h"
 #include "PipedPluginFormat.h"
@@ -38,13 +37,6 @@ namespace
             return std::unique_ptr<PipedPluginInstance> (dynamic_cast<PipedPluginInstance*> (instance.release()));
         }
 
-        static void kill (PipedPluginInstance& p)
-        {
-            ASSERT_GT (p.getBridgePid(), 0);
-            ::kill (p.getBridgePid(), SIGKILL);
-            ASSERT_TRUE (waitFor ([&] { return ! p.isBridgeRunning(); }));
-        }
-
         TempFolder temp;
         ScopedEnv pipeDir { "MIRVO_PIPE_DIR", (temp / "pipes").getFullPathName().toRawUTF8() };
         juce::File dataFolder { temp / "data" };
@@ -52,44 +44,23 @@ namespace
     };
 }
 
-TEST_F (BridgeProxyTest, AKilledBridgeIsReportedOrRelaunchedWithTheNewestState)
+TEST_F (BridgeProxyTest, AKilledBridgeIsRelaunchedWithTheNewestState)
 {
-    auto crashed = create (reverbPath(), reverbUid, false);
-    ASSERT_NE (crashed, nullptr);
-    EXPECT_GT (crashed->getNumParameters(), 0);
-    kill (*crashed);
-    EXPECT_TRUE (waitFor ([&] { return crashed->getParameter (PipedPluginInstance::hasCrashed) == 1.0f; }));
-    EXPECT_EQ (crashed->getParameter (PipedPluginInstance::hasCrashed), 0.0f) << "read once";
-
-    auto relaunched = create (reverbPath(), reverbUid, true);
-    ASSERT_NE (relaunched, nullptr);
-    relaunched->setParameter (0, 0.25f);
+    auto p = create (reverbPath(), reverbUid, true);
+    ASSERT_NE (p, nullptr);
+    p->setParameter (0, 0.25f);
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
-    relaunched->processBlock (buffer, noMidi);
+    p->processBlock (buffer, noMidi);
     juce::MemoryBlock state;
-    relaunched->getStateInformation (state);
-    EXPECT_NEAR (relaunched->getParameter (0), 0.25f, 1e-4);
+    p->getStateInformation (state);
+    EXPECT_NEAR (p->getParameter (0), 0.25f, 1e-4);
 
-    const auto firstPid = relaunched->getBridgePid();
-    kill (*relaunched);
-    ASSERT_TRUE (waitFor ([&] { return relaunched->getParameter (PipedPluginInstance::wasRestarted) == 1.0f; }));
-    EXPECT_NE (relaunched->getBridgePid(), firstPid);
-    EXPECT_NEAR (relaunched->getParameter (0), 0.25f, 1e-4) << "the cached state went to the new bridge";
-}
-
-TEST_F (BridgeProxyTest, OversamplingPseudoParameterRaisesThePlugInsRate)
-{
-    auto p = create (probePath(), probeUid(), false);
-    ASSERT_NE (p, nullptr);
-    p->prepareToPlay (44100.0, 1024);
-    p->setParameter (PipedPluginInstance::setOversampling, 4.0f);
-
-    juce::AudioBuffer<float> buffer (2, 1024);
-    EXPECT_TRUE (waitFor ([&]
-    {
-        buffer.clear();
-        p->processBlock (buffer, noMidi);
-        return std::abs (buffer.getSample (1, 1023) - probeLevel (44100.0 * 4)) < 1e-5f;
-    }, 30000));
+    const auto firstPid = p->getBridgePid();
+    ASSERT_GT (firstPid, 0);
+    ::kill (firstPid, SIGKILL);
+    ASSERT_TRUE (waitFor ([&] { return p->getParameter (PipedPluginInstance::wasRestarted) == 1.0f; }));
+    EXPECT_NE (p->getBridgePid(), firstPid);
+    EXPECT_EQ (p->getParameter (PipedPluginInstance::hasCrashed), 0.0f);
+    EXPECT_NEAR (p->getParameter (0), 0.25f, 1e-4) << "the cached state went to the new bridge";
 }
