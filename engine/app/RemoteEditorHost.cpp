@@ -209,10 +209,7 @@ bool RemoteEditorHost::deliver (juce::Component& c, int x, int y, bool force)
         if (! deliver (*child, cx, cy, false))
         {
             if (zonePanelId.isNotEmpty() && zonePanelId == child->getComponentID())
-            {
-                hitOffset = offset - child->getPosition();
                 return false;
-            }
 
             hitOffset = offset;
             deliver (*child, cx, cy, true);

@@ -51,6 +51,15 @@ TEST (EditorHostReplay, EmptyPartOfAZonePanelInTheWindowReachesTheWindow)
     EXPECT_EQ (tree.replay(), (Log { "knobA exit 230,140", "window down 230,140", "editor key 71" }));
 }
 
+TEST (EditorHostReplay, DragFromAnEmptyPartOfTheZonePanelMovesInTheEditorsCoordinates)
+{
+    // The search went into the panel before it gave up on it: the drag's offset is the editor's alone.
+    EditorTree tree;
+    tree.send (E::mouseDown, 230, 140, E::leftButton);
+    tree.send (E::mouseDrag, 240, 150, E::leftButton);
+    EXPECT_EQ (tree.replay(), (Log { "editor enter 230,140", "editor down 230,140", "editor drag 240,150" }));
+}
+
 TEST (EditorHostReplay, DragAndUpStayWithTheComponentPressed)
 {
     EditorTree tree;
