@@ -29,7 +29,7 @@ public:
         virtual ~Sink() = default;
         /** A frame of this (checked) size follows; called before its first row. */
         virtual void frameStarts (int width, int height) = 0;
-        /** Room for row index's width x 4 bytes (index already inside the height). */
+        /** Room for row index's width x 4 bytes (index already inside the height); never nullptr. */
         virtual uint8_t* rowPixels (int index) = 0;
         virtual void titleReceived (const juce::String&) {}
     };
