@@ -74,7 +74,9 @@ namespace EngineTimeOuts
     constexpr int engineFrameRequestWaitMs = 1000;
     constexpr int engineLoadingReplyMs = 6000;
     constexpr int engineFrameWidthMs = 2000;
-    constexpr int shellFrameMs = 1000;
+    constexpr int engineFrameRowMs = 8000;     // a frame with rows, written at once
+    constexpr int shellFrameMs = 1000;         // each int16 of a frame reply
+    constexpr int shellFrameTitleMs = 2000;    // the title's count and bytes
 
     // Input pipe.
     constexpr int engineInputMarkerWaitMs = 100;
