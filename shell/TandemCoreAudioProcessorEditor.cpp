@@ -16,6 +16,7 @@ namespace
     constexpr int afterRowFailureMs = 4000;
 
     constexpr int inputTimeOutMs = 1000;
+    constexpr int quietMs = 200;
     constexpr float dimmedOpacity = 0.25f;
     constexpr float placeholderAlpha = 0.82f;
 
@@ -144,8 +145,11 @@ int TandemCoreAudioProcessorEditor::pollFrame()
 
     if (resyncImagePipe)
     {
+        // The rest of the broken frame is dropped, and the engine sends its next frame whole, so the rows it
+        // believes sent are not missing from the image.
         discardImagePipe();
         resyncImagePipe = false;
+        link.sendCommand (EngineCommand::closeEditor);
     }
 
     if (! link.image.writeByte (EngineProtocol::frameRequest, EngineTimeOuts::shellFrameMs))
@@ -209,8 +213,9 @@ void TandemCoreAudioProcessorEditor::discardImagePipe()
 {
     auto& image = processor.getLink().image;
     image.discardPending();
+    // Until the engine has been quiet for a moment: it may still be writing the end of that frame.
     uint8_t scratch[4096];
-    while (image.pipe.read (scratch, (int) sizeof (scratch), 0) > 0)
+    while (image.pipe.readSome (scratch, (int) sizeof (scratch), quietMs) > 0)
     {
     }
 }

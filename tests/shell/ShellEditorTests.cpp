@@ -142,6 +142,21 @@ TEST (ShellEditor, ABadFrameFailsTheLinkAndTheEngineIsRestarted)
     EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return rig.setup.countLines ("start ") >= 2; }, linkTimeOutMs));
 }
 
+TEST (ShellEditor, AFrameThatStopsHalfWayIsDroppedAndTheNextOneArrivesWhole)
+{
+    ScopedEnv stall ("MIRVO_TEST_ENGINE_STALL_MS", "2500");
+    EditorRig rig;
+    ASSERT_NE (rig.editor, nullptr);
+    ASSERT_TRUE (rig.waitForFrame (320, 200));
+
+    // The last row (blue 199) arrives, from the same engine, and the stream stays in step.
+    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return rig.editor->getEngineImage().getPixelAt (5, 199).getBlue() == 199; },
+                                          linkTimeOutMs));
+    EXPECT_EQ (rig.setup.countLines ("start "), 1);
+    EXPECT_FALSE (rig.processor.getLink().linkFailed.load());
+    EXPECT_EQ (rig.editor->getEngineImage().getPixelAt (7, 150).getGreen(), 7);
+}
+
 TEST (ShellEditor, ABlockedShellShowsItsTextAndSendsNothing)
 {
     ShellTestSetup::Options options { testEngine };

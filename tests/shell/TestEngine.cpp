@@ -10,7 +10,8 @@
 // Image pipe: a frame of $MIRVO_TEST_ENGINE_FRAME ("WxH", default 320x200), every row at first and after a
 // closeEditor, nothing new later; a double-click makes it 400x250. Input events are logged as
 // "input <type> <x> <y> <flags> <char>", openEditor and closeEditor by name. $MIRVO_TEST_ENGINE_BAD_FRAME:
-// the first frame carries a row index outside it.
+// the first frame carries a row index outside it. $MIRVO_TEST_ENGINE_STALL_MS: the first frame stops after
+// half its rows for that long.
 // Output: 0.5 x input + the value of parameter 0 + 0.125 per note-on in the block.
 // A change of parameter 1 to v is answered by engine changes {2: v / 2} and {7000: 0.75};
 // a change of parameter 3 by the display-changed flag and new parameter names.
@@ -34,6 +35,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace
@@ -187,6 +189,7 @@ namespace
         std::atomic<int> frameWidth { 320 }, frameHeight { 200 };
         std::atomic<bool> sendWholeFrame { true };
         bool badFrame = false;
+        int stallMs = 0;
 
         /** Serves one pipe: waits for its request byte and answers each with serve (false ends the loop). */
         template <typename Serve>
@@ -225,6 +228,14 @@ namespace
                     frame.addRow (badFrame ? h : row, pixels.data());
                 }
                 frame.end();
+                if (whole && stallMs > 0)
+                {
+                    const auto half = 6 + (size_t) (h / 2) * (2 + (size_t) w * 4);
+                    if (! image.write (reply.data(), half, 6000))
+                        return false;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (std::exchange (stallMs, 0)));
+                    reply.erase (reply.begin(), reply.begin() + (std::ptrdiff_t) half);
+                }
                 if (! image.write (reply.data(), reply.size(), 6000))
                     return false;
                 badFrame = false;
@@ -398,6 +409,8 @@ int main (int argc, char** argv)
         engine.frameHeight = size.fromFirstOccurrenceOf ("x", false, false).getIntValue();
     }
     engine.badFrame = std::getenv ("MIRVO_TEST_ENGINE_BAD_FRAME") != nullptr;
+    if (auto* d = std::getenv ("MIRVO_TEST_ENGINE_STALL_MS"))
+        engine.stallMs = std::atoi (d);
     if (! EnginePipes::open (identifier, { &engine.control, &engine.state, &engine.audio, &engine.image, &engine.input }))
         return 3;
 
