@@ -1,6 +1,7 @@
 #include "BridgeGUIApplication.h"
 #include "EnginePipes.h"
 #include "MCrashExit.h"
+#include "MExecutableFile.h"
 
 #include <cstdlib>
 
@@ -56,6 +57,7 @@ void BridgeGUIApplication::shutdown()
     stopPipeThreads (4000);
     stopTimer();
 
+    window.reset();
     deleteProcessor();
 }
 
@@ -83,11 +85,18 @@ void BridgeGUIApplication::timerCallback()
         return;
     }
 
-    // Consumed; the previous-frame image it would clear arrives with the remote editor host.
-    closeEditorRequest.store (false);
+    if (closeEditorRequest.exchange (false))
+        threadED.forgetPreviousFrame();
 
     if (openEditorRequest && processor != nullptr)
-        openEditorRequest = false;   // the editor window arrives with the remote editor host
+    {
+        if (window == nullptr)
+            buildWindow();
+
+        window->setName ("Mirvo TQ");
+        editorHost.setCachedPainting (false);
+        openEditorRequest = false;
+    }
 
     startTimer (25);
 }
@@ -142,7 +151,32 @@ void BridgeGUIApplication::installProcessor (std::unique_ptr<MirvoTqAudioProcess
 
     sampleRate = newSampleRate;
     watchdogTicks = 0;   // the watchdog counted the start-up; pings count from the handshake on
+
+    // Windows belong to the message thread: the control thread only asks for one.
+    juce::MessageManager::callAsync ([this]
+    {
+        if (! shuttingDown && processor != nullptr && window == nullptr)
+            buildWindow();
+    });
     processorReady = true;
+}
+
+void BridgeGUIApplication::buildWindow()
+{
+    window.reset();
+    window = std::make_unique<MPluginWindow> (*processor, editorHost,
+                                              MPluginWindow::initScreenBeside (MExecutableFile::running()));
+}
+
+bool BridgeGUIApplication::runOnMessageThread (std::function<void()> fn, int timeOutMs)
+{
+    auto done = std::make_shared<juce::WaitableEvent>();
+    juce::MessageManager::callAsync ([fn = std::move (fn), done]
+    {
+        fn();
+        done->signal();
+    });
+    return done->wait (timeOutMs);
 }
 
 void BridgeGUIApplication::startServing()
@@ -180,9 +214,15 @@ void BridgeGUIApplication::beginShutdown()
 
 MirvoDataFiles* BridgeGUIApplication::retireProcessor (int timeOutMs)
 {
-    // Stop every thread that could touch the processor before it goes.
+    // Stop every thread that could touch the processor before it goes, and the window with its editor.
     processorReady = false;
     stopPipeThreads (timeOutMs);
+
+    // An editor still alive must not outlive its processor: without the window gone, the processor stays
+    // for the application's own shutdown.
+    if (! runOnMessageThread ([this] { window.reset(); }, windowDeleteTimeOutMs))
+        return nullptr;
+
     return deleteProcessor();
 }
 

@@ -7,11 +7,13 @@
 #include "MThreadED.h"
 #include "MThreadGS.h"
 #include "MThreadKeyMouse.h"
+#include "MPluginWindow.h"
 #include "MThreadMain.h"
 #include "MThreadP.h"
 #include "MThreadState.h"
 #include "MyAudioPlayHead.h"
 #include "ParamChangeQueue.h"
+#include "RemoteEditorHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
@@ -31,6 +33,8 @@ class BridgeGUIApplication : public juce::JUCEApplication,
 public:
     /** Ticks of the 25 ms watchdog without a ping after which the engine quits. */
     static constexpr int watchdogLimit = 1000;
+    /** How long the quit teardown waits for the message thread to delete the editor window. */
+    static constexpr int windowDeleteTimeOutMs = 4000;
 
     BridgeGUIApplication();
     ~BridgeGUIApplication() override;
@@ -75,6 +79,11 @@ private:
     /** Under the lifetime lock: detaches and deletes the processor; returns its data-folder object. */
     MirvoDataFiles* deleteProcessor();
 
+    /** The message thread: builds the editor window for the processor, replacing any earlier one. */
+    void buildWindow();
+    /** Runs fn on the message thread and waits up to timeOutMs for it; false when it did not run in time. */
+    static bool runOnMessageThread (std::function<void()> fn, int timeOutMs);
+
     //==============================================================================
     EngineChannel control, state, audio, image, input;
 
@@ -93,11 +102,15 @@ private:
 
     bool isShutDown = false;
 
+    // The message thread builds and deletes the window; the host outlives every window and thread.
+    RemoteEditorHost editorHost;
+    std::unique_ptr<MPluginWindow> window;
+
     // Last, so that they go before anything they use.
     MThreadMain threadMain { control, *this };
     MThreadGS threadGS { state, *this };
     MThreadP threadP { audio, *this, playHead };
-    MThreadED threadED { image };
-    MThreadKeyMouse threadKeyMouse { input };
+    MThreadED threadED { image, editorHost };
+    MThreadKeyMouse threadKeyMouse { input, editorHost };
     MThreadState threadState { *this };
 };

@@ -1,21 +1,56 @@
 #include "MThreadED.h"
-#include "MCrashExit.h"
 #include "EngineProtocol.h"
+#include "FrameEncoder.h"
 #include "FrameReply.h"
+#include "MCrashExit.h"
+#include "RemoteEditorHost.h"
+
+MThreadED::MThreadED (EngineChannel& image, RemoteEditorHost& editorHost)
+    : EngineThread ("Mirvo TQ Editor", image), host (editorHost)
+{
+}
+
+void MThreadED::buildReply (std::vector<uint8_t>& reply)
+{
+    if (forgetRequested.exchange (false))
+        diff.forgetPrevious();
+
+    FrameEncoder encoder (reply);
+    const auto* frame = host.isActive() ? host.getReadyFrame() : nullptr;
+
+    if (frame == nullptr)
+    {
+        encoder.writeNoFrame();
+        return;
+    }
+
+    diff.encode (*frame, encoder);
+    host.frameSent();
+}
 
 void MThreadED::run()
 {
     MCrashExit::prepareThread();
     uint8_t request = 0xff;
 
-    while (nextByte (request, EngineTimeOuts::engineFrameRequestWaitMs))
+    for (;;)
     {
+        if (! host.isActive() && ! threadShouldExit())
+            wait (idleSleepMs);
+
+        if (! nextByte (request, EngineTimeOuts::engineFrameRequestWaitMs))
+            break;
+
         if (request != EngineProtocol::frameRequest)
             continue;
 
-        // Loading done, no new frame. Frame writes are not tested: a broken image pipe shows up on the
-        // next read.
-        channel.send (FrameReply {}, EngineTimeOuts::engineLoadingReplyMs + EngineTimeOuts::engineFrameWidthMs);
+        // The reply goes out with one write. Frame writes are not tested: a broken image pipe shows up on
+        // the next read.
+        buildReply (channel.buffer);
+        const bool rows = channel.buffer.size() > FrameReply::wireSize;
+        channel.write (channel.buffer.data(), channel.buffer.size(),
+                       rows ? EngineTimeOuts::engineFrameRowMs
+                            : EngineTimeOuts::engineLoadingReplyMs + EngineTimeOuts::engineFrameWidthMs);
     }
 
     loopEnded();

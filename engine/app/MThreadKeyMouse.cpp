@@ -1,22 +1,37 @@
 #include "MThreadKeyMouse.h"
-#include "MCrashExit.h"
 #include "EngineProtocol.h"
+#include "MCrashExit.h"
+#include "RemoteEditorHost.h"
 #include "RemoteInputEvent.h"
+
+MThreadKeyMouse::MThreadKeyMouse (EngineChannel& input, RemoteEditorHost& editorHost)
+    : EngineThread ("Mirvo TQ KeyMouse 2", input), host (editorHost)
+{
+}
 
 void MThreadKeyMouse::run()
 {
     MCrashExit::prepareThread();
+    host.requestInputReset();
     uint8_t marker = 0;
 
-    while (nextByte (marker, EngineTimeOuts::engineInputMarkerWaitMs))
+    for (;;)
     {
+        if (! host.isActive() && ! threadShouldExit())
+            wait (idleSleepMs);
+
+        if (! nextByte (marker, EngineTimeOuts::engineInputMarkerWaitMs))
+            break;
+
         if (marker != EngineProtocol::inputEventMarker)
             continue;
 
-        // Dropped until an editor exists to replay it on.
         RemoteInputEvent event;
         if (! channel.receive (event, EngineTimeOuts::engineInputEventMs))
             break;
+
+        if (host.isActive())
+            host.pushInput (event);
     }
 
     loopEnded();

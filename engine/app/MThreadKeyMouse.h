@@ -3,11 +3,18 @@
 
 #include "EngineThread.h"
 
-/** The input-pipe server: reads the editor's key and mouse events (dropped until an editor exists to
-    replay them on). */
+class RemoteEditorHost;
+
+/** The input-pipe server: reads the shell's key and mouse events into the editor host's ring, where the
+    editor's replay takes them. Events that arrive with no window, or with the ring full, are dropped. */
 class MThreadKeyMouse : public EngineThread
 {
 public:
-    explicit MThreadKeyMouse (EngineChannel& input) : EngineThread ("Mirvo TQ KeyMouse 2", input) {}
+    MThreadKeyMouse (EngineChannel& input, RemoteEditorHost& host);
     void run() override;
+
+    static constexpr int idleSleepMs = 500;
+
+private:
+    RemoteEditorHost& host;
 };

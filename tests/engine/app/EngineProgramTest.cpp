@@ -5,6 +5,7 @@
 #include "MRegistry.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "RemoteInputEvent.h"
 #include "TestShell.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,34 @@ TEST_F (EngineProgram, StatePollAndFrameRequest)
     ASSERT_TRUE (frame.has_value());
     EXPECT_EQ (frame->first, -100);
     EXPECT_EQ (frame->second, 0);
+}
+
+TEST_F (EngineProgram, InputEventsWithoutAnEditorAreDroppedAndTheLinkStaysUp)
+{
+    // The inert processor gives no editor: the window holds none, frames never come, input is dropped.
+    ASSERT_TRUE (shell.sendCommand (EngineCommand::openEditor));
+
+    std::vector<uint8_t> bytes;
+    {
+        LinkWriter w (bytes);
+        for (int i = 0; i < 200; ++i)
+        {
+            w.writeUint8 (i % 7 == 0 ? 9 : EngineProtocol::inputEventMarker);   // stray bytes are skipped
+            RemoteInputEvent::forKey (0x1000ff52 + i, RemoteInputEvent::leftButton, 0).write (w);
+        }
+    }
+    ASSERT_TRUE (shell.input.write (bytes.data(), bytes.size(), 2000));
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto frame = shell.requestFrame();
+        ASSERT_TRUE (frame.has_value());
+        EXPECT_EQ (frame->second, 0);
+    }
+
+    ASSERT_TRUE (shell.sendCommand (EngineCommand::closeEditor));
+    EXPECT_EQ (shell.getCurrentProgram(), 0);
+    EXPECT_TRUE (shell.process.isRunning());
 }
 
 TEST_F (EngineProgram, BlocksComeBackWithTheirSizeAndSilenceFromTheInertProcessor)

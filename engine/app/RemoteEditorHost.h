@@ -1,0 +1,111 @@
+// RemoteEditorHost: shows the engine's hidden editor in the shell, as an image one way and input the other.
+#pragma once
+
+#include "RemoteInputRing.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <atomic>
+#include <functional>
+
+/** Renders the editor's window into frameImage for the image-pipe thread, and replays the shell's mouse and
+    key input on the window's component tree with a hit test of its own (the window has no peer, so no event
+    comes from the windowing system).
+
+    One host lives as long as the application: a window attaches its editor when it is built and detaches it
+    when it goes, so the pipe threads never see the host itself replaced.
+
+    Threads: replayInput, attach, detach, resetInput and everything about components run on the message
+    thread. The input-pipe thread only pushes into the ring; the image-pipe thread reads frameImage while
+    frameReady is set and clears it, and the message thread renders only while it is clear. */
+class RemoteEditorHost
+{
+public:
+    static constexpr juce::uint32 tooltipDelayMs = 1000;
+    /** Size changes this soon after the window is built are the editor settling, not the user resizing. */
+    static constexpr juce::uint32 sizeWatchDelayMs = 6000;
+
+    RemoteEditorHost();
+    ~RemoteEditorHost();
+
+    /** The application's host, which the editor reaches to hand over its zone panel, tooltips and replays;
+        nullptr when none exists. */
+    static RemoteEditorHost* getCurrent() noexcept;
+
+    //==============================================================================
+    // The message thread.
+
+    /** A new window with its editor: every replay and the frames use these from now on. */
+    void attach (juce::Component& window, juce::Component& editor, const juce::File& initScreen);
+    /** The window goes: nothing is replayed or rendered until the next attach. */
+    void detach();
+
+    /** Replays the queued input, shows a waiting tooltip and renders a frame when the last one was sent.
+        The editor's timer calls it. */
+    void replayInput();
+
+    /** Forgets the components of earlier events and drops the queued input (the editor's panels changed). */
+    void resetInput();
+
+    /** Whether the editor paints through a cached image (while the shell's pointer is outside it). */
+    void setCachedPainting (bool shouldCache);
+
+    /** Component ID of the current zone panel: a click on an empty part of it goes to the window. */
+    juce::String zonePanelId;
+    /** Text shown as a tooltip once the pointer has rested long enough. */
+    juce::String tooltipText;
+
+    juce::File getInitScreen() const        { return initScreenPath; }
+    bool hasSizeChanged() const noexcept    { return sizeChanged; }
+
+    /** The clock of event times and delays, in milliseconds; tests replace it. */
+    std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
+
+    //==============================================================================
+    // Any thread.
+
+    bool isActive() const noexcept   { return active.load(); }
+
+    /** The input-pipe thread: queues an event; false when the ring is full and it was dropped. */
+    bool pushInput (const RemoteInputEvent& event) noexcept   { return ring.push (event); }
+    /** The input-pipe thread at its start: the next replay drops what is queued. */
+    void requestInputReset() noexcept   { resetRequested = true; }
+
+    /** The image-pipe thread: the frame that waits to be sent, or nullptr. */
+    const juce::Image* getReadyFrame() const noexcept   { return frameReady.load() ? &frameImage : nullptr; }
+    /** The image-pipe thread: the frame was sent; the next replay may render another. */
+    void frameSent() noexcept   { frameReady.exchange (false); }
+
+    int getNumQueuedInputs() const noexcept   { return ring.getNumWaiting(); }
+
+private:
+    void replay (const RemoteInputEvent&);
+    void replayKey (const RemoteInputEvent&);
+    /** The hit test: delivers to the deepest visible component under (x, y), relative to c. */
+    bool deliver (juce::Component& c, int x, int y, bool force);
+    void deliverToWindow (int x, int y);
+    void deliverTo (juce::Component& c, int x, int y);
+
+    juce::MouseEvent makeEvent (juce::Point<int> position, juce::Point<int> downPosition, int clicks, bool dragged) const;
+    juce::TooltipWindow* findTooltipWindow() const;
+    void hideTooltip();
+    void render();
+    void watchSize();
+
+    juce::Component::SafePointer<juce::Component> window, editor, mouseOverComponent, keyTarget;
+    juce::File initScreenPath;
+    bool bufferedToImage = false;
+    bool sizeChanged = false;
+
+    juce::uint32 creationTime = 0, lastMoveTime = 0, eventTime = 0;
+    int lastWidth = 0, lastHeight = 0;
+    juce::Point<int> hitOffset, lastEventPosition, lastMousePosition, lastMouseDownPosition;
+    bool mouseWasDragged = false;
+
+    // The event being replayed.
+    uint8_t eventType = 0;
+    juce::ModifierKeys modifiers;
+
+    juce::Image frameImage;
+    std::atomic<bool> frameReady { false }, active { false }, resetRequested { false };
+    RemoteInputRing ring;
+};
