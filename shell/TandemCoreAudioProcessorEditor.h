@@ -15,7 +15,7 @@ class TandemCoreAudioProcessor;
     then lets the user locate the data folder. */
 class TandemCoreAudioProcessorEditor : public juce::AudioProcessorEditor,
                                        private juce::Timer,
-                                       private juce::KeyListener,
+                                       public juce::KeyListener,
                                        public juce::FileDragAndDropTarget,
                                        private MNewResizer::Target
 {
@@ -33,6 +33,8 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
     bool keyStateChanged (bool isKeyDown) override;
+    /** The editor's own key listener: every press goes to the engine, once per press (arrows repeat). */
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void resized() override;
 
     bool isInterestedInFileDrag (const juce::StringArray&) override   { return false; }
@@ -62,7 +64,6 @@ public:
 
 private:
     void timerCallback() override;
-    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
 
     /** One pass of the frame loop; returns the delay before the next one. */
     int pollFrame();

@@ -104,6 +104,30 @@ TEST (ShellEditor, MouseEventsReachTheEngineInItsOwnPixels)
     EXPECT_EQ (received.joinIntoString (", "), expected.joinIntoString (", "));
 }
 
+TEST (ShellEditor, KeysReachTheEngineWithTheirWholeCodeAndAreReleased)
+{
+    EditorRig rig;
+    ASSERT_NE (rig.editor, nullptr);
+    ASSERT_TRUE (rig.waitForFrame (320, 200));
+
+    // No key is held on this display, so each key-state change releases what was pressed.
+    auto& e = *rig.editor;
+    using M = juce::ModifierKeys;
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('A', M (M::shiftModifier), 'A'), &e));
+    e.keyStateChanged (false);
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::leftKey), &e));
+    e.keyStateChanged (false);
+
+    const auto left = juce::String::toHexString (juce::KeyPress::leftKey);
+    const juce::StringArray expected { "key 41 9 65", "key 41 0 0", "key " + left + " 1 0", "key " + left + " 0 0" };
+    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return rig.setup.countLines ("key ") >= expected.size(); }, linkTimeOutMs));
+    juce::StringArray received;
+    for (auto& l : rig.setup.logLines())
+        if (l.startsWith ("key "))
+            received.add (l);
+    EXPECT_EQ (received.joinIntoString (", "), expected.joinIntoString (", "));
+}
+
 TEST (ShellEditor, ANewEngineSizeIsStoredAndTheLastFrameIsKeptForTheNextEditor)
 {
     EditorRig rig;
@@ -119,12 +143,15 @@ TEST (ShellEditor, ANewEngineSizeIsStoredAndTheLastFrameIsKeptForTheNextEditor)
     EXPECT_EQ (e.getWidth(), 400);
     EXPECT_EQ (e.getHeight(), 250);
 
+    e.setZoom (1.5f);
     rig.editor.reset();
+    EXPECT_DOUBLE_EQ (rig.processor.getSettings()->getDoubleValue (TandemCoreAudioProcessorEditor::zoomKey), 1.5);
     EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return rig.setup.logHas ("closeEditor"); }, linkTimeOutMs));
     ASSERT_EQ (rig.processor.getKeptImage().getWidth(), 400);
     EXPECT_EQ (rig.processor.getKeptImage().getPixelAt (7, 3).getGreen(), 7);
 
-    // The next editor opens at the stored size and shows the kept frame dimmed until a frame arrives.
+    // The next editor opens at the stored size and zoom and shows the kept frame dimmed until a frame arrives.
+    rig.processor.getSettings()->setValue (TandemCoreAudioProcessorEditor::zoomKey, 1.0);
     std::unique_ptr<TandemCoreAudioProcessorEditor> next (
         dynamic_cast<TandemCoreAudioProcessorEditor*> (rig.processor.createEditorIfNeeded()));
     EXPECT_EQ (next->getWidth(), 400);
@@ -157,7 +184,7 @@ TEST (ShellEditor, AFrameThatStopsHalfWayIsDroppedAndTheNextOneArrivesWhole)
     EXPECT_EQ (rig.editor->getEngineImage().getPixelAt (7, 150).getGreen(), 7);
 }
 
-TEST (ShellEditor, ABlockedShellShowsItsTextAndSendsNothing)
+TEST (ShellEditor, ABlockedShellShowsItsTextInPlaceOfTheEngine)
 {
     ShellTestSetup::Options options { testEngine };
     options.withShared = false;

@@ -9,7 +9,7 @@
 // Pings are logged as "ping <monotonic ms>".
 // Image pipe: a frame of $MIRVO_TEST_ENGINE_FRAME ("WxH", default 320x200), every row at first and after a
 // closeEditor, nothing new later; a double-click makes it 400x250. Input events are logged as
-// "input <type> <x> <y> <flags> <char>", openEditor and closeEditor by name. $MIRVO_TEST_ENGINE_BAD_FRAME:
+// "input <type> <x> <y> <flags> <char>", key events also as "key <code in hex> <flags> <char>", openEditor and closeEditor by name. $MIRVO_TEST_ENGINE_BAD_FRAME:
 // the first frame carries a row index outside it. $MIRVO_TEST_ENGINE_STALL_MS: the first frame stops after
 // half its rows for that long.
 // Output: 0.5 x input + the value of parameter 0 + 0.125 per note-on in the block.
@@ -256,6 +256,9 @@ namespace
                     return false;
                 log ("input " + juce::String ((int) e.type) + " " + juce::String (e.x) + " " + juce::String (e.y)
                      + " " + juce::String ((int) e.buttonFlags) + " " + juce::String ((int) e.keyChar));
+                if (e.type == RemoteInputEvent::key)
+                    log ("key " + juce::String::toHexString (e.getKeyCode()) + " " + juce::String ((int) e.buttonFlags)
+                         + " " + juce::String ((int) e.keyChar));
                 if (e.type == RemoteInputEvent::mouseDoubleClick)
                 {
                     frameWidth = 400;
