@@ -47,6 +47,17 @@ namespace
             }, linkTimeOutMs);
         }
 
+        /** The engine's log lines with this prefix, joined, once at least count of them are there. */
+        juce::String engineLines (const juce::String& prefix, int count)
+        {
+            ShellTestSetup::waitFor ([&] { return setup.countLines (prefix) >= count; }, linkTimeOutMs);
+            juce::StringArray lines;
+            for (auto& l : setup.logLines())
+                if (l.startsWith (prefix))
+                    lines.add (l);
+            return lines.joinIntoString (", ");
+        }
+
         /** Paints the editor as the host would (the paint also fits the editor to the zoomed image). */
         juce::Image paint()
         {
@@ -95,13 +106,7 @@ TEST (ShellEditor, MouseEventsReachTheEngineInItsOwnPixels)
 
     const juce::StringArray expected { "input 0 200 100 1 0", "input 3 202 102 9 0", "input 1 204 104 80 0",
                                        "input 2 6 8 130 0" };
-    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return rig.setup.countLines ("input ") >= expected.size(); }, linkTimeOutMs));
-
-    juce::StringArray received;
-    for (auto& l : rig.setup.logLines())
-        if (l.startsWith ("input "))
-            received.add (l);
-    EXPECT_EQ (received.joinIntoString (", "), expected.joinIntoString (", "));
+    EXPECT_EQ (rig.engineLines ("input ", expected.size()), expected.joinIntoString (", "));
 }
 
 TEST (ShellEditor, KeysReachTheEngineWithTheirWholeCodeAndAreReleased)
@@ -120,12 +125,7 @@ TEST (ShellEditor, KeysReachTheEngineWithTheirWholeCodeAndAreReleased)
 
     const auto left = juce::String::toHexString (juce::KeyPress::leftKey);
     const juce::StringArray expected { "key 41 9 65", "key 41 0 0", "key " + left + " 1 0", "key " + left + " 0 0" };
-    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return rig.setup.countLines ("key ") >= expected.size(); }, linkTimeOutMs));
-    juce::StringArray received;
-    for (auto& l : rig.setup.logLines())
-        if (l.startsWith ("key "))
-            received.add (l);
-    EXPECT_EQ (received.joinIntoString (", "), expected.joinIntoString (", "));
+    EXPECT_EQ (rig.engineLines ("key ", expected.size()), expected.joinIntoString (", "));
 }
 
 TEST (ShellEditor, ANewEngineSizeIsStoredAndTheLastFrameIsKeptForTheNextEditor)
