@@ -117,6 +117,15 @@ void EngineLink::sendCommandWithShort (EngineCommand code, int16_t value)
     endCommand();
 }
 
+void EngineLink::sendDroppedFile (const juce::String& path)
+{
+    if (! beginCommand (EngineCommand::filesDropped))
+        return;
+
+    control.send (EngineString { path }, commandTimeOutMs);
+    endCommand();
+}
+
 int16_t EngineLink::sendCommandReadShort (EngineCommand code)
 {
     if (! beginCommand (code))

@@ -5,6 +5,7 @@
 #include "MChildProcess.h"
 
 #include <atomic>
+#include <mutex>
 
 /** The shell's end of one engine link: the engine child process, its five pipes, and the control-pipe
     command helpers that every thread of the shell uses.
@@ -24,6 +25,10 @@ public:
     EngineChannel control, state, audio, image, input;
 
     std::atomic<bool> linkFailed { false };
+
+    /** Held by the editor while it uses the image or input pipe (try-locked on the message thread) and by
+        the start thread while it replaces the pipes. */
+    std::mutex editorPipesLock;
 
     bool isRunning()   { return process.isRunning(); }
     void kill()        { process.kill(); }
@@ -51,6 +56,8 @@ public:
     /** The engine's text answer for an index, or empty after a failure. With a background thread the
         request yields to host calls (beginBackgroundCommand). */
     juce::String requestString (EngineCommand code, int16_t index, juce::Thread* background = nullptr);
+    /** EngineCommand::filesDropped with one path; a failure only drops it. */
+    void sendDroppedFile (const juce::String& path);
     /** The engine's value of a parameter, or 0 after a failure. */
     float requestParameterValue (int16_t index, juce::Thread* background = nullptr);
 

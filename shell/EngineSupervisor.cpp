@@ -103,6 +103,7 @@ void EngineSupervisor::runStart (juce::Thread& thread)
     }
 
     std::unique_lock<std::mutex> audioPipe (client.getAudioPipeLock());
+    const std::lock_guard<std::mutex> editorPipes (link.editorPipesLock);
     client.linkGoingDown();
     link.linkFailed.store (false);
     juce::Thread::sleep (100);

@@ -145,6 +145,7 @@ void TandemCoreAudioProcessor::linkGoingDown()
     blockInFlight.store (true);
     engineReady.store (false);
     suspendProcessing (true);
+    editorLinkChanged (false);
 }
 
 HandOffFile TandemCoreAudioProcessor::makeHandOffFile()
@@ -182,7 +183,22 @@ void TandemCoreAudioProcessor::linkUp()
     blockInFlight.store (false);
     suspendProcessing (false);
     startTimer (EngineSupervisor::linkedTickMs);
-    repaintEditor (false);
+    editorLinkChanged (true);
+}
+
+void TandemCoreAudioProcessor::editorLinkChanged (bool up)
+{
+    juce::Component::SafePointer<juce::AudioProcessorEditor> editor (getActiveEditor());
+    juce::MessageManager::callAsync ([editor, up]
+    {
+        if (auto* e = dynamic_cast<TandemCoreAudioProcessorEditor*> (editor.getComponent()))
+        {
+            if (up)
+                e->linkStarted();
+            else
+                e->linkStopped();
+        }
+    });
 }
 
 void TandemCoreAudioProcessor::repaintEditor (bool showMessageSize)

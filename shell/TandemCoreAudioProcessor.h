@@ -59,6 +59,16 @@ public:
     juce::PropertiesFile* getSettings() const noexcept  { return dataFolder.getSettings(); }
     bool isDataFolderWritable() const noexcept          { return dataFolder.isWritable(); }
     void wakeEngine() noexcept                          { silence.wake(); }
+    bool isEngineAsleep() const noexcept                { return silence.isAsleep(); }
+    /** Blocks every further start with a text the editor shows. */
+    void setStatusText (const juce::String& text)       { supervisor.block (text); }
+    /** Restarts the processor timer at once, so an editor opened before the first start need not wait. */
+    void startEngineSoon()                              { startTimer (1); }
+    /** The link, for the editor's image and input pipes and its commands. */
+    EngineLink& getLink() noexcept                      { return link; }
+    /** Shown dimmed until the engine's first frame: the start-up image, later the last frame an editor had. */
+    const juce::Image& getKeptImage() const noexcept    { return keptImage; }
+    void setKeptImage (const juce::Image& image)        { keptImage = image; }
     /** Called by the editor as it opens and closes (the state poll runs only while one is open). */
     void editorOpened (bool isOpen) noexcept;
 
@@ -81,6 +91,8 @@ private:
     void linkUp() override;
     void repaintEditor (bool showMessageSize) override;
     void restartTimer (int ms) override                 { startTimer (ms); }
+    /** Starts or stops the open editor's frame loop (on the message thread). */
+    void editorLinkChanged (bool up);
 
     void timerCallback() override;
     bool engineRunningAndReady();

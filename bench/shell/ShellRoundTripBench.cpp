@@ -11,6 +11,7 @@
 #include "BareFifoPingPong.h"
 #include "BlockMessage.h"
 #include "LatencyRecorder.h"
+#include "ProcessCpu.h"
 #include "ShellHost.h"
 #include "ShellTestSetup.h"
 
@@ -30,22 +31,9 @@ namespace
     /** CPU time in ms our child processes (the engine) used over the next ms milliseconds. */
     double engineCpuMsOver (int ms)
     {
-        auto total = []
-        {
-            double ticks = 0;
-            for (const auto& dir : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
-            {
-                const auto fields = juce::StringArray::fromTokens (
-                    dir.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), " ", "");
-                // After the name: state, ppid, ... utime and stime are the 12th and 13th.
-                if (fields.size() > 13 && fields[1].getIntValue() == (int) getpid())
-                    ticks += fields[12].getDoubleValue() + fields[13].getDoubleValue();
-            }
-            return ticks * 1000.0 / (double) sysconf (_SC_CLK_TCK);
-        };
-        const auto before = total();
+        const auto before = ProcessCpu::childrenMs();
         juce::Thread::sleep (ms);
-        return total() - before;
+        return ProcessCpu::childrenMs() - before;
     }
 
     ShellTestSetup::Options rigOptions()

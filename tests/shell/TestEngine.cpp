@@ -7,6 +7,11 @@
 // $MIRVO_TEST_ENGINE_REPLY_DELAY_US: take that long over every other control reply (a slow engine).
 // $MIRVO_TEST_ENGINE_STATE: the state it holds until one is set (default "TESTSTATE").
 // Pings are logged as "ping <monotonic ms>".
+// Image pipe: a frame of $MIRVO_TEST_ENGINE_FRAME ("WxH", default 320x200), every row at first and after a
+// closeEditor, nothing new later; a double-click makes it 400x250. Input events are logged as
+// "input <type> <x> <y> <flags> <char>", key events also as "key <code in hex> <flags> <char>", openEditor and closeEditor by name. $MIRVO_TEST_ENGINE_BAD_FRAME:
+// the first frame carries a row index outside it. $MIRVO_TEST_ENGINE_STALL_MS: the first frame stops after
+// half its rows for that long.
 // Output: 0.5 x input + the value of parameter 0 + 0.125 per note-on in the block.
 // A change of parameter 1 to v is answered by engine changes {2: v / 2} and {7000: 0.75};
 // a change of parameter 3 by the display-changed flag and new parameter names.
@@ -14,9 +19,11 @@
 #include "EnginePipes.h"
 #include "EngineProtocol.h"
 #include "EngineString.h"
+#include "FrameEncoder.h"
 #include "HandOffFile.h"
 #include "LinkBytes.h"
 #include "LinkScalar.h"
+#include "RemoteInputEvent.h"
 #include "MExecutableFile.h"
 #include "MMonotonicClock.h"
 #include "PrepareMessage.h"
@@ -28,6 +35,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace
@@ -160,6 +168,13 @@ namespace
                             currentProgram = index;
                         log ("program " + juce::String (index));
                         break;
+                    case EngineCommand::openEditor:
+                        log ("openEditor");
+                        break;
+                    case EngineCommand::closeEditor:
+                        log ("closeEditor");
+                        sendWholeFrame = true;
+                        break;
                     case EngineCommand::quit:
                         log ("quit");
                         control.send (LinkInt16 { 0 }, 2000);
@@ -171,21 +186,95 @@ namespace
             }
         }
 
-        void serveState()
+        std::atomic<int> frameWidth { 320 }, frameHeight { 200 };
+        std::atomic<bool> sendWholeFrame { true };
+        bool badFrame = false;
+        int stallMs = 0;
+
+        /** Serves one pipe: waits for its request byte and answers each with serve (false ends the loop). */
+        template <typename Serve>
+        void serveRequests (EngineChannel& channel, uint8_t request, Serve&& serve)
         {
             while (! quitting)
             {
                 uint8_t b = 0;
-                const auto r = state.read (&b, 1, 250);
+                const auto r = channel.read (&b, 1, 250);
                 if (r == EngineChannel::Result::failed)
                     return;
-                if (r == EngineChannel::Result::ok && b == EngineProtocol::statePoll)
-                {
-                    log ("poll");
-                    if (! state.writeBlock (nullptr, 0, 100))
-                        return;
-                }
+                if (r == EngineChannel::Result::ok && b == request && ! serve())
+                    return;
             }
+        }
+
+        void serveImage()
+        {
+            std::vector<uint8_t> reply, pixels;
+            int sentWidth = 0, sentHeight = 0;
+
+            serveRequests (image, EngineProtocol::frameRequest, [&]
+            {
+                const int w = frameWidth, h = frameHeight;
+                const bool whole = sendWholeFrame.exchange (false) || w != sentWidth || h != sentHeight;
+                FrameEncoder frame (reply);
+                frame.begin (w, h);
+                for (int row = 0; whole && row < h; ++row)
+                {
+                    pixels.resize ((size_t) w * 4);
+                    for (int x = 0; x < w; ++x)
+                    {
+                        const uint8_t pixel[] = { (uint8_t) row, (uint8_t) x, (uint8_t) (w & 0xff), 255 };
+                        std::memcpy (pixels.data() + 4 * x, pixel, 4);
+                    }
+                    frame.addRow (badFrame ? h : row, pixels.data());
+                }
+                frame.end();
+                if (whole && stallMs > 0)
+                {
+                    const auto half = 6 + (size_t) (h / 2) * (2 + (size_t) w * 4);
+                    if (! image.write (reply.data(), half, 6000))
+                        return false;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (std::exchange (stallMs, 0)));
+                    reply.erase (reply.begin(), reply.begin() + (std::ptrdiff_t) half);
+                }
+                if (! image.write (reply.data(), reply.size(), 6000))
+                    return false;
+                badFrame = false;
+                if (whole)
+                    log ("frame " + juce::String (w) + "x" + juce::String (h));
+                sentWidth = w;
+                sentHeight = h;
+                return true;
+            });
+        }
+
+        void serveInput()
+        {
+            serveRequests (input, EngineProtocol::inputEventMarker, [&]
+            {
+                RemoteInputEvent e;
+                if (! input.receive (e, 1000))
+                    return false;
+                log ("input " + juce::String ((int) e.type) + " " + juce::String (e.x) + " " + juce::String (e.y)
+                     + " " + juce::String ((int) e.buttonFlags) + " " + juce::String ((int) e.keyChar));
+                if (e.type == RemoteInputEvent::key)
+                    log ("key " + juce::String::toHexString (e.getKeyCode()) + " " + juce::String ((int) e.buttonFlags)
+                         + " " + juce::String ((int) e.keyChar));
+                if (e.type == RemoteInputEvent::mouseDoubleClick)
+                {
+                    frameWidth = 400;
+                    frameHeight = 250;
+                }
+                return true;
+            });
+        }
+
+        void serveState()
+        {
+            serveRequests (state, EngineProtocol::statePoll, [&]
+            {
+                log ("poll");
+                return state.writeBlock (nullptr, 0, 100);
+            });
         }
 
         void serveAudio()
@@ -316,6 +405,15 @@ int main (int argc, char** argv)
         engine.replyDelayUs = std::atoi (d);
     if (auto* d = std::getenv ("MIRVO_TEST_ENGINE_STATE"))
         engine.initialState = juce::MemoryBlock (d, std::strlen (d));
+    if (auto* f = std::getenv ("MIRVO_TEST_ENGINE_FRAME"))
+    {
+        const auto size = juce::String (f);
+        engine.frameWidth = size.upToFirstOccurrenceOf ("x", false, false).getIntValue();
+        engine.frameHeight = size.fromFirstOccurrenceOf ("x", false, false).getIntValue();
+    }
+    engine.badFrame = std::getenv ("MIRVO_TEST_ENGINE_BAD_FRAME") != nullptr;
+    if (auto* d = std::getenv ("MIRVO_TEST_ENGINE_STALL_MS"))
+        engine.stallMs = std::atoi (d);
     if (! EnginePipes::open (identifier, { &engine.control, &engine.state, &engine.audio, &engine.image, &engine.input }))
         return 3;
 
@@ -337,9 +435,13 @@ int main (int argc, char** argv)
 
     std::thread audioThread ([&] { engine.serveAudio(); engine.quitting = true; });
     std::thread stateThread ([&] { engine.serveState(); });
+    std::thread imageThread ([&] { engine.serveImage(); });
+    std::thread inputThread ([&] { engine.serveInput(); });
     engine.serveControl();
     engine.quitting = true;
     audioThread.join();
     stateThread.join();
+    imageThread.join();
+    inputThread.join();
     return 0;
 }
