@@ -1,5 +1,5 @@
 // The renderer's kernels eight lanes at a time with AVX and FMA. The phase, glide and crossfade arithmetic keeps
-// the reference's order (so the read positions are the reference's); the interpolation and the low-pass use
+// the reference's order (so the read positions are the reference's); the interpolation, the gains and the low-pass use
 // fused multiply-adds and differ from the reference by rounding only.
 #include "VoiceRenderer.h"
 
@@ -28,6 +28,7 @@ namespace
         const __m256 glideCoefficient = _mm256_set1_ps (args.glideCoefficient);
 
         __m256 increment[G], gainLeft[G], gainRight[G], crossfadeGain[G], phase[G], carry[G];
+        const float* waves[G][8];
         for (int g = 0; g < G; ++g)
         {
             const int i = firstLane + 8 * g;
@@ -39,9 +40,13 @@ namespace
                 _mm256_store_ps (r.currentIncrement + i, increment[g]);
             }
             crossfadeGain[g] = _mm256_load_ps (r.crossfadeGain + i);
-            // value × voice gain × crossfade gain, then × the pan gain, in the reference's order.
-            gainLeft[g] = _mm256_load_ps (r.leftGain + i);
-            gainRight[g] = _mm256_load_ps (r.rightGain + i);
+            // The voice, crossfade and pan gains folded into one per channel (rounding apart, the
+            // reference's product).
+            const __m256 gain = _mm256_mul_ps (_mm256_load_ps (r.voiceGain + i), crossfadeGain[g]);
+            gainLeft[g] = _mm256_mul_ps (gain, _mm256_load_ps (r.leftGain + i));
+            gainRight[g] = _mm256_mul_ps (gain, _mm256_load_ps (r.rightGain + i));
+            for (int k = 0; k < 8; ++k)
+                waves[g][k] = r.wave[i + k];
             phase[g] = _mm256_load_ps (r.phase + i);
             carry[g] = _mm256_load_ps (r.phaseCarry + i);
         }
@@ -51,7 +56,7 @@ namespace
             for (int g = 0; g < G; ++g)
             {
                 const int i = firstLane + 8 * g;
-                const float* const* w = r.wave + i;
+                const float* const* w = waves[g];
                 const __m256i rounded = _mm256_cvtps_epi32 (phase[g]);
                 alignas (32) int n[8];
                 _mm256_store_si256 ((__m256i*) n, rounded);
@@ -76,9 +81,8 @@ namespace
                 const __m256 c3 = _mm256_fmadd_ps (oneAndHalf, _mm256_sub_ps (y1, y2), _mm256_mul_ps (half, _mm256_sub_ps (y3, y0)));
                 const __m256 value = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (c3, f, c2), f, c1), f, y1);
 
-                const __m256 s = _mm256_mul_ps (_mm256_mul_ps (value, _mm256_load_ps (r.voiceGain + i)), crossfadeGain[g]);
-                _mm256_store_ps (r.subLeft[t] + i, _mm256_mul_ps (s, gainLeft[g]));
-                _mm256_store_ps (r.subRight[t] + i, _mm256_mul_ps (s, gainRight[g]));
+                _mm256_store_ps (r.subLeft[t] + i, _mm256_mul_ps (value, gainLeft[g]));
+                _mm256_store_ps (r.subRight[t] + i, _mm256_mul_ps (value, gainRight[g]));
 
                 const __m256 step = _mm256_sub_ps (increment[g], carry[g]);
                 const __m256 next = _mm256_add_ps (phase[g], step);
