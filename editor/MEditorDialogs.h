@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+
+/** The one place the editor runs its menus, boxes and folder chooser. Every call waits for the answer on the
+    message thread (the editor's actions happen in the order the user gave them). Tests replace the runner to
+    answer menus and choosers without a window; boxes stay real modal windows that a test can dismiss through
+    the modal component manager. */
+namespace MEditorDialogs
+{
+    /** Shows the menu at the mouse; the chosen item's id, 0 when dismissed. */
+    int showMenu (const juce::PopupMenu& menu);
+
+    struct Button
+    {
+        juce::String text;
+        int result;
+        juce::KeyPress key;   // or none
+    };
+
+    /** A box with the title, message and buttons (no icon); the pressed button's result, 0 when closed. */
+    int showBox (const juce::String& title, const juce::String& message, const std::vector<Button>& buttons);
+
+    /** A box with one "OK" button (no icon). */
+    void showMessage (const juce::String& title, const juce::String& message);
+
+    /** The native folder chooser; an invalid file when cancelled. */
+    juce::File chooseFolder (const juce::String& title);
+
+    /** What tests put in place of the real menu and chooser; an empty function keeps the real one. */
+    struct Runner
+    {
+        std::function<int (const juce::PopupMenu&)> menu;
+        std::function<juce::File (const juce::String& title)> folder;
+    };
+    void setRunner (Runner runner);
+}

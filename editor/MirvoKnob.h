@@ -1,0 +1,74 @@
+#pragma once
+
+#include "MirvoTQParameter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MirvoTqAudioProcessor;
+
+/** Every control of the editor: bound to one synthesizer parameter, drawn as a frame of a skin film strip,
+    as a waveform picture with its bank and number, or as text; placed by the skin settings under skinKey,
+    so a skin can move every control. Takes drags, arrow keys, double-clicks and a right-click menu for
+    MIDI remote learning; a waveform knob opens the waveform selector window. */
+class MirvoKnob : public juce::Component,
+                  public juce::SettableTooltipClient,
+                  public juce::KeyListener,
+                  public MirvoTQParameter::Knob
+{
+public:
+    class MirvoKnobWaveformWindow;
+
+    /** image may be invalid (a text knob); parameterIndex -1 binds nothing. The default x, y, width and the
+        frame height and count are the builder's, used when the skin has no entry under keyPrefix + the
+        parameter's long name. */
+    MirvoKnob (MirvoTqAudioProcessor& processor, const juce::Image& image, int zone, int parameterIndex,
+               int defaultX, int defaultY, int defaultWidth, int frameHeight, float frameCount,
+               const juce::String& keyPrefix, bool isWaveformKnob, int layerIndex, int stepNumber);
+    /** Unbinds the parameter, so no value change reaches a deleted knob. */
+    ~MirvoKnob() override;
+
+    /** The skin text this knob would store for its present place and look (skin editing saves it). */
+    juce::String getSkinText() const;
+
+    /** The frame of the film strip shown at a value. */
+    int getFrameIndex (float value) const noexcept;
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+
+    /** From any thread: repaints on the message thread (posted, never painted from the caller). */
+    void parameterValueChanged() override;
+
+    //==============================================================================
+    MirvoTqAudioProcessor& processor;
+    juce::Image filmStrip;
+    MirvoTQParameter* parameter = nullptr;
+    float frameCount = 0.0f;
+    int frameHeight = 0;
+    int parameterIndex = -1;
+    float dragStartValue = 0.0f;
+    int moveOriginX = 0, moveOriginY = 0;
+    bool wasDragged = false;
+    bool isWaveformKnob = false;
+    juce::Font font;
+    juce::Colour textColour;
+    juce::String skinKey;
+    int zone = 0;
+    int layerIndex = 0;
+    int stepNumber = -1;
+
+    /** Skin editing: the last x and y a knob was moved to, which Space copies to another knob. */
+    static int skinEditLastX, skinEditLastY;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MirvoKnob)
+    JUCE_DECLARE_NON_COPYABLE (MirvoKnob)
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "MStructuralEditorHooks.h"
+#include "MValueLabel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+#include <memory>
+
+class MirvoTqAudioProcessor;
+class MirvoKnob;
+class MLookAndFeel;
+class MAboutBox;
+
+/** The synthesizer's editor inside the engine program. The engine's hidden window holds it; the remote
+    editor host replays the shell's input into it on this editor's timer and paints it into the frames the
+    shell shows. It draws the skin and owns the four zone panels with their knobs and strips; while the data
+    folder is unusable it shows only the problem and offers to locate the folder. */
+class MirvoTqAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::Timer,
+                                    public MStructuralEditorHooks
+{
+public:
+    static constexpr int numZones = 4;
+    static constexpr int errorSize = 600;
+    static constexpr int firstTickMs = 1200;
+    static constexpr int tickMs = 25;
+
+    explicit MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&);
+    ~MirvoTqAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void timerCallback() override;
+
+    /** Asks "Are You Sure?" unless the user chose "Always" before; true to go on. */
+    bool askConfirmation (const juce::String& title);
+
+    // Zone panels.
+    void buildZonePanels();
+    void clearZonePanel (int zone);
+    void showEditorPage (bool setBusy);
+    void showZone (bool hideAll, bool setBusy);
+    void tearDownPanels();
+
+    // The job queue's calls around a structural change.
+    void jobQueued() override;
+    void clearPanels() override;
+    void rebuildPanels() override;
+
+    //==============================================================================
+    MirvoTqAudioProcessor& processor;
+    juce::OwnedArray<MirvoKnob> zoneKnobs[numZones];
+    juce::OwnedArray<MirvoKnob> envelopeKnobs[numZones];
+    std::unique_ptr<juce::Component> pluginListWindow;   // the plug-in list window, once opened
+    std::unique_ptr<MLookAndFeel> lookAndFeel;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    juce::Viewport* layerViewports[numZones] {};
+    std::unique_ptr<juce::Component> viewportContents[numZones];
+    juce::Component* firstStaticStrip = nullptr;
+    juce::Component* firstSequencedStrip = nullptr;
+    std::unique_ptr<juce::Component> zonePanels[numZones];
+    std::unique_ptr<MValueLabel> valueLabel;
+    std::unique_ptr<juce::ResizableCornerComponent> cornerResizer;
+    juce::ComponentBoundsConstrainer sizeLimits;
+    std::atomic<bool> busy { true };
+    std::unique_ptr<MAboutBox> aboutBox;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MirvoTqAudioProcessorEditor)
+};
