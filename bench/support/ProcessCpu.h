@@ -23,10 +23,11 @@ namespace ProcessCpu
         for (const auto& dir : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
         {
             const auto fields = juce::StringArray::fromTokens (
-                dir.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), " ", "");
-            // After the name: state, ppid, ... utime and stime are the 12th and 13th.
-            if (fields.size() > 13 && fields[1].getIntValue() == (int) getpid())
-                ticks += fields[12].getDoubleValue() + fields[13].getDoubleValue();
+                dir.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false).trim(), " ", "");
+            // After the name (trimmed, so no empty first token): state, ppid, ... utime and stime are the
+            // 12th and 13th.
+            if (fields.size() > 12 && fields[1].getIntValue() == (int) getpid())
+                ticks += fields[11].getDoubleValue() + fields[12].getDoubleValue();
         }
         return ticks * 1000.0 / (double) sysconf (_SC_CLK_TCK);
     }
