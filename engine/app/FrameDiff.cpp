@@ -24,7 +24,7 @@ void FrameDiff::resize (int width, int height)
 
 void FrameDiff::forgetPrevious()
 {
-    previous.clear (previous.getBounds(), juce::Colours::black);
+    sendEveryRow = true;
 }
 
 void FrameDiff::encode (const juce::Image& frame, FrameEncoder& out)
@@ -43,7 +43,7 @@ void FrameDiff::encode (const juce::Image& frame, FrameEncoder& out)
         const auto* row = pixels.getLinePointer (y);
         auto* kept = previousPixels->getLinePointer (y);
 
-        if (rowDiffers (row, kept, rowBytes))
+        if (sendEveryRow || rowDiffers (row, kept, rowBytes))
         {
             out.addRow (y, row);
             std::memcpy (kept, row, rowBytes);
@@ -51,6 +51,7 @@ void FrameDiff::encode (const juce::Image& frame, FrameEncoder& out)
     }
 
     out.end();
+    sendEveryRow = false;
 }
 
 bool FrameDiff::rowDiffersReference (const uint8_t* a, const uint8_t* b, size_t numBytes) noexcept

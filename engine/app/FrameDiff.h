@@ -20,8 +20,8 @@ public:
         another size than the previous one is compared with an all-zero image of its size. */
     void encode (const juce::Image& frame, FrameEncoder&);
 
-    /** The shell dropped its image: the previous frame becomes opaque black, so the next frame carries
-        every row that is not entirely opaque black. */
+    /** The shell dropped its image: the next frame carries every row. (The shell's new image starts all
+        zero, so a baseline of any colour would leave the rows of that colour unsent.) */
     void forgetPrevious();
 
     const juce::Image& getPrevious() const noexcept   { return previous; }
@@ -36,4 +36,5 @@ private:
 
     juce::Image previous;
     std::unique_ptr<juce::Image::BitmapData> previousPixels;
+    bool sendEveryRow = false;
 };

@@ -108,10 +108,12 @@ TEST (EditorFrames, OnlyRowsThatDifferFromTheLastFrameSentGo)
     ASSERT_EQ (rig.tick(), FrameDecoder::Outcome::frame);
     EXPECT_EQ (rig.shell.rows, range (50, 90));
 
-    // The shell closed its editor: every row that is not entirely opaque black (the panel's) goes again.
+    // The shell closed its editor: every row goes again, the opaque black ones too (the shell's new image
+    // starts all zero, so a black row left out would show transparent).
     rig.server.forgetPreviousFrame();
+    rig.shell.image.clear (rig.shell.image.getBounds());
     ASSERT_EQ (rig.tick(), FrameDecoder::Outcome::frame);
-    EXPECT_EQ (rig.shell.rows, range (40, 190));
+    EXPECT_EQ (rig.shell.rows, range (0, 300));
 
     // The shell's image matches a fresh paint of the window.
     juce::Image expected (juce::Image::ARGB, 400, 300, true, juce::SoftwareImageType());
