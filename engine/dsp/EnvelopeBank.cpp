@@ -141,7 +141,9 @@ void EnvelopeBank::releaseAt (int lane, float rate) noexcept
 
 bool EnvelopeBank::isLaneFree (int lane) const noexcept
 {
-    return isLooped() ? loopGain[lane] == 0.0f : (releasing[lane] && level[lane] == 0.0f);
+    // Past its attack and silent: a note that decayed to a sustain of 0 while its key is held is free too
+    // (its key-up never marks it releasing, since there is nothing left to release).
+    return isLooped() ? loopGain[lane] == 0.0f : (stage[lane] == 1.0f && level[lane] == 0.0f);
 }
 
 void EnvelopeBank::addHeldNote (int number) noexcept

@@ -92,6 +92,37 @@ TEST (NoteAllocation, PolyFillsFreeLanesThenStealsTheOldestAfterAFade)
     EXPECT_EQ (keys.lastLane, 2);
 }
 
+TEST (NoteAllocation, ANoteThatDecayedToSilenceFreesItsLane)
+{
+    // A bell: no sustain, so a held note dies away by itself. Whether its key is still held or already up,
+    // its silent lane takes the next note when every other lane sounds, and nothing is stolen.
+    for (const bool lifted : { false, true })
+    {
+        SCOPED_TRACE (lifted ? "key up" : "key held");
+        Keys keys (0.2f);   // 4 voices
+        keys.values.sustain = 0.0f;
+        keys.values.decay = 0.01f;
+        keys.press (C4);
+        ASSERT_EQ (keys.lastLane, 0);
+        for (int i = 0; i < 100000 && keys.bank->level[0] != 0.0f; ++i)
+            keys.sample();
+        ASSERT_EQ (keys.bank->level[0], 0.0f);
+        if (lifted)
+            keys.lift (C4);
+
+        // Four more notes fit in the four lanes: each starts at once, none is stolen.
+        int lanesUsed = 0;
+        for (int note : { D4, E4, F4, G4 })
+        {
+            EXPECT_FALSE (keys.press (note).empty()) << note;
+            lanesUsed |= 1 << keys.lastLane;
+            for (int lane = 0; lane < 4; ++lane)
+                EXPECT_FALSE (keys.bank->stealPending[lane]) << note << " " << lane;
+        }
+        EXPECT_EQ (lanesUsed, 0xf);
+    }
+}
+
 TEST (NoteAllocation, LaneChoiceTakesTheOldestAndTiesGoToTheHighestLane)
 {
     // Lane states set by hand: which lane the next note gets and whether it is stolen.
@@ -104,7 +135,7 @@ TEST (NoteAllocation, LaneChoiceTakesTheOldestAndTiesGoToTheHighestLane)
         { "tie of releasing lanes", { 4, 4, 1, 4 }, { true, true, false, true }, { false, false, false, false }, 3, false },
         { "a free lane first", { 1, 2, 3, 4 }, { false, true, false, false }, { false, true, false, false }, 1, false },
         { "the first free lane", { 1, 2, 3, 4 }, { true, false, true, false }, { true, false, true, false }, 0, false },
-        { "held but silent: lane 0 as the last resort", { 9, 2, 3, 4 }, { false, false, false, false }, { true, true, true, true }, 0, true },
+        { "silent at the start of their attacks: lane 0 as the last resort", { 9, 2, 3, 4 }, { false, false, false, false }, { true, true, true, true }, 0, true },
     };
     for (const auto& c : cases)
     {
@@ -113,6 +144,8 @@ TEST (NoteAllocation, LaneChoiceTakesTheOldestAndTiesGoToTheHighestLane)
         for (int i = 0; i < 4; ++i)
         {
             b.level[i] = c.silent[i] ? 0.0f : 0.5f;
+            // A silent lane that is not releasing has just begun its attack.
+            b.stage[i] = c.silent[i] && ! c.releasing[i] ? 0.0f : 1.0f;
             b.releasing[i] = c.releasing[i];
             b.age[i] = c.ages[i];
         }
@@ -128,11 +161,13 @@ TEST (NoteAllocation, AgesWrapWithoutReorderingTheLanes)
 {
     Keys keys (0.2f);
     auto& b = *keys.bank;
-    // Lane 3 is held but silent, so it is never chosen; its age is as old as an age can get.
+    // Lane 3 is held but silent at the start of its attack, so it is never chosen; its age is as old as an
+    // age can get.
     const int ages[] = { 2147483100, 2147483000, 2147483200, INT_MIN + 5 };
     for (int i = 0; i < 4; ++i)
     {
         b.level[i] = i == 3 ? 0.0f : 0.5f;
+        b.stage[i] = i == 3 ? 0.0f : 1.0f;
         b.releasing[i] = false;
         b.age[i] = ages[i];
     }
