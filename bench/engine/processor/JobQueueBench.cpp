@@ -1,8 +1,9 @@
 // The audio thread's side of structural jobs: the time of one audio turn (the callback lock, the suspension
 // test, processBlock, a burst of program controllers) at 64 samples and 48 kHz, against the block's budget
 // of 1333 us. With jobs, another thread keeps the worker busy with program changes and refreshes; the
-// reference is the same turn with no job queued. The message loop runs between turns (untimed), as the
-// worker holds the message thread while it applies a job.
+// reference is the same turn with no job queued. A third thread takes the whole state every 5 ms, as the
+// engine's state poll does (without its 8 s rest, so it always runs), in every variant. The message loop
+// runs between turns (untimed), as the worker holds the message thread while it applies a job.
 #include "BenchDataFolder.h"
 #include "LatencyRecorder.h"
 #include "MUserMessages.h"
@@ -43,6 +44,18 @@ namespace
             }
         });
 
+        std::atomic<bool> polling { true };
+        std::atomic<int> polls { 0 };
+        std::thread poller ([&] {
+            while (polling)
+            {
+                juce::MemoryBlock stateBlock;
+                p.getStateInformation (stateBlock);
+                polls += stateBlock.getSize() > 0 ? 1 : 0;
+                juce::Thread::sleep (5);
+            }
+        });
+
         juce::AudioBuffer<float> buffer (2, 64);
         juce::MidiBuffer midi;
         LatencyRecorder latency;
@@ -71,11 +84,14 @@ namespace
 
         feeding = false;
         feeder.join();
+        polling = false;
+        poller.join();
         processor.reset();
         MUserMessages::setPresenter ({});
         latency.report (state);
         state.counters["budget_us"] = 64.0 / 48000.0 * 1.0e6;
         state.counters["suspended"] = suspended;
+        state.counters["state_polls"] = polls.load();
     }
 
     void turnsWhileJobsRun (benchmark::State& state)              { audioTurns (state, true, 0); }
