@@ -65,7 +65,8 @@ public:   // cases in tables reach the tree through a reference
     void writeList (const juce::StringArray& lines) const { writeList (lines.joinIntoString ("\n"), data); }
 
     /** Every file, folder and link below the temporary folder, with the files' contents and the links'
-        targets: equal snapshots mean nothing was removed or changed. */
+        targets: equal snapshots mean nothing was removed or changed. The desktop's caches in HOME are left
+        out: the toolkit may create them whenever a window first shows (dconf's, for one). */
     juce::StringArray snapshot() const
     {
         juce::StringArray entries;
@@ -74,6 +75,8 @@ public:   // cases in tables reach the tree through a reference
         {
             const auto& f = entry.getFile();
             auto line = f.getRelativePathFrom (temp.get());
+            if (line == "home/.cache" || line.startsWith ("home/.cache/"))
+                continue;
             if (f.isSymbolicLink())
                 line << " -> " << f.getLinkedTarget().getFullPathName();
             else if (f.existsAsFile())
