@@ -1,0 +1,338 @@
+// The editor's own component: its two states, what it paints from the generated default skin, the clicks on
+// the skin's areas, the confirmation box, the data-folder locate action, the timer and the job queue's hooks.
+#include "KnobFixture.h"
+#include "MEditorDialogs.h"
+#include "MirvoTqAudioProcessorEditor.h"
+#include "RemoteEditorHost.h"
+#include "WaitFor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** Ends every modal box that opens, counting them, with the result given. */
+    struct BoxDismisser : private juce::Timer
+    {
+        explicit BoxDismisser (int resultToGive) : result (resultToGive)   { startTimer (5); }
+        ~BoxDismisser() override   { stopTimer(); }
+
+        void timerCallback() override
+        {
+            auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+            if (modal == nullptr || modal == lastSeen)
+                return;
+            lastSeen = modal;
+            ++count;
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (modal))
+                lastMessage = box->getName() + "|" + box->getMessage();
+            modal->exitModalState (result);
+        }
+
+        int result;
+        int count = 0;
+        juce::String lastMessage;
+        juce::Component* lastSeen = nullptr;
+    };
+
+    /** A click of the left (or right) button at a point of the editor. */
+    juce::MouseEvent clickAt (juce::Component& c, juce::Point<int> at, bool right = false)
+    {
+        const auto mods = right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
+        return KnobFixture::event (c, juce::ModifierKeys (mods), at.x, at.y, at.x, at.y);
+    }
+
+    /** Whether every opaque pixel of a piece of a skin image appears unchanged at a place of a painting. */
+    bool showsPiece (const juce::Image& painting, juce::Point<int> at, const juce::Image& source, juce::Rectangle<int> piece)
+    {
+        const juce::Image::BitmapData out (painting, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+        int compared = 0;
+        for (int y = 0; y < piece.getHeight(); ++y)
+            for (int x = 0; x < piece.getWidth(); ++x)
+            {
+                const auto expected = in.getPixelColour (piece.getX() + x, piece.getY() + y);
+                if (expected.getAlpha() != 255)
+                    continue;
+                ++compared;
+                if (out.getPixelColour (at.x + x, at.y + y) != expected)
+                    return false;
+            }
+        return compared > 0;
+    }
+}
+
+/** The knob tests' processor on the generated default data folder; here the editor is made on it. */
+class EditorMain : public KnobFixture
+{
+protected:
+    MirvoTqAudioProcessor& create()   { return *processor; }
+};
+
+//==============================================================================
+TEST_F (EditorMain, TheErrorStateIs600SquareWithItsTextAndNoTimer)
+{
+    auto& p = create();
+    p.dataFiles->errorMessage = "Something is wrong\nwith the data folder";
+    MirvoTqAudioProcessorEditor editor (p);
+
+    EXPECT_EQ (editor.getWidth(), 600);
+    EXPECT_EQ (editor.getHeight(), 600);
+    EXPECT_FALSE (editor.isTimerRunning());
+    EXPECT_EQ (editor.getNumChildComponents(), 0);
+
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), false);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    EXPECT_EQ (pixels.getPixelColour (5, 5), juce::Colours::black);
+    int whiteRows = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 600; ++x)
+            if (pixels.getPixelColour (x, y).getBrightness() > 0.9f)
+            {
+                ++whiteRows;
+                EXPECT_GT (y, 200) << "the text is centred vertically";
+                EXPECT_LT (y, 400);
+                break;
+            }
+    EXPECT_GT (whiteRows, 30) << "two lines of 24-pixel text";
+}
+
+TEST_F (EditorMain, TheSkinShowsTheSelectorsOfPageAndZoneAndALedPerZoneWithLayers)
+{
+    auto& p = create();
+    auto* program = p.programs[p.currentProgram];
+    const auto& skin = p.dataFiles->skin;
+    struct Case { int page, zone; };
+    for (const auto c : { Case { 0, 0 }, Case { 1, 2 }, Case { 2, 3 } })
+    {
+        p.editorPage = c.page;
+        p.currentZone = c.zone;
+        MirvoTqAudioProcessorEditor editor (p);
+        for (auto* child : editor.getChildren())
+            child->setVisible (false);   // the skin alone
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), false);
+
+        const auto& envelope = skin.images[MSkinDescription::envelope];
+        const int third = envelope.getHeight() / 3;
+        EXPECT_TRUE (showsPiece (image, skin.envelopeSelector.getPosition(), envelope,
+                                 { 0, c.page * third, envelope.getWidth(), third })) << c.page;
+        const auto& zones = skin.images[MSkinDescription::zoneSelectors];
+        const int quarter = zones.getHeight() / 4;
+        EXPECT_TRUE (showsPiece (image, skin.zoneSelector.getPosition(), zones,
+                                 { 0, c.zone * quarter, zones.getWidth(), quarter })) << c.zone;
+
+        const auto& led = skin.images[MSkinDescription::knob0 + 11];
+        const int half = led.getHeight() / 2;
+        for (int z = 0; z < 4; ++z)
+            EXPECT_TRUE (showsPiece (image, skin.zoneLED[z].getPosition(), led,
+                                     { 0, program->layers[z].isEmpty() ? 0 : half, led.getWidth(), half })) << z;
+    }
+}
+
+TEST_F (EditorMain, TheEnvelopeSelectorIsClickedInThirdsAndTheZoneSelectorInQuarters)
+{
+    auto& p = create();
+    MirvoTqAudioProcessorEditor editor (p);
+    const auto envelope = p.dataFiles->skin.envelopeSelector;
+    const auto zones = p.dataFiles->skin.zoneSelector;
+    const int t = envelope.getHeight() / 3, q = zones.getWidth() / 4;
+
+    struct Case { int offset, expected; };
+    for (const auto c : { Case { 0, 0 }, Case { t, 0 }, Case { t + 1, 1 }, Case { 2 * t, 1 }, Case { 2 * t + 1, 2 } })
+    {
+        p.editorPage = -1;
+        editor.mouseDown (clickAt (editor, envelope.getPosition() + juce::Point<int> (1, c.offset)));
+        EXPECT_EQ (p.editorPage, c.expected) << "envelope offset " << c.offset;
+    }
+    for (const auto c : { Case { 0, 0 }, Case { q, 0 }, Case { q + 1, 1 }, Case { 2 * q + 1, 2 }, Case { 3 * q, 2 },
+                          Case { 3 * q + 1, 3 } })
+    {
+        p.currentZone = -1;
+        editor.mouseDown (clickAt (editor, zones.getPosition() + juce::Point<int> (c.offset, 1)));
+        EXPECT_EQ (p.currentZone, c.expected) << "zone offset " << c.offset;
+    }
+}
+
+TEST_F (EditorMain, PreviousAndNextProgramStopAtTheEnds)
+{
+    auto& p = create();
+    MirvoTqAudioProcessorEditor editor (p);
+    const auto previous = p.dataFiles->skin.previousPreset.getCentre();
+    const auto next = p.dataFiles->skin.nextPreset.getCentre();
+
+    struct Case { int from; juce::Point<int> at; int expected; };
+    for (const auto c : { Case { 0, previous, 0 }, Case { 5, previous, 4 }, Case { 5, next, 6 }, Case { 127, next, 127 } })
+    {
+        p.setCurrentProgram (c.from);
+        editor.mouseDown (clickAt (editor, c.at));
+        EXPECT_EQ (p.currentProgram, c.expected) << c.from;
+    }
+}
+
+TEST_F (EditorMain, TheWavebankMenuListsTheBanksAndLogoAndPresetNameReachTheirMenus)
+{
+    struct Recording : MirvoTqAudioProcessorEditor
+    {
+        using MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor;
+        void showOptionsMenu() override   { calls.add ("options"); }
+        void showProgramsMenu() override  { calls.add ("programs"); }
+        void panic() override             { calls.add ("panic"); }
+        juce::StringArray calls;
+    };
+    auto& p = create();
+    Recording editor (p);
+    const auto& skin = p.dataFiles->skin;
+    answerMenus (0);
+
+    editor.mouseDown (clickAt (editor, skin.wavebank[2].getCentre()));
+    ASSERT_EQ (menus.size(), 1u);
+    const auto& names = p.dataFiles->wavebankNames;
+    ASSERT_EQ ((int) menus[0].size(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+    {
+        EXPECT_EQ (menus[0][(size_t) i].id, i + 1);
+        EXPECT_EQ (menus[0][(size_t) i].ticked, names[i] == p.programs[p.currentProgram]->wavebankNames[0][2]) << i;
+    }
+
+    editor.mouseDown (clickAt (editor, skin.logo.getCentre()));
+    editor.mouseDown (clickAt (editor, skin.logo.getCentre(), true));
+    editor.mouseDown (clickAt (editor, skin.presetName.getCentre()));
+    EXPECT_EQ (editor.calls, juce::StringArray ({ "options", "panic", "programs" }));
+}
+
+TEST_F (EditorMain, AChosenWavebankLoadsIntoTheSlotOfTheCurrentZone)
+{
+    auto& p = create();
+    p.currentZone = 1;
+    MirvoTqAudioProcessorEditor editor (p);
+    const auto& names = p.dataFiles->wavebankNames;
+    ASSERT_GE (names.size(), 2);
+    const auto other = names[0] == p.programs[p.currentProgram]->wavebankNames[1][3] ? 1 : 0;
+
+    answerMenus (other + 1);
+    editor.mouseDown (clickAt (editor, p.dataFiles->skin.wavebank[3].getCentre()));
+    EXPECT_EQ (p.programs[p.currentProgram]->wavebankNames[1][3], names[other]);
+    EXPECT_EQ (p.waveforms.getLastLoadedName (1, 3), names[other]);
+}
+
+TEST_F (EditorMain, ConfirmationIsAskedUntilTheUserAnswersAlways)
+{
+    auto& p = create();
+    MirvoTqAudioProcessorEditor editor (p);
+    auto& settings = *p.dataFiles->mainSettings;
+    settings.removeValue ("Ask Confirm Box");
+
+    struct Case { int answer; bool confirmed; };
+    for (const auto c : { Case { 1, true }, Case { 0, false } })
+    {
+        BoxDismisser boxes (c.answer);
+        EXPECT_EQ (editor.askConfirmation ("Remove Step"), c.confirmed);
+        EXPECT_EQ (boxes.count, 1);
+        EXPECT_EQ (boxes.lastMessage, "Remove Step|Are You Sure?");
+    }
+    {
+        BoxDismisser boxes (2);
+        EXPECT_TRUE (editor.askConfirmation ("Remove Step"));
+        EXPECT_EQ (boxes.count, 1);
+    }
+    BoxDismisser none (0);
+    EXPECT_TRUE (editor.askConfirmation ("Remove Step"));
+    EXPECT_EQ (none.count, 0);
+    EXPECT_FALSE (settings.getBoolValue ("Ask Confirm Box", true));
+}
+
+TEST_F (EditorMain, TheTimerReplaysInputOnlyWhileNotBusy)
+{
+    auto& p = create();
+    p.currentZone = 2;
+    MirvoTqAudioProcessorEditor editor (p);
+    EXPECT_TRUE (editor.isTimerRunning());
+
+    RemoteEditorHost host;
+    juce::Component window;
+    window.setSize (editor.getWidth(), editor.getHeight());
+    window.addAndMakeVisible (editor);
+    host.attach (window, editor, juce::File());
+    RemoteInputEvent move;
+    move.type = RemoteInputEvent::mouseMove;
+    ASSERT_TRUE (host.pushInput (move));
+
+    editor.busy = true;
+    editor.timerCallback();
+    EXPECT_EQ (host.getNumQueuedInputs(), 1);
+    EXPECT_TRUE (editor.isTimerRunning());
+
+    editor.busy = false;
+    editor.timerCallback();
+    EXPECT_EQ (host.getNumQueuedInputs(), 0);
+    EXPECT_EQ (host.zonePanelId, "Zone 3");
+    EXPECT_TRUE (editor.isTimerRunning());
+
+    // The data folder failing while the editor runs ends the timer at its next tick.
+    p.dataFiles->errorMessage = "gone";
+    editor.timerCallback();
+    EXPECT_FALSE (editor.isTimerRunning());
+    p.dataFiles->errorMessage.clear();
+    window.removeChildComponent (&editor);
+    host.detach();
+}
+
+TEST_F (EditorMain, LocatingTheDataFolderNeedsItsWavebanksFolder)
+{
+    auto& p = create();
+    p.dataFiles->errorMessage = "no data folder";
+    MirvoTqAudioProcessorEditor editor (p);
+    const auto before = MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName);
+
+    juce::File chosen;
+    MEditorDialogs::Runner runner;
+    juce::String title;
+    runner.folder = [&] (const juce::String& t) { title = t; return chosen; };
+    MEditorDialogs::setRunner (runner);
+
+    const auto lacking = root.getChildFile ("elsewhere");
+    lacking.getChildFile ("Mirvo TQ").createDirectory();
+    for (const auto& folder : { juce::File(), lacking })
+    {
+        chosen = folder;
+        BoxDismisser boxes (1);
+        editor.mouseUp (clickAt (editor, { 10, 10 }));
+        EXPECT_EQ (boxes.count, 1);
+        EXPECT_EQ (boxes.lastMessage, "Error|The selected folder doesn't have a Shared\\Wavebanks folder");
+        EXPECT_EQ (p.dataFiles->errorMessage, "no data folder");
+        EXPECT_EQ (MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName), before);
+    }
+    EXPECT_EQ (title, "Locate the Mirvo Engine Data Folder\n(where you find folders for each Mirvo Product)");
+
+    const auto good = root.getChildFile ("good");
+    good.getChildFile ("Mirvo TQ/Wavebanks").createDirectory();
+    chosen = good;
+    BoxDismisser boxes (1);
+    editor.mouseUp (clickAt (editor, { 10, 10 }));
+    EXPECT_EQ (boxes.count, 0);
+    EXPECT_EQ (p.dataFiles->errorMessage, "Data Folder OK!\n\nPlease, restart the application to continue.");
+    EXPECT_EQ (MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName),
+               good.getFullPathName());
+    MEditorDialogs::setRunner ({});
+    p.dataFiles->errorMessage.clear();
+}
+
+TEST_F (EditorMain, TheProcessorsEditorIsTheJobQueuesHooksWhileItLives)
+{
+    auto& p = create();
+    EXPECT_TRUE (p.hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+    auto* own = dynamic_cast<MirvoTqAudioProcessorEditor*> (editor.get());
+    ASSERT_NE (own, nullptr);
+    EXPECT_EQ (p.editor, own);
+    EXPECT_FALSE (own->busy.load());
+
+    // Before audio runs the job is applied at once: the hooks rebuild the panels and clear busy again.
+    const int layers = p.programs[p.currentProgram]->layers[p.currentZone].size();
+    p.queueProcessingJob (ProcessingJob::addLayer, 0);
+    EXPECT_EQ (p.programs[p.currentProgram]->layers[p.currentZone].size(), layers + 1);
+    EXPECT_FALSE (own->busy.load());
+
+    editor.reset();
+    EXPECT_EQ (p.editor, nullptr);
+    p.queueProcessingJob (ProcessingJob::refresh);   // reaches no editor
+}
