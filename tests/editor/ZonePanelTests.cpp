@@ -4,6 +4,7 @@
 #include "MFXViewPort.h"
 #include "MirvoDataFiles.h"
 #include "MirvoKnob.h"
+#include "WaitFor.h"
 
 namespace
 {
@@ -520,4 +521,78 @@ TEST (EffectViewport, TheWheelScrollsByItsStepInTheWheelsDirection)
         viewport.mouseWheelMove (e, wheel);
         EXPECT_EQ (viewport.getViewPositionY(), c.expectedY) << c.deltaY << " " << c.reversed;
     }
+}
+
+//==============================================================================
+TEST_F (PanelFixture, AStripTintsTheAreaUnderTheMouseAndNumbersItsStep)
+{
+    const auto& background = skin().images[Skin::sequencedLayerMiddle];
+    juce::Rectangle<int> action;
+    files->parseSkinRectangle ("SeqRemoveStep", action);
+    MLayerComponent row (*processor, background, 0, MLayerComponent::stepRow, 4, 0, {}, action);
+
+    auto paint = [&row] {
+        juce::Image image (juce::Image::ARGB, row.getWidth(), row.getHeight(), true);
+        juce::Graphics g (image);
+        row.paint (g);
+        return image;
+    };
+    auto redOf = [] (const juce::Image& image, juce::Point<int> p) { return image.getPixelAt (p.x, p.y).getRed(); };
+
+    const auto plain = paint();
+    EXPECT_EQ (plain.getPixelAt (action.getCentreX(), action.getCentreY()),
+               background.getPixelAt (action.getCentreX(), action.getCentreY()));
+    bool numbered = false;
+    const auto& place = skin().stepPosition;
+    for (int y = place.getY(); y < place.getBottom(); ++y)
+        for (int x = place.getX(); x < place.getRight(); ++x)
+            numbered = numbered || plain.getPixelAt (x, y) != background.getPixelAt (x, y);
+    EXPECT_TRUE (numbered);
+
+    row.mouseEnter (event (row, {}, action.getCentreX(), action.getCentreY()));
+    const auto hovered = paint();
+    EXPECT_GT (redOf (hovered, action.getCentre()), redOf (plain, action.getCentre()));
+    EXPECT_EQ (hovered.getPixelAt (0, row.getHeight() - 1), plain.getPixelAt (0, row.getHeight() - 1));
+
+    row.mouseExit (event (row, {}, -1, -1));
+    EXPECT_EQ (paint().getPixelAt (action.getCentreX(), action.getCentreY()),
+               plain.getPixelAt (action.getCentreX(), action.getCentreY()));
+}
+
+TEST_F (PanelFixture, SkinEditingSavesTheStripKnobsWithoutDeletingThemTwice)
+{
+    processor->processingJobs.setEditorHooks (nullptr);
+    processor->editor = nullptr;
+    editor.reset();
+
+    addLayer (0, false);
+    addLayer (0, true, 2);
+    processor->editSkinEnabled = true;
+    editor = std::make_unique<MirvoTqAudioProcessorEditor> (*processor);
+    auto* strip = strips (0, "Static Layer")[0];
+    auto* knob = dynamic_cast<MirvoKnob*> (childrenWithId (*strip, "MirvoKnob")[2]);
+    ASSERT_NE (knob, nullptr);
+    const auto key = knob->skinKey;
+    knob->setTopLeftPosition (knob->getX() + 3, knob->getY() + 2);
+    const auto expected = knob->getSkinText();
+
+    editor.reset();   // saves the layout, then deletes every knob once
+    ASSERT_NE (files->skinSettings, nullptr);
+    EXPECT_EQ (files->skinSettings->getValue (key), expected);
+    for (int i = 0; i < processor->getParameters().size(); ++i)
+        EXPECT_EQ (processor->getMirvoParameter (i)->knob, nullptr) << i;
+}
+
+TEST_F (PanelFixture, WhileAudioRunsTheWorkerRebuildsThePanelsUnderTheMessageManagerLock)
+{
+    processor->prepared = 1;
+    processor->audioStarted = 1;
+
+    clickAt (button (0, MImageButton::addStatic), { 1, 1 });
+    EXPECT_TRUE (editor->busy.load());   // no input is replayed into panels about to change
+    ASSERT_TRUE (waitFor ([this] { return processor->processingJobs.isIdle() && ! editor->busy.load(); }));
+    EXPECT_EQ (program().layers[0].size(), 1);
+    EXPECT_EQ (strips (0, "Static Layer").size(), 1);
+
+    processor->audioStarted = 0;
 }
