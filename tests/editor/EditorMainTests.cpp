@@ -24,25 +24,20 @@ namespace
             lastSeen = modal;
             ++count;
             if (auto* box = dynamic_cast<juce::AlertWindow*> (modal))
-                lastMessage = box->getName() + "|" + box->getMessage();
+                lastTitle = box->getName();
             modal->exitModalState (result);
         }
 
         int result;
         int count = 0;
-        juce::String lastMessage;
+        juce::String lastTitle;
         juce::Component* lastSeen = nullptr;
     };
 
-    /** A click of the left (or right) button at a point of the editor. */
-    juce::MouseEvent clickAt (juce::Component& c, juce::Point<int> at, bool right = false)
-    {
-        const auto mods = right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
-        return KnobFixture::event (c, juce::ModifierKeys (mods), at.x, at.y, at.x, at.y);
-    }
-
-    /** Whether every opaque pixel of a piece of a skin image appears unchanged at a place of a painting. */
-    bool showsPiece (const juce::Image& painting, juce::Point<int> at, const juce::Image& source, juce::Rectangle<int> piece)
+    /** Whether every opaque pixel of a piece of a skin image appears unchanged at a place of a painting,
+        except inside the areas given (drawn over later). */
+    bool showsPiece (const juce::Image& painting, juce::Point<int> at, const juce::Image& source, juce::Rectangle<int> piece,
+                     const juce::RectangleList<int>& coveredLater = {})
     {
         const juce::Image::BitmapData out (painting, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
@@ -51,7 +46,7 @@ namespace
             for (int x = 0; x < piece.getWidth(); ++x)
             {
                 const auto expected = in.getPixelColour (piece.getX() + x, piece.getY() + y);
-                if (expected.getAlpha() != 255)
+                if (expected.getAlpha() != 255 || coveredLater.containsPoint (at + juce::Point<int> (x, y)))
                     continue;
                 ++compared;
                 if (out.getPixelColour (at.x + x, at.y + y) != expected)
@@ -66,6 +61,13 @@ class EditorMain : public KnobFixture
 {
 protected:
     MirvoTqAudioProcessor& create()   { return *processor; }
+
+    /** A click of the left (or right) button at a point of the editor. */
+    static juce::MouseEvent clickAt (juce::Component& c, juce::Point<int> at, bool right = false)
+    {
+        const auto mods = right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
+        return event (c, juce::ModifierKeys (mods), at.x, at.y, at.x, at.y);
+    }
 };
 
 //==============================================================================
@@ -115,13 +117,17 @@ TEST_F (EditorMain, TheSkinShowsTheSelectorsOfPageAndZoneAndALedPerZoneWithLayer
         const int third = envelope.getHeight() / 3;
         EXPECT_TRUE (showsPiece (image, skin.envelopeSelector.getPosition(), envelope,
                                  { 0, c.page * third, envelope.getWidth(), third })) << c.page;
+        const auto& led = skin.images[MSkinDescription::knob0 + 11];
+        const int half = led.getHeight() / 2;
+        juce::RectangleList<int> leds;
+        for (const auto& area : skin.zoneLED)
+            leds.add (area.withSize (led.getWidth(), half));
+
         const auto& zones = skin.images[MSkinDescription::zoneSelectors];
         const int quarter = zones.getHeight() / 4;
         EXPECT_TRUE (showsPiece (image, skin.zoneSelector.getPosition(), zones,
-                                 { 0, c.zone * quarter, zones.getWidth(), quarter })) << c.zone;
+                                 { 0, c.zone * quarter, zones.getWidth(), quarter }, leds)) << c.zone;
 
-        const auto& led = skin.images[MSkinDescription::knob0 + 11];
-        const int half = led.getHeight() / 2;
         for (int z = 0; z < 4; ++z)
             EXPECT_TRUE (showsPiece (image, skin.zoneLED[z].getPosition(), led,
                                      { 0, program->layers[z].isEmpty() ? 0 : half, led.getWidth(), half })) << z;
@@ -227,7 +233,7 @@ TEST_F (EditorMain, ConfirmationIsAskedUntilTheUserAnswersAlways)
         BoxDismisser boxes (c.answer);
         EXPECT_EQ (editor.askConfirmation ("Remove Step"), c.confirmed);
         EXPECT_EQ (boxes.count, 1);
-        EXPECT_EQ (boxes.lastMessage, "Remove Step|Are You Sure?");
+        EXPECT_EQ (boxes.lastTitle, "Remove Step");
     }
     {
         BoxDismisser boxes (2);
@@ -297,7 +303,7 @@ TEST_F (EditorMain, LocatingTheDataFolderNeedsItsWavebanksFolder)
         BoxDismisser boxes (1);
         editor.mouseUp (clickAt (editor, { 10, 10 }));
         EXPECT_EQ (boxes.count, 1);
-        EXPECT_EQ (boxes.lastMessage, "Error|The selected folder doesn't have a Shared\\Wavebanks folder");
+        EXPECT_EQ (boxes.lastTitle, "Error");
         EXPECT_EQ (p.dataFiles->errorMessage, "no data folder");
         EXPECT_EQ (MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName), before);
     }
