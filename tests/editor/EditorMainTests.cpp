@@ -363,3 +363,30 @@ TEST_F (PanelFixture, AJobSetsBusyAndTheRebuildScrollsBackUnlessAtTheTop)
         EXPECT_EQ (editor->layerViewports[1]->getViewPosition().y, c.expected) << c.y;
     }
 }
+
+TEST_F (EditorMain, ClicksOnTheSkinInTheErrorStateWithAKnownFolderChangeNothingHarmful)
+{
+    // The processor's own failure (the default bank missing) comes after the skin was read: its areas are
+    // real, the folder is known, and the editor has no panels.
+    auto& p = create();
+    p.dataFiles->errorMessage = MirvoTqAudioProcessor::missingDefaultBankText;
+    ASSERT_TRUE (p.dataFiles->dataFolder.isNotEmpty());
+    MirvoTqAudioProcessorEditor editor (p);
+    MEditorDialogs::Runner runner;
+    runner.menu = [] (const juce::PopupMenu&) { return 1; };
+    runner.folder = [] (const juce::String&) { return juce::File(); };
+    MEditorDialogs::setRunner (runner);
+    BoxAnswerer boxes (1);
+
+    const auto& skin = p.dataFiles->skin;
+    for (const auto& area : { skin.wavebank[0], skin.previousPreset, skin.nextPreset, skin.envelopeSelector,
+                              skin.zoneSelector, skin.logo, skin.presetName })
+    {
+        editor.mouseDown (clickAt (editor, area.getCentre()));
+        editor.mouseUp (clickAt (editor, area.getCentre()));
+    }
+    EXPECT_EQ (p.currentProgram, 0);
+    EXPECT_EQ (boxes.titles.size(), 7) << "each mouse-up offers to locate the folder";
+    EXPECT_EQ (editor.getNumChildComponents(), 0);
+    p.dataFiles->errorMessage.clear();
+}
