@@ -364,6 +364,7 @@ void MirvoTqAudioProcessorEditor::timerCallback()
             inFrame = false;
         }
     }
+    retiredContents.clear();
     startTimer (tickMs);
 }
 
@@ -391,6 +392,21 @@ void MirvoTqAudioProcessorEditor::clearPanels()
     processor.waveformWindow.reset();
     const int zone = juce::jlimit (0, numZones - 1, processor.currentZone);
     savedScrollPosition = layerViewports[zone] != nullptr ? layerViewports[zone]->getViewPosition() : juce::Point<int>();
+
+    // A menu or box that a strip opened runs a modal loop inside the frame, and the job may come through
+    // it: the strip's event is still on the stack, so its list is only taken away here, not deleted.
+    if (inFrame.load())
+    {
+        for (int z = 0; z < numZones; ++z)
+        {
+            if (viewportContents[z] == nullptr)
+                continue;
+            if (layerViewports[z] != nullptr)
+                layerViewports[z]->setViewedComponent (nullptr, false);
+            viewportContents[z]->setVisible (false);
+            retiredContents.push_back (std::move (viewportContents[z]));
+        }
+    }
     for (int z = 0; z < numZones; ++z)
         clearZonePanel (z);
 }

@@ -390,3 +390,29 @@ TEST_F (EditorMain, ClicksOnTheSkinInTheErrorStateWithAKnownFolderChangeNothingH
     EXPECT_EQ (editor.getNumChildComponents(), 0);
     p.dataFiles->errorMessage.clear();
 }
+
+TEST_F (PanelFixture, AJobDuringAFrameDeletesTheOldStripsOnlyAfterThatFrame)
+{
+    // A strip's menu or box runs a modal loop inside the frame; a job that comes through it must not delete
+    // the strip under its own mouse-down.
+    addLayer (0, false);
+    rebuild();
+    ASSERT_EQ (strips (0, "Static Layer").size(), 1);
+    juce::Component::SafePointer<juce::Component> old (strips (0, "Static Layer")[0]);
+
+    editor->inFrame = true;
+    rebuild();
+    editor->inFrame = false;
+    EXPECT_NE (old.getComponent(), nullptr);
+    ASSERT_EQ (strips (0, "Static Layer").size(), 1);
+    EXPECT_NE (strips (0, "Static Layer")[0], old.getComponent());
+    EXPECT_FALSE (old->isShowing());
+
+    editor->timerCallback();
+    EXPECT_EQ (old.getComponent(), nullptr);
+
+    // Outside a frame the old strips go at once.
+    juce::Component::SafePointer<juce::Component> current (strips (0, "Static Layer")[0]);
+    rebuild();
+    EXPECT_EQ (current.getComponent(), nullptr);
+}
