@@ -76,8 +76,10 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
     {
         // Skin editing saves the knob layout: the skin settings become a file that is written.
         data.skinOptions.doNotSave = false;
-        data.skinSettings = MSettingsFile::open (data.getSkinFolder().getChildFile ("Skin Settings.xml"),
-                                                 data.skinOptions, MSettingsFile::IfDamaged::useDefaults).settings;
+        auto opened = MSettingsFile::open (data.getSkinFolder().getChildFile ("Skin Settings.xml"), data.skinOptions,
+                                           MSettingsFile::IfDamaged::useDefaults);
+        if (opened.settings != nullptr)
+            data.skinSettings = std::move (opened.settings);
     }
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);

@@ -3,6 +3,7 @@
 #include "PanelFixture.h"
 #include "MEditorDialogs.h"
 #include "MirvoTqAudioProcessorEditor.h"
+#include "MSettingsFile.h"
 #include "RemoteEditorHost.h"
 #include "WaitFor.h"
 
@@ -415,4 +416,27 @@ TEST_F (PanelFixture, AJobDuringAFrameDeletesTheOldStripsOnlyAfterThatFrame)
     juce::Component::SafePointer<juce::Component> current (strips (0, "Static Layer")[0]);
     rebuild();
     EXPECT_EQ (current.getComponent(), nullptr);
+}
+
+TEST_F (EditorMain, SkinEditingWritesTheKnobLayoutIntoTheSkinFile)
+{
+    auto& p = create();
+    p.editSkinEnabled = true;
+    const auto file = p.dataFiles->getSkinFolder().getChildFile ("Skin Settings.xml");
+    juce::String key, text;
+    {
+        MirvoTqAudioProcessorEditor editor (p);
+        auto* knob = editor.zoneKnobs[0][0];
+        ASSERT_NE (knob, nullptr);
+        knob->setTopLeftPosition (knob->getX() + 7, knob->getY() + 5);
+        key = knob->skinKey;
+        text = knob->getSkinText();
+    }
+    const auto stored = MSettingsFile::readDocument (file, MFileReader::settingsMaxBytes);
+    ASSERT_TRUE (stored.wasOk()) << stored.problem;
+    bool found = false;
+    for (auto* value : stored.element->getChildWithTagNameIterator ("VALUE"))
+        if (value->getStringAttribute ("name") == key)
+            found = value->getStringAttribute ("val") == text;
+    EXPECT_TRUE (found) << key << " = " << text;
 }
