@@ -106,6 +106,11 @@ namespace
 void MirvoTqAudioProcessorEditor::buildZonePanels()
 {
     busy = true;
+    if (isErrorState())
+    {
+        busy = false;   // nothing to build: the editor shows only the problem
+        return;
+    }
     const auto& skin = processor.dataFiles->skin;
     auto* program = processor.programs[processor.currentProgram];
 

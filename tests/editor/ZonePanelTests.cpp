@@ -418,6 +418,9 @@ TEST_F (PanelFixture, StripClicksQueueTheirJobs)
     EXPECT_EQ (program().layers[0][1]->steps[1].tickCount[0], 7);
 
     auto* effect = strips (0, "Effect Layer")[0];
+    answerMenus (0);
+    clickAt (*effect, effect->actionArea.getCentre());   // one slot with one program: no menu
+    EXPECT_TRUE (menus.empty());
     clickAt (*effect, effect->removeArea.getCentre());
     EXPECT_EQ (program().effects[0].size(), 0);
 
