@@ -1,5 +1,15 @@
 #include "MKnobSkinText.h"
 
+namespace
+{
+    // Numbers stored as floats keep a decimal point ("88.0"), as the skin files have always written them.
+    juce::String floatText (float value)
+    {
+        auto text = juce::String (value);
+        return text.containsAnyOf (".eE") ? text : text + ".0";
+    }
+}
+
 MKnobSkinText MKnobSkinText::makeDefault (bool filmStrip, int x, int y, int frameHeight, float frameCount)
 {
     MKnobSkinText t;
@@ -23,8 +33,19 @@ MKnobSkinText MKnobSkinText::makeDefault (bool filmStrip, int x, int y, int fram
 
 MKnobSkinText MKnobSkinText::parse (const juce::String& text, bool filmStrip)
 {
-    // Absent fields come out as empty strings, which read as 0.
-    const auto fields = juce::StringArray::fromTokens (text, ",", "");
+    // Split at each comma in turn; absent fields come out as empty strings, which read as 0.
+    juce::StringArray fields;
+    for (auto rest = text;;)
+    {
+        const int comma = rest.indexOfChar (',');
+        if (comma < 0)
+        {
+            fields.add (rest);
+            break;
+        }
+        fields.add (rest.substring (0, comma));
+        rest = rest.substring (comma + 1);
+    }
     MKnobSkinText t;
     t.x = fields[0].getIntValue();
     t.y = fields[1].getIntValue();
@@ -48,7 +69,7 @@ juce::String MKnobSkinText::toText (bool filmStrip) const
 {
     const juce::String place = juce::String (x) + "," + juce::String (y) + ",";
     if (filmStrip)
-        return place + "0," + juce::String (height) + "," + juce::String (frameCount);
+        return place + "0," + juce::String (height) + "," + floatText (frameCount);
     return place + juce::String (width) + "," + juce::String (height) + "," + fontName + ","
-           + juce::String (fontHeight) + ",#" + colour.toDisplayString (true);
+           + floatText (fontHeight) + ",#" + colour.toDisplayString (true);
 }
