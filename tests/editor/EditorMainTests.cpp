@@ -1,5 +1,6 @@
 // The editor's own component: its two states, what it paints from the generated default skin, the clicks on
 // the skin's areas, the confirmation box, the data-folder locate action, the timer and the job queue's hooks.
+#include "ImagePixels.h"
 #include "PanelFixture.h"
 #include "MEditorDialogs.h"
 #include "MirvoTqAudioProcessorEditor.h"
@@ -439,4 +440,27 @@ TEST_F (EditorMain, SkinEditingWritesTheKnobLayoutIntoTheSkinFile)
         if (value->getStringAttribute ("name") == key)
             found = value->getStringAttribute ("val") == text;
     EXPECT_TRUE (found) << key << " = " << text;
+}
+
+TEST_F (EditorMain, AWavebankNameTurnsRedUnderTheReplayedPointerOnly)
+{
+    auto& p = create();
+    MirvoTqAudioProcessorEditor editor (p);
+    for (auto* child : editor.getChildren())
+        child->setVisible (false);
+    const auto area = p.dataFiles->skin.wavebank[1];
+    auto reddish = [&] {
+        const auto image = editor.createComponentSnapshot (area, false);
+        return countPixels (image, [] (juce::Colour c) { return c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 90; });
+    };
+    const int before = reddish();
+
+    editor.mouseMove (clickAt (editor, area.getCentre()));
+    EXPECT_GT (reddish(), before + 10);
+    editor.mouseMove (clickAt (editor, p.dataFiles->skin.wavebank[2].getCentre()));
+    EXPECT_EQ (reddish(), before);
+    editor.mouseEnter (clickAt (editor, area.getCentre()));
+    EXPECT_GT (reddish(), before + 10);
+    editor.mouseExit (clickAt (editor, area.getCentre()));
+    EXPECT_EQ (reddish(), before);
 }
