@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MirvoTqAudioProcessor;
+class MValueLabel;
 
 /** Every control of the editor: bound to one synthesizer parameter, drawn as a frame of a skin film strip,
     as a waveform picture with its bank and number, or as text; placed by the skin settings under skinKey,
@@ -32,6 +33,9 @@ public:
 
     /** The frame of the film strip shown at a value. */
     int getFrameIndex (float value) const noexcept;
+
+    /** A waveform knob's caption: the bank letter "A" to "D" and the number 1 to 12 in it (1.0 reads "D12"). */
+    static juce::String getWaveformCaption (float value);
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -68,7 +72,39 @@ public:
     /** Skin editing: the last x and y a knob was moved to, which Space copies to another knob. */
     static int skinEditLastX, skinEditLastY;
 
+    /** Whether the pointer is over the knob, from the knob's own enter and exit events (the engine's
+        replayed input does not move the framework's mouse, so isMouseOver() cannot be trusted). */
+    bool hovered = false;
+
 private:
+    struct RepaintPoster : juce::AsyncUpdater
+    {
+        explicit RepaintPoster (MirvoKnob& k) : knob (k) {}
+        void handleAsyncUpdate() override   { knob.repaint(); }
+        MirvoKnob& knob;
+    };
+
+    bool isLayerAdd() const;
+    bool isBooleanParameter() const;
+    bool isFilmStrip() const noexcept   { return filmStrip.isValid() && ! isWaveformKnob; }
+    MValueLabel* getValueLabel() const;
+    void showValue (float value);
+    void setValueNotifyingHost (float value);
+    void beginGesture();
+    void endGesture();
+    void openWaveformWindow();
+    void runChoicesMenu();
+    void runRemoteMenu();
+    bool skinEditKey (const juce::KeyPress&);
+    juce::Point<int> getPositionInEditor() const;
+
+    void paintFilmStrip (juce::Graphics&);
+    void paintWaveform (juce::Graphics&);
+    void paintText (juce::Graphics&);
+
+    bool gestureOpen = false;
+    RepaintPoster repaintPoster { *this };
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (MirvoKnob)
     JUCE_DECLARE_NON_COPYABLE (MirvoKnob)
 };

@@ -6,6 +6,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class MirvoTqAudioProcessor;
 class MirvoKnob;
@@ -41,6 +43,16 @@ public:
     /** Asks "Are You Sure?" unless the user chose "Always" before; true to go on. */
     bool askConfirmation (const juce::String& title);
 
+    /** Returns once the timer is not in the middle of replaying input and painting a frame, so panels may
+        change. At once on the message thread and under the message manager lock (the frame cannot be
+        advancing then); elsewhere it waits, bounded. */
+    void waitForFrameEnd() const;
+
+    // The Options and Programs menus and the panic come later; the clicks that open them end here.
+    virtual void showOptionsMenu() {}
+    virtual void showProgramsMenu() {}
+    virtual void panic() {}
+
     // Zone panels.
     void buildZonePanels();
     void clearZonePanel (int zone);
@@ -71,6 +83,24 @@ public:
     std::atomic<bool> busy { true };
     std::unique_ptr<MAboutBox> aboutBox;
 
+    /** Set while the timer replays input and paints a frame. */
+    std::atomic<bool> inFrame { false };
+
 private:
+    bool isErrorState() const;
+    void mouseDownOnSkin (const juce::MouseEvent&);
+    void showWavebankMenu (int slot);
+    void locateDataFolder();
+    void saveSkinLayout();
+    juce::Rectangle<int> getScrollArea() const;
+
+    /** The mouse position from the replayed events (the real mouse is elsewhere), or none. */
+    std::optional<juce::Point<int>> hoverPosition;
+    /** Strip lists a job took away while a frame was under way (a menu or box of one of their strips open
+        in it): deleted once that frame has ended, so no component is deleted under its own event. */
+    std::vector<std::unique_ptr<juce::Component>> retiredContents;
+    /** The current zone's scroll position saved by clearPanels for rebuildPanels. */
+    juce::Point<int> savedScrollPosition;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MirvoTqAudioProcessorEditor)
 };

@@ -61,8 +61,22 @@ void MirvoTQParameter::setValue (float newValue)
         *storage = newValue;
     }
 
+    const juce::SpinLock::ScopedLockType lock (knobLock);
     if (knob != nullptr)
         knob->parameterValueChanged();
+}
+
+void MirvoTQParameter::attachKnob (Knob* newKnob) noexcept
+{
+    const juce::SpinLock::ScopedLockType lock (knobLock);
+    knob = newKnob;
+}
+
+void MirvoTQParameter::detachKnob (Knob* oldKnob) noexcept
+{
+    const juce::SpinLock::ScopedLockType lock (knobLock);
+    if (knob == oldKnob)
+        knob = nullptr;
 }
 
 juce::String MirvoTQParameter::getName (int) const

@@ -56,6 +56,12 @@ public:
     float getValueForText (const juce::String&) const override   { return 1.0f; }
     bool isAutomatable() const override                    { return automatable; }
 
+    /** Binds the knob told of value changes; detaching only clears it while it is still that knob. Both
+        take the same lock as setValue's notification, so a knob going on the message thread is never
+        called from another thread once it has detached. */
+    void attachKnob (Knob* newKnob) noexcept;
+    void detachKnob (Knob* oldKnob) noexcept;
+
     /** textAtMinimum then shows only for values strictly below the limit. */
     void setRaisedMinimumTextLimit (float limit) noexcept  { minimumTextLimit = limit; minimumTextLimitRaised = true; }
 
@@ -86,6 +92,7 @@ public:
 
 private:
     bool minimumTextLimitRaised = false;
+    juce::SpinLock knobLock;
 
     JUCE_DECLARE_NON_COPYABLE (MirvoTQParameter)
 };

@@ -4,6 +4,7 @@
 #include "MSettingsKeys.h"
 #include "MUserMessages.h"
 #include "MirvoDataFiles.h"
+#include "MirvoTqAudioProcessorEditor.h"
 #include "OutputFade.h"
 
 #include <cstdlib>
@@ -148,12 +149,22 @@ void MirvoTqAudioProcessor::loadDefaultBank()
 
 MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
 {
+    waveformWindow.reset();
     // Nothing may still be running a job or writing through a parameter when the data goes.
     audioRequests.stop();
     jobThread.stopAndJoin();
     setStateThread.stopAndJoin();
     pointParametersAtScratch();
     programs.clear();
+}
+
+juce::AudioProcessorEditor* MirvoTqAudioProcessor::createEditor()
+{
+    // The editor takes itself off both again when it goes.
+    auto* created = new MirvoTqAudioProcessorEditor (*this);
+    editor = created;
+    processingJobs.setEditorHooks (created);
+    return created;
 }
 
 //==============================================================================
@@ -173,6 +184,19 @@ MirvoTQParameter* MirvoTqAudioProcessor::getMirvoParameter (int index) const noe
     const auto& list = getParameters();
     return juce::isPositiveAndBelow (index, list.size()) ? static_cast<MirvoTQParameter*> (list.getUnchecked (index))
                                                          : nullptr;
+}
+
+void MirvoTqAudioProcessor::wavebanksChanged()
+{
+    wavebankRepaint.triggerAsyncUpdate();
+}
+
+void MirvoTqAudioProcessor::WavebankRepaint::handleAsyncUpdate()
+{
+    if (processor.editor != nullptr)
+        processor.editor->repaint();
+    if (processor.waveformWindow != nullptr)
+        processor.waveformWindow->repaint();
 }
 
 juce::String* MirvoTqAudioProcessor::getProgramWavebankNames (int zone)

@@ -55,8 +55,9 @@ public:
     double getTailLengthSeconds() const override    { return 0; }
     bool acceptsMidi() const override               { return true; }
     bool producesMidi() const override              { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override                 { return false; }
+    /** The editor, which is processor.editor and the job queue's editor hooks while it lives. */
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override                 { return true; }
 
     int getNumPrograms() override                   { return numPrograms; }
     int getCurrentProgram() override                { return currentProgram; }
@@ -101,6 +102,8 @@ public:
     MirvoDataFiles* getDataFiles() override                      { return dataFiles; }
     int getCurrentZone() override                                { return currentZone; }
     juce::String* getProgramWavebankNames (int zone) override;
+    /** From any thread: the editor and the waveform selector repaint on the message thread. */
+    void wavebanksChanged() override;
 
     //==============================================================================
     MirvoDataFiles* dataFiles = nullptr;
@@ -144,6 +147,8 @@ public:
     std::atomic<bool> restartRequested { false };
 
     MirvoTqAudioProcessorEditor* editor = nullptr;
+    /** The one waveform selector window, while a waveform knob has opened it. */
+    std::unique_ptr<juce::Component> waveformWindow;
     MirvoTQParameter* lastTouchedParameter = nullptr;
     juce::String hostInfo;
     bool isStandalone = false;
@@ -169,6 +174,15 @@ public:
 
 private:
     friend class MProcessingJobs;
+
+    /** Carries wavebanksChanged's repaint to the message thread (a bank can load on the worker thread). */
+    struct WavebankRepaint : juce::AsyncUpdater
+    {
+        explicit WavebankRepaint (MirvoTqAudioProcessor& owner) : processor (owner) {}
+        void handleAsyncUpdate() override;
+        MirvoTqAudioProcessor& processor;
+    };
+    WavebankRepaint wavebankRepaint { *this };
 
     void construct();
     void createPrograms();

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "DataFolderFixture.h"
+#include "MEditorDialogs.h"
+#include "MirvoKnob.h"
+#include "MirvoTqAudioProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The generated default data folder opened as the engine opens it, a processor on it, and helpers to make
+    knobs as the zone panels make them and to feed them mouse events and menu answers. */
+class KnobFixture : public DataFolderFixture
+{
+public:
+    /** A mouse event on the component at (x, y) with the buttons and keys in mods, pressed at (downX, downY). */
+    static juce::MouseEvent event (juce::Component& target, juce::ModifierKeys mods, int x = 5, int y = 5,
+                                   int downX = 5, int downY = 5);
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    MirvoTQParameter& parameter (int index);
+    /** Index of the first parameter of zone 0 (layer 0, step 0) with that short name. */
+    int indexOf (const juce::String& shortName);
+    const MSkinDescription& skin() const   { return files->skin; }
+
+    /** A film-strip knob of the skin's knob image, bound to the parameter. */
+    std::unique_ptr<MirvoKnob> filmStripKnob (int parameterIndex, int knobImage = 0);
+    std::unique_ptr<MirvoKnob> textKnob (int parameterIndex);
+    std::unique_ptr<MirvoKnob> waveformKnob (int parameterIndex, int layer = 0, int step = -1);
+
+    /** A left click without a drag. */
+    static void click (juce::Component& target, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
+    /** Mouse-down, a drag to (0, dy) from the press, mouse-up. */
+    static void drag (juce::Component& target, int dy, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
+
+    /** Menus answered with chosen (0: dismissed); every menu shown is kept in menus. */
+    void answerMenus (int chosen);
+
+    struct Item
+    {
+        int id;
+        juce::String text;
+        bool ticked;
+    };
+    static std::vector<Item> itemsOf (const juce::PopupMenu& menu);
+
+    std::unique_ptr<MirvoDataFiles> files;
+    std::unique_ptr<MirvoTqAudioProcessor> processor;
+    std::vector<std::vector<Item>> menus;
+};
+
+/** Counts a parameter's gesture begins and ends and its host notifications. */
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p)   { parameter.addListener (this); }
+    ~GestureCounter() override                                                 { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override   { ++changes; }
+    void parameterGestureChanged (int, bool starting) override
+    {
+        ++(starting ? begins : ends);
+        open += starting ? 1 : -1;
+        maxOpen = juce::jmax (maxOpen, open);
+        minOpen = juce::jmin (minOpen, open);
+    }
+    /** Every begin was ended and no end came without its begin. */
+    bool balanced() const   { return open == 0 && minOpen == 0 && maxOpen <= 1; }
+
+    juce::AudioProcessorParameter& parameter;
+    int begins = 0, ends = 0, changes = 0, open = 0, maxOpen = 0, minOpen = 0;
+};
