@@ -1,5 +1,6 @@
 #include "MirvoTqAudioProcessorEditor.h"
 #include "MEditorDialogs.h"
+#include "MEditorMenus.h"
 #if __has_include("MLookAndFeel.h")
  #include "MAboutBox.h"
  #include "MLookAndFeel.h"
@@ -288,6 +289,10 @@ void MirvoTqAudioProcessorEditor::mouseDownOnSkin (const juce::MouseEvent& e)
         showProgramsMenu();
     }
 }
+
+void MirvoTqAudioProcessorEditor::showOptionsMenu()   { MEditorMenus (*this).showOptionsMenu(); }
+void MirvoTqAudioProcessorEditor::showProgramsMenu()  { MEditorMenus (*this).showProgramsMenu(); }
+void MirvoTqAudioProcessorEditor::panic()             { MEditorMenus (*this).panic(); }
 
 void MirvoTqAudioProcessorEditor::showWavebankMenu (int slot)
 {

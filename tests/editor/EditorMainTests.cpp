@@ -24,7 +24,7 @@ namespace
             lastSeen = modal;
             ++count;
             if (auto* box = dynamic_cast<juce::AlertWindow*> (modal))
-                lastMessage = box->getName() + "|" + box->getMessage();
+                lastMessage = box->getName() + "|" + box->getProperties()[MEditorDialogs::messageProperty].toString();
             modal->exitModalState (result);
         }
 

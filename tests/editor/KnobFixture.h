@@ -23,9 +23,12 @@ protected:
     std::unique_ptr<MirvoKnob> textKnob (int parameterIndex);
     std::unique_ptr<MirvoKnob> waveformKnob (int parameterIndex, int layer = 0, int step = -1);
 
+public:
     /** A mouse event on the knob at (x, y) with the buttons and keys in mods, pressed at (downX, downY). */
     static juce::MouseEvent event (juce::Component& target, juce::ModifierKeys mods, int x = 5, int y = 5,
                                    int downX = 5, int downY = 5);
+
+protected:
 
     /** A left click without a drag. */
     static void click (juce::Component& target, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
