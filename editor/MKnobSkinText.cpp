@@ -1,5 +1,15 @@
 #include "MKnobSkinText.h"
 
+namespace
+{
+    // Numbers stored as floats keep a decimal point ("88.0"), as the skin files have always written them.
+    juce::String floatText (float value)
+    {
+        auto text = juce::String (value);
+        return text.containsAnyOf (".eE") ? text : text + ".0";
+    }
+}
+
 MKnobSkinText MKnobSkinText::makeDefault (bool filmStrip, int x, int y, int frameHeight, float frameCount)
 {
     MKnobSkinText t;
@@ -48,7 +58,7 @@ juce::String MKnobSkinText::toText (bool filmStrip) const
 {
     const juce::String place = juce::String (x) + "," + juce::String (y) + ",";
     if (filmStrip)
-        return place + "0," + juce::String (height) + "," + juce::String (frameCount);
+        return place + "0," + juce::String (height) + "," + floatText (frameCount);
     return place + juce::String (width) + "," + juce::String (height) + "," + fontName + ","
-           + juce::String (fontHeight) + ",#" + colour.toDisplayString (true);
+           + floatText (fontHeight) + ",#" + colour.toDisplayString (true);
 }

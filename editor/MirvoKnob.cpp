@@ -198,12 +198,16 @@ void MirvoKnob::paintWaveform (juce::Graphics& g)
         g.drawImage (preview, 0, 0, filmStrip.getWidth(), filmStrip.getHeight(), 0, 0, preview.getWidth(),
                      preview.getHeight());
 
-    const int letter = juce::jlimit (0, 3, (int) (value * 47.0f / 12.0f));
-    const int number = (int) (value * 47.0f - (float) (letter * 12)) + 1;
     g.setFont (font);
     g.setColour (textColour);
-    g.drawText (juce::String::charToString ((juce::juce_wchar) ('A' + letter)) + juce::String (number),
-                getLocalBounds(), juce::Justification::centred, true);
+    g.drawText (getWaveformCaption (value), getLocalBounds(), juce::Justification::centred, true);
+}
+
+juce::String MirvoKnob::getWaveformCaption (float value)
+{
+    const int letter = juce::jlimit (0, 3, (int) (value * 47.0f / 12.0f));
+    const int number = (int) (value * 47.0f - (float) (letter * 12)) + 1;
+    return juce::String::charToString ((juce::juce_wchar) ('A' + letter)) + juce::String (number);
 }
 
 void MirvoKnob::paintText (juce::Graphics& g)

@@ -34,6 +34,9 @@ public:
     /** The frame of the film strip shown at a value. */
     int getFrameIndex (float value) const noexcept;
 
+    /** A waveform knob's caption: the bank letter "A" to "D" and the number 1 to 12 in it (1.0 reads "D12"). */
+    static juce::String getWaveformCaption (float value);
+
     //==============================================================================
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;

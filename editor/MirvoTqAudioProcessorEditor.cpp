@@ -1,14 +1,8 @@
 #include "MirvoTqAudioProcessorEditor.h"
 #include "MEditorDialogs.h"
 #include "MEditorMenus.h"
-#if __has_include("MLookAndFeel.h")
- #include "MAboutBox.h"
- #include "MLookAndFeel.h"
-#else
-// Stand-ins until the look and feel and the about box land on this branch.
-class MLookAndFeel : public juce::LookAndFeel_V4 { public: int scrollBarYOffset = 0; };
-class MAboutBox : public juce::Component {};
-#endif
+#include "MAboutBox.h"
+#include "MLookAndFeel.h"
 #include "MirvoDataFiles.h"
 #include "MirvoKnob.h"
 #include "MirvoTqAudioProcessor.h"
@@ -113,6 +107,7 @@ MirvoTqAudioProcessorEditor::~MirvoTqAudioProcessorEditor()
     tearDownPanels();
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
+    processor.waveformWindow.reset();
 }
 
 bool MirvoTqAudioProcessorEditor::isErrorState() const
@@ -398,6 +393,7 @@ void MirvoTqAudioProcessorEditor::jobQueued()
 
 void MirvoTqAudioProcessorEditor::clearPanels()
 {
+    processor.waveformWindow.reset();
     const int zone = juce::jlimit (0, numZones - 1, processor.currentZone);
     savedScrollPosition = layerViewports[zone] != nullptr ? layerViewports[zone]->getViewPosition() : juce::Point<int>();
     for (int z = 0; z < numZones; ++z)

@@ -266,7 +266,7 @@ void MirvoTqAudioProcessorEditor::tearDownPanels()
 
     for (int i = 0; i < processor.getParameters().size(); ++i)
         if (auto* parameter = processor.getMirvoParameter (i))
-            parameter->knob = nullptr;
+            parameter->attachKnob (nullptr);
     for (int z = 0; z < numZones; ++z)
     {
         zoneKnobs[z].clear();

@@ -158,6 +158,15 @@ MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
     programs.clear();
 }
 
+juce::AudioProcessorEditor* MirvoTqAudioProcessor::createEditor()
+{
+    // The editor takes itself off both again when it goes.
+    auto* created = new MirvoTqAudioProcessorEditor (*this);
+    editor = created;
+    processingJobs.setEditorHooks (created);
+    return created;
+}
+
 //==============================================================================
 bool MirvoTqAudioProcessor::isInert() const noexcept
 {

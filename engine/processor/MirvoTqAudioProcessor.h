@@ -55,8 +55,9 @@ public:
     double getTailLengthSeconds() const override    { return 0; }
     bool acceptsMidi() const override               { return true; }
     bool producesMidi() const override              { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override                 { return false; }
+    /** The editor, which is processor.editor and the job queue's editor hooks while it lives. */
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override                 { return true; }
 
     int getNumPrograms() override                   { return numPrograms; }
     int getCurrentProgram() override                { return currentProgram; }

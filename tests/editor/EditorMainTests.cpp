@@ -1,6 +1,6 @@
 // The editor's own component: its two states, what it paints from the generated default skin, the clicks on
 // the skin's areas, the confirmation box, the data-folder locate action, the timer and the job queue's hooks.
-#include "KnobFixture.h"
+#include "PanelFixture.h"
 #include "MEditorDialogs.h"
 #include "MirvoTqAudioProcessorEditor.h"
 #include "RemoteEditorHost.h"
@@ -10,39 +10,10 @@
 
 namespace
 {
-    /** Ends every modal box that opens, counting them, with the result given. */
-    struct BoxDismisser : private juce::Timer
-    {
-        explicit BoxDismisser (int resultToGive) : result (resultToGive)   { startTimer (5); }
-        ~BoxDismisser() override   { stopTimer(); }
-
-        void timerCallback() override
-        {
-            auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-            if (modal == nullptr || modal == lastSeen)
-                return;
-            lastSeen = modal;
-            ++count;
-            if (auto* box = dynamic_cast<juce::AlertWindow*> (modal))
-                lastMessage = box->getName() + "|" + box->getProperties()[MEditorDialogs::messageProperty].toString();
-            modal->exitModalState (result);
-        }
-
-        int result;
-        int count = 0;
-        juce::String lastMessage;
-        juce::Component* lastSeen = nullptr;
-    };
-
-    /** A click of the left (or right) button at a point of the editor. */
-    juce::MouseEvent clickAt (juce::Component& c, juce::Point<int> at, bool right = false)
-    {
-        const auto mods = right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
-        return KnobFixture::event (c, juce::ModifierKeys (mods), at.x, at.y, at.x, at.y);
-    }
-
-    /** Whether every opaque pixel of a piece of a skin image appears unchanged at a place of a painting. */
-    bool showsPiece (const juce::Image& painting, juce::Point<int> at, const juce::Image& source, juce::Rectangle<int> piece)
+    /** Whether every opaque pixel of a piece of a skin image appears unchanged at a place of a painting,
+        except inside the areas given (drawn over later). */
+    bool showsPiece (const juce::Image& painting, juce::Point<int> at, const juce::Image& source, juce::Rectangle<int> piece,
+                     const juce::RectangleList<int>& coveredLater = {})
     {
         const juce::Image::BitmapData out (painting, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
@@ -51,7 +22,7 @@ namespace
             for (int x = 0; x < piece.getWidth(); ++x)
             {
                 const auto expected = in.getPixelColour (piece.getX() + x, piece.getY() + y);
-                if (expected.getAlpha() != 255)
+                if (expected.getAlpha() != 255 || coveredLater.containsPoint (at + juce::Point<int> (x, y)))
                     continue;
                 ++compared;
                 if (out.getPixelColour (at.x + x, at.y + y) != expected)
@@ -66,6 +37,13 @@ class EditorMain : public KnobFixture
 {
 protected:
     MirvoTqAudioProcessor& create()   { return *processor; }
+
+    /** A click of the left (or right) button at a point of the editor. */
+    static juce::MouseEvent clickAt (juce::Component& c, juce::Point<int> at, bool right = false)
+    {
+        const auto mods = right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
+        return event (c, juce::ModifierKeys (mods), at.x, at.y, at.x, at.y);
+    }
 };
 
 //==============================================================================
@@ -115,13 +93,17 @@ TEST_F (EditorMain, TheSkinShowsTheSelectorsOfPageAndZoneAndALedPerZoneWithLayer
         const int third = envelope.getHeight() / 3;
         EXPECT_TRUE (showsPiece (image, skin.envelopeSelector.getPosition(), envelope,
                                  { 0, c.page * third, envelope.getWidth(), third })) << c.page;
+        const auto& led = skin.images[MSkinDescription::knob0 + 11];
+        const int half = led.getHeight() / 2;
+        juce::RectangleList<int> leds;
+        for (const auto& area : skin.zoneLED)
+            leds.add (area.withSize (led.getWidth(), half));
+
         const auto& zones = skin.images[MSkinDescription::zoneSelectors];
         const int quarter = zones.getHeight() / 4;
         EXPECT_TRUE (showsPiece (image, skin.zoneSelector.getPosition(), zones,
-                                 { 0, c.zone * quarter, zones.getWidth(), quarter })) << c.zone;
+                                 { 0, c.zone * quarter, zones.getWidth(), quarter }, leds)) << c.zone;
 
-        const auto& led = skin.images[MSkinDescription::knob0 + 11];
-        const int half = led.getHeight() / 2;
         for (int z = 0; z < 4; ++z)
             EXPECT_TRUE (showsPiece (image, skin.zoneLED[z].getPosition(), led,
                                      { 0, program->layers[z].isEmpty() ? 0 : half, led.getWidth(), half })) << z;
@@ -224,19 +206,19 @@ TEST_F (EditorMain, ConfirmationIsAskedUntilTheUserAnswersAlways)
     struct Case { int answer; bool confirmed; };
     for (const auto c : { Case { 1, true }, Case { 0, false } })
     {
-        BoxDismisser boxes (c.answer);
+        BoxAnswerer boxes (c.answer);
         EXPECT_EQ (editor.askConfirmation ("Remove Step"), c.confirmed);
-        EXPECT_EQ (boxes.count, 1);
-        EXPECT_EQ (boxes.lastMessage, "Remove Step|Are You Sure?");
+        EXPECT_EQ (boxes.titles.size(), 1);
+        EXPECT_EQ (boxes.titles[0], "Remove Step");
     }
     {
-        BoxDismisser boxes (2);
+        BoxAnswerer boxes (2);
         EXPECT_TRUE (editor.askConfirmation ("Remove Step"));
-        EXPECT_EQ (boxes.count, 1);
+        EXPECT_EQ (boxes.titles.size(), 1);
     }
-    BoxDismisser none (0);
+    BoxAnswerer none (0);
     EXPECT_TRUE (editor.askConfirmation ("Remove Step"));
-    EXPECT_EQ (none.count, 0);
+    EXPECT_TRUE (none.titles.isEmpty());
     EXPECT_FALSE (settings.getBoolValue ("Ask Confirm Box", true));
 }
 
@@ -294,10 +276,10 @@ TEST_F (EditorMain, LocatingTheDataFolderNeedsItsWavebanksFolder)
     for (const auto& folder : { juce::File(), lacking })
     {
         chosen = folder;
-        BoxDismisser boxes (1);
+        BoxAnswerer boxes (1);
         editor.mouseUp (clickAt (editor, { 10, 10 }));
-        EXPECT_EQ (boxes.count, 1);
-        EXPECT_EQ (boxes.lastMessage, "Error|The selected folder doesn't have a Shared\\Wavebanks folder");
+        EXPECT_EQ (boxes.titles.size(), 1);
+        EXPECT_EQ (boxes.titles[0], "Error");
         EXPECT_EQ (p.dataFiles->errorMessage, "no data folder");
         EXPECT_EQ (MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName), before);
     }
@@ -306,9 +288,9 @@ TEST_F (EditorMain, LocatingTheDataFolderNeedsItsWavebanksFolder)
     const auto good = root.getChildFile ("good");
     good.getChildFile ("Mirvo TQ/Wavebanks").createDirectory();
     chosen = good;
-    BoxDismisser boxes (1);
+    BoxAnswerer boxes (1);
     editor.mouseUp (clickAt (editor, { 10, 10 }));
-    EXPECT_EQ (boxes.count, 0);
+    EXPECT_TRUE (boxes.titles.isEmpty());
     EXPECT_EQ (p.dataFiles->errorMessage, "Data Folder OK!\n\nPlease, restart the application to continue.");
     EXPECT_EQ (MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName),
                good.getFullPathName());
@@ -335,4 +317,76 @@ TEST_F (EditorMain, TheProcessorsEditorIsTheJobQueuesHooksWhileItLives)
     editor.reset();
     EXPECT_EQ (p.editor, nullptr);
     p.queueProcessingJob (ProcessingJob::refresh);   // reaches no editor
+}
+
+TEST_F (EditorMain, ResizingKeepsTheWidthStoresTheHeightAndStretchesTheStripsToTheBottom)
+{
+    auto& p = create();
+    MirvoTqAudioProcessorEditor editor (p);
+    const auto& skin = p.dataFiles->skin;
+    EXPECT_EQ (editor.getWidth(), skin.backgroundTop.getWidth());
+    EXPECT_EQ (editor.getHeight(), p.dataFiles->mainSettings->getIntValue ("GUI Height", 740));
+    EXPECT_EQ (editor.sizeLimits.getMinimumWidth(), skin.backgroundTop.getWidth());
+    EXPECT_EQ (editor.sizeLimits.getMaximumWidth(), skin.backgroundTop.getWidth());
+    EXPECT_EQ (editor.sizeLimits.getMinimumHeight(), skin.backgroundTop.getHeight() + skin.backgroundBottom.getHeight());
+
+    editor.setSize (editor.getWidth(), 900);
+    EXPECT_EQ (p.dataFiles->mainSettings->getIntValue ("GUI Height"), 900);
+    EXPECT_EQ (editor.cornerResizer->getBounds(), juce::Rectangle<int> (editor.getWidth() - 16, 884, 16, 16));
+    for (int z = 0; z < 4; ++z)
+    {
+        ASSERT_NE (editor.layerViewports[z], nullptr);
+        EXPECT_EQ (editor.layerViewports[z]->getBottom(), 900) << z;
+        EXPECT_EQ (editor.zonePanels[z]->getBounds(), editor.getBounds()) << z;
+    }
+}
+
+TEST_F (PanelFixture, AJobSetsBusyAndTheRebuildScrollsBackUnlessAtTheTop)
+{
+    processor->currentZone = 1;
+    for (int i = 0; i < 12; ++i)
+        addLayer (1, false);
+    rebuild();
+    auto& viewport = *editor->layerViewports[1];
+    ASSERT_GT (viewport.getViewedComponent()->getHeight(), viewport.getHeight() + 100) << "the strips must scroll";
+
+    editor->busy = false;
+    editor->jobQueued();
+    EXPECT_TRUE (editor->busy.load());
+
+    struct Case { int y, expected; };
+    for (const auto c : { Case { 80, 80 }, Case { 0, 0 } })
+    {
+        viewport.setViewPosition (0, c.y);
+        rebuild();
+        EXPECT_FALSE (editor->busy.load());
+        EXPECT_EQ (editor->layerViewports[1]->getViewPosition().y, c.expected) << c.y;
+    }
+}
+
+TEST_F (EditorMain, ClicksOnTheSkinInTheErrorStateWithAKnownFolderChangeNothingHarmful)
+{
+    // The processor's own failure (the default bank missing) comes after the skin was read: its areas are
+    // real, the folder is known, and the editor has no panels.
+    auto& p = create();
+    p.dataFiles->errorMessage = MirvoTqAudioProcessor::missingDefaultBankText;
+    ASSERT_TRUE (p.dataFiles->dataFolder.isNotEmpty());
+    MirvoTqAudioProcessorEditor editor (p);
+    MEditorDialogs::Runner runner;
+    runner.menu = [] (const juce::PopupMenu&) { return 1; };
+    runner.folder = [] (const juce::String&) { return juce::File(); };
+    MEditorDialogs::setRunner (runner);
+    BoxAnswerer boxes (1);
+
+    const auto& skin = p.dataFiles->skin;
+    for (const auto& area : { skin.wavebank[0], skin.previousPreset, skin.nextPreset, skin.envelopeSelector,
+                              skin.zoneSelector, skin.logo, skin.presetName })
+    {
+        editor.mouseDown (clickAt (editor, area.getCentre()));
+        editor.mouseUp (clickAt (editor, area.getCentre()));
+    }
+    EXPECT_EQ (p.currentProgram, 0);
+    EXPECT_EQ (boxes.titles.size(), 7) << "each mouse-up offers to locate the folder";
+    EXPECT_EQ (editor.getNumChildComponents(), 0);
+    p.dataFiles->errorMessage.clear();
 }

@@ -25,6 +25,15 @@ MirvoTQParameter& KnobFixture::parameter (int index)
     return *p;
 }
 
+int KnobFixture::indexOf (const juce::String& shortName)
+{
+    for (int i = 0; i < MParameterLayout::zoneStride; ++i)
+        if (processor->getMirvoParameter (i)->shortName == shortName)
+            return i;
+    ADD_FAILURE() << "no parameter " << shortName;
+    return 0;
+}
+
 std::unique_ptr<MirvoKnob> KnobFixture::filmStripKnob (int parameterIndex, int knobImage)
 {
     const auto& image = skin().images[knobImage];

@@ -11,24 +11,24 @@
     knobs as the zone panels make them and to feed them mouse events and menu answers. */
 class KnobFixture : public DataFolderFixture
 {
+public:
+    /** A mouse event on the component at (x, y) with the buttons and keys in mods, pressed at (downX, downY). */
+    static juce::MouseEvent event (juce::Component& target, juce::ModifierKeys mods, int x = 5, int y = 5,
+                                   int downX = 5, int downY = 5);
+
 protected:
     void SetUp() override;
     void TearDown() override;
 
     MirvoTQParameter& parameter (int index);
+    /** Index of the first parameter of zone 0 (layer 0, step 0) with that short name. */
+    int indexOf (const juce::String& shortName);
     const MSkinDescription& skin() const   { return files->skin; }
 
     /** A film-strip knob of the skin's knob image, bound to the parameter. */
     std::unique_ptr<MirvoKnob> filmStripKnob (int parameterIndex, int knobImage = 0);
     std::unique_ptr<MirvoKnob> textKnob (int parameterIndex);
     std::unique_ptr<MirvoKnob> waveformKnob (int parameterIndex, int layer = 0, int step = -1);
-
-public:
-    /** A mouse event on the knob at (x, y) with the buttons and keys in mods, pressed at (downX, downY). */
-    static juce::MouseEvent event (juce::Component& target, juce::ModifierKeys mods, int x = 5, int y = 5,
-                                   int downX = 5, int downY = 5);
-
-protected:
 
     /** A left click without a drag. */
     static void click (juce::Component& target, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);

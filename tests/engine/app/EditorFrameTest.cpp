@@ -5,6 +5,7 @@
 #include "FrameDecoder.h"
 #include "FrameDiff.h"
 #include "FrameSources.h"
+#include "ImagePixels.h"
 #include "MPluginWindow.h"
 #include "MThreadED.h"
 #include "SilentAudioProcessor.h"
@@ -52,17 +53,6 @@ namespace
         for (int i = first; i < end; ++i)
             v.push_back (i);
         return v;
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
     }
 
     struct FrameRig

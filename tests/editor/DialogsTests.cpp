@@ -1,0 +1,77 @@
+// The editor's boxes as real modal windows on the test display, dismissed through the modal manager; menus
+// and folder choosers through the runner tests put in place.
+#include "MEditorDialogs.h"
+
+#include <gtest/gtest.h>
+
+struct SeenBox
+{
+    juce::String title;
+    juce::StringArray buttons;
+};
+
+class EditorDialogs : public ::testing::Test
+{
+protected:
+    void TearDown() override   { MEditorDialogs::setRunner ({}); }
+
+    /** Runs show while a posted call records the box and closes it with result. */
+    template <typename Show>
+    SeenBox runBox (int result, Show&& show)
+    {
+        auto seen = std::make_shared<SeenBox>();
+        juce::MessageManager::callAsync ([seen, result] {
+            auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+            if (modal == nullptr)
+                return;
+            seen->title = modal->getName();
+            for (auto* child : modal->getChildren())
+                if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                    seen->buttons.add (button->getButtonText());
+            modal->exitModalState (result);
+        });
+        show();
+        return *seen;
+    }
+};
+
+TEST_F (EditorDialogs, BoxReturnsThePressedResult)
+{
+    const std::vector<MEditorDialogs::Button> buttons { { "Yes", 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                                                        { "No", 0, juce::KeyPress (juce::KeyPress::escapeKey) },
+                                                        { "Always", 2, {} } };
+    for (int result : { 2, 1, 0 })
+    {
+        int answer = -1;
+        const auto seen = runBox (result, [&] { answer = MEditorDialogs::showBox ("Delete?", "Are You Sure?", buttons); });
+        EXPECT_EQ (answer, result);
+        EXPECT_EQ (seen.title, "Delete?");
+        EXPECT_EQ (seen.buttons, juce::StringArray ({ "Yes", "No", "Always" }));
+    }
+}
+
+TEST_F (EditorDialogs, MessageHasOneOkButton)
+{
+    const auto seen = runBox (1, [] { MEditorDialogs::showMessage ("Problem", "Something went wrong"); });
+    EXPECT_EQ (seen.title, "Problem");
+    EXPECT_EQ (seen.buttons, juce::StringArray ({ "OK" }));
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+TEST_F (EditorDialogs, RunnerAnswersMenusAndChoosers)
+{
+    juce::String askedTitle;
+    int menuItems = 0;
+    MEditorDialogs::Runner runner;
+    runner.menu = [&] (const juce::PopupMenu& menu) { menuItems = menu.getNumItems(); return 3; };
+    runner.folder = [&] (const juce::String& title) { askedTitle = title; return juce::File ("/tmp/chosen"); };
+    MEditorDialogs::setRunner (runner);
+
+    juce::PopupMenu menu;
+    menu.addItem (3, "Three");
+    menu.addItem (4, "Four");
+    EXPECT_EQ (MEditorDialogs::showMenu (menu), 3);
+    EXPECT_EQ (menuItems, 2);
+    EXPECT_EQ (MEditorDialogs::chooseFolder ("Locate"), juce::File ("/tmp/chosen"));
+    EXPECT_EQ (askedTitle, "Locate");
+}

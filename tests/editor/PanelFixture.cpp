@@ -1,0 +1,95 @@
+#include "PanelFixture.h"
+#include "MirvoDataFiles.h"
+
+void PanelFixture::SetUp()
+{
+    KnobFixture::SetUp();
+    if (HasFatalFailure())
+        return;
+    // An empty value reads as false: no confirmation boxes.
+    files->mainSettings->setValue ("Ask Confirm Box", juce::String());
+    for (int z = 0; z < ProgramRecord::numZones; ++z)
+    {
+        program().layers[z].clear();
+        program().effects[z].clear();
+    }
+    processor->bindParametersToSelection();
+
+    editor = std::make_unique<MirvoTqAudioProcessorEditor> (*processor);
+    processor->editor = editor.get();
+    processor->processingJobs.setEditorHooks (editor.get());
+}
+
+void PanelFixture::TearDown()
+{
+    if (processor != nullptr)
+    {
+        processor->processingJobs.setEditorHooks (nullptr);
+        processor->editor = nullptr;
+    }
+    editor.reset();
+    KnobFixture::TearDown();
+}
+
+LayerRecord& PanelFixture::addLayer (int zone, bool sequenced, int steps)
+{
+    auto* layer = program().layers[zone].add (new LayerRecord());
+    layer->kindFlag = sequenced ? 0 : 1;
+    layer->stepCount = steps;
+    return *layer;
+}
+
+void PanelFixture::rebuild()
+{
+    processor->queueProcessingJob (ProcessingJob::refresh);
+}
+
+juce::Array<juce::Component*> PanelFixture::childrenWithId (juce::Component& parent, const juce::String& id)
+{
+    juce::Array<juce::Component*> found;
+    for (auto* child : parent.getChildren())
+        if (child->getComponentID() == id)
+            found.add (child);
+    return found;
+}
+
+juce::Array<MLayerComponent*> PanelFixture::strips (int zone, const juce::String& id)
+{
+    juce::Array<MLayerComponent*> found;
+    for (auto* c : childrenWithId (list (zone), id))
+        found.add (dynamic_cast<MLayerComponent*> (c));
+    return found;
+}
+
+MImageButton& PanelFixture::button (int zone, int kind)
+{
+    for (auto* child : list (zone).getChildren())
+        if (auto* b = dynamic_cast<MImageButton*> (child))
+            if (b->kind == kind)
+                return *b;
+    ADD_FAILURE() << "no button of kind " << kind;
+    throw std::runtime_error ("no button");
+}
+
+void PanelFixture::clickAt (juce::Component& c, juce::Point<int> p)
+{
+    const auto mods = juce::ModifierKeys::leftButtonModifier;
+    const auto e = event (c, mods, p.x, p.y, p.x, p.y);
+    // The press may rebuild the panels and delete c: nothing of it is touched afterwards.
+    juce::Component::SafePointer<juce::Component> alive (&c);
+    c.mouseDown (e);
+    if (alive != nullptr)
+        c.mouseUp (e);
+}
+
+void BoxAnswerer::timerCallback()
+{
+    auto* modal = juce::ModalComponentManager::getInstance();
+    if (modal->getNumModalComponents() == 0)
+        return;
+    if (auto* box = modal->getModalComponent (0))
+    {
+        titles.add (box->getName());
+        box->exitModalState (result);
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "KnobFixture.h"
+#include "MImageButton.h"
+#include "MLayerComponent.h"
+#include "MirvoTqAudioProcessorEditor.h"
+
+/** An editor on the generated default skin whose zones start empty (no layers, no effects), without
+    confirmation boxes, registered with the job queue so every job rebuilds its panels as the engine's do. */
+class PanelFixture : public KnobFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ProgramRecord& program()   { return *processor->programs[processor->currentProgram]; }
+    LayerRecord& addLayer (int zone, bool sequenced, int steps = 1);
+    /** Runs a refresh job: the panels are cleared and built again. */
+    void rebuild();
+
+    juce::Component& list (int zone)   { return *editor->viewportContents[zone]; }
+    /** The children of the zone's strip list with the component ID, in order. */
+    juce::Array<juce::Component*> childrenWithId (juce::Component& parent, const juce::String& id);
+    juce::Array<MLayerComponent*> strips (int zone, const juce::String& id);
+    MImageButton& button (int zone, int kind);
+
+    static void clickAt (juce::Component& c, juce::Point<int> p);
+
+    std::unique_ptr<MirvoTqAudioProcessorEditor> editor;
+};
+
+/** Counts the gestures of every parameter of a processor. */
+struct ProcessorGestureCounter : juce::AudioProcessorListener
+{
+    explicit ProcessorGestureCounter (juce::AudioProcessor& p) : processor (p)   { processor.addListener (this); }
+    ~ProcessorGestureCounter() override                                        { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override   { ++begins; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override     { ++ends; }
+
+    juce::AudioProcessor& processor;
+    int begins = 0, ends = 0;
+};
+
+/** Answers every modal box that opens while it lives with a result and keeps the boxes' titles. */
+struct BoxAnswerer : juce::Timer
+{
+    explicit BoxAnswerer (int answer = 1) : result (answer)   { startTimer (5); }
+    void timerCallback() override;
+
+    int result;
+    juce::StringArray titles;
+};

@@ -1,0 +1,163 @@
+// The waveform selector window on the test display.
+#include "KnobFixture.h"
+#include "MirvoKnobWaveformWindow.h"
+
+using Window = MirvoKnob::MirvoKnobWaveformWindow;
+
+class WaveformWindow : public KnobFixture
+{
+protected:
+    void SetUp() override
+    {
+        KnobFixture::SetUp();
+        index = indexOf ("L.Wave");
+        knob = waveformKnob (index, 2, 4);
+    }
+    void TearDown() override
+    {
+        processor->waveformWindow.reset();
+        knob.reset();
+        KnobFixture::TearDown();
+    }
+
+    std::unique_ptr<Window> open()   { return std::make_unique<Window> (*processor, knob.get(), 2, ""); }
+    juce::PropertiesFile& mainSettings()   { return *files->mainSettings; }
+
+    static void clickAt (juce::Component& w, juce::Point<int> at, juce::ModifierKeys mods)
+    {
+        w.mouseDown (event (w, mods, at.x, at.y, at.x, at.y));
+        w.mouseUp (event (w, mods, at.x, at.y, at.x, at.y));
+    }
+
+    int index = 0;
+    std::unique_ptr<MirvoKnob> knob;
+};
+
+TEST_F (WaveformWindow, CellsRunDownSixRowsThenAcrossEightColumns)
+{
+    files->skinSettings->setValue ("Waveform Window Cell Start", "0,0");
+    files->skinSettings->setValue ("Waveform Window Cell Total Size", "40,50");
+    files->skinSettings->setValue ("Waveform Window Cell Size", "36,46");
+    auto w = open();
+    EXPECT_EQ (w->cellSize, juce::Point<int> (36, 46));
+    for (int i = 0; i < Window::numCells; ++i)
+        EXPECT_EQ (w->cells[i], juce::Rectangle<int> ((i / 6) * 40, (i % 6) * 50, 40, 50)) << i;
+
+    const auto& background = skin().images[MSkinDescription::waveformWindow];
+    EXPECT_EQ (w->getWidth(), background.getWidth());
+    EXPECT_EQ (w->getHeight(), background.getHeight());
+    EXPECT_TRUE (w->isAlwaysOnTop());
+    EXPECT_TRUE (w->isVisible());
+    EXPECT_EQ (w->getName(), "Waveform Selector - Layer: 3");
+}
+
+TEST_F (WaveformWindow, MissingCellKeysReadAsZero)
+{
+    for (const auto* key : { "Waveform Window Cell Start", "Waveform Window Cell Total Size", "Waveform Window Cell Size" })
+        files->skinSettings->removeValue (key);
+    auto w = open();
+    for (const auto& cell : w->cells)
+        EXPECT_EQ (cell, juce::Rectangle<int>());
+    clickAt (*w, { 0, 0 }, juce::ModifierKeys::leftButtonModifier);   // no cell holds a point
+}
+
+TEST_F (WaveformWindow, PositionIsStoredOnCloseAndRestored)
+{
+    mainSettings().removeValue ("Waveform Window X");
+    auto w = open();
+    w->setTopLeftPosition (123, 77);
+    w->closeButtonPressed();
+    EXPECT_FALSE (w->isVisible());
+    EXPECT_EQ (w->knob.getComponent(), nullptr);
+    EXPECT_EQ (mainSettings().getIntValue ("Waveform Window X"), 123);
+    EXPECT_EQ (mainSettings().getIntValue ("Waveform Window Y"), 77);
+    w.reset();
+
+    auto again = open();
+    EXPECT_EQ (again->getPosition(), juce::Point<int> (123, 77));
+    again->setTopLeftPosition (140, 90);
+    again.reset();   // still visible: its destructor stores the place
+    EXPECT_EQ (mainSettings().getIntValue ("Waveform Window X"), 140);
+    EXPECT_EQ (mainSettings().getIntValue ("Waveform Window Y"), 90);
+}
+
+TEST_F (WaveformWindow, ClickChoosesAndClosesOnlyWithAutoClose)
+{
+    for (bool autoClose : { false, true })
+    {
+        mainSettings().setValue ("Waveform Window AutoClose", autoClose);
+        auto w = open();
+        ASSERT_EQ (w->autoClose, autoClose);
+        GestureCounter gestures (parameter (index));
+        for (int i : { 7, 47 })
+        {
+            w->setVisible (true);
+            w->knob = knob.get();
+            clickAt (*w, w->cells[i].getCentre(), juce::ModifierKeys::leftButtonModifier);
+            EXPECT_NEAR (parameter (index).getValue(), juce::jmin (1.0f, (float) i / 47.0f + 0.001f), 1e-6f) << i;
+            EXPECT_EQ ((int) (parameter (index).getValue() * 47.0f), i);
+            EXPECT_EQ (w->isVisible(), ! autoClose);
+            EXPECT_EQ (w->knob.getComponent() == nullptr, autoClose);
+        }
+        EXPECT_EQ (gestures.changes, 0);   // not sent to the host
+    }
+}
+
+TEST_F (WaveformWindow, RightClickTogglesAutoClose)
+{
+    mainSettings().setValue ("Waveform Window AutoClose", false);
+    auto w = open();
+    const float before = parameter (index).getValue();
+    for (bool expected : { true, false })
+    {
+        menus.clear();
+        answerMenus (1);
+        clickAt (*w, w->cells[5].getCentre(), juce::ModifierKeys::rightButtonModifier);
+        ASSERT_EQ (menus.size(), 1u);
+        EXPECT_EQ (menus[0][0].text, "Auto Close On Selection");
+        EXPECT_EQ (menus[0][0].ticked, ! expected);
+        EXPECT_EQ (w->autoClose, expected);
+        EXPECT_EQ (mainSettings().getBoolValue ("Waveform Window AutoClose", ! expected), expected);
+    }
+    answerMenus (0);
+    clickAt (*w, w->cells[5].getCentre(), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_FALSE (w->autoClose);
+    EXPECT_EQ (parameter (index).getValue(), before);   // the right button chooses nothing
+}
+
+TEST_F (WaveformWindow, WindowWithoutKnobPaintsNothingAndIgnoresClicks)
+{
+    auto w = open();
+    knob.reset();
+    EXPECT_EQ (w->knob.getComponent(), nullptr);
+    const float before = parameter (index).getValue();
+    clickAt (*w, w->cells[3].getCentre(), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (parameter (index).getValue(), before);
+
+    juce::Image image (juce::Image::ARGB, w->getWidth(), w->getHeight(), true);
+    juce::Graphics g (image);
+    w->paint (g);
+    for (int y = 0; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0);
+}
+
+TEST_F (WaveformWindow, KnobClickOpensOneWindowAndBalancesItsGesture)
+{
+    GestureCounter gestures (parameter (index));
+    click (*knob);
+    auto* first = dynamic_cast<Window*> (processor->waveformWindow.get());
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->getName(), "Waveform Selector - Layer: 3 - Step: 5");
+    EXPECT_EQ (first->knob.getComponent(), knob.get());
+    EXPECT_TRUE (first->isVisible());
+
+    click (*knob);   // replaces the first
+    EXPECT_NE (processor->waveformWindow.get(), nullptr);
+    EXPECT_EQ (gestures.begins, 2);
+    EXPECT_TRUE (gestures.balanced());
+
+    first = dynamic_cast<Window*> (processor->waveformWindow.get());
+    static_cast<juce::Component*> (first)->mouseDoubleClick (event (*first, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE (first->isVisible());
+}
