@@ -33,8 +33,19 @@ MKnobSkinText MKnobSkinText::makeDefault (bool filmStrip, int x, int y, int fram
 
 MKnobSkinText MKnobSkinText::parse (const juce::String& text, bool filmStrip)
 {
-    // Absent fields come out as empty strings, which read as 0.
-    const auto fields = juce::StringArray::fromTokens (text, ",", "");
+    // Split at each comma in turn; absent fields come out as empty strings, which read as 0.
+    juce::StringArray fields;
+    for (auto rest = text;;)
+    {
+        const int comma = rest.indexOfChar (',');
+        if (comma < 0)
+        {
+            fields.add (rest);
+            break;
+        }
+        fields.add (rest.substring (0, comma));
+        rest = rest.substring (comma + 1);
+    }
     MKnobSkinText t;
     t.x = fields[0].getIntValue();
     t.y = fields[1].getIntValue();

@@ -2,6 +2,7 @@
 #include "MEditorDialogs.h"
 #include "MirvoDataFiles.h"
 #include "MirvoTqAudioProcessor.h"
+#include "MirvoTqAudioProcessorEditor.h"
 
 namespace
 {
@@ -74,8 +75,19 @@ void MirvoKnob::MirvoKnobWaveformWindow::layOut()
     if (storedX != -1)
         setTopLeftPosition (storedX, settings->getIntValue (keyY, 0));
     else
-        centreWithSize (getWidth(), getHeight());
+        setTopLeftPosition (getCentringArea().getCentre() - juce::Point<int> (getWidth() / 2, getHeight() / 2));
     setVisible (true);
+}
+
+juce::Rectangle<int> MirvoKnob::MirvoKnobWaveformWindow::getCentringArea() const
+{
+    // JUCE 7's centreWithSize reads the primary display, which a headless engine may not have: the editor's
+    // own bounds stand in then.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->userArea;
+    if (processor.editor != nullptr)
+        return processor.editor->getScreenBounds();
+    return {};
 }
 
 MirvoTQParameter* MirvoKnob::MirvoKnobWaveformWindow::getParameter() const

@@ -35,6 +35,7 @@ private:
     /** Forgets the knob, stores the position and hides. */
     void detachAndHide();
     void storePosition();
+    juce::Rectangle<int> getCentringArea() const;
     MirvoTQParameter* getParameter() const;
     juce::PropertiesFile* getMainSettings() const;
 

@@ -65,6 +65,10 @@ TEST_F (WaveformWindow, PositionIsStoredOnCloseAndRestored)
 {
     mainSettings().removeValue ("Waveform Window X");
     auto w = open();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    EXPECT_LE (std::abs (w->getBounds().getCentreX() - display->userArea.getCentreX()), 1);   // centred
+    EXPECT_LE (std::abs (w->getBounds().getCentreY() - display->userArea.getCentreY()), 1);
     w->setTopLeftPosition (123, 77);
     w->closeButtonPressed();
     EXPECT_FALSE (w->isVisible());
