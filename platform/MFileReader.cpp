@@ -105,3 +105,11 @@ MFileReader::Result MFileReader::read (const juce::File& file, const Limits& lim
     bytes.setSize (used);
     return { Outcome::ok, {} };
 }
+
+bool MFileReader::readOrReport (const juce::File& file, const Limits& limits, juce::MemoryBlock& bytes)
+{
+    const auto result = read (file, limits, bytes);
+    if (! result.wasOk() && ! result.isMissing())
+        report (result.problem);
+    return result.wasOk();
+}

@@ -34,6 +34,9 @@ namespace MFileReader
     /** Tells the user's log (standard error) about a refused file, once per text per process. */
     void report (const juce::String& problem);
 
+    /** read, with a refusal reported: true when the bytes were read, false when the file is missing or refused. */
+    bool readOrReport (const juce::File& file, const Limits& limits, juce::MemoryBlock& bytes);
+
     // Size caps of the stored file kinds (each far above what the system itself writes).
     constexpr size_t registryMaxBytes = 1u << 20;
     constexpr size_t settingsMaxBytes = 4u << 20;

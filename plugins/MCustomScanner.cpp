@@ -30,17 +30,6 @@ namespace
             f.deleteFile();
         }
     }
-
-    void saveProperties (juce::PropertiesFile* properties)
-    {
-        if (properties == nullptr)
-            return;
-
-        if (auto* listFile = dynamic_cast<MPluginListFile*> (properties))
-            listFile->saveValuesIfNeeded();
-        else
-            properties->saveIfNeeded();
-    }
 }
 
 MCustomScanner::MCustomScanner (const juce::String& folder) : baseFolder (folder) {}
@@ -48,6 +37,12 @@ MCustomScanner::MCustomScanner (const juce::String& folder) : baseFolder (folder
 juce::File MCustomScanner::getScannerFolder() const
 {
     return juce::File (baseFolder).getChildFile ("Scanner");
+}
+
+juce::File MCustomScanner::getScannerProgram (bool is32Bits) const
+{
+    return getScannerFolder().getChildFile (juce::String (is32Bits ? "MirvoProbeHostD32" : "MirvoProbeHostD")
+                                            + programSuffix);
 }
 
 juce::String MCustomScanner::scanResultCleaner (const juce::String& name)
@@ -85,8 +80,7 @@ bool MCustomScanner::findPluginTypesFor (juce::AudioPluginFormat&, juce::OwnedAr
         statusText.set (keptStatus + "\n\nAttempt " + juce::String (n) + "/" + juce::String (numAttempts));
 
         const bool is32Bits = engineIs32Bit || n % 2 == 0;
-        const auto program = folder.getChildFile (juce::String (is32Bits ? "MirvoProbeHostD32" : "MirvoProbeHostD")
-                                                  + programSuffix);
+        const auto program = getScannerProgram (is32Bits);
 
         auto outcome = runAttempt (program, is32Bits, fileOrIdentifier, results);
 
@@ -95,12 +89,12 @@ bool MCustomScanner::findPluginTypesFor (juce::AudioPluginFormat&, juce::OwnedAr
 
         if (outcome == Attempt::found)
         {
-            saveProperties (properties);
+            MPluginListFile::saveValuesOf (properties);
             return true;
         }
     }
 
-    saveProperties (properties);
+    MPluginListFile::saveValuesOf (properties);
     return false;
 }
 

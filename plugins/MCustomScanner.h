@@ -27,6 +27,9 @@ public:
 
     juce::File getScannerFolder() const;
 
+    /** The 64-bit or 32-bit scanner program in the scanner folder. */
+    juce::File getScannerProgram (bool is32Bits) const;
+
     /** How long one attempt may run: maxPolls polls of pollIntervalMs. Tests shorten it. */
     struct Timing
     {

@@ -182,3 +182,14 @@ bool MPluginListFile::saveValuesIfNeeded()
 
     return save();
 }
+
+void MPluginListFile::saveValuesOf (juce::PropertiesFile* properties)
+{
+    if (properties == nullptr)
+        return;
+
+    if (auto* listFile = dynamic_cast<MPluginListFile*> (properties))
+        listFile->saveValuesIfNeeded();
+    else
+        properties->saveIfNeeded();
+}

@@ -31,6 +31,10 @@ public:
         lock was not free in time (retried later) or the write failed. Any thread. */
     bool saveValuesIfNeeded();
 
+    /** Saves a properties file's values if needed: a list file through its lock (saveValuesIfNeeded), any
+        other as JUCE does. Nothing for null. */
+    static void saveValuesOf (juce::PropertiesFile* properties);
+
     /** A save that could not take the lock is waiting for its retry. */
     bool hasPendingSave() const noexcept { return pendingList.load() != nullptr || pendingValues.load(); }
 

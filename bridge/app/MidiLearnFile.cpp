@@ -39,13 +39,8 @@ std::vector<MidiLearnEntry> MidiLearnFile::decode (const void* data, size_t size
 std::vector<MidiLearnEntry> MidiLearnFile::read (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    const auto result = MFileReader::read (file, { maxBytes }, bytes);
-    if (! result.wasOk())
-    {
-        if (! result.isMissing())
-            MFileReader::report (result.problem);
+    if (! MFileReader::readOrReport (file, { maxBytes }, bytes))
         return {};
-    }
 
     return decode (bytes.getData(), bytes.getSize());
 }

@@ -1,0 +1,28 @@
+#include "PluginEditorWindowTable.h"
+
+PluginEditorWindowTable::PluginEditorWindowTable (const juce::String& title, juce::Component& editor,
+                                                  std::function<void()> closed)
+    : juce::DocumentWindow (title, juce::Colours::black, juce::DocumentWindow::closeButton, true),
+      onClose (std::move (closed))
+{
+    setUsingNativeTitleBar (true);
+    setContentNonOwned (&editor, true);
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+    setAlwaysOnTop (true);
+}
+
+PluginEditorWindowTable::~PluginEditorWindowTable()
+{
+    clearContentComponent();
+}
+
+void PluginEditorWindowTable::closeButtonPressed()
+{
+    setVisible (false);
+    clearContentComponent();
+
+    // onClose deletes this window last; nothing here may touch it afterwards.
+    if (auto f = onClose)
+        f();
+}
