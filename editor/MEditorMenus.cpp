@@ -2,6 +2,7 @@
 #include "MAboutBox.h"
 #include "MEditorDialogs.h"
 #include "MSettingsKeys.h"
+#include "MTQPluginListWindow.h"
 #include "MirvoDataFiles.h"
 #include "MirvoTqAudioProcessor.h"
 #include "MirvoTqAudioProcessorEditor.h"
@@ -158,6 +159,16 @@ void MEditorMenus::showAboutBox()
 
 void MEditorMenus::openPluginList()
 {
+    auto* data = editor.processor.dataFiles;
+    if (data == nullptr || data->formatManager == nullptr || data->knownPlugins == nullptr)
+        return;
+
+    // A fresh window each time: opening applies the crash file again.
+    editor.pluginListWindow.reset();
+    auto window = std::make_unique<MTQPluginListWindow> (editor, *data);
+    window->toFront (true);
+    window->setAlwaysOnTop (true);
+    editor.pluginListWindow = std::move (window);
 }
 
 //==============================================================================
