@@ -67,7 +67,11 @@ juce::PopupMenu MEditorMenus::createOptionsMenu() const
 
 void MEditorMenus::showOptionsMenu()
 {
-    performOption (MEditorDialogs::showMenu (createOptionsMenu()));
+    // The menu runs its own message loop, in which the editor may go.
+    juce::Component::SafePointer<juce::Component> alive (&editor);
+    const int chosen = MEditorDialogs::showMenu (createOptionsMenu());
+    if (alive != nullptr)
+        performOption (chosen);
 }
 
 void MEditorMenus::performOption (int id)
@@ -204,7 +208,10 @@ juce::PopupMenu MEditorMenus::createProgramsMenu() const
 
 void MEditorMenus::showProgramsMenu()
 {
-    performProgram (MEditorDialogs::showMenu (createProgramsMenu()));
+    juce::Component::SafePointer<juce::Component> alive (&editor);
+    const int chosen = MEditorDialogs::showMenu (createProgramsMenu());
+    if (alive != nullptr)
+        performProgram (chosen);
 }
 
 void MEditorMenus::performProgram (int id)

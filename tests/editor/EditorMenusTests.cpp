@@ -365,3 +365,25 @@ TEST_F (EditorMenus, BankCommandsReportRefusalsAndAskBeforeDeletingAndLoading)
                                     "Delete Bank File: B|Are You Sure?", "Delete Bank File: B|Are You Sure?",
                                     "Load New Bank File|Are You Sure?" }));
 }
+
+TEST_F (EditorMenus, WithoutAUsableDataFolderTheMenusStillBuildAndTheirCommandsTouchNoFile)
+{
+    menus->performProgram (MEditorMenus::copyProgram);
+    files->errorMessage = "broken";
+    const auto before = snapshot();
+    answerTexts ({});
+    BoxAnswers boxes ({ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 });
+
+    EXPECT_FALSE (describe (menus->createOptionsMenu()).isEmpty());
+    EXPECT_TRUE (describe (menus->createProgramsMenu()).contains ("-94 Paste Program [off]"));
+    for (int id : { 1, 2, 4, 12, 222, 982, -22000 })
+        menus->performOption (id);
+    for (int id : { 1, -10, -12, -14, -16, -92, -94, -96, -98, 1000 })
+        menus->performProgram (id);
+
+    EXPECT_EQ (editor->aboutBox, nullptr);
+    EXPECT_EQ (editor->pluginListWindow, nullptr);
+    EXPECT_TRUE (choosers.isEmpty());
+    EXPECT_EQ (snapshot(), before);
+    files->errorMessage.clear();
+}
