@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MParameterLayout.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MirvoTqAudioProcessor;
@@ -12,8 +14,9 @@ class MImageButton : public juce::ImageButton
 public:
     enum Kind { addStatic = 1, addSequenced, addEffect, switchStatic, switchSequenced, switchEffects };
 
-    static constexpr int maxLayers = 16;
-    static constexpr int maxEffects = 12;
+    // What the parameter list has room for in a zone.
+    static constexpr int maxLayers = MParameterLayout::layerSlots;
+    static constexpr int maxEffects = MParameterLayout::effectSlots;
 
     MImageButton (MirvoTqAudioProcessor& processor, int kind, int zone);
 

@@ -162,6 +162,9 @@ bool MLayerComponent::effectMenu (MirvoTqAudioProcessor& p, int zone, int slotIn
             menu.addItem (i + 1, slot->getProgramName (i), true, i == current);
     }
 
+    if (menu.getNumItems() == 0)
+        return false;   // one slot with one program: nothing to offer
+
     const int result = MEditorDialogs::showMenu (menu);
     switch (result)
     {

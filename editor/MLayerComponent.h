@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MParameterLayout.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MirvoTqAudioProcessor;
@@ -23,7 +25,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
-    static constexpr int maxSteps = 128;
+    static constexpr int maxSteps = MParameterLayout::stepsPerLayer;
 
     MirvoTqAudioProcessor& processor;
     juce::Image background;

@@ -77,8 +77,10 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
     {
         // Skin editing saves the knob layout: the skin settings become a file that is written.
         data.skinOptions.doNotSave = false;
-        data.skinSettings = MSettingsFile::open (data.getSkinFolder().getChildFile ("Skin Settings.xml"),
-                                                 data.skinOptions, MSettingsFile::IfDamaged::useDefaults).settings;
+        auto opened = MSettingsFile::open (data.getSkinFolder().getChildFile ("Skin Settings.xml"), data.skinOptions,
+                                           MSettingsFile::IfDamaged::useDefaults);
+        if (opened.settings != nullptr)
+            data.skinSettings = std::move (opened.settings);
     }
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
@@ -369,6 +371,7 @@ void MirvoTqAudioProcessorEditor::timerCallback()
             inFrame = false;
         }
     }
+    retiredContents.clear();
     startTimer (tickMs);
 }
 
@@ -396,6 +399,21 @@ void MirvoTqAudioProcessorEditor::clearPanels()
     processor.waveformWindow.reset();
     const int zone = juce::jlimit (0, numZones - 1, processor.currentZone);
     savedScrollPosition = layerViewports[zone] != nullptr ? layerViewports[zone]->getViewPosition() : juce::Point<int>();
+
+    // A menu or box that a strip opened runs a modal loop inside the frame, and the job may come through
+    // it: the strip's event is still on the stack, so its list is only taken away here, not deleted.
+    if (inFrame.load())
+    {
+        for (int z = 0; z < numZones; ++z)
+        {
+            if (viewportContents[z] == nullptr)
+                continue;
+            if (layerViewports[z] != nullptr)
+                layerViewports[z]->setViewedComponent (nullptr, false);
+            viewportContents[z]->setVisible (false);
+            retiredContents.push_back (std::move (viewportContents[z]));
+        }
+    }
     for (int z = 0; z < numZones; ++z)
         clearZonePanel (z);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class MirvoTqAudioProcessor;
 class MirvoKnob;
@@ -95,6 +96,9 @@ private:
 
     /** The mouse position from the replayed events (the real mouse is elsewhere), or none. */
     std::optional<juce::Point<int>> hoverPosition;
+    /** Strip lists a job took away while a frame was under way (a menu or box of one of their strips open
+        in it): deleted once that frame has ended, so no component is deleted under its own event. */
+    std::vector<std::unique_ptr<juce::Component>> retiredContents;
     /** The current zone's scroll position saved by clearPanels for rebuildPanels. */
     juce::Point<int> savedScrollPosition;
 

@@ -106,6 +106,11 @@ namespace
 void MirvoTqAudioProcessorEditor::buildZonePanels()
 {
     busy = true;
+    if (isErrorState())
+    {
+        busy = false;   // nothing to build: the editor shows only the problem
+        return;
+    }
     const auto& skin = processor.dataFiles->skin;
     auto* program = processor.programs[processor.currentProgram];
 
@@ -165,14 +170,14 @@ void MirvoTqAudioProcessorEditor::buildZonePanels()
         const MStripBuilder builder (processor, z);
         juce::Array<juce::Component*> statics, sequenced, effects;
         const auto& layers = program->layers[z];
-        for (int j = 0; j < juce::jmin (layers.size(), MParameterLayout::layerSlots); ++j)
+        for (int j = 0; j < juce::jmin (layers.size(), MImageButton::maxLayers); ++j)
         {
             if (layers.getUnchecked (j)->kindFlag == 1)
                 statics.add (builder.staticStrip (j).release());
             else
                 sequenced.add (builder.sequencedStrip (j).release());
         }
-        for (int e = 0; e < juce::jmin (program->effects[z].size(), MParameterLayout::effectSlots); ++e)
+        for (int e = 0; e < juce::jmin (program->effects[z].size(), MImageButton::maxEffects); ++e)
             if (auto strip = builder.effectStrip (e))
                 effects.add (strip.release());
 

@@ -136,6 +136,25 @@ void MSkinDescription::loadImages (const juce::File& skinFolder)
     backgroundTop = pieces[0];
     backgroundMiddle = pieces[1];
     backgroundBottom = pieces[2];
+
+    for (auto* image : { &backgroundTop, &backgroundMiddle, &backgroundBottom })
+        *image = withoutUnusedAlpha (*image);
+    for (auto& image : images)
+        image = withoutUnusedAlpha (image);
+}
+
+juce::Image MSkinDescription::withoutUnusedAlpha (const juce::Image& image)
+{
+    // Every frame paints the background and the strips: an opaque picture kept without its alpha channel is
+    // copied instead of blended, about three times as fast.
+    if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return image;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() != 0xff)
+                return image;
+    return image.convertedToFormat (juce::Image::RGB);
 }
 
 void MSkinDescription::loadValues (const juce::PropertySet& s, const juce::File& skinFolder)

@@ -74,6 +74,9 @@ public:
     double scrollThickness = 0.0;
     int effectScrollStep = 82, effectScrollBottomOffset = 12;
 
+    /** The image without its alpha channel when every pixel is opaque (the same pixels, drawn faster). */
+    static juce::Image withoutUnusedAlpha (const juce::Image& image);
+
 private:
     juce::Image loadPng (const juce::File& folder, const juce::String& baseName);
 };

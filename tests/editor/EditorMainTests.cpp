@@ -1,8 +1,10 @@
 // The editor's own component: its two states, what it paints from the generated default skin, the clicks on
 // the skin's areas, the confirmation box, the data-folder locate action, the timer and the job queue's hooks.
+#include "ImagePixels.h"
 #include "PanelFixture.h"
 #include "MEditorDialogs.h"
 #include "MirvoTqAudioProcessorEditor.h"
+#include "MSettingsFile.h"
 #include "RemoteEditorHost.h"
 #include "WaitFor.h"
 
@@ -389,4 +391,76 @@ TEST_F (EditorMain, ClicksOnTheSkinInTheErrorStateWithAKnownFolderChangeNothingH
     EXPECT_EQ (boxes.titles.size(), 7) << "each mouse-up offers to locate the folder";
     EXPECT_EQ (editor.getNumChildComponents(), 0);
     p.dataFiles->errorMessage.clear();
+}
+
+TEST_F (PanelFixture, AJobDuringAFrameDeletesTheOldStripsOnlyAfterThatFrame)
+{
+    // A strip's menu or box runs a modal loop inside the frame; a job that comes through it must not delete
+    // the strip under its own mouse-down.
+    addLayer (0, false);
+    rebuild();
+    ASSERT_EQ (strips (0, "Static Layer").size(), 1);
+    juce::Component::SafePointer<juce::Component> old (strips (0, "Static Layer")[0]);
+
+    editor->inFrame = true;
+    rebuild();
+    editor->inFrame = false;
+    EXPECT_NE (old.getComponent(), nullptr);
+    ASSERT_EQ (strips (0, "Static Layer").size(), 1);
+    EXPECT_NE (strips (0, "Static Layer")[0], old.getComponent());
+    EXPECT_FALSE (old->isShowing());
+
+    editor->timerCallback();
+    EXPECT_EQ (old.getComponent(), nullptr);
+
+    // Outside a frame the old strips go at once.
+    juce::Component::SafePointer<juce::Component> current (strips (0, "Static Layer")[0]);
+    rebuild();
+    EXPECT_EQ (current.getComponent(), nullptr);
+}
+
+TEST_F (EditorMain, SkinEditingWritesTheKnobLayoutIntoTheSkinFile)
+{
+    auto& p = create();
+    p.editSkinEnabled = true;
+    const auto file = p.dataFiles->getSkinFolder().getChildFile ("Skin Settings.xml");
+    juce::String key, text;
+    {
+        MirvoTqAudioProcessorEditor editor (p);
+        auto* knob = editor.zoneKnobs[0][0];
+        ASSERT_NE (knob, nullptr);
+        knob->setTopLeftPosition (knob->getX() + 7, knob->getY() + 5);
+        key = knob->skinKey;
+        text = knob->getSkinText();
+    }
+    const auto stored = MSettingsFile::readDocument (file, MFileReader::settingsMaxBytes);
+    ASSERT_TRUE (stored.wasOk()) << stored.problem;
+    bool found = false;
+    for (auto* value : stored.element->getChildWithTagNameIterator ("VALUE"))
+        if (value->getStringAttribute ("name") == key)
+            found = value->getStringAttribute ("val") == text;
+    EXPECT_TRUE (found) << key << " = " << text;
+}
+
+TEST_F (EditorMain, AWavebankNameTurnsRedUnderTheReplayedPointerOnly)
+{
+    auto& p = create();
+    MirvoTqAudioProcessorEditor editor (p);
+    for (auto* child : editor.getChildren())
+        child->setVisible (false);
+    const auto area = p.dataFiles->skin.wavebank[1];
+    auto reddish = [&] {
+        const auto image = editor.createComponentSnapshot (area, false);
+        return countPixels (image, [] (juce::Colour c) { return c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 90; });
+    };
+    const int before = reddish();
+
+    editor.mouseMove (clickAt (editor, area.getCentre()));
+    EXPECT_GT (reddish(), before + 10);
+    editor.mouseMove (clickAt (editor, p.dataFiles->skin.wavebank[2].getCentre()));
+    EXPECT_EQ (reddish(), before);
+    editor.mouseEnter (clickAt (editor, area.getCentre()));
+    EXPECT_GT (reddish(), before + 10);
+    editor.mouseExit (clickAt (editor, area.getCentre()));
+    EXPECT_EQ (reddish(), before);
 }

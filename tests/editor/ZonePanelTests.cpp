@@ -1,6 +1,7 @@
 // The zone panels on the generated default skin: which knobs each zone shows and what they are bound to,
 // where the section bars and strips go, and what the strips' and bars' clicks do.
 #include "PanelFixture.h"
+#include "ImagePixels.h"
 #include "MFXViewPort.h"
 #include "MirvoDataFiles.h"
 #include "MirvoKnob.h"
@@ -214,8 +215,10 @@ TEST_F (PanelFixture, AHiddenSectionKeepsItsStripsAsInvisibleChildren)
     for (auto* s : found)
         EXPECT_FALSE (s->isVisible());
     EXPECT_EQ (button (0, MImageButton::addSequenced).getY(), skin().images[Skin::staticLayersBar].getHeight());
-    EXPECT_EQ (button (0, MImageButton::switchStatic).getNormalImage().getPixelAt (0, 0),
-               skin().images[Skin::layersShow].getPixelAt (0, 0));
+    // The switch of a hidden section offers to show it, that of a shown one to hide it.
+    ASSERT_FALSE (samePixels (skin().images[Skin::layersShow], skin().images[Skin::layersHide]));
+    EXPECT_TRUE (samePixels (button (0, MImageButton::switchStatic).getNormalImage(), skin().images[Skin::layersShow]));
+    EXPECT_TRUE (samePixels (button (0, MImageButton::switchSequenced).getNormalImage(), skin().images[Skin::layersHide]));
 }
 
 TEST_F (PanelFixture, TheSwitchButtonHidesASectionUnlessItIsShownAndEmpty)
@@ -418,6 +421,9 @@ TEST_F (PanelFixture, StripClicksQueueTheirJobs)
     EXPECT_EQ (program().layers[0][1]->steps[1].tickCount[0], 7);
 
     auto* effect = strips (0, "Effect Layer")[0];
+    answerMenus (0);
+    clickAt (*effect, effect->actionArea.getCentre());   // one slot with one program: no menu
+    EXPECT_TRUE (menus.empty());
     clickAt (*effect, effect->removeArea.getCentre());
     EXPECT_EQ (program().effects[0].size(), 0);
 

@@ -200,3 +200,21 @@ TEST_F (MissingSkinFolder, RefusedImagesStayEmptyAndTheFirstProblemIsKept)
         << skin.imageProblem << ": images load in their order, the first refused one is named";
     EXPECT_TRUE (skin.imageProblem.contains ("not a PNG"));
 }
+
+TEST (SkinImages, OpaqueImagesLoseOnlyTheirAlphaChannelAndOthersStayAsTheyAre)
+{
+    juce::Image opaque (juce::Image::ARGB, 6, 4, false), holed (juce::Image::ARGB, 6, 4, false);
+    opaque.clear (opaque.getBounds(), juce::Colour (0xff336699));
+    opaque.setPixelAt (2, 1, juce::Colour (0xff010203));
+    holed.clear (holed.getBounds(), juce::Colour (0xff336699));
+    holed.setPixelAt (5, 3, juce::Colour (0x80336699));
+
+    const auto plain = MSkinDescription::withoutUnusedAlpha (opaque);
+    EXPECT_EQ (plain.getFormat(), juce::Image::RGB);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ (plain.getPixelAt (x, y), opaque.getPixelAt (x, y)) << x << "," << y;
+
+    EXPECT_EQ (MSkinDescription::withoutUnusedAlpha (holed).getFormat(), juce::Image::ARGB);
+    EXPECT_FALSE (MSkinDescription::withoutUnusedAlpha (juce::Image()).isValid());
+}
