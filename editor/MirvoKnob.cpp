@@ -1,7 +1,7 @@
 #include "MirvoKnob.h"
 #include "MirvoKnobWaveformWindow.h"
+#include "MKnobMenus.h"
 #include "MKnobSkinText.h"
-#include "MEditorDialogs.h"
 #include "MValueLabel.h"
 #include "MirvoDataFiles.h"
 #include "MirvoTqAudioProcessor.h"
@@ -14,21 +14,6 @@ int MirvoKnob::skinEditLastY = 0;
 namespace
 {
     constexpr int waveformCount = 48;
-    constexpr float layerAddTolerance = 0.005f;
-
-    bool near (float a, float b) noexcept   { return std::abs (a - b) < layerAddTolerance; }
-
-    // "L.Add" keeps its boost choice in the value: 0 / 0.12 / 0.22 when off, 0.32 / 0.42 / 0.62 when on.
-    float toggledLayerAdd (float value) noexcept
-    {
-        static constexpr float cycle[][2] = { { 0.0f, 0.32f }, { 0.12f, 0.42f }, { 0.22f, 0.62f },
-                                              { 0.32f, 0.0f }, { 0.42f, 0.12f }, { 0.62f, 0.22f } };
-        for (const auto& step : cycle)
-            if (near (value, step[0]))
-                return step[1];
-        return 0.0f;
-    }
-
     int waveformIndex (float value) noexcept
     {
         return juce::jlimit (0, waveformCount - 1, (int) (value * (float) (waveformCount - 1)));
@@ -254,7 +239,7 @@ void MirvoKnob::mouseDown (const juce::MouseEvent& e)
     {
         if (isLayerAdd())
         {
-            setValueNotifyingHost (toggledLayerAdd (parameter->getValue()));
+            setValueNotifyingHost (MKnobMenus::toggledLayerAdd (parameter->getValue()));
         }
         else if (isBooleanParameter())
         {
@@ -316,17 +301,23 @@ void MirvoKnob::mouseUp (const juce::MouseEvent& e)
             if (auto* label = getValueLabel())
                 label->setVisible (false);
             openWaveformWindow();
+            endGesture();
+            return;
         }
         else if (parameter->choices.size() > 2)
         {
-            runChoicesMenu();
+            if (auto* label = getValueLabel())
+                label->setVisible (false);
+            const int chosen = MKnobMenus::runChoices (*parameter);
+            if (chosen > 0 && parameter->maximum != 0.0f)
+                setValueNotifyingHost ((float) chosen / parameter->maximum);
         }
     }
     else if (! wasDragged && e.mods.isRightButtonDown())
     {
         if (auto* label = getValueLabel())
             label->setVisible (false);
-        runRemoteMenu();
+        MKnobMenus::runRemote (processor, *parameter, parameterIndex, isLayerAdd());
     }
 
     // Every mouse-up ends what its mouse-down began: a click without a drag or a dismissed menu too.
@@ -347,7 +338,8 @@ void MirvoKnob::mouseEnter (const juce::MouseEvent&)
     hovered = true;
     if (parameter != nullptr && isFilmStrip() && frameCount > 2.0f && ! parameter->shortName.containsIgnoreCase ("step"))
     {
-        if (auto* label = getValueLabel())
+        auto* label = getValueLabel();
+        if (label != nullptr && processor.dataFiles != nullptr)
         {
             const auto& skin = processor.dataFiles->skin;
             label->setVisible (false);
@@ -499,68 +491,4 @@ void MirvoKnob::openWaveformWindow()
     const juce::String suffix = stepNumber >= 0 ? " - Step: " + juce::String (stepNumber + 1) : juce::String();
     processor.waveformWindow.reset();
     processor.waveformWindow = std::make_unique<MirvoKnobWaveformWindow> (processor, this, layerIndex, suffix);
-}
-
-void MirvoKnob::runChoicesMenu()
-{
-    const float value = parameter->getValue();
-    const int current = (int) (value * parameter->maximum);
-    juce::PopupMenu menu;
-    for (int k = 1; k <= parameter->choices.size(); ++k)
-        menu.addItem (k, parameter->choices[k - 1], true, current == k);
-
-    if (auto* label = getValueLabel())
-        label->setVisible (false);
-    const int chosen = MEditorDialogs::showMenu (menu);
-    if (chosen > 0 && parameter->maximum != 0.0f)
-        setValueNotifyingHost ((float) chosen / parameter->maximum);
-}
-
-void MirvoKnob::runRemoteMenu()
-{
-    enum { removeRemote = 1, learnRemote = 2, cancelLearn = 4, noBoost = 40, boostTwice = 42, boostFourTimes = 44 };
-
-    const int cc = parameter->remoteCC;
-    juce::PopupMenu menu;
-    if (processor.learnParameter.load() == -1)
-    {
-        if (cc == MirvoTQParameter::remoteNone)
-            menu.addItem (learnRemote, "Learn MIDI Remote");
-        else if (cc == MirvoTQParameter::remoteAftertouch)
-            menu.addItem (removeRemote, "Remove ATouch Remote");
-        else if (cc == MirvoTQParameter::remotePitchWheel)
-            menu.addItem (removeRemote, "Remove PBend Remote");
-        else
-            menu.addItem (removeRemote, "Remove MIDI Remote CC# " + juce::String (cc));
-    }
-    else
-    {
-        menu.addItem (cancelLearn, "Cancel Learn MIDI Remote");
-    }
-
-    const float value = parameter->getValue();
-    const bool layerAdd = isLayerAdd();
-    if (layerAdd)
-    {
-        menu.addSeparator();
-        menu.addItem (noBoost, "Don't Boost Volume", true, near (value, 0.0f) || near (value, 0.32f));
-        menu.addItem (boostTwice, "Boost Volume x2", true, near (value, 0.12f) || near (value, 0.42f));
-        menu.addItem (boostFourTimes, "Boost Volume x4", true, near (value, 0.22f) || near (value, 0.62f));
-    }
-
-    const bool off = value <= 0.22f;
-    switch (MEditorDialogs::showMenu (menu))
-    {
-        case removeRemote:
-            parameter->remoteCC = MirvoTQParameter::remoteNone;
-            processor.rebuildMidiRemoteMap();
-            break;
-        case learnRemote:    processor.learnParameter = parameterIndex; break;
-        case cancelLearn:    processor.learnParameter = -1; break;
-        // The boost choices are not automation: the host is not told.
-        case noBoost:        if (layerAdd) parameter->setValue (off ? 0.0f : 0.32f); break;
-        case boostTwice:     if (layerAdd) parameter->setValue (off ? 0.12f : 0.42f); break;
-        case boostFourTimes: if (layerAdd) parameter->setValue (off ? 0.22f : 0.62f); break;
-        default: break;
-    }
 }

@@ -93,8 +93,6 @@ private:
     void beginGesture();
     void endGesture();
     void openWaveformWindow();
-    void runChoicesMenu();
-    void runRemoteMenu();
     bool skinEditKey (const juce::KeyPress&);
     juce::Point<int> getPositionInEditor() const;
 

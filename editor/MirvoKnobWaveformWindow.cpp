@@ -120,7 +120,7 @@ void MirvoKnob::MirvoKnobWaveformWindow::detachAndHide()
 void MirvoKnob::MirvoKnobWaveformWindow::paint (juce::Graphics& g)
 {
     auto* parameter = getParameter();
-    if (parameter == nullptr)
+    if (parameter == nullptr || processor.dataFiles == nullptr)
         return;
 
     g.drawImageAt (background, 0, 0);
