@@ -1,5 +1,6 @@
 #include "PanelFixture.h"
 #include "MirvoDataFiles.h"
+#include "MirvoKnob.h"
 
 void PanelFixture::SetUp()
 {
@@ -92,4 +93,39 @@ void BoxAnswerer::timerCallback()
         titles.add (box->getName());
         box->exitModalState (result);
     }
+}
+
+//==============================================================================
+namespace PanelHelpers
+{
+std::vector<int> indicesOf (const juce::OwnedArray<MirvoKnob>& knobs)
+{
+    std::vector<int> indices;
+    for (auto* k : knobs)
+        indices.push_back (k->parameterIndex);
+    return indices;
+}
+
+std::vector<int> indicesOf (const juce::Array<juce::Component*>& components)
+{
+    std::vector<int> indices;
+    for (auto* c : components)
+        if (auto* k = dynamic_cast<MirvoKnob*> (c))
+            indices.push_back (k->parameterIndex);
+    return indices;
+}
+
+std::vector<int> offsetsFrom (int first, std::initializer_list<int> offsets)
+{
+    std::vector<int> indices;
+    for (int o : offsets)
+        indices.push_back (first + o);
+    return indices;
+}
+
+LoadedSlot::LoadedSlot (const juce::String& slotName, int parameters, int programs)
+    : MEffectsDetails (typeInternal), numParameters (parameters), numPrograms (programs)
+{
+    name = slotName;
+}
 }

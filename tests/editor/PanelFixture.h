@@ -5,6 +5,8 @@
 #include "MLayerComponent.h"
 #include "MirvoTqAudioProcessorEditor.h"
 
+#include <vector>
+
 /** An editor on the generated default skin whose zones start empty (no layers, no effects), without
     confirmation boxes, registered with the job queue so every job rebuilds its panels as the engine's do. */
 class PanelFixture : public KnobFixture
@@ -53,3 +55,32 @@ struct BoxAnswerer : juce::Timer
     int result;
     juce::StringArray titles;
 };
+
+namespace PanelHelpers
+{
+    /** The parameter indices of the knobs among the components, in order. */
+    std::vector<int> indicesOf (const juce::OwnedArray<MirvoKnob>& knobs);
+    std::vector<int> indicesOf (const juce::Array<juce::Component*>& components);
+    std::vector<int> offsetsFrom (int first, std::initializer_list<int> offsets);
+
+    /** A slot whose plug-in counts as loaded, with as many parameters ("P1", ...) and programs as asked. */
+    struct LoadedSlot : MEffectsDetails
+    {
+        LoadedSlot (const juce::String& slotName, int parameters, int programs = 1);
+        bool isLoaded() override                            { return true; }
+        int getNumParameters() override                     { return numParameters; }
+        juce::String getParameterName (int i) override      { return "P" + juce::String (i + 1); }
+        int getNumPrograms() override                       { return numPrograms; }
+        int getCurrentProgram() override                    { return current; }
+        void setCurrentProgram (int i) override             { current = i; }
+        juce::String getProgramName (int i) override        { return "Program " + juce::String (i); }
+
+        int numParameters, numPrograms, current = 0;
+    };
+
+    /** A slot whose plug-in did not load. */
+    struct UnloadedSlot : MEffectsDetails
+    {
+        UnloadedSlot() : MEffectsDetails (typePlugin) { name = "Missing"; }
+    };
+}
