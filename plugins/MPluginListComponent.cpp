@@ -254,11 +254,6 @@ juce::PopupMenu MPluginListComponent::createOptionsMenu() const
     return menu;
 }
 
-juce::SparseSet<int> MPluginListComponent::selectedDescriptionRows() const
-{
-    return table.getSelectedRows();
-}
-
 void MPluginListComponent::setActive (const juce::SparseSet<int>* rows, bool active)
 {
     const juce::ScopedLock sl (list.getTypesArrayLock());
@@ -282,7 +277,7 @@ void MPluginListComponent::optionsMenuCallback (int result)
         case 7:
         case 9:
         {
-            const auto rows = selectedDescriptionRows();
+            const auto rows = table.getSelectedRows();
             setActive (&rows, result == 7);
             break;
         }

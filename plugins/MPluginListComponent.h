@@ -111,7 +111,6 @@ private:
     void addColumns();
     void sortByHeader();
     void setActive (const juce::SparseSet<int>* rows, bool active);
-    juce::SparseSet<int> selectedDescriptionRows() const;
 
     juce::AudioPluginFormatManager& formatManager;
     MKnownPluginList& list;

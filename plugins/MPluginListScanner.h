@@ -6,8 +6,8 @@
 /** One scan run of the plug-in table: the folder chooser, the progress window, one pool job per thread (or,
     with none, one file per timer tick) and the report to the owner when it ends.
 
-    The progress window needs JUCE's modal loops (JUCE_MODAL_LOOPS_PERMITTED) only for its modal state; it is
-    shown asynchronously and its "Cancel" is noticed at the next timer tick. Cancelling stops the scan at
+    The progress window uses JUCE's asynchronous modal form (enterModalState, no nested modal loop, so nothing
+    here needs JUCE_MODAL_LOOPS_PERMITTED); its "Cancel" ends the modal state, which the next timer tick notices. Cancelling stops the scan at
     once: the jobs take no further file and the external scanner client stops its attempt; the pool never has
     to wait for a job to run out.
 */

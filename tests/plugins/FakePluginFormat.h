@@ -2,7 +2,30 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <SilentAudioProcessor.h>
 #include <functional>
+
+/** A plug-in that does nothing, with an editor of 300 x 200 when asked; each tells `log` when it is deleted. */
+class FakePluginInstance : public SilentProcessorOn<juce::AudioPluginInstance>
+{
+public:
+    FakePluginInstance (juce::StringArray& l, bool withEditor) : log (l), editor (withEditor) {}
+    ~FakePluginInstance() override { log.add ("instance"); }
+
+    struct Editor : juce::AudioProcessorEditor
+    {
+        Editor (FakePluginInstance& p) : juce::AudioProcessorEditor (p), log (p.log) { setSize (300, 200); }
+        ~Editor() override { log.add ("editor"); }
+        juce::StringArray& log;
+    };
+
+    void fillInPluginDescription (juce::PluginDescription& d) const override { d.name = "Fake"; }
+    juce::AudioProcessorEditor* createEditor() override { return editor ? new Editor (*this) : nullptr; }
+    bool hasEditor() const override { return editor; }
+
+    juce::StringArray& log;
+    const bool editor;
+};
 
 /** Its folder search gives `entries` whatever the folders; scanning an entry calls `onScan` (on the scanning
     thread) and finds one type named after the file when the entry is in `plugins`. */
@@ -14,6 +37,7 @@ public:
     std::atomic<int> scans { 0 };
     juce::String name { "VST" };
     juce::FileSearchPath defaultFolders { "/fake/vst" };
+    std::function<std::unique_ptr<juce::AudioPluginInstance>()> makeInstance;   // none: no plug-in loads
 
     juce::String getName() const override { return name; }
 
@@ -48,6 +72,9 @@ public:
 private:
     void createPluginInstance (const juce::PluginDescription&, double, int, PluginCreationCallback callback) override
     {
-        callback (nullptr, "The fake format makes no plug-ins.");
+        if (auto instance = makeInstance ? makeInstance() : nullptr)
+            callback (std::move (instance), {});
+        else
+            callback (nullptr, "The fake format makes no plug-ins.");
     }
 };

@@ -415,3 +415,55 @@ TEST_F (PluginTableFixture, TheTestEditorReportsAPluginThatDoesNotLoad)
     EXPECT_EQ (asked, juce::StringArray ({ "message|Error Opening Plugin" }));
     EXPECT_FALSE (table->getTestEditor().isOpen());
 }
+
+TEST_F (PluginTableFixture, TheTestEditorWindowShowsTheEditorAndDeletesEditorInstanceWindowInOrder)
+{
+    juce::StringArray log;
+    format->makeInstance = [&log] { return std::make_unique<FakePluginInstance> (log, true); };
+    auto d = makeType ("Echo");
+    d.customName = "My Echo";
+    list.addType (d);
+    makeTable();
+
+    struct WindowDeletion : juce::ComponentListener
+    {
+        explicit WindowDeletion (juce::StringArray& l) : log (l) {}
+        void componentBeingDeleted (juce::Component&) override { log.add ("window"); }
+        juce::StringArray& log;
+    } windowDeletion (log);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        log.clear();
+        table->rowMenuCallback (0, 8);
+        auto* window = table->getTestEditor().getWindow();
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (window->getName(), "My Echo");
+        EXPECT_TRUE (window->isVisible());
+        EXPECT_TRUE (window->isAlwaysOnTop());
+        EXPECT_EQ (window->getContentComponent()->getWidth(), 300);
+        window->addComponentListener (&windowDeletion);
+
+        if (round == 0)
+            window->closeButtonPressed();
+        else
+            table.reset();   // the table's end closes it the same way
+
+        EXPECT_EQ (log, juce::StringArray ("editor", "instance", "window"));
+        if (round == 0)
+            EXPECT_FALSE (table->getTestEditor().isOpen());
+    }
+}
+
+TEST_F (PluginTableFixture, TheTestEditorReportsAPluginWithoutEditor)
+{
+    juce::StringArray log;
+    format->makeInstance = [&log] { return std::make_unique<FakePluginInstance> (log, false); };
+    list.addType (makeType ("A"));
+    makeTable();
+    table->rowMenuCallback (0, 8);
+    EXPECT_EQ (asked, juce::StringArray ({ "message|Can't open the editor!" }));
+    EXPECT_EQ (lastMessage, "The selected plugin has no Editor.");
+    EXPECT_EQ (log, juce::StringArray ({ "instance" }));
+    EXPECT_FALSE (table->getTestEditor().isOpen());
+}

@@ -3,8 +3,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** A processor that does nothing: one program, no editor, no MIDI, no state. Tests and benchmarks derive from
-    it when they need a juce::AudioProcessor only to hold parameters. */
-struct SilentAudioProcessor : public juce::AudioProcessor
+    it when they need a juce::AudioProcessor only to hold parameters; with juce::AudioPluginInstance as Base it
+    is the start of a fake plug-in. */
+template <typename Base>
+struct SilentProcessorOn : public Base
 {
     const juce::String getName() const override   { return {}; }
     void prepareToPlay (double, int) override {}
@@ -23,3 +25,5 @@ struct SilentAudioProcessor : public juce::AudioProcessor
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 };
+
+using SilentAudioProcessor = SilentProcessorOn<juce::AudioProcessor>;
