@@ -282,11 +282,8 @@ void MEditorMenus::askSaveBank()
     auto& p = editor.processor;
     const auto name = MEditorDialogs::askText ("Save Bank Of Programs", {}, "Name", "Name",
                                                p.getProgramName (p.currentProgram), "Save");
-    if (! name.has_value())
-        return;
-    if (! MProgramFiles::isUsableName (*name))
-        return finish (MProgramFiles::refusedName (*name));
-    if (files.bankExists (*name) && ! askOkCancel ("Bank File Exists", "Replace File?"))
+    // A name that is refused names no existing file, so it is refused without the question.
+    if (! name.has_value() || (files.bankExists (*name) && ! askOkCancel ("Bank File Exists", "Replace File?")))
         return;
     finish (files.saveBank (*name));
 }
