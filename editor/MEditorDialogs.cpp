@@ -1,6 +1,6 @@
 #include "MEditorDialogs.h"
 
-// The synchronous forms below (PopupMenu::show, runModalLoop, FileChooser::browseForDirectory) need
+// The synchronous forms below (PopupMenu::show, runModalLoop, FileChooser::browseFor...) need
 // JUCE_MODAL_LOOPS_PERMITTED, which cmake/MirvoJuce.cmake sets to 1: the editor's actions must happen in the
 // order the user gave them, so each one waits for its answer.
 namespace MEditorDialogs
@@ -28,7 +28,37 @@ int showBox (const juce::String& title, const juce::String& message, const std::
     juce::AlertWindow box (title, message, juce::MessageBoxIconType::NoIcon);
     for (const auto& button : buttons)
         box.addButton (button.text, button.result, button.key);
+    // AlertWindow keeps its message private; whoever looks at the open box (a test) reads it here.
+    box.getProperties().set (messageProperty, message);
     return box.runModalLoop();
+}
+
+std::optional<juce::String> askText (const juce::String& title, const juce::String& message,
+                                     const juce::String& fieldName, const juce::String& label,
+                                     const juce::String& initialText, const juce::String& okText)
+{
+    if (auto& run = currentRunner().text)
+        return run (title, initialText);
+
+    juce::AlertWindow box (title, message, juce::MessageBoxIconType::NoIcon);
+    box.addTextEditor (fieldName, initialText, label);
+    box.addButton (okText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    box.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    box.getProperties().set (messageProperty, message);
+    if (box.runModalLoop() != 1)
+        return std::nullopt;
+    return box.getTextEditorContents (fieldName);
+}
+
+juce::File chooseFile (const juce::String& title, const juce::File& folder, const juce::String& pattern,
+                       bool forSaving)
+{
+    if (auto& run = currentRunner().file)
+        return run (title, folder, pattern, forSaving);
+
+    juce::FileChooser chooser (title, folder, pattern);
+    const bool chosen = forSaving ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen();
+    return chosen ? chooser.getResult() : juce::File();
 }
 
 void showMessage (const juce::String& title, const juce::String& message)

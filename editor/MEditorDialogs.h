@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <optional>
 
 /** The one place the editor runs its menus, boxes and folder chooser. Every call waits for the answer on the
     message thread (the editor's actions happen in the order the user gave them). Tests replace the runner to
@@ -19,6 +20,9 @@ namespace MEditorDialogs
         juce::KeyPress key;   // or none
     };
 
+    /** The open box's property holding its message. */
+    constexpr const char* messageProperty = "message";
+
     /** A box with the title, message and buttons (no icon); the pressed button's result, 0 when closed. */
     int showBox (const juce::String& title, const juce::String& message, const std::vector<Button>& buttons);
 
@@ -28,11 +32,25 @@ namespace MEditorDialogs
     /** The native folder chooser; an invalid file when cancelled. */
     juce::File chooseFolder (const juce::String& title);
 
-    /** What tests put in place of the real menu and chooser; an empty function keeps the real one. */
+    /** A box with one text field (named fieldName, labelled label, holding initialText) and the buttons
+        okText (Return) and "Cancel" (Escape): the field's text when okText was pressed, none otherwise. */
+    std::optional<juce::String> askText (const juce::String& title, const juce::String& message,
+                                         const juce::String& fieldName, const juce::String& label,
+                                         const juce::String& initialText, const juce::String& okText);
+
+    /** The native file chooser on a folder, showing the files matching pattern: to save (asking before an
+        existing file is replaced) or to open one. An invalid file when cancelled. */
+    juce::File chooseFile (const juce::String& title, const juce::File& folder, const juce::String& pattern,
+                           bool forSaving);
+
+    /** What tests put in place of the real menu, text box and choosers; an empty function keeps the real one. */
     struct Runner
     {
         std::function<int (const juce::PopupMenu&)> menu;
         std::function<juce::File (const juce::String& title)> folder;
+        std::function<std::optional<juce::String> (const juce::String& title, const juce::String& initialText)> text;
+        std::function<juce::File (const juce::String& title, const juce::File& folder, const juce::String& pattern,
+                                  bool forSaving)> file;
     };
     void setRunner (Runner runner);
 }

@@ -1,5 +1,6 @@
 #include "MirvoTqAudioProcessorEditor.h"
 #include "MEditorDialogs.h"
+#include "MEditorMenus.h"
 #include "MAboutBox.h"
 #include "MLookAndFeel.h"
 #include "MirvoDataFiles.h"
@@ -285,6 +286,10 @@ void MirvoTqAudioProcessorEditor::mouseDownOnSkin (const juce::MouseEvent& e)
         showProgramsMenu();
     }
 }
+
+void MirvoTqAudioProcessorEditor::showOptionsMenu()   { MEditorMenus (*this).showOptionsMenu(); }
+void MirvoTqAudioProcessorEditor::showProgramsMenu()  { MEditorMenus (*this).showProgramsMenu(); }
+void MirvoTqAudioProcessorEditor::panic()             { MEditorMenus (*this).panic(); }
 
 void MirvoTqAudioProcessorEditor::showWavebankMenu (int slot)
 {

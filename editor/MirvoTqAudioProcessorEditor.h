@@ -48,10 +48,10 @@ public:
         advancing then); elsewhere it waits, bounded. */
     void waitForFrameEnd() const;
 
-    // The Options and Programs menus and the panic come later; the clicks that open them end here.
-    virtual void showOptionsMenu() {}
-    virtual void showProgramsMenu() {}
-    virtual void panic() {}
+    // The Options and Programs menus (MEditorMenus) and the panic, behind the skin's logo and preset name.
+    virtual void showOptionsMenu();
+    virtual void showProgramsMenu();
+    virtual void panic();
 
     // Zone panels.
     void buildZonePanels();

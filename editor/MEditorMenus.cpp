@@ -1,0 +1,317 @@
+#include "MEditorMenus.h"
+#include "MAboutBox.h"
+#include "MEditorDialogs.h"
+#include "MSettingsKeys.h"
+#include "MTQPluginListWindow.h"
+#include "MirvoDataFiles.h"
+#include "MirvoTqAudioProcessor.h"
+#include "MirvoTqAudioProcessorEditor.h"
+#include "RemoteEditorHost.h"
+
+namespace
+{
+    const std::vector<MEditorDialogs::Button> okCancel { { "OK", 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                                                         { "Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey) } };
+
+    bool askOkCancel (const juce::String& title, const juce::String& message)
+    {
+        return MEditorDialogs::showBox (title, message, okCancel) == 1;
+    }
+
+    juce::String learnText (const char* what, int controller)
+    {
+        return juce::String (what) + " CC# " + juce::String (controller) + " (learn new)";
+    }
+}
+
+MEditorMenus::MEditorMenus (MirvoTqAudioProcessorEditor& e) : editor (e), files (e.processor) {}
+
+//==============================================================================
+juce::PopupMenu MEditorMenus::createOptionsMenu() const
+{
+    auto& p = editor.processor;
+    const auto* data = p.dataFiles;
+    const auto* settings = data != nullptr ? data->mainSettings.get() : nullptr;
+
+    juce::PopupMenu controllers;
+    if (data != nullptr)
+    {
+        controllers.addItem (learnDataUp, learnText ("Data+", data->midiDataUpCC));
+        controllers.addItem (learnDataDown, learnText ("Data-", data->midiDataDownCC));
+        controllers.addItem (learnDataRate, learnText ("Data Rate", data->midiDataShiftCC));
+        controllers.addSeparator();
+        controllers.addItem (learnPresetNext, learnText ("Preset+", data->midiPresetNextCC));
+        controllers.addItem (learnPresetPrevious, learnText ("Preset-", data->midiPresetPreviousCC));
+    }
+
+    juce::PopupMenu options;
+    options.addItem (showConfirmationBoxes, "Show Confirmation Boxes", true,
+                     settings == nullptr || settings->getBoolValue (MSettingsKeys::Main::askConfirmBox, true));
+    options.addItem (editTuning, "Edit 'A' Note In HZ");
+    options.addSeparator();
+    options.addSubMenu ("MIDI CC Extras", controllers);
+
+    juce::PopupMenu menu;
+    if (p.isStandalone)
+    {
+        menu.addItem (audioMidiSettings, "Audio/MIDI Settings");
+        menu.addSeparator();
+    }
+    menu.addItem (pluginsManager, "Plugins Manager");
+    menu.addItem (panicId, "Panic");
+    menu.addSubMenu ("Options", options);
+    menu.addSeparator();
+    menu.addItem (about, "About Mirvo TQ");
+    return menu;
+}
+
+void MEditorMenus::showOptionsMenu()
+{
+    // The menu runs its own message loop, in which the editor may go.
+    juce::Component::SafePointer<juce::Component> alive (&editor);
+    const int chosen = MEditorDialogs::showMenu (createOptionsMenu());
+    if (alive != nullptr)
+        performOption (chosen);
+}
+
+void MEditorMenus::performOption (int id)
+{
+    auto& p = editor.processor;
+    // Without a usable data folder there is no skin, plug-in list or format manager behind these.
+    if (p.isInert() && (id == about || id == pluginsManager))
+        return;
+
+    switch (id)
+    {
+        case about:           showAboutBox(); break;
+        case pluginsManager:  openPluginList(); break;
+        case panicId:         panic(); break;
+        case editTuning:      askTuning(); break;
+
+        case audioMidiSettings:
+            if (p.isStandalone)
+                p.audioSettingsRequested = true;
+            break;
+
+        case showConfirmationBoxes:
+            if (p.dataFiles != nullptr && p.dataFiles->mainSettings != nullptr)
+            {
+                auto& settings = *p.dataFiles->mainSettings;
+                settings.setValue (MSettingsKeys::Main::askConfirmBox,
+                                   ! settings.getBoolValue (MSettingsKeys::Main::askConfirmBox, true));
+            }
+            break;
+
+        case learnDataUp: case learnDataDown: case learnDataRate: case learnPresetNext: case learnPresetPrevious:
+            learnController (id);
+            break;
+
+        default:   // dismissed
+            break;
+    }
+}
+
+void MEditorMenus::panic()
+{
+    auto& p = editor.processor;
+    // The audio thread renders under the callback lock: no voice is reset in the middle of a block.
+    const juce::ScopedLock block (p.getCallbackLock());
+    for (auto& bank : p.synth.amplitudeBanks)
+        bank.reset();
+}
+
+void MEditorMenus::askTuning()
+{
+    auto& p = editor.processor;
+    const auto text = MEditorDialogs::askText ("Type the value", "Min: 0.0 / Max: 99999", "Value", "Value: ",
+                                               juce::String (p.aFrequency, 4), "OK");
+    if (! text.has_value() || text->isEmpty())
+        return;
+    p.aFrequency = juce::jlimit (0.0f, maxTuning, text->getFloatValue());
+    p.markChanged();
+}
+
+void MEditorMenus::learnController (int id)
+{
+    MEditorDialogs::showMessage ("Learn MIDI CC Data/Preset", "Move the MIDI CC controller in your MIDI Keyboard.");
+    if (auto* data = editor.processor.dataFiles)
+        data->midiLearnTarget = -id - 22000;
+}
+
+void MEditorMenus::showAboutBox()
+{
+    if (editor.aboutBox != nullptr)
+    {
+        editor.aboutBox->setVisible (true);
+        return;
+    }
+
+    auto& p = editor.processor;
+    const auto& data = *p.dataFiles;
+    auto box = std::make_unique<MAboutBox> (data.skin.aboutBox, data.skin.version);
+    box->setAlwaysOnTop (true);
+    box->textColour = data.skin.versionFont.colour;
+    box->font = data.skin.versionFont.font;
+    box->text = p.hostInfo + (data.cpuLevel == 2 ? " AVX/FMA" : " SSE2");
+    box->setTopLeftPosition (editor.getWidth() / 2 - box->getWidth() / 2, editor.getHeight() / 2 - box->getHeight() / 2);
+    editor.addAndMakeVisible (*box);
+    editor.aboutBox = std::move (box);
+    // The menu ran its own loop: input the host replayed meanwhile is stale.
+    if (auto* host = RemoteEditorHost::getCurrent())
+        host->resetInput();
+}
+
+void MEditorMenus::openPluginList()
+{
+    auto* data = editor.processor.dataFiles;
+    if (data == nullptr || data->formatManager == nullptr || data->knownPlugins == nullptr)
+        return;
+
+    // A fresh window each time: opening applies the crash file again.
+    editor.pluginListWindow.reset();
+    auto window = std::make_unique<MTQPluginListWindow> (editor, *data);
+    window->toFront (true);
+    window->setAlwaysOnTop (true);
+    editor.pluginListWindow = std::move (window);
+}
+
+//==============================================================================
+juce::PopupMenu MEditorMenus::createProgramsMenu() const
+{
+    auto& p = editor.processor;
+
+    juce::PopupMenu banks;
+    banks.addItem (saveBank, "Save Bank");
+    banks.addItem (renameBank, "Rename Bank");
+    banks.addItem (deleteBank, "Delete Bank");
+    banks.addSeparator();
+    if (p.dataFiles != nullptr)
+    {
+        const auto& names = p.dataFiles->bankNames;
+        for (int i = 0; i < names.size(); ++i)
+            banks.addItem (firstBank + i, names[i], true, names[i] == p.bankName);
+    }
+
+    juce::PopupMenu menu;
+    menu.addSubMenu ("Banks", banks);
+    menu.addSeparator();
+    menu.addItem (renameProgram, "Rename Program");
+    menu.addItem (copyProgram, "Copy Program");
+    menu.addItem (pasteProgram, "Paste Program", files.canPaste());
+    menu.addItem (saveProgram, "Save Program");
+    menu.addItem (loadProgram, "Load Program", files.canLoadProgram());
+    menu.addSeparator();
+    for (int i = 0; i < MirvoTqAudioProcessor::numPrograms; ++i)
+        menu.addItem (i + 1, p.getProgramName (i), true, i == p.currentProgram);
+    return menu;
+}
+
+void MEditorMenus::showProgramsMenu()
+{
+    juce::Component::SafePointer<juce::Component> alive (&editor);
+    const int chosen = MEditorDialogs::showMenu (createProgramsMenu());
+    if (alive != nullptr)
+        performProgram (chosen);
+}
+
+void MEditorMenus::performProgram (int id)
+{
+    auto& p = editor.processor;
+    if (p.isInert())
+        return;
+
+    if (id >= 1 && id <= MirvoTqAudioProcessor::numPrograms)
+    {
+        p.setCurrentProgram (id - 1);
+        return;
+    }
+    if (id >= firstBank)
+    {
+        askLoadBank (id - firstBank);
+        return;
+    }
+
+    switch (id)
+    {
+        case renameProgram:  askRenameProgram(); break;
+        case copyProgram:    finish (files.copyProgram()); break;
+        case pasteProgram:
+            if (editor.askConfirmation ("Paste Program"))
+                finish (files.pasteProgram());
+            break;
+        case saveProgram:    askSaveProgram(); break;
+        case loadProgram:    askLoadProgram(); break;
+        case saveBank:       askSaveBank(); break;
+        case renameBank:     askRenameBank(); break;
+        case deleteBank:     askDeleteBank(); break;
+        default:             break;   // dismissed
+    }
+}
+
+void MEditorMenus::askRenameProgram()
+{
+    auto& p = editor.processor;
+    const auto name = MEditorDialogs::askText ("Rename Program Name", {}, "Name", "Name",
+                                               p.getProgramName (p.currentProgram), "OK");
+    if (! name.has_value())
+        return;
+    p.changeProgramName (p.currentProgram, *name);
+    editor.repaint();
+}
+
+void MEditorMenus::askSaveProgram()
+{
+    const auto folder = files.getProgramsFolder();
+    folder.createDirectory();
+    const auto target = MEditorDialogs::chooseFile ("Save Current Program", folder, MProgramFiles::programPattern, true);
+    if (target != juce::File())
+        finish (files.saveProgram (target));
+}
+
+void MEditorMenus::askLoadProgram()
+{
+    const auto folder = files.getProgramsFolder();
+    folder.createDirectory();
+    const auto source = MEditorDialogs::chooseFile ("Load Program", folder, MProgramFiles::programPattern, false);
+    if (source != juce::File())
+        finish (files.loadProgram (source));
+}
+
+void MEditorMenus::askSaveBank()
+{
+    auto& p = editor.processor;
+    const auto name = MEditorDialogs::askText ("Save Bank Of Programs", {}, "Name", "Name",
+                                               p.getProgramName (p.currentProgram), "Save");
+    // A name that is refused names no existing file, so it is refused without the question.
+    if (! name.has_value() || (files.bankExists (*name) && ! askOkCancel ("Bank File Exists", "Replace File?")))
+        return;
+    finish (files.saveBank (*name));
+}
+
+void MEditorMenus::askRenameBank()
+{
+    auto& p = editor.processor;
+    const auto name = MEditorDialogs::askText ("Rename Bank", {}, "Name", "Name",
+                                               p.getProgramName (p.currentProgram), "OK");
+    if (name.has_value())
+        finish (files.renameBank (*name));
+}
+
+void MEditorMenus::askDeleteBank()
+{
+    if (askOkCancel ("Delete Bank File: " + editor.processor.bankName, "Are You Sure?"))
+        finish (files.deleteBank());
+}
+
+void MEditorMenus::askLoadBank (int index)
+{
+    if (editor.askConfirmation ("Load New Bank File"))
+        finish (files.loadBank (index));
+}
+
+void MEditorMenus::finish (const MProgramFiles::Report& report)
+{
+    if (report)
+        MEditorDialogs::showMessage (report.title, report.text);
+    editor.repaint();
+}

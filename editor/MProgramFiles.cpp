@@ -1,0 +1,240 @@
+#include "MProgramFiles.h"
+#include "MFileReader.h"
+#include "MirvoDataFiles.h"
+#include "MirvoTqAudioProcessor.h"
+#include "ProcessingJob.h"
+
+MProgramFiles::MProgramFiles (MirvoTqAudioProcessor& p) : processor (p) {}
+
+bool MProgramFiles::isInert() const
+{
+    return processor.isInert();
+}
+
+juce::File MProgramFiles::getProgramsFolder() const
+{
+    if (isInert())
+        return {};
+    return processor.dataFiles->getProductFolder().getChildFile ("Programs");
+}
+
+juce::File MProgramFiles::getBanksFolder() const
+{
+    if (isInert())
+        return {};
+    return processor.dataFiles->getProductFolder().getChildFile ("Banks");
+}
+
+juce::File MProgramFiles::getClipboardFile() const
+{
+    if (isInert())
+        return {};
+    return processor.dataFiles->getProductFolder().getChildFile ("Extras").getChildFile ("Copy.MirvoTQProgram");
+}
+
+bool MProgramFiles::isUsableName (const juce::String& name)
+{
+    return name.trim().isNotEmpty() && ! name.containsAnyOf ("/\\") && ! name.contains ("..");
+}
+
+MProgramFiles::Report MProgramFiles::refusedName (const juce::String& name)
+{
+    return { "Invalid Name!", "\"" + name + "\" can't name a bank: a name can't be empty or hold \"/\", \"\\\" or \"..\"." };
+}
+
+juce::File MProgramFiles::getBankFile (const juce::String& name) const
+{
+    const auto folder = getBanksFolder();
+    if (folder == juce::File() || ! isUsableName (name))
+        return {};
+    const auto file = folder.getChildFile (name + bankExtension);
+    // getChildFile resolves what the name check already refuses; the file must still sit in the folder.
+    return file.getParentDirectory() == folder ? file : juce::File();
+}
+
+bool MProgramFiles::canPaste() const
+{
+    return getClipboardFile().existsAsFile();
+}
+
+bool MProgramFiles::canLoadProgram() const
+{
+    const auto folder = getProgramsFolder();
+    return folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFiles, programPattern) > 0;
+}
+
+bool MProgramFiles::bankExists (const juce::String& name) const
+{
+    return getBankFile (name).exists();
+}
+
+//==============================================================================
+bool MProgramFiles::replaceFile (const juce::File& target, const juce::MemoryBlock& bytes)
+{
+    if (bytes.isEmpty() || ! target.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    // A short write (a full disk) is not flagged by the stream: the size tells.
+    if (temporary.getFile().getSize() != (juce::int64) bytes.getSize())
+        return false;
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+MProgramFiles::Report MProgramFiles::cannotWrite (const juce::File& file)
+{
+    return { "Could not write the file!", file.getFullPathName() };
+}
+
+MProgramFiles::Report MProgramFiles::writeState (const juce::File& target, bool allPrograms)
+{
+    if (isInert() || target == juce::File())
+        return {};
+
+    juce::MemoryBlock state;
+    if (allPrograms)
+        processor.getStateInformation (state);
+    else
+        processor.getCurrentProgramStateInformation (state);
+    return replaceFile (target, state) ? Report() : cannotWrite (target);
+}
+
+MProgramFiles::Report MProgramFiles::readState (const juce::File& source, juce::MemoryBlock& bytes)
+{
+    const auto result = MFileReader::read (source, { stateMaxBytes, MFileReader::Links::follow }, bytes);
+    if (result.wasOk())
+        return {};
+    if (result.isMissing())
+        return { "Could not find the file!", source.getFullPathName() };
+    return { "Could not read the file!", source.getFullPathName() + "\n" + result.problem };
+}
+
+//==============================================================================
+MProgramFiles::Report MProgramFiles::copyProgram()
+{
+    return writeState (getClipboardFile(), false);
+}
+
+MProgramFiles::Report MProgramFiles::pasteProgram()
+{
+    if (! canPaste())
+        return {};
+    return loadProgram (getClipboardFile());
+}
+
+MProgramFiles::Report MProgramFiles::saveProgram (const juce::File& target)
+{
+    return writeState (target, false);
+}
+
+MProgramFiles::Report MProgramFiles::loadProgram (const juce::File& source)
+{
+    if (isInert() || source == juce::File())
+        return {};
+
+    juce::MemoryBlock bytes;
+    if (auto problem = readState (source, bytes))
+        return problem;
+    processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    return {};
+}
+
+//==============================================================================
+MProgramFiles::Report MProgramFiles::refuseDefaultBank() const
+{
+    return { "Default Bank Needed!",
+             "The engine loads the Default bank when it starts: it can't be renamed or deleted." };
+}
+
+MProgramFiles::Report MProgramFiles::saveBank (const juce::String& name)
+{
+    if (isInert())
+        return {};
+    const auto file = getBankFile (name);
+    if (file == juce::File())
+        return refusedName (name);
+    if (auto problem = writeState (file, true))
+        return problem;
+
+    processor.dataFiles->bankNames.addIfNotAlreadyThere (name);
+    processor.bankName = name;
+    return {};
+}
+
+MProgramFiles::Report MProgramFiles::renameBank (const juce::String& newName)
+{
+    if (isInert())
+        return {};
+    const auto target = getBankFile (newName);
+    if (target == juce::File())
+        return refusedName (newName);
+    if (target.exists())
+        return { "Bank Already Exists!", "Can't continue..." };
+
+    auto& current = processor.bankName;
+    if (current.equalsIgnoreCase (defaultBankName))
+        return refuseDefaultBank();
+    const auto source = getBankFile (current);
+    if (source == juce::File() || ! source.moveFileTo (target))
+        return { "Could not rename the bank file!", source == juce::File() ? current : source.getFullPathName() };
+
+    auto& names = processor.dataFiles->bankNames;
+    const int index = names.indexOf (current, true);
+    if (index >= 0)
+        names.set (index, newName);
+    current = newName;
+    return {};
+}
+
+MProgramFiles::Report MProgramFiles::deleteBank()
+{
+    if (isInert())
+        return {};
+    auto& current = processor.bankName;
+    if (current.equalsIgnoreCase (defaultBankName))
+        return refuseDefaultBank();
+    const auto file = getBankFile (current);
+    if (file == juce::File())
+        return refusedName (current);
+    if (! file.deleteFile())
+        return { "Could not delete the bank file!", file.getFullPathName() };
+
+    processor.dataFiles->bankNames.removeString (current, true);
+    return {};
+}
+
+MProgramFiles::Report MProgramFiles::loadBank (int index)
+{
+    if (isInert())
+        return {};
+    const auto& names = processor.dataFiles->bankNames;
+    if (! juce::isPositiveAndBelow (index, names.size()))
+        return {};
+
+    const auto name = names[index];
+    const auto file = getBankFile (name);
+    if (! file.existsAsFile())
+        return { "Could not find the bank file!",
+                 file == juce::File() ? getBanksFolder().getFullPathName() + "/" + name + bankExtension
+                                      : file.getFullPathName() };
+
+    juce::MemoryBlock bytes;
+    if (auto problem = readState (file, bytes))
+        return problem;
+    {
+        // The job thread swaps pendingState out under this lock.
+        const juce::ScopedLock shape (processor.processingJobs.structureLock());
+        processor.pendingState.swapWith (bytes);
+        processor.bankName = name;
+    }
+    processor.queueProcessingJob (ProcessingJob::loadState, 0, 0);
+    return {};
+}

@@ -1,0 +1,50 @@
+#include "MTQPluginListWindow.h"
+#include "MPluginListComponent.h"
+#include "MirvoDataFiles.h"
+#include "MirvoTqAudioProcessorEditor.h"
+
+MTQPluginListWindow::MTQPluginListWindow (MirvoTqAudioProcessorEditor& e, MirvoDataFiles& files)
+    : juce::DocumentWindow ("List Of Plugins", juce::Colours::white, juce::DocumentWindow::closeButton, true),
+      editor (e), dataFiles (files)
+{
+    setUsingNativeTitleBar (true);
+
+    // dataFolder ends with its separator. Making the table applies the crash file to the blacklist.
+    const auto sharedFolder = dataFiles.dataFolder + "Shared/";
+    auto table = std::make_unique<MPluginListComponent> (*dataFiles.formatManager, *dataFiles.knownPlugins,
+                                                         juce::File (sharedFolder + "Recently Crashed Plugins"),
+                                                         dataFiles.pluginListFile.get(), sharedFolder,
+                                                         true, false, false, true, false);
+    table->nameTextColour = juce::Colour (0xd1000000);        // black, alpha 0.82
+    table->rowBackgroundColour = juce::Colour (0xb8ffffff);   // white, alpha 0.72
+    table->rowBackgroundColourFlag = true;
+
+    setContentOwned (table.release(), true);
+    setResizable (true, false);
+    setResizeLimits (minimumSize, minimumSize, maximumSize, maximumSize);
+    setTopLeftPosition (60, 60);
+    const auto* settings = dataFiles.mainSettings.get();
+    restoreWindowStateFromString (settings != nullptr ? settings->getValue (positionKey, defaultPosition)
+                                                      : juce::String (defaultPosition));
+    setVisible (true);
+}
+
+MTQPluginListWindow::~MTQPluginListWindow()
+{
+    if (auto* settings = dataFiles.mainSettings.get())
+        settings->setValue (positionKey, getWindowStateAsString());
+    clearContentComponent();
+}
+
+MPluginListComponent& MTQPluginListWindow::getTable() const
+{
+    return *static_cast<MPluginListComponent*> (getContentComponent());
+}
+
+void MTQPluginListWindow::closeButtonPressed()
+{
+    dataFiles.rebuildPluginMenu();
+    // Nothing suspended processing for this window, so closing it resumes nothing. The window goes last:
+    // JUCE touches nothing of it after this call returns.
+    editor.pluginListWindow.reset();
+}

@@ -1,0 +1,195 @@
+// The program and bank files on the generated default data folder with the real processor: what each command
+// writes and loads, the names refused as file names, writes that fail and the inert processor.
+#include "KnobFixture.h"
+#include "MProgramFiles.h"
+#include "WaitFor.h"
+
+#include <gtest/gtest.h>
+
+class ProgramFiles : public KnobFixture
+{
+protected:
+    juce::String currentName()   { return processor->getProgramName (processor->currentProgram); }
+    void rename (const juce::String& name)   { processor->changeProgramName (processor->currentProgram, name); }
+    bool nameBecomes (const juce::String& name)   { return waitFor ([&] { return currentName() == name; }); }
+    juce::File bankFile (const juce::String& name) const   { return banks().getChildFile (name + ".MirvoTQBank"); }
+    juce::File banks() const   { return product.getChildFile ("Banks"); }
+    juce::StringArray& bankNames()   { return files->bankNames; }
+};
+
+TEST_F (ProgramFiles, CopyThenPasteBringsTheProgramBack)
+{
+    MProgramFiles programFiles (*processor);
+    EXPECT_FALSE (programFiles.canPaste());
+    EXPECT_FALSE (programFiles.pasteProgram()) << "nothing to paste is no problem";
+
+    rename ("Copied");
+    EXPECT_FALSE (programFiles.copyProgram());
+    EXPECT_TRUE (product.getChildFile ("Extras/Copy.MirvoTQProgram").existsAsFile());
+    EXPECT_TRUE (programFiles.canPaste());
+
+    rename ("Changed");
+    EXPECT_FALSE (programFiles.pasteProgram());
+    EXPECT_TRUE (nameBecomes ("Copied"));
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("\n");
+}
+
+TEST_F (ProgramFiles, ASavedProgramFileLoadsBackAndEnablesLoading)
+{
+    MProgramFiles programFiles (*processor);
+    const auto folder = programFiles.getProgramsFolder();
+    EXPECT_EQ (folder, product.getChildFile ("Programs"));
+
+    struct Case { const char* file; bool enables; };
+    for (const auto c : { Case { nullptr, false }, Case { "sub/A.MirvoTQProgram", false }, Case { "A.txt", false },
+                          Case { "A.MirvoTQProgram", true } })
+    {
+        if (c.file != nullptr)
+            ASSERT_TRUE (folder.getChildFile (c.file).create().wasOk());
+        EXPECT_EQ (programFiles.canLoadProgram(), c.enables) << (c.file != nullptr ? c.file : "no folder");
+    }
+
+    rename ("Saved");
+    const auto file = folder.getChildFile ("Mine.MirvoTQProgram");
+    EXPECT_FALSE (programFiles.saveProgram (file));
+    rename ("Changed");
+    EXPECT_FALSE (programFiles.loadProgram (file));
+    EXPECT_TRUE (nameBecomes ("Saved"));
+
+    const auto report = programFiles.loadProgram (folder.getChildFile ("Gone.MirvoTQProgram"));
+    EXPECT_EQ (report.title, "Could not find the file!");
+    EXPECT_EQ (currentName(), "Saved");
+}
+
+TEST_F (ProgramFiles, BanksAreSavedRenamedLoadedAndDeleted)
+{
+    MProgramFiles programFiles (*processor);
+    rename ("In The Bank");
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_FALSE (programFiles.saveBank ("Mine"));
+        EXPECT_TRUE (bankFile ("Mine").existsAsFile());
+        EXPECT_EQ (bankNames(), juce::StringArray ({ "Default", "Mine" })) << "saved twice, listed once";
+        EXPECT_EQ (processor->bankName, "Mine");
+    }
+
+    EXPECT_FALSE (programFiles.renameBank ("Yours"));
+    EXPECT_FALSE (bankFile ("Mine").exists());
+    EXPECT_TRUE (bankFile ("Yours").existsAsFile());
+    EXPECT_EQ (bankNames(), juce::StringArray ({ "Default", "Yours" }));
+    EXPECT_EQ (processor->bankName, "Yours");
+
+    rename ("Changed");
+    processor->bankName = "Default";
+    EXPECT_FALSE (programFiles.loadBank (1));
+    EXPECT_TRUE (nameBecomes ("In The Bank"));
+    EXPECT_EQ (processor->bankName, "Yours");
+    EXPECT_TRUE (processor->pendingState.isEmpty());
+
+    EXPECT_FALSE (programFiles.deleteBank());
+    EXPECT_FALSE (bankFile ("Yours").exists());
+    EXPECT_EQ (bankNames(), juce::StringArray ({ "Default" }));
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("\n");
+}
+
+TEST_F (ProgramFiles, NamesThatAreNoPlainFileNameAreRefused)
+{
+    MProgramFiles programFiles (*processor);
+    ASSERT_FALSE (programFiles.saveBank ("Mine"));
+    const auto before = snapshot();
+    for (const juce::String name : { "", "   ", "a/b", "a\\b", "..", "../Escaped", "x..y", "/tmp/Abs" })
+    {
+        EXPECT_FALSE (MProgramFiles::isUsableName (name)) << name;
+        EXPECT_EQ (programFiles.getBankFile (name), juce::File()) << name;
+        EXPECT_EQ (programFiles.saveBank (name).title, "Invalid Name!") << name;
+        EXPECT_EQ (programFiles.renameBank (name).title, "Invalid Name!") << name;
+        EXPECT_EQ (snapshot(), before) << name;
+        EXPECT_EQ (processor->bankName, "Mine") << name;
+        EXPECT_EQ (bankNames(), juce::StringArray ({ "Default", "Mine" })) << name;
+    }
+    EXPECT_TRUE (MProgramFiles::isUsableName ("My Bank.2"));
+}
+
+TEST_F (ProgramFiles, RenamingToAnExistingBankIsRefused)
+{
+    MProgramFiles programFiles (*processor);
+    ASSERT_FALSE (programFiles.saveBank ("A"));
+    ASSERT_FALSE (programFiles.saveBank ("B"));
+    const auto before = snapshot();
+
+    const auto report = programFiles.renameBank ("A");
+    EXPECT_EQ (report.title, "Bank Already Exists!");
+    EXPECT_EQ (report.text, "Can't continue...");
+    EXPECT_EQ (snapshot(), before);
+    EXPECT_EQ (processor->bankName, "B");
+    EXPECT_EQ (bankNames(), juce::StringArray ({ "Default", "A", "B" }));
+}
+
+TEST_F (ProgramFiles, TheDefaultBankTheEngineStartsWithIsNeitherRenamedNorDeleted)
+{
+    MProgramFiles programFiles (*processor);
+    ASSERT_EQ (processor->bankName, "Default");
+    const auto before = snapshot();
+    EXPECT_EQ (programFiles.renameBank ("Other").title, "Default Bank Needed!");
+    EXPECT_EQ (programFiles.deleteBank().title, "Default Bank Needed!");
+    EXPECT_EQ (snapshot(), before);
+    EXPECT_EQ (bankNames(), juce::StringArray ({ "Default" }));
+}
+
+TEST_F (ProgramFiles, AWriteThatFailsLeavesTheOldFileAndIsReported)
+{
+    // The longest name whose file fits a directory entry: the temporary file beside it cannot be created.
+    const auto name = juce::String::repeatedString ("x", 240);
+    const auto file = bankFile (name);
+    ASSERT_TRUE (file.appendText ("old"));   // written in place, as no temporary file fits
+    bankNames().add (name);
+
+    MProgramFiles programFiles (*processor);
+    auto report = programFiles.saveBank (name);
+    EXPECT_EQ (report.title, "Could not write the file!");
+    EXPECT_EQ (report.text, file.getFullPathName());
+    EXPECT_EQ (file.loadFileAsString(), "old");
+    EXPECT_EQ (processor->bankName, "Default");
+
+    const auto program = product.getChildFile ("Programs").getChildFile (name + ".MirvoTQProgram");
+    ASSERT_TRUE (program.create().wasOk());
+    EXPECT_EQ (programFiles.saveProgram (program).title, "Could not write the file!");
+    EXPECT_EQ (program.getSize(), 0);
+    EXPECT_EQ (banks().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2) << "no temporary left";
+}
+
+TEST_F (ProgramFiles, AMissingBankFileIsReportedAndLoadsNothing)
+{
+    MProgramFiles programFiles (*processor);
+    bankNames().add ("Ghost");
+    processor->pendingState.append ("kept", 4);
+
+    const auto report = programFiles.loadBank (1);
+    EXPECT_EQ (report.title, "Could not find the bank file!");
+    EXPECT_EQ (report.text, bankFile ("Ghost").getFullPathName());
+    EXPECT_EQ (processor->bankName, "Default");
+    EXPECT_EQ (processor->pendingState, juce::MemoryBlock ("kept", 4));
+    processor->pendingState.reset();
+}
+
+TEST_F (ProgramFiles, AnInertProcessorReadsAndWritesNothing)
+{
+    MProgramFiles programFiles (*processor);
+    ASSERT_FALSE (programFiles.saveBank ("Mine"));
+    ASSERT_FALSE (programFiles.copyProgram());
+    const auto before = snapshot();
+    files->errorMessage = "broken";
+
+    EXPECT_FALSE (programFiles.canPaste());
+    EXPECT_FALSE (programFiles.canLoadProgram());
+    EXPECT_FALSE (programFiles.deleteBank());
+    EXPECT_FALSE (programFiles.renameBank ("Other"));
+    EXPECT_FALSE (programFiles.saveBank ("New"));
+    EXPECT_FALSE (programFiles.copyProgram());
+    EXPECT_FALSE (programFiles.pasteProgram());
+    EXPECT_FALSE (programFiles.loadBank (0));
+    EXPECT_FALSE (programFiles.saveProgram (product.getChildFile ("Programs/P.MirvoTQProgram")));
+    EXPECT_EQ (snapshot(), before);
+    EXPECT_EQ (processor->bankName, "Mine");
+    files->errorMessage.clear();
+}
