@@ -2,11 +2,16 @@
 // given: a plug-in that kills the process leaves its entry in that file.
 // Arguments: <folder> <crash file> [blacklisted entry...]. Exit code 0 once every file was scanned or skipped.
 #include <MPluginDirectoryScanner.h>
+#include <sys/resource.h>
 
 int main (int argc, char* argv[])
 {
     if (argc < 3)
         return 2;
+
+    // The crash the test wants is no reason to leave a core file behind.
+    const rlimit noCore { 0, 0 };
+    setrlimit (RLIMIT_CORE, &noCore);
 
     const juce::ScopedJuceInitialiser_GUI juce;
     MKnownPluginList list;
