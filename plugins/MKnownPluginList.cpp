@@ -289,16 +289,21 @@ void MKnownPluginList::sort (SortMethod method, bool forwards)
 
 std::unique_ptr<juce::XmlElement> MKnownPluginList::createXml() const
 {
-    auto e = std::make_unique<juce::XmlElement> ("KNOWNPLUGINS");
+    return getContent().createXml();
+}
+
+MKnownPluginsContent MKnownPluginList::getContent() const
+{
+    MKnownPluginsContent content;
+    content.valid = true;
     const juce::ScopedLock sl (typesArrayLock);
+    content.types.ensureStorageAllocated (types.size());
 
     for (auto* t : types)
-        e->addChildElement (t->createXml().release());
+        content.types.add (*t);
 
-    for (auto& b : blacklist)
-        e->createNewChildElement ("BLACKLISTED")->setAttribute ("id", b);
-
-    return e;
+    content.blacklist = blacklist;
+    return content;
 }
 
 void MKnownPluginList::recreateFromXml (const juce::XmlElement& xml)

@@ -2,6 +2,7 @@
 
 #include "MPluginTree.h"
 #include "MScanStatusText.h"
+#include "MKnownPluginsContent.h"
 
 class MScanPaths;
 #include <juce_data_structures/juce_data_structures.h>
@@ -92,6 +93,9 @@ public:
     void sort (SortMethod method, bool forwards);
 
     std::unique_ptr<juce::XmlElement> createXml() const;
+
+    /** Copies of the types and the blacklist, in list order, as createXml would write them. */
+    MKnownPluginsContent getContent() const;
 
     /** Replaces types and blacklist. Types are added one by one at index 0, so the list ends in the reverse
         of the element's order, and of two duplicates the later one's values win. */

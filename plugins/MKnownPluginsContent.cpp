@@ -21,3 +21,16 @@ MKnownPluginsContent MKnownPluginsContent::read (const juce::XmlElement* xml)
 
     return content;
 }
+
+std::unique_ptr<juce::XmlElement> MKnownPluginsContent::createXml() const
+{
+    auto e = std::make_unique<juce::XmlElement> ("KNOWNPLUGINS");
+
+    for (auto& t : types)
+        e->addChildElement (t.createXml().release());
+
+    for (auto& b : blacklist)
+        e->createNewChildElement ("BLACKLISTED")->setAttribute ("id", b);
+
+    return e;
+}

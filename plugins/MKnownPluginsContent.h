@@ -12,4 +12,7 @@ struct MKnownPluginsContent
     bool valid = false;   // the element was a "KNOWNPLUGINS"; null or any other element gives nothing
 
     static MKnownPluginsContent read (const juce::XmlElement* knownPlugins);
+
+    /** The "KNOWNPLUGINS" element: the types, then the blacklist. */
+    std::unique_ptr<juce::XmlElement> createXml() const;
 };

@@ -23,13 +23,94 @@ namespace
         return -1;
     }
 
-    int indexInList (const MKnownPluginList& list, const PluginDescription& d)
+    // The merge below reads and changes either the live list or a copy of its content the same way.
+    struct ListTarget
     {
-        for (int i = 0; i < list.getNumTypes(); ++i)
-            if (list.getType (i)->isDuplicateOf (d))
-                return i;
+        MKnownPluginList& list;
 
-        return -1;
+        int indexOf (const PluginDescription& d) const
+        {
+            for (int i = 0; i < list.getNumTypes(); ++i)
+                if (list.getType (i)->isDuplicateOf (d))
+                    return i;
+
+            return -1;
+        }
+
+        const PluginDescription& get (int i) const { return *list.getType (i); }
+        void add (const PluginDescription& d) { list.addType (d); }
+        void remove (int i) { list.removeType (i); }
+        void blacklist (const juce::String& entry) { list.addToBlacklist (entry); }
+        void unblacklist (const juce::String& entry) { list.removeFromBlacklist (entry); }
+    };
+
+    // New types go first and a duplicate is overwritten in place, as in the list.
+    struct ContentTarget
+    {
+        MKnownPluginsContent& content;
+
+        int indexOf (const PluginDescription& d) const { return indexOfDuplicate (content.types, d); }
+        const PluginDescription& get (int i) const { return content.types.getReference (i); }
+        void remove (int i) { content.types.remove (i); }
+        void blacklist (const juce::String& entry) { content.blacklist.addIfNotAlreadyThere (entry); }
+        void unblacklist (const juce::String& entry) { content.blacklist.removeString (entry); }
+
+        void add (const PluginDescription& d)
+        {
+            const auto i = indexOf (d);
+
+            if (i >= 0)
+                content.types.setUnchecked (i, d);
+            else
+                content.types.insert (0, d);
+        }
+    };
+
+    /** Takes in what changed in onDisk since base, where the target still holds what base held. */
+    template <typename Target>
+    void mergeChanges (Target target, const MKnownPluginsContent& onDisk, const MKnownPluginsContent& base)
+    {
+        if (! onDisk.valid)
+            return;
+
+        // Added or changed by another engine, and not touched here since.
+        for (auto& d : onDisk.types)
+        {
+            auto known = indexOfDuplicate (base.types, d);
+
+            if (known >= 0 && base.types.getReference (known) == d)
+                continue;
+
+            auto mine = target.indexOf (d);
+
+            if (known < 0 ? mine < 0 : (mine >= 0 && target.get (mine) == base.types.getReference (known)))
+                target.add (d);
+        }
+
+        // Removed by another engine, and not changed here since.
+        for (auto& old : base.types)
+        {
+            if (indexOfDuplicate (onDisk.types, old) >= 0)
+                continue;
+
+            auto mine = target.indexOf (old);
+
+            if (mine >= 0 && target.get (mine) == old)
+                target.remove (mine);
+        }
+
+        for (auto& entry : onDisk.blacklist)
+            if (! base.blacklist.contains (entry))
+                target.blacklist (entry);
+
+        for (auto& entry : base.blacklist)
+            if (! onDisk.blacklist.contains (entry))
+                target.unblacklist (entry);
+    }
+
+    bool sameContent (const MKnownPluginsContent& a, const MKnownPluginsContent& b)
+    {
+        return a.valid == b.valid && a.types == b.types && a.blacklist == b.blacklist;
     }
 }
 
@@ -92,46 +173,15 @@ bool MPluginListFile::loadList (MKnownPluginList& list)
     return true;
 }
 
-void MPluginListFile::mergeChangesOnDisk (MKnownPluginList& list, const Snapshot& onDisk) const
+void MPluginListFile::mergeChanges (MKnownPluginList& list, const Snapshot& onDisk, const Snapshot& base)
 {
-    if (! onDisk.valid)
-        return;
-
     const juce::ScopedLock sl (list.getTypesArrayLock());
+    ::mergeChanges (ListTarget { list }, onDisk, base);
+}
 
-    // Added or changed by another engine, and not touched here since.
-    for (auto& d : onDisk.types)
-    {
-        auto known = indexOfDuplicate (lastKnown.types, d);
-
-        if (known >= 0 && lastKnown.types.getReference (known) == d)
-            continue;
-
-        auto mine = indexInList (list, d);
-
-        if (known < 0 ? mine < 0 : (mine >= 0 && *list.getType (mine) == lastKnown.types.getReference (known)))
-            list.addType (d);
-    }
-
-    // Removed by another engine, and not changed here since.
-    for (auto& old : lastKnown.types)
-    {
-        if (indexOfDuplicate (onDisk.types, old) >= 0)
-            continue;
-
-        auto mine = indexInList (list, old);
-
-        if (mine >= 0 && *list.getType (mine) == old)
-            list.removeType (mine);
-    }
-
-    for (auto& entry : onDisk.blacklist)
-        if (! lastKnown.blacklist.contains (entry))
-            list.addToBlacklist (entry);
-
-    for (auto& entry : lastKnown.blacklist)
-        if (! onDisk.blacklist.contains (entry))
-            list.removeFromBlacklist (entry);
+void MPluginListFile::mergeChanges (Snapshot& content, const Snapshot& onDisk, const Snapshot& base)
+{
+    ::mergeChanges (ContentTarget { content }, onDisk, base);
 }
 
 bool MPluginListFile::saveList (MKnownPluginList& list)
@@ -150,12 +200,43 @@ bool MPluginListFile::saveList (MKnownPluginList& list)
     pendingValues = false;
 
     auto onDisk = readListOnDisk();
-    mergeChangesOnDisk (list, Snapshot::read (onDisk.get()));
+    mergeChanges (list, Snapshot::read (onDisk.get()), lastKnown);
 
     auto xml = list.createXml();
     setValue (listKey, xml.get());
     lastKnown = Snapshot::read (xml.get());
     return save();
+}
+
+MPluginListFile::ContentSave MPluginListFile::saveContent (Snapshot& content)
+{
+    MFileLock lock (lockFile);
+    ContentSave outcome;
+
+    if (! lock.enter (timing.lockTimeoutMs))
+    {
+        outcome.result = SaveResult::lockBusy;
+        return outcome;
+    }
+
+    pendingValues = false;
+
+    auto onDisk = Snapshot::read (readListOnDisk().get());
+
+    if (onDisk.valid && ! sameContent (onDisk, lastKnown))
+    {
+        mergeChanges (content, onDisk, lastKnown);
+        outcome.tookInChanges = true;
+        outcome.onDisk = std::move (onDisk);
+        outcome.base = lastKnown;
+    }
+
+    content.valid = true;
+    auto xml = content.createXml();
+    setValue (listKey, xml.get());
+    lastKnown = content;
+    outcome.result = save() ? SaveResult::saved : SaveResult::writeFailed;
+    return outcome;
 }
 
 bool MPluginListFile::saveValuesIfNeeded()

@@ -27,6 +27,29 @@ public:
         which must outlive the retries or be saved by a later call). */
     bool saveList (MKnownPluginList& list);
 
+    enum class SaveResult { saved, lockBusy, writeFailed };
+
+    /** What saveContent did; when it took in other engines' changes, what they were (onDisk against base),
+        for the live list to take them in too (mergeChanges). */
+    struct ContentSave
+    {
+        SaveResult result = SaveResult::saved;
+        bool tookInChanges = false;
+        MKnownPluginsContent onDisk, base;
+    };
+
+    /** saveList for a copy of a list's content, off the message thread: merges other engines' changes into
+        content, then writes it and every other value. Nothing is retried here: on lockBusy nothing was
+        written. Any thread; the list it was copied from is not touched. */
+    ContentSave saveContent (MKnownPluginsContent& content);
+
+    /** Takes into a list, or a copy of its content, what changed in onDisk since base, where the target holds
+        what base held. Idempotent. */
+    static void mergeChanges (MKnownPluginList& list, const MKnownPluginsContent& onDisk,
+                              const MKnownPluginsContent& base);
+    static void mergeChanges (MKnownPluginsContent& content, const MKnownPluginsContent& onDisk,
+                              const MKnownPluginsContent& base);
+
     /** Writes the other values when they changed, keeping the list that is in the file now. False when the
         lock was not free in time (retried later) or the write failed. Any thread. */
     bool saveValuesIfNeeded();
@@ -46,6 +69,7 @@ public:
     };
 
     void setTiming (Timing newTiming) noexcept { timing = newTiming; }
+    Timing getTiming() const noexcept { return timing; }
 
     static constexpr const char* listKey = "pluginList";
     static constexpr int saveDelayMs = 3000;
@@ -57,7 +81,6 @@ private:
     using Snapshot = MKnownPluginsContent;
 
     std::unique_ptr<juce::XmlElement> readListOnDisk() const;
-    void mergeChangesOnDisk (MKnownPluginList& list, const Snapshot& onDisk) const;
 
     struct RetryTimer : juce::Timer
     {

@@ -1,8 +1,10 @@
 // One external scan (scanner process start to result read), saving a 2000-entry list file, what a change in the
-// plug-in table costs the message thread, and a folder scan in process against one through the scanner program.
+// plug-in table costs the message thread (a save there against a copy handed to the list writer), and a folder
+// scan in process against one through the scanner program.
 #include <MCustomScanner.h>
 #include <MPluginDirectoryScanner.h>
 #include <MPluginListFile.h>
+#include <MPluginListWriter.h>
 #include <benchmark/benchmark.h>
 #include "TempFolder.h"
 #include "WaitFor.h"
@@ -104,6 +106,32 @@ static void tableEditsThenMessageThreadSaves (benchmark::State& state)
     state.counters["saves_per_batch"] = (double) saver.saves / (double) juce::jmax (1, batches);
 }
 BENCHMARK (tableEditsThenMessageThreadSaves)->Arg (1)->Arg (50)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// What one change to a 2000-entry list costs the message thread: Arg 0 saves the list file there (the reference),
+// Arg 1 copies the list and hands the copy to the writer thread, which saves it meanwhile.
+static void messageThreadTimePerListChange (benchmark::State& state)
+{
+    const bool handOff = state.range (0) != 0;
+    TempFolder temp;
+    auto& list = listOf2000();
+    MPluginListFile file (temp.get().getChildFile ("Plugins List.xml"));
+    MPluginListWriter writer (file, list);
+
+    for (auto _ : state)
+    {
+        auto* d = list.getType (0);
+        d->active = ! d->active;
+
+        if (handOff)
+            writer.saveSoon();
+        else
+            file.saveList (list);
+    }
+
+    writer.flush();
+    state.SetLabel (handOff ? "copy and hand-off" : "save on the message thread");
+}
+BENCHMARK (messageThreadTimePerListChange)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 // The project's four reverbs found by folder, one directory scan per iteration; per plug-in time = time / 4.
 static void folderScanOfTheReverbs (benchmark::State& state)

@@ -174,6 +174,7 @@ void MirvoDataFiles::openPluginList()
     pluginListFile->loadList (*knownPlugins);
     // Filling the list is no change to save: drop its pending change message before listening.
     knownPlugins->dispatchPendingMessages();
+    pluginListWriter = std::make_unique<MPluginListWriter> (*pluginListFile, *knownPlugins);
     knownPlugins->addChangeListener (this);
 
     if (mainSettings->getBoolValue (Keys::useExternalScanner, false))
@@ -204,6 +205,7 @@ MirvoDataFiles::~MirvoDataFiles()
         // A change still waiting for its asynchronous message would otherwise never reach the file.
         knownPlugins->dispatchPendingMessages();
         knownPlugins->removeChangeListener (this);
+        pluginListWriter.reset();   // waits for the last save
         knownPlugins->setCustomScanner (nullptr);
         customScanner = nullptr;
     }
@@ -225,7 +227,8 @@ void MirvoDataFiles::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (knownPlugins == nullptr || source != knownPlugins.get())
         return;
-    pluginListFile->saveList (*knownPlugins);
+    // Merging and writing 2000 entries takes a quarter of a second: only the copy is made here.
+    pluginListWriter->saveSoon();
     rebuildPluginMenu();
 }
 

@@ -3,6 +3,7 @@
 #include "MSkinDescription.h"
 #include "MKnownPluginList.h"
 #include "MPluginListFile.h"
+#include "MPluginListWriter.h"
 #include "MProductRegistry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -87,8 +88,9 @@ public:
     juce::String skinName { "Default" };
     juce::String limiterPath;
     std::unique_ptr<juce::AudioPluginFormatManager> formatManager;
-    std::unique_ptr<MPluginListFile> pluginListFile;   // "Plugins List.xml", saved on every list change
+    std::unique_ptr<MPluginListFile> pluginListFile;   // "Plugins List.xml", saved after every list change
     std::unique_ptr<MKnownPluginList> knownPlugins;
+    std::unique_ptr<MPluginListWriter> pluginListWriter;   // saves knownPlugins to pluginListFile off this thread
     MKnownPluginList::CustomScanner* customScanner = nullptr;   // owned by knownPlugins
     std::unique_ptr<PluginTree> pluginMenuTree;
     juce::Array<int> pluginMenuIndices;

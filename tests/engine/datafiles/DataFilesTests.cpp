@@ -1,5 +1,6 @@
 #include "DataFolderFixture.h"
 #include "MRegistry.h"
+#include "WaitFor.h"
 
 #include <functional>
 #include <sys/stat.h>
@@ -256,7 +257,9 @@ TEST_F (DataFolderFixture, ListChangeWritesTheFileAndRebuildsTheMenu)
     files->knownPlugins->addType (effect ("Zz New Effect"));
     files->knownPlugins->dispatchPendingMessages();
 
-    EXPECT_TRUE (product.getChildFile ("Plugins List.xml").loadFileAsString().contains ("Zz New Effect"));
+    // The menu is rebuilt at once; the file is written by the list writer's thread.
+    const auto listFile = product.getChildFile ("Plugins List.xml");
+    EXPECT_TRUE (waitFor ([&] { return listFile.loadFileAsString().contains ("Zz New Effect"); }));
     EXPECT_EQ (namesOf (files->getPluginMenuEntries()).strings.getLast(), "Zz New Effect");
 
     files->knownPlugins->addType (effect ("Added Just Before Quitting"));
