@@ -146,8 +146,16 @@ void MirvoKnob::endGesture()
 
 void MirvoKnob::parameterValueChanged()
 {
-    // Any thread: the repaint is posted (and coalesced) to the message thread.
-    repaintPoster.triggerAsyncUpdate();
+    // Posting a repaint would take the message queue's lock and may allocate: not on the audio thread.
+    // The knob's flag goes first, so the timer that sees the processor's flag also sees this one.
+    valueChanged.store (true, std::memory_order_relaxed);
+    processor.knobValuesChanged.store (true, std::memory_order_release);
+}
+
+void MirvoKnob::repaintIfValueChanged()
+{
+    if (valueChanged.exchange (false, std::memory_order_relaxed))
+        repaint();
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "MirvoTQParameter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <atomic>
 
 class MirvoTqAudioProcessor;
 class MValueLabel;
@@ -48,8 +49,14 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
 
-    /** From any thread: repaints on the message thread (posted, never painted from the caller). */
+    /** From any thread, the audio thread included: only flags the knob and the processor, so the editor's
+        timer repaints it on the message thread. */
     void parameterValueChanged() override;
+
+    /** On the message thread: repaints the knob if its value changed since the last call. */
+    void repaintIfValueChanged();
+    /** Whether a value change waits for repaintIfValueChanged. */
+    bool hasPendingRepaint() const noexcept   { return valueChanged.load (std::memory_order_relaxed); }
 
     //==============================================================================
     MirvoTqAudioProcessor& processor;
@@ -77,13 +84,6 @@ public:
     bool hovered = false;
 
 private:
-    struct RepaintPoster : juce::AsyncUpdater
-    {
-        explicit RepaintPoster (MirvoKnob& k) : knob (k) {}
-        void handleAsyncUpdate() override   { knob.repaint(); }
-        MirvoKnob& knob;
-    };
-
     bool isLayerAdd() const;
     bool isBooleanParameter() const;
     bool isFilmStrip() const noexcept   { return filmStrip.isValid() && ! isWaveformKnob; }
@@ -101,7 +101,7 @@ private:
     void paintText (juce::Graphics&);
 
     bool gestureOpen = false;
-    RepaintPoster repaintPoster { *this };
+    std::atomic<bool> valueChanged { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MirvoKnob)
     JUCE_DECLARE_NON_COPYABLE (MirvoKnob)

@@ -39,6 +39,21 @@ namespace
                 return i;
         return 0;
     }
+
+    /** Calls f for every knob below parent, at any depth (strips hold knobs in step rows and effect lists). */
+    template <typename Function>
+    void forEachKnobIn (juce::Component* parent, Function&& f)
+    {
+        if (parent == nullptr)
+            return;
+        for (auto* child : parent->getChildren())
+        {
+            if (child->getComponentID() == "MirvoKnob")
+                if (auto* knob = dynamic_cast<MirvoKnob*> (child))
+                    f (*knob);
+            forEachKnobIn (child, f);
+        }
+    }
 }
 
 MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor& p)
@@ -363,6 +378,8 @@ void MirvoTqAudioProcessorEditor::timerCallback()
 
     if (! busy.load())
     {
+        if (processor.knobValuesChanged.exchange (false, std::memory_order_acquire))
+            repaintChangedKnobs();
         if (auto* host = RemoteEditorHost::getCurrent())
         {
             host->zonePanelId = "Zone " + juce::String (processor.currentZone + 1);
@@ -373,6 +390,20 @@ void MirvoTqAudioProcessorEditor::timerCallback()
     }
     retiredContents.clear();
     startTimer (tickMs);
+}
+
+void MirvoTqAudioProcessorEditor::repaintChangedKnobs()
+{
+    // A hidden zone's strips repaint when it is shown; their flags wait until then.
+    for (int z = 0; z < numZones; ++z)
+    {
+        for (auto* knob : zoneKnobs[z])
+            knob->repaintIfValueChanged();
+        for (auto* knob : envelopeKnobs[z])
+            knob->repaintIfValueChanged();
+    }
+    if (juce::isPositiveAndBelow (processor.currentZone, numZones))
+        forEachKnobIn (viewportContents[processor.currentZone].get(), [] (MirvoKnob& k) { k.repaintIfValueChanged(); });
 }
 
 void MirvoTqAudioProcessorEditor::waitForFrameEnd() const
@@ -435,21 +466,9 @@ void MirvoTqAudioProcessorEditor::saveSkinLayout()
 
     // Not owning: the strips own their knobs, and zoneKnobs[0] keeps its own.
     juce::Array<MirvoKnob*> knobs (zoneKnobs[0].begin(), zoneKnobs[0].size());
-    auto gather = [&knobs] (juce::Component* parent)
-    {
-        if (parent == nullptr)
-            return;
-        for (auto* child : parent->getChildren())
-            if (child->getComponentID() == "MirvoKnob")
-                if (auto* knob = dynamic_cast<MirvoKnob*> (child))
-                    knobs.add (knob);
-    };
-    gather (firstStaticStrip);
-    gather (firstSequencedStrip);
-    if (firstSequencedStrip != nullptr)
-        for (auto* row : firstSequencedStrip->getChildren())
-            if (row->getComponentID() == "MirvoSteps")
-                gather (row);
+    const auto gather = [&knobs] (MirvoKnob& knob) { knobs.add (&knob); };
+    forEachKnobIn (firstStaticStrip, gather);
+    forEachKnobIn (firstSequencedStrip, gather);   // with its step rows
 
     for (auto* knob : knobs)
         if (knob->parameter != nullptr)

@@ -88,6 +88,8 @@ public:
 
 private:
     bool isErrorState() const;
+    /** Repaints the knobs whose values changed: every zone's own knobs and the shown zone's strips. */
+    void repaintChangedKnobs();
     void mouseDownOnSkin (const juce::MouseEvent&);
     void showWavebankMenu (int slot);
     void locateDataFolder();

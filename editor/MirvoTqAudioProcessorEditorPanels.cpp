@@ -269,6 +269,7 @@ void MirvoTqAudioProcessorEditor::tearDownPanels()
     repaint();
     resetRemoteInput();
 
+    processor.lastTouchedParameter = nullptr;
     for (int i = 0; i < processor.getParameters().size(); ++i)
         if (auto* parameter = processor.getMirvoParameter (i))
             parameter->attachKnob (nullptr);

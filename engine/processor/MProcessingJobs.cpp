@@ -215,11 +215,13 @@ void MProcessingJobs::apply (ProcessingJob& job)
             break;
 
         case ProcessingJob::addEffect:
-        {
-            SlotOwner owner (p);
-            createEffectSlot (owner, job.effectId, job.effectName, job.effectType, p.currentProgram, zone);
+            // A slot past the parameter list's effect slots would have no parameters to bind.
+            if (effects.size() < MParameterLayout::effectSlots)
+            {
+                SlotOwner owner (p);
+                createEffectSlot (owner, job.effectId, job.effectName, job.effectType, p.currentProgram, zone);
+            }
             break;
-        }
 
         case ProcessingJob::removeEffect:  MStructuralEdits::removeEffect (effects, job.argument1); break;
         case ProcessingJob::moveEffect:    MStructuralEdits::moveEffect (effects, job.argument1, job.argument2); break;

@@ -27,13 +27,16 @@ bool MStructuralEdits::moveEffect (juce::OwnedArray<MEffectsDetails>& effects, i
     return true;
 }
 
-LayerRecord& MStructuralEdits::addLayer (juce::OwnedArray<LayerRecord>& layers, int kind, const WaveformRecord* zoneWaveforms)
+LayerRecord* MStructuralEdits::addLayer (juce::OwnedArray<LayerRecord>& layers, int kind, const WaveformRecord* zoneWaveforms)
 {
+    // A layer past the slots would have no parameters to bind or remote-map.
+    if (layers.size() >= MParameterLayout::layerSlots)
+        return nullptr;
     auto* layer = layers.add (new LayerRecord());
     layer->zoneWaveforms = zoneWaveforms;
     if (kind != 0)
         layer->kindFlag = 0;
-    return *layer;
+    return layer;
 }
 
 bool MStructuralEdits::removeLayer (juce::OwnedArray<LayerRecord>& layers, int layer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MParameterLayout.h"
 #include "ProgramRecord.h"
 
 /** The list and step changes of the structural jobs, on one zone's records. Each checks its indices and
@@ -13,8 +14,9 @@ namespace MStructuralEdits
     /** direction 1 swaps slot with the next, -1 with the previous, 99 with the first; only when both exist. */
     bool moveEffect (juce::OwnedArray<MEffectsDetails>& effects, int slot, int direction);
 
-    /** Appends a new layer on the zone's waveforms; sequenced unless kind is 0. */
-    LayerRecord& addLayer (juce::OwnedArray<LayerRecord>& layers, int kind, const WaveformRecord* zoneWaveforms);
+    /** Appends a new layer on the zone's waveforms; sequenced unless kind is 0. Null, and nothing added,
+        when the zone already has as many layers as the parameter list has layer slots. */
+    LayerRecord* addLayer (juce::OwnedArray<LayerRecord>& layers, int kind, const WaveformRecord* zoneWaveforms);
 
     /** Takes the layer out of the list and deletes it; later layers move up. */
     bool removeLayer (juce::OwnedArray<LayerRecord>& layers, int layer);

@@ -23,7 +23,8 @@ public:
         return code == remoteNone || (code >= 0 && code <= 127) || code == remoteAftertouch || code == remotePitchWheel;
     }
 
-    /** What the editor's knob showing a parameter offers it: told of every value change, from any thread. */
+    /** What the editor's knob showing a parameter offers it: told of every value change, from any thread,
+        the audio thread included, so it may only set flags (no locks, posts or allocation). */
     class Knob
     {
     public:

@@ -154,6 +154,7 @@ MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
     audioRequests.stop();
     jobThread.stopAndJoin();
     setStateThread.stopAndJoin();
+    lastTouchedParameter = nullptr;
     pointParametersAtScratch();
     programs.clear();
 }

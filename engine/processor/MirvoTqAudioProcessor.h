@@ -149,7 +149,12 @@ public:
     MirvoTqAudioProcessorEditor* editor = nullptr;
     /** The one waveform selector window, while a waveform knob has opened it. */
     std::unique_ptr<juce::Component> waveformWindow;
-    MirvoTQParameter* lastTouchedParameter = nullptr;
+    /** The parameter the user touched last, written by the knobs on the message thread and stepped by the
+        MIDI data controllers on the audio thread. */
+    std::atomic<MirvoTQParameter*> lastTouchedParameter { nullptr };
+    /** Set (from any thread) when a knob's parameter changed; the editor's timer clears it and repaints the
+        knobs that flagged themselves. */
+    std::atomic<bool> knobValuesChanged { false };
     juce::String hostInfo;
     bool isStandalone = false;
     bool editSkinEnabled = false;

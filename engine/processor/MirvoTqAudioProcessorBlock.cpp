@@ -171,10 +171,13 @@ void MirvoTqAudioProcessor::applySettingsController (int controller) noexcept
     {
         d.dataStep = d.dataStep == 0.1f ? 0.01f : d.dataStep == 0.01f ? 0.001f : 0.1f;
     }
-    else if ((controller == d.midiDataUpCC || controller == d.midiDataDownCC) && lastTouchedParameter != nullptr)
+    else if (controller == d.midiDataUpCC || controller == d.midiDataDownCC)
     {
-        const float step = controller == d.midiDataUpCC ? d.dataStep : -d.dataStep;
-        lastTouchedParameter->setValue (juce::jlimit (0.0f, 1.0f, lastTouchedParameter->getValue() + step));
+        if (auto* touched = lastTouchedParameter.load())
+        {
+            const float step = controller == d.midiDataUpCC ? d.dataStep : -d.dataStep;
+            touched->setValue (juce::jlimit (0.0f, 1.0f, touched->getValue() + step));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The editor's boxes as real modal windows on the test display, dismissed through the modal manager; menus
 // and folder choosers through the runner tests put in place.
+#include "BoxAnswerer.h"
 #include "MEditorDialogs.h"
 
 #include <gtest/gtest.h>
@@ -15,23 +16,16 @@ class EditorDialogs : public ::testing::Test
 protected:
     void TearDown() override   { MEditorDialogs::setRunner ({}); }
 
-    /** Runs show while a posted call records the box and closes it with result. */
+    /** Runs show while the box it opens is recorded and closed with result. */
     template <typename Show>
     SeenBox runBox (int result, Show&& show)
     {
-        auto seen = std::make_shared<SeenBox>();
-        juce::MessageManager::callAsync ([seen, result] {
-            auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-            if (modal == nullptr)
-                return;
-            seen->title = modal->getName();
-            for (auto* child : modal->getChildren())
-                if (auto* button = dynamic_cast<juce::TextButton*> (child))
-                    seen->buttons.add (button->getButtonText());
-            modal->exitModalState (result);
-        });
+        BoxAnswerer boxes (result);
         show();
-        return *seen;
+        EXPECT_EQ (boxes.titles.size(), 1);
+        if (boxes.titles.isEmpty())
+            return {};
+        return { boxes.titles[0], boxes.buttons[0] };
     }
 };
 

@@ -1,6 +1,8 @@
-// Value changes from another thread reach a knob only as repaints on the message thread, and never reach a
-// knob that is gone. Needs the test display: the knob sits in a window, so repaints become paints.
-#include "KnobFixture.h"
+// Value changes from another thread only flag a knob (no allocation there); the editor's timer repaints it
+// on the message thread, and nothing reaches a knob that is gone. Needs the test display: the knobs sit in
+// windows, so repaints become paints.
+#include "AllocationCounter.h"
+#include "PanelFixture.h"
 #include "WaitFor.h"
 
 #include <atomic>
@@ -28,6 +30,19 @@ namespace
         std::atomic<bool> stop { false };
         std::thread thread;
     };
+
+    /** Counts the paints of the area of the component it covers (a repaint of that component paints it). */
+    struct PaintProbe : juce::Component
+    {
+        explicit PaintProbe (juce::Component& covered)
+        {
+            setInterceptsMouseClicks (false, false);
+            setBounds (covered.getLocalBounds());
+            covered.addAndMakeVisible (this);
+        }
+        void paint (juce::Graphics&) override   { ++paints; }
+        int paints = 0;
+    };
 }
 
 using KnobThreads = KnobFixture;
@@ -45,8 +60,9 @@ TEST_F (KnobThreads, ChangesFromAnotherThreadRepaintOnTheMessageThread)
                                                      false, 0, -1);
     window.addAndMakeVisible (*knob);
     {
+        // Without an editor nobody ticks for the knob: the test does the timer's part.
         Writer writer (parameter (index));
-        EXPECT_TRUE (waitFor ([&] { return knob->onMessageThread > 2; }));
+        EXPECT_TRUE (waitFor ([&] { knob->repaintIfValueChanged(); return knob->onMessageThread > 2; }));
     }
     EXPECT_EQ (knob->elsewhere.load(), 0);
 
@@ -65,4 +81,67 @@ TEST_F (KnobThreads, ChangesFromAnotherThreadRepaintOnTheMessageThread)
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);   // whatever was posted finds nobody
     EXPECT_EQ (parameter (index).knob, nullptr);
+}
+
+TEST_F (KnobThreads, SettingAValueWithAKnobAttachedAllocatesNothing)
+{
+    auto& p = parameter (indexOf ("M.Volume"));
+    auto knob = filmStripKnob (indexOf ("M.Volume"));
+    ASSERT_EQ (p.knob, knob.get());
+    processor->knobValuesChanged = false;
+
+    long allocations = -1;
+    std::thread audio ([&] {
+        AllocationCounter counter;
+        for (int i = 0; i < 100; ++i)
+            p.setValue ((float) i / 100.0f);
+        allocations = counter.count();
+    });
+    audio.join();
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (processor->knobValuesChanged.load());
+}
+
+TEST_F (PanelFixture, AValueSetFromAnotherThreadRepaintsItsKnobAtTheNextTick)
+{
+    addLayer (0, false);
+    rebuild();
+    editor->stopTimer();   // the test ticks
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    const auto staticStrips = strips (0, "Static Layer");
+    ASSERT_EQ (staticStrips.size(), 1);
+    MirvoKnob* stripKnob = nullptr;
+    for (auto* child : staticStrips[0]->getChildren())
+        if (stripKnob == nullptr)
+            stripKnob = dynamic_cast<MirvoKnob*> (child);
+    ASSERT_NE (stripKnob, nullptr);
+
+    struct Case { const char* what; MirvoKnob* knob; };
+    const Case cases[] = { { "zone knob", editor->zoneKnobs[0][0] },
+                           { "envelope knob", editor->envelopeKnobs[0][0] },
+                           { "strip knob", stripKnob } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (c.knob->isShowing());
+        ASSERT_EQ (c.knob->parameter->knob, c.knob);
+        PaintProbe probe (*c.knob);
+        ASSERT_TRUE (waitFor ([&] { return probe.paints > 0; })) << "the first paint of the probe";
+        probe.paints = 0;
+        processor->knobValuesChanged = false;
+
+        std::thread writer ([&] { c.knob->parameter->setValue (c.knob->parameter->getValue() < 0.5f ? 0.9f : 0.1f); });
+        writer.join();
+        EXPECT_TRUE (processor->knobValuesChanged.load());
+
+        EXPECT_TRUE (c.knob->hasPendingRepaint());
+        editor->timerCallback();
+        EXPECT_FALSE (processor->knobValuesChanged.load());
+        EXPECT_FALSE (c.knob->hasPendingRepaint()) << "the tick reached it";
+        EXPECT_TRUE (waitFor ([&] { return probe.paints > 0; }));
+        editor->stopTimer();
+    }
+    editor->removeFromDesktop();
 }

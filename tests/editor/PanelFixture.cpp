@@ -83,18 +83,6 @@ void PanelFixture::clickAt (juce::Component& c, juce::Point<int> p)
         c.mouseUp (e);
 }
 
-void BoxAnswerer::timerCallback()
-{
-    auto* modal = juce::ModalComponentManager::getInstance();
-    if (modal->getNumModalComponents() == 0)
-        return;
-    if (auto* box = modal->getModalComponent (0))
-    {
-        titles.add (box->getName());
-        box->exitModalState (result);
-    }
-}
-
 //==============================================================================
 namespace PanelHelpers
 {

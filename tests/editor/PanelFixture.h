@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoxAnswerer.h"
 #include "KnobFixture.h"
 #include "MImageButton.h"
 #include "MLayerComponent.h"
@@ -44,16 +45,6 @@ struct ProcessorGestureCounter : juce::AudioProcessorListener
 
     juce::AudioProcessor& processor;
     int begins = 0, ends = 0;
-};
-
-/** Answers every modal box that opens while it lives with a result and keeps the boxes' titles. */
-struct BoxAnswerer : juce::Timer
-{
-    explicit BoxAnswerer (int answer = 1) : result (answer)   { startTimer (5); }
-    void timerCallback() override;
-
-    int result;
-    juce::StringArray titles;
 };
 
 namespace PanelHelpers

@@ -4,6 +4,8 @@
 #include "MEffectVSTdual.h"
 #include "MStructuralEdits.h"
 
+#include <functional>
+
 namespace
 {
     struct MarkedSlot : MEffectsDetails
@@ -51,7 +53,7 @@ protected:
         zone.layers[0].clear();
         for (int steps : { 1, 4, 128 })
         {
-            auto& layer = MStructuralEdits::addLayer (zone.layers[0], steps > 1 ? 1 : 0, nullptr);
+            auto& layer = *MStructuralEdits::addLayer (zone.layers[0], steps > 1 ? 1 : 0, nullptr);
             layer.stepCount = steps;
             for (int s = 0; s < LayerRecord::maxSteps; ++s)
                 layer.steps[s].fine = (float) s;
@@ -160,4 +162,44 @@ TEST_F (StructuralJobs, TheCurrentZoneIsTheOneChanged)
     EXPECT_EQ (p.programs[0]->effects[2][0]->type, MEffectsDetails::typeInternal);
     EXPECT_TRUE (p.programs[0]->effects[2][0]->isLoaded()) << "the new slot was prepared with the program";
     EXPECT_TRUE (p.programs[0]->effects[0].isEmpty());
+}
+
+TEST_F (StructuralJobs, AddingPastTheParameterListsSlotsChangesNothing)
+{
+    auto& p = create();
+    auto& zone = *p.programs[0];
+    zone.layers[0].clear();
+    zone.effects[0].clear();
+    for (int i = 0; i < MParameterLayout::layerSlots - 1; ++i)
+        zone.layers[0].add (new LayerRecord());
+    for (int i = 0; i < MParameterLayout::effectSlots - 1; ++i)
+        zone.effects[0].add (new MarkedSlot (juce::String (i)));
+    p.pendingEffectType = MEffectsDetails::typeInternal;
+    p.pendingEffectName = MEffectVSTdual::builtInName;
+    const int elsewhere = zone.layers[1].size() + zone.effects[1].size();
+
+    struct Case
+    {
+        const char* what;
+        int code, limit;
+        std::function<int()> size;
+        std::function<const void*()> last;
+    };
+    const Case cases[] = {
+        { "layer", ProcessingJob::addLayer, MParameterLayout::layerSlots,
+          [&] { return zone.layers[0].size(); }, [&] { return (const void*) zone.layers[0].getLast(); } },
+        { "effect", ProcessingJob::addEffect, MParameterLayout::effectSlots,
+          [&] { return zone.effects[0].size(); }, [&] { return (const void*) zone.effects[0].getLast(); } },
+    };
+    for (const auto& c : cases)
+    {
+        p.queueProcessingJob (c.code);
+        ASSERT_EQ (c.size(), c.limit) << c.what << ": the last slot is still free";
+        const auto* lastAdded = c.last();
+        p.queueProcessingJob (c.code);
+        EXPECT_EQ (c.size(), c.limit) << c.what;
+        EXPECT_EQ (c.last(), lastAdded) << c.what;
+        EXPECT_EQ (p.jobThread.jobCode.load(), 0) << c.what;
+    }
+    EXPECT_EQ (zone.layers[1].size() + zone.effects[1].size(), elsewhere) << "no other zone took it";
 }
