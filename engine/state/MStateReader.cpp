@@ -93,7 +93,11 @@ namespace
 
             if (F::hasEffects (version))
             {
+                // Twelve effect slots per zone: each further one would be another plug-in instance that no
+                // parameter or strip reaches.
                 const auto effects = in.readCount (minimumEffectBytes);
+                if (effects > MParameterLayout::effectSlots)
+                    return false;
                 for (int e = 0; e < effects; ++e)
                     if (! readEffect (program.effects[z]))
                         return false;

@@ -134,6 +134,21 @@ TEST (StateCorruption, CorruptCountsTagsAndValuesFail)
     EXPECT_TRUE (reads (StateBlobBuilder (8).bank (1, 0, 0).simpleProgram ("P77", "One").remoteCodes ({}).end().bytes()));
 }
 
+TEST (StateCorruption, AZoneOfMoreThanTwelveEffectsFails)
+{
+    // Twelve slots read; a thirteenth would be a plug-in instance nothing in the synthesizer reaches.
+    for (int effects : { 12, 13 })
+    {
+        const auto blob = withZone0 ([=] (StateBlobBuilder& b) {
+            b.zone (0, { true, true, true }, 256, 0.5f).count (effects);
+            for (int e = 0; e < effects; ++e)
+                b.effect ("id", "name", "PLUGIN", {}, 1.0f, 0.5f, 0);
+            b.count (0);
+        });
+        EXPECT_EQ (reads (blob), effects <= 12) << effects;
+    }
+}
+
 TEST (StateCorruption, AZoneOfMoreThanSixteenLayersFails)
 {
     // Sixteen layers read; the seventeenth would be one more 22 KB record a crafted blob asks for cheaply.
