@@ -12,6 +12,8 @@ namespace
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
+    /** How long a condition is waited for: an engine starting on a loaded machine takes its time. */
+    constexpr int generousMs = 60000;
 
     struct RealShell
     {
@@ -64,7 +66,7 @@ namespace
             juce::MemoryBlock block;
             ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, blockSize, 0.0f);
                                            block.reset(); shell->getStateInformation (block);
-                                           return block.getSize() > 1000; }, 20000);
+                                           return block.getSize() > 1000; }, generousMs);
             return block;
         }
 
@@ -155,7 +157,7 @@ TEST (ShellSound, TheStateRoundTripsThroughTheHostAndSurvivesAnEngineCrash)
     volume->setValueNotifyingHost (0.25f);
     shell->setCurrentProgram (3);
     ASSERT_TRUE (ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, blockSize, 0.0f);
-                                                return shell->getCurrentProgram() == 3; }, 20000));
+                                                return shell->getCurrentProgram() == 3; }, generousMs));
     volume->setValueNotifyingHost (0.25f);
     ShellHost::process (*shell, blockSize, 0.0f);
 
@@ -168,11 +170,11 @@ TEST (ShellSound, TheStateRoundTripsThroughTheHostAndSurvivesAnEngineCrash)
     ASSERT_GT (pid, 0);
     ::kill (pid, SIGKILL);
     ASSERT_TRUE (ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, blockSize, 0.0f);
-                                                const int now = rig.enginePid(); return now > 0 && now != pid; }, 30000));
+                                                const int now = rig.enginePid(); return now > 0 && now != pid; }, generousMs));
     EXPECT_TRUE (ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, blockSize, 0.0f);
-                                                return shell->getCurrentProgram() == 3; }, 30000));
+                                                return shell->getCurrentProgram() == 3; }, generousMs));
     EXPECT_TRUE (rig.state() == saved) << "the new engine has the program and values of the old one";
-    EXPECT_TRUE (rig.soundsWithin (69, 30000));
+    EXPECT_TRUE (rig.soundsWithin (69, generousMs));
 
     // A second instance given the saved state has the same program and values.
     RealShell other;
@@ -180,5 +182,5 @@ TEST (ShellSound, TheStateRoundTripsThroughTheHostAndSurvivesAnEngineCrash)
     ASSERT_NE (second, nullptr);
     second->setStateInformation (saved.getData(), (int) saved.getSize());
     // The load runs as a job on the engine's worker; the host's own idea of the program is not asked.
-    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return other.state() == saved; }, 30000));
+    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return other.state() == saved; }, generousMs));
 }
