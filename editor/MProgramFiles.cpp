@@ -1,4 +1,5 @@
 #include "MProgramFiles.h"
+#include "MFileWriter.h"
 #include "MFileReader.h"
 #include "MirvoDataFiles.h"
 #include "MirvoTqAudioProcessor.h"
@@ -74,19 +75,7 @@ bool MProgramFiles::replaceFile (const juce::File& target, const juce::MemoryBlo
     if (bytes.isEmpty() || ! target.getParentDirectory().createDirectory().wasOk())
         return false;
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    // A short write (a full disk) is not flagged by the stream: the size tells.
-    if (temporary.getFile().getSize() != (juce::int64) bytes.getSize())
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    return MFileWriter::replaceWithData (target, bytes.getData(), bytes.getSize());
 }
 
 MProgramFiles::Report MProgramFiles::cannotWrite (const juce::File& file)

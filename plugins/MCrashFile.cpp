@@ -1,4 +1,5 @@
 #include "MCrashFile.h"
+#include "MFileWriter.h"
 #include "MFileLock.h"
 #include "MFileReader.h"
 
@@ -132,10 +133,7 @@ juce::StringArray MCrashFile::read() const
 bool MCrashFile::write (const juce::StringArray& entries)
 {
     const auto bytes = encode (entries);
-    juce::TemporaryFile temp (file);
-
-    return temp.getFile().replaceWithData (bytes.getData(), bytes.getSize())
-        && temp.overwriteTargetFileWithTemporary();
+    return MFileWriter::replaceWithData (file, bytes.getData(), bytes.getSize());
 }
 
 bool MCrashFile::update (const std::function<void (juce::StringArray&)>& change)

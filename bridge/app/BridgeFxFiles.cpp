@@ -1,4 +1,5 @@
 #include "BridgeFxFiles.h"
+#include "MFileWriter.h"
 #include "MFileReader.h"
 
 bool BridgeFxFiles::load (juce::AudioPluginInstance& plugin, const juce::File& file)
@@ -21,9 +22,5 @@ bool BridgeFxFiles::save (juce::AudioPluginInstance& plugin, const juce::File& f
     if (! juce::VSTPluginFormat::saveToFXBFile (&plugin, image, asBank) || image.isEmpty())
         return false;
 
-    juce::TemporaryFile temp (file);
-    if (! temp.getFile().replaceWithData (image.getData(), image.getSize()))
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
+    return MFileWriter::replaceWithData (file, image.getData(), image.getSize());
 }

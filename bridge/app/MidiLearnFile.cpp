@@ -1,4 +1,5 @@
 #include "MidiLearnFile.h"
+#include "MFileWriter.h"
 #include "MFileReader.h"
 
 juce::File MidiLearnFile::locate (const juce::File& dataFolder, const juce::String& pluginName)
@@ -51,15 +52,5 @@ bool MidiLearnFile::write (const juce::File& file, const std::vector<MidiLearnEn
         return false;
 
     const auto bytes = encode (entries);
-    juce::TemporaryFile temp (file);
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temp.overwriteTargetFileWithTemporary();
+    return MFileWriter::replaceWithData (file, bytes.getData(), bytes.getSize());
 }
