@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include <cerrno>
 #include <csignal>
@@ -117,6 +118,12 @@ struct MNamedPipe::Impl
     std::atomic<int> writeFd { -1 };   // opened lazily by writes, watched by reads
     std::atomic<MChildProcess*> peerProcess { nullptr };   // its pidfd is watched by every wait
     std::atomic<bool> ownReaderWanted { false };
+    std::atomic<bool> blockingWaits { false };
+    // close() has begun: a blocking read gives up. Set before close() looks at blockedReads, and checked
+    // after a read counts itself in, so either the read sees it or close() sees the read (and wakes it).
+    std::atomic<bool> wakeSent { false };
+    std::atomic<int> blockedReads { 0 };
+    bool readFdBlocks = false;   // O_NONBLOCK cleared on readFd; changed under readLock
     int ownReaderFd = -1;   // our own reader on the write FIFO (see keepWriteEndReadable); written under writeLock
 
     juce::String name;
@@ -182,6 +189,75 @@ struct MNamedPipe::Impl
         return Wake::peerGone;
     }
 
+    /** Clears O_NONBLOCK on our read end, once; the caller holds readLock. */
+    bool makeReadEndBlock()
+    {
+        if (readFdBlocks)
+            return true;
+        const int flags = fcntl (readFd, F_GETFL);
+        if (flags < 0 || fcntl (readFd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return false;
+        readFdBlocks = true;
+        return true;
+    }
+
+    /** The read of a blocking wait (see setBlockingWaits): bytes read, -1 on failure or close(), or 0 when no
+        writer is connected (not yet, or no longer), for the ordinary wait to tell which. */
+    int blockingRead (char* out, int maxBytes, bool whole)
+    {
+        if (! makeReadEndBlock())
+            return 0;
+
+        int total = 0;
+        while (total < maxBytes)
+        {
+            blockedReads.fetch_add (1);
+            const ssize_t n = wakeSent.load() ? -1 : ::read (readFd, out + total, (size_t) (maxBytes - total));
+            blockedReads.fetch_sub (1);
+            if (wakeSent.load())
+                return -1;
+            if (n > 0)
+            {
+                total += (int) n;
+                if (! whole)
+                    break;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return total > 0 ? total : -1;
+            break;   // no writer
+        }
+        return total;
+    }
+
+    /** Wakes a read blocked in read(): one byte into our own read FIFO, through a write end opened on the
+        very FIFO we hold (not its path, which may have gone). The read takes the byte, sees wakeSent and
+        gives up. */
+    void wakeBlockedRead()
+    {
+        const auto self = "/proc/self/fd/" + std::to_string (readFd);
+        int fd = ::open (self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+        {
+            // Without /proc: the path, if it still names the FIFO we read.
+            fd = openFifo (readPath, O_WRONLY);
+            struct stat opened {}, ours {};
+            if (fd >= 0 && (fstat (fd, &opened) != 0 || fstat (readFd, &ours) != 0 || opened.st_ino != ours.st_ino
+                            || opened.st_dev != ours.st_dev))
+            {
+                ::close (fd);
+                return;
+            }
+            if (fd < 0)
+                return;
+        }
+        const char wake = 0;
+        [[maybe_unused]] auto written = ::write (fd, &wake, 1);
+        ::close (fd);
+    }
+
     /** Sets the FIFO paths of the pipe: the creator reads "N_in" and writes "N_out", the opener the reverse. */
     bool locate (const juce::String& pipeName, bool creator)
     {
@@ -242,6 +318,7 @@ struct MNamedPipe::Impl
         if (wakeFd >= 0) ::close (wakeFd);
         readFd = wakeFd = ownReaderFd = -1;
         writeFd = -1;
+        readFdBlocks = false;
     }
 
     bool startUp (const juce::String& pipeName, bool creator)
@@ -265,6 +342,12 @@ struct MNamedPipe::Impl
             closing = true;
             const uint64_t one = 1;
             [[maybe_unused]] auto written = ::write (wakeFd, &one, sizeof (one));
+            if (blockingWaits.load())
+            {
+                wakeSent = true;
+                if (blockedReads.load() > 0)
+                    wakeBlockedRead();
+            }
             becameIdle.wait (g, [this] { return activeOperations == 0; });
         }
 
@@ -278,6 +361,7 @@ struct MNamedPipe::Impl
 
         std::lock_guard<std::mutex> g (stateLock);
         open = closing = false;
+        wakeSent = false;
         name = {};
     }
 };
@@ -407,6 +491,15 @@ int MNamedPipe::receive (void* dest, int maxBytes, int timeOutMs, bool whole)
     auto* out = static_cast<char*> (dest);
     int total = 0;
 
+    if (timeOutMs < 0 && maxBytes > 0 && i.blockingWaits.load (std::memory_order_relaxed)
+        && i.peerProcess.load() == nullptr)
+    {
+        const int n = i.blockingRead (out, maxBytes, whole);
+        if (n < 0 || n == maxBytes || (n > 0 && ! whole))
+            return n;
+        total = n;
+    }
+
     // Wait first, then read: a reader mostly waits for bytes that are not there yet, so this is one poll()
     // and one read() per arrival, never a read that fails with EAGAIN before the wait.
     while (total < maxBytes)
@@ -421,6 +514,11 @@ int MNamedPipe::receive (void* dest, int maxBytes, int timeOutMs, bool whole)
                 return total;
             continue;
         }
+
+        // Once blocking waits have cleared O_NONBLOCK a read must only follow bytes poll() reported: there
+        // is nothing to read from a peer that has gone.
+        if (wake == Impl::Wake::peerGone && i.readFdBlocks)
+            return total > 0 ? total : -1;
 
         const ssize_t n = ::read (i.readFd, out + total, (size_t) (maxBytes - total));
         if (n > 0)
@@ -502,6 +600,11 @@ int MNamedPipe::write (const void* source, int numBytes, int timeOutMs)
 void MNamedPipe::setPeerProcess (MChildProcess* peer)
 {
     impl->peerProcess.store (peer);
+}
+
+void MNamedPipe::setBlockingWaits (bool shouldBlock)
+{
+    impl->blockingWaits.store (shouldBlock);
 }
 
 void MNamedPipe::keepWriteEndReadable (bool shouldKeep)

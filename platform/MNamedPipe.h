@@ -64,6 +64,13 @@ public:
         that descriptor, and it goes with close(). Set before the first write; kept across close(). */
     void keepWriteEndReadable (bool shouldKeep);
 
+    /** For a reader in a process of our own whose stop always goes through close(): a read without a
+        time-out (timeOutMs < 0) then blocks in read() itself, one system call per arrival instead of poll()
+        and read(), which is what the engine's audio thread waits with between blocks. close() wakes it with
+        a byte of its own into the FIFO, never handed out. Until the peer has connected, and once it has
+        gone, such a read falls back to the ordinary wait. Not for a pipe that watches a peer process. */
+    void setBlockingWaits (bool shouldBlock);
+
     /** For a process of our own (not a host's): ignores SIGPIPE once, so writes need no signal mask. */
     static void ignoreSigpipeInThisProcess();
 

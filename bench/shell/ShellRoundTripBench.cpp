@@ -1,7 +1,15 @@
 // Round trip of one stereo block through the shell (loaded as a VST3 by the framework's hosting), the audio
 // pipe and an engine, beside the bare reference: a second process answering the same byte counts on a FIFO
 // pair with plain blocking read()/write(), in the same run (617/527 bytes at 64 samples, 4201/4111 at 512).
-// Counters: p50, p99 and max in microseconds.
+// Counters: p50, p99 and max in microseconds. PairedWithBare alternates one bare and one shell round trip,
+// so both see the same moment of a busy machine; the run ends with its ratios.
+//
+// Where the time goes (timestamps taken inside the shell and the engine on an 8-core VM): the shell's own
+// work before the write and after the read is 0.2-0.5 us, the engine's from the end of its read to its
+// write 0.45-0.7 us, and the exchange itself (write to end of read) takes what the bare ping-pong takes,
+// 21-28 us against 22-25 us. The rest of a round trip is the hosting framework's and its plug-in wrapper's
+// per-block work, about 5.5-6 us (ShellWithoutExchange): both walk the change flags of every parameter
+// (the shell's 6000 plus the host side's MIDI controller parameters) on every block.
 //
 // System calls per block, counted with `strace -f` over a run of ShellRoundTrip/64: the host's audio thread
 // makes one write (marker, count and body together), one poll and one read (the whole reply); the engine's
@@ -17,6 +25,9 @@
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <map>
 #include <unistd.h>
 
 namespace
@@ -70,18 +81,59 @@ namespace
         }
 
         static Rig& get()   { static Rig rig; return rig; }
+
+        /** The rig once its shell has loaded and linked; otherwise the benchmark is skipped and nullptr. */
+        static Rig* ready (benchmark::State& state)
+        {
+            auto& rig = get();
+            if (rig.shell != nullptr && rig.linked)
+                return &rig;
+            state.SkipWithError ("shell did not load or link");
+            return nullptr;
+        }
     };
+}
+
+namespace
+{
+    /** The newest figures of the paired and host-share benchmarks, for the summary at the end. */
+    struct Figures
+    {
+        double shellP50 = 0, shellP99 = 0, bareP50 = 0, bareP99 = 0, hostShareP50 = 0;
+    };
+
+    std::map<int, Figures>& figures()
+    {
+        static std::map<int, Figures> f;
+        return f;
+    }
+
+    void printSummary()
+    {
+        for (const auto& [n, f] : figures())
+        {
+            if (f.bareP50 <= 0 || f.bareP99 <= 0)
+                continue;
+
+            std::printf ("Paired at %d samples: p50 %.1f us against bare %.1f us = %.2fx (goal <= 1.5x); "
+                         "p99 %.1f against %.1f us = %.2fx (goal <= 2x)",
+                         n, f.shellP50, f.bareP50, f.shellP50 / f.bareP50, f.shellP99, f.bareP99,
+                         f.shellP99 / f.bareP99);
+            if (f.hostShareP50 > 0)
+                std::printf ("; host and wrapper share %.1f us, round trip less that share %.2fx",
+                             f.hostShareP50, (f.shellP50 - f.hostShareP50) / f.bareP50);
+            std::printf ("\n");
+        }
+    }
 }
 
 static void ShellRoundTrip (benchmark::State& state)
 {
     const int n = (int) state.range (0);
-    auto& rig = Rig::get();
-    if (rig.shell == nullptr || ! rig.linked)
-    {
-        state.SkipWithError ("shell did not load or link");
+    auto* linked = Rig::ready (state);
+    if (linked == nullptr)
         return;
-    }
+    auto& rig = *linked;
 
     juce::AudioBuffer<float> buffer (channels, n);
     juce::MidiBuffer midi;
@@ -108,12 +160,10 @@ static void ShellRoundTrip (benchmark::State& state)
 static void ShellWithoutExchange (benchmark::State& state)
 {
     const int n = (int) state.range (0);
-    auto& rig = Rig::get();
-    if (rig.shell == nullptr || ! rig.linked)
-    {
-        state.SkipWithError ("shell did not load or link");
+    auto* linked = Rig::ready (state);
+    if (linked == nullptr)
         return;
-    }
+    auto& rig = *linked;
 
     juce::AudioBuffer<float> buffer (channels, n);
     juce::MidiBuffer midi;
@@ -132,6 +182,63 @@ static void ShellWithoutExchange (benchmark::State& state)
         latency.stop();
     }
     latency.report (state);
+    figures()[n].hostShareP50 = latency.quantile (0.5);
+}
+
+/** One bare round trip, then one through the shell, in turn: the ratio is taken under the same load. */
+static void PairedWithBare (benchmark::State& state)
+{
+    const int n = (int) state.range (0);
+    auto* linked = Rig::ready (state);
+    if (linked == nullptr)
+        return;
+    auto& rig = *linked;
+
+    BareFifoPingPong bare (requestBytes (n), replyBytes (n));
+    if (! bare.isReady())
+    {
+        state.SkipWithError ("no peer");
+        return;
+    }
+
+    juce::AudioBuffer<float> buffer (channels, n);
+    juce::MidiBuffer midi;
+    LatencyRecorder shellLatency, bareLatency;
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (c, i, 0.25f * (float) ((i % 7) - 3) / 3.0f);
+
+        bareLatency.start();
+        const bool ok = bare.roundTrip();
+        bareLatency.stop();
+
+        shellLatency.start();
+        rig.shell->processBlock (buffer, midi);
+        shellLatency.stop();
+
+        if (! ok)
+        {
+            state.SkipWithError ("peer failed");
+            return;
+        }
+    }
+
+    shellLatency.report (state);
+    bareLatency.report (state, "bare_");
+
+    auto& f = figures()[n];
+    f.shellP50 = shellLatency.quantile (0.5);
+    f.shellP99 = shellLatency.quantile (0.99);
+    f.bareP50 = bareLatency.quantile (0.5);
+    f.bareP99 = bareLatency.quantile (0.99);
+    if (f.bareP50 > 0 && f.bareP99 > 0)
+    {
+        state.counters["p50_ratio"] = f.shellP50 / f.bareP50;
+        state.counters["p99_ratio"] = f.shellP99 / f.bareP99;
+    }
 }
 
 static void BareFifoTwoProcesses (benchmark::State& state)
@@ -149,6 +256,7 @@ BENCHMARK (BareFifoTwoProcesses)->Arg (512)->MinTime (0.5)->UseRealTime();
 BENCHMARK (ShellRoundTrip)->Arg (512)->MinTime (0.5)->UseRealTime();
 BENCHMARK (BareFifoTwoProcesses)->Arg (32)->Arg (128)->Arg (4096)->MinTime (0.5)->UseRealTime();
 BENCHMARK (ShellRoundTrip)->Arg (32)->Arg (128)->Arg (4096)->MinTime (0.5)->UseRealTime();
+BENCHMARK (PairedWithBare)->Arg (64)->Arg (512)->MinTime (1.0)->UseRealTime();
 BENCHMARK (ShellWithoutExchange)->Arg (64)->Arg (512)->MinTime (0.5)->UseRealTime();
 
 int main (int argc, char** argv)
@@ -158,6 +266,7 @@ int main (int argc, char** argv)
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    printSummary();
     benchmark::Shutdown();
     return 0;
 }

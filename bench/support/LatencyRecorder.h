@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 /** Round-trip times of one benchmark, reported as counters: p50, p99 and max in microseconds. */
@@ -16,19 +17,32 @@ public:
     void stop()
     {
         us.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - t0).count());
+        sorted = false;
     }
 
-    void report (benchmark::State& state)
+    /** The q-quantile (0..1) of the times so far; 0 before the first. */
+    double quantile (double q)
+    {
+        if (us.empty())
+            return 0.0;
+        if (! sorted)
+            std::sort (us.begin(), us.end());
+        sorted = true;
+        return us[std::min (us.size() - 1, (size_t) ((double) us.size() * q))];
+    }
+
+    /** Counters <prefix>p50_us, <prefix>p99_us and <prefix>max_us. */
+    void report (benchmark::State& state, const std::string& prefix = {})
     {
         if (us.empty())
             return;
-        std::sort (us.begin(), us.end());
-        state.counters["p50_us"] = us[us.size() / 2];
-        state.counters["p99_us"] = us[std::min (us.size() - 1, (size_t) ((double) us.size() * 0.99))];
-        state.counters["max_us"] = us.back();
+        state.counters[prefix + "p50_us"] = quantile (0.5);
+        state.counters[prefix + "p99_us"] = quantile (0.99);
+        state.counters[prefix + "max_us"] = us.back();
     }
 
 private:
     std::vector<double> us;
     std::chrono::steady_clock::time_point t0;
+    bool sorted = true;
 };

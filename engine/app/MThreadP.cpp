@@ -17,10 +17,13 @@ void MThreadP::run()
     replyMidi.reserve (MidiEventBytes::maxBytes);
     outgoing.reserve (1024);
     channel.reserve (1 << 16);
+    // Between blocks this thread waits in read() alone: one system call per block where poll() and read()
+    // would be two, on the path every block takes. The application stops it by closing the pipe.
+    channel.pipe.setBlockingWaits (true);
 
     uint8_t message = 0;
 
-    while (nextByte (message, engineMessageByteMs))
+    while (nextByte (message, engineMessageWaitMs))
     {
         if (message == EngineProtocol::prepareMessage)
         {

@@ -53,7 +53,9 @@ namespace EngineProtocol
 namespace EngineTimeOuts
 {
     // Audio pipe, engine end.
-    constexpr int engineMessageByteMs = 250;   // waiting for the next message; a time-out only waits again
+    // Waiting for the next message: without a time-out, which would only wait again. The wait blocks in the
+    // read itself (MNamedPipe::setBlockingWaits); closing the pipe ends it.
+    constexpr int engineMessageWaitMs = -1;
     constexpr int enginePrepareFieldMs = 1000;
     constexpr int engineBlockCountMs = 400;    // count of a block message or state upload
     constexpr int engineReplyMarkerMs = 500;

@@ -41,6 +41,17 @@ namespace
             return names;
         }
 
+        /** Runs body (end, peer) twice: with the creator as the end under test, then with the opener. */
+        template <typename Body>
+        void forEachEnd (Body&& body)
+        {
+            for (bool creatorIsEnd : { true, false })
+            {
+                SCOPED_TRACE (creatorIsEnd ? "creator's end" : "opener's end");
+                body (creatorIsEnd ? creator : opener, creatorIsEnd ? opener : creator);
+            }
+        }
+
         /** Sends a 10 MB block from one thread while this one receives it: each call moves all of it. */
         static void expectTenMegabytesThrough (MNamedPipe& sender, MNamedPipe& receiver)
         {
@@ -481,11 +492,8 @@ TEST_F (NamedPipeTest, AHoldAroundManyWritesKeepsSigpipeOffTheThreadAndRestoresT
 
 TEST_F (NamedPipeTest, AWriteEndKeptReadableNeverMeetsEpipeAndTheGonePeerShowsInTheRead)
 {
-    for (bool creatorKeeps : { true, false })
+    forEachEnd ([&] (MNamedPipe& keeping, MNamedPipe& leaving)
     {
-        SCOPED_TRACE (creatorKeeps ? "creator keeps" : "opener keeps");
-        auto& keeping = creatorKeeps ? creator : opener;
-        auto& leaving = creatorKeeps ? opener : creator;
         keeping.keepWriteEndReadable (true);
         connect();
 
@@ -503,6 +511,112 @@ TEST_F (NamedPipeTest, AWriteEndKeptReadableNeverMeetsEpipeAndTheGonePeerShowsIn
         EXPECT_FALSE (sigpipePending());
         keeping.close();
         keeping.keepWriteEndReadable (false);
-    }
+    });
+    EXPECT_TRUE (leftovers().isEmpty());
+}
+
+// A reader with blocking waits: the engine's audio thread between blocks. Both ends, since the engine is the
+// opener and nothing in the class ties the mode to one side.
+TEST_F (NamedPipeTest, BlockingWaitsCarryEveryByteThenSeeThePeerGo)
+{
+    forEachEnd ([&] (MNamedPipe& reader, MNamedPipe& writer)
+    {
+        reader.setBlockingWaits (true);
+        connect();
+
+        // Whole reads and reads of what has arrived, while the writer pauses part-way.
+        const auto block = makeTestPattern (tenMegabytes);
+        std::thread sending ([&]
+        {
+            EXPECT_EQ (writer.write (block.data(), tenMegabytes / 2, 20000), tenMegabytes / 2);
+            juce::Thread::sleep (50);
+            EXPECT_EQ (writer.write (block.data() + tenMegabytes / 2, tenMegabytes / 2, 20000), tenMegabytes / 2);
+            EXPECT_EQ (writer.write (block.data(), 1000, 20000), 1000);
+            writer.close();
+        });
+
+        std::vector<uint8_t> received (block.size());
+        EXPECT_EQ (reader.read (received.data(), tenMegabytes, -1), tenMegabytes);
+        EXPECT_TRUE (received == block);
+
+        std::vector<uint8_t> rest;
+        uint8_t chunk[300];
+        for (int n; (n = reader.readSome (chunk, (int) sizeof (chunk), -1)) > 0;)
+            rest.insert (rest.end(), chunk, chunk + n);
+        sending.join();
+
+        EXPECT_EQ (rest, std::vector<uint8_t> (block.begin(), block.begin() + 1000)) << "every byte, then -1";
+        EXPECT_EQ (reader.readSome (chunk, 1, -1), -1) << "the peer stays gone";
+        reader.close();
+        reader.setBlockingWaits (false);
+    });
+    EXPECT_TRUE (leftovers().isEmpty());
+}
+
+TEST_F (NamedPipeTest, ABlockingWaitStartedBeforeThePeerConnectsWaitsForIt)
+{
+    creator.setBlockingWaits (true);
+    ASSERT_TRUE (creator.createNewPipe ("link"));
+
+    std::atomic<int> got { 99 };
+    char bytes[3] = {};
+    std::thread reading ([&] { got = creator.read (bytes, 3, -1); });
+    juce::Thread::sleep (100);
+    EXPECT_EQ (got.load(), 99) << "no writer yet is not a peer that has gone";
+
+    ASSERT_TRUE (opener.openExisting ("link"));
+    ASSERT_EQ (opener.write ("xyz", 3, 1000), 3);
+    reading.join();
+    EXPECT_EQ (got.load(), 3);
+    EXPECT_EQ (juce::String (bytes, 3), "xyz");
+}
+
+TEST_F (NamedPipeTest, CloseWakesABlockingWaitAndItsWakeUpIsNeverData)
+{
+    forEachEnd ([&] (MNamedPipe& reader, MNamedPipe& writer)
+    {
+        const bool creatorReads = &reader == &creator;
+        reader.setBlockingWaits (true);
+        connect();
+
+        // However the close meets the read (before, during or after its read() call), the read ends with -1.
+        for (int round = 0; round < 20; ++round)
+        {
+            std::atomic<int> result { 99 };
+            std::thread reading ([&] { uint8_t b; result = reader.readSome (&b, 1, -1); });
+            juce::Thread::sleep (round % 4 == 0 ? 20 : 0);
+            std::thread closing ([&] { reader.close(); });
+
+            // A read that close() failed to wake would block for ever, and close() with it: the peer's byte
+            // ends both, so the test fails instead of hanging.
+            for (int waited = 0; result.load() == 99 && waited < 20000; ++waited)
+                juce::Thread::sleep (1);
+            const bool stuck = result.load() == 99;
+            if (stuck)
+                writer.write ("!", 1, 1000);
+            reading.join();
+            closing.join();
+            ASSERT_FALSE (stuck) << "close() left the read blocked";
+            EXPECT_EQ (result.load(), -1);
+
+            if (creatorReads)
+            {
+                connect();
+            }
+            else
+            {
+                ASSERT_TRUE (reader.openExisting ("link"));
+            }
+        }
+
+        // An opener that connects again finds only what the peer sends.
+        ASSERT_EQ (writer.write ("ok", 2, 1000), 2);
+        char two[8] = {};
+        EXPECT_EQ (reader.readSome (two, (int) sizeof (two), -1), 2);
+        EXPECT_EQ (juce::String (two, 2), "ok");
+        creator.close();
+        opener.close();
+        reader.setBlockingWaits (false);
+    });
     EXPECT_TRUE (leftovers().isEmpty());
 }
