@@ -68,6 +68,20 @@ namespace
         return isOurFifo (made) && (made.st_mode & 07777) == 0600;
     }
 
+    /** Opens the FIFO at path (as openFifo does) only if it is the very FIFO `held` is open on: a path can
+        have been replaced since. -1 otherwise. */
+    int openSameFifo (const juce::File& path, int accessMode, int held)
+    {
+        const int fd = openFifo (path, accessMode);
+        struct stat opened {}, ours {};
+        if (fd >= 0 && fstat (fd, &opened) == 0 && fstat (held, &ours) == 0
+            && opened.st_ino == ours.st_ino && opened.st_dev == ours.st_dev)
+            return fd;
+        if (fd >= 0)
+            ::close (fd);
+        return -1;
+    }
+
     /** Unlinks our FIFO only if it is still the one we made (a newer creator may have replaced it). */
     void removeFifo (const juce::File& path, const struct stat& made)
     {
@@ -240,19 +254,9 @@ struct MNamedPipe::Impl
         const auto self = "/proc/self/fd/" + std::to_string (readFd);
         int fd = ::open (self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
-        {
-            // Without /proc: the path, if it still names the FIFO we read.
-            fd = openFifo (readPath, O_WRONLY);
-            struct stat opened {}, ours {};
-            if (fd >= 0 && (fstat (fd, &opened) != 0 || fstat (readFd, &ours) != 0 || opened.st_ino != ours.st_ino
-                            || opened.st_dev != ours.st_dev))
-            {
-                ::close (fd);
-                return;
-            }
-            if (fd < 0)
-                return;
-        }
+            fd = openSameFifo (readPath, O_WRONLY, readFd);   // without /proc
+        if (fd < 0)
+            return;
         const char wake = 0;
         [[maybe_unused]] auto written = ::write (fd, &wake, 1);
         ::close (fd);
@@ -295,16 +299,9 @@ struct MNamedPipe::Impl
     /** Only a reader on the very FIFO our write end is on counts; without one, writes keep their mask. */
     void openOwnReader()
     {
-        const int fd = openFifo (writePath, O_RDONLY);
-        struct stat mine {}, written {};
-        if (fd >= 0 && fstat (fd, &mine) == 0 && fstat (writeFd.load(), &written) == 0
-            && mine.st_ino == written.st_ino && mine.st_dev == written.st_dev)
-        {
-            ownReaderFd = fd;
-            return;
-        }
+        const int fd = openSameFifo (writePath, O_RDONLY, writeFd.load());
         if (fd >= 0)
-            ::close (fd);
+            ownReaderFd = fd;
     }
 
     /** With our own reader on the FIFO a write meets no EPIPE, so it needs no SIGPIPE hold. */

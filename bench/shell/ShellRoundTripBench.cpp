@@ -36,6 +36,14 @@ namespace
     constexpr int channels = 2;
     constexpr size_t blockHeader = 5;   // marker and count in front of the body
 
+    /** The host's input for each block: the processor works in place, so it is written again every time. */
+    void fillInput (juce::AudioBuffer<float>& buffer)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, 0.25f * (float) ((i % 7) - 3) / 3.0f);
+    }
+
     size_t requestBytes (int n)   { return blockHeader + BlockMessage::wireSize (channels, n, true, 0, 0); }
     size_t replyBytes (int n)     { return blockHeader + BlockReply::wireSize (channels, n, 0, 0); }
 
@@ -141,9 +149,7 @@ static void ShellRoundTrip (benchmark::State& state)
 
     for (auto _ : state)
     {
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < n; ++i)
-                buffer.setSample (c, i, 0.25f * (float) ((i % 7) - 3) / 3.0f);
+        fillInput (buffer);
 
         latency.start();
         rig.shell->processBlock (buffer, midi);
@@ -207,9 +213,7 @@ static void PairedWithBare (benchmark::State& state)
 
     for (auto _ : state)
     {
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < n; ++i)
-                buffer.setSample (c, i, 0.25f * (float) ((i % 7) - 3) / 3.0f);
+        fillInput (buffer);
 
         bareLatency.start();
         const bool ok = bare.roundTrip();
