@@ -50,8 +50,8 @@ namespace
         }
 
         /** The fake bridge's command loop: answers every command from the argument it got, logs what came
-            and keeps the last state set. Stops when bridgeGone is set or when stopAfter frames were read
-            without answering (a peer that hangs or goes away). */
+            and keeps the last state set. After answerFrames frames it goes away (closeAfterwards) or hangs
+            in the middle of the next reply, until bridgeGone is set. */
         void serveCommands (int answerFrames, bool closeAfterwards)
         {
             peer = std::thread ([this, answerFrames, closeAfterwards]
@@ -85,8 +85,15 @@ namespace
                     {
                         if (closeAfterwards)
                             bridge.close();
+
+                        // A hung bridge keeps the frame going with stray bytes, never the acknowledgement, so
+                        // the caller's own time-outs cannot end it first however slowly this machine runs.
                         while (! bridgeGone)
-                            juce::Thread::sleep (5);
+                        {
+                            if (! closeAfterwards)
+                                sendAll (bridge.command, [] (LinkWriter& w) { w.writeUint8 ('x'); });
+                            juce::Thread::sleep (closeAfterwards ? 5 : 100);
+                        }
                         return;
                     }
 
