@@ -45,19 +45,19 @@ int TestShell::handshake (int handOffWaitMs)
     }
 
     uint8_t b = 0;
-    return control.readAll (&b, 1, 10000) ? b : -1;
+    return control.readAll (&b, 1, replyMs) ? b : -1;
 }
 
 juce::String TestShell::readString()
 {
     EngineString reply;
-    return control.receive (reply, 2000) ? reply.text : "<failed>";
+    return control.receive (reply, replyMs) ? reply.text : "<failed>";
 }
 
 float TestShell::getParameterValue (int16_t index)
 {
     ParameterValueReply reply;
-    if (! sendCommand (EngineCommand::getParameterValue, index) || ! control.receive (reply, 2000))
+    if (! sendCommand (EngineCommand::getParameterValue, index) || ! control.receive (reply, replyMs))
         return -1.0f;
     return reply.value;
 }
@@ -70,21 +70,21 @@ juce::String TestShell::getText (EngineCommand c, int16_t index)
 int16_t TestShell::getCurrentProgram()
 {
     LinkInt16 reply;
-    if (! sendCommand (EngineCommand::getCurrentProgram) || ! control.receive (reply, 2000))
+    if (! sendCommand (EngineCommand::getCurrentProgram) || ! control.receive (reply, replyMs))
         return -1;
     return reply.value;
 }
 
 std::optional<std::vector<uint8_t>> TestShell::getState()
 {
-    if (! sendCommand (EngineCommand::getState) || ! control.readBlock (8000, EngineProtocol::maxStateBytes))
+    if (! sendCommand (EngineCommand::getState) || ! control.readBlock (replyMs, EngineProtocol::maxStateBytes))
         return std::nullopt;
     return control.buffer;
 }
 
 std::optional<std::vector<uint8_t>> TestShell::pollState()
 {
-    if (! state.writeByte (EngineProtocol::statePoll, 1000) || ! state.readBlock (1000, EngineProtocol::maxStateBytes))
+    if (! state.writeByte (EngineProtocol::statePoll, replyMs) || ! state.readBlock (replyMs, EngineProtocol::maxStateBytes))
         return std::nullopt;
     return state.buffer;
 }
@@ -92,7 +92,7 @@ std::optional<std::vector<uint8_t>> TestShell::pollState()
 std::optional<std::pair<int16_t, int16_t>> TestShell::requestFrame()
 {
     FrameReply reply;
-    if (! image.writeByte (EngineProtocol::frameRequest, 1000) || ! image.receive (reply, 1000))
+    if (! image.writeByte (EngineProtocol::frameRequest, replyMs) || ! image.receive (reply, replyMs))
         return std::nullopt;
     return std::make_pair (reply.loading, reply.width);
 }
@@ -100,7 +100,7 @@ std::optional<std::pair<int16_t, int16_t>> TestShell::requestFrame()
 bool TestShell::quit (int16_t& reply)
 {
     LinkInt16 answer;
-    if (! sendCommand (EngineCommand::quit) || ! control.receive (answer, 4000))
+    if (! sendCommand (EngineCommand::quit) || ! control.receive (answer, replyMs))
         return false;
     reply = answer.value;
     return true;

@@ -20,8 +20,13 @@ public:
     /** Waits for the hand-off file to go and reads the handshake byte: 72 on success, -1 on failure. */
     int handshake (int handOffWaitMs = 30000);
 
-    bool sendCommand (EngineCommand c)          { return control.writeByte ((uint8_t) c, 2000); }
-    bool sendCommand (EngineCommand c, int16_t arg)  { return sendCommand (c) && control.send (LinkInt16 { arg }, 2000); }
+    /** How long a write or a reply may take. The tests check what the engine answers, not how fast: on a
+        loaded machine a command that starts a job can take seconds, and a reply read too early would shift
+        every later one. */
+    static constexpr int replyMs = 20000;
+
+    bool sendCommand (EngineCommand c)          { return control.writeByte ((uint8_t) c, replyMs); }
+    bool sendCommand (EngineCommand c, int16_t arg)  { return sendCommand (c) && control.send (LinkInt16 { arg }, replyMs); }
 
     float getParameterValue (int16_t index);
     juce::String getText (EngineCommand c, int16_t index);
