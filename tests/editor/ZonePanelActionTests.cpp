@@ -276,3 +276,41 @@ TEST_F (PanelFixture, WhileAudioRunsTheWorkerRebuildsThePanelsUnderTheMessageMan
 
     processor->audioStarted = 0;
 }
+
+//==============================================================================
+TEST_F (PanelFixture, TheRemoveAreaIsTheKnobFiveSquareAtTheSkinPointOfEachStripKind)
+{
+    struct Case { const char* strip; const char* pointKey; };
+    const Case cases[] { { "Static Layer", "StaticDelete" }, { "Sequenced Layer", "SequencedDelete" },
+                         { "Effect Layer", "EffectDelete" } };
+    const auto& knob5 = skin().images[MSkinDescription::knob0 + 5];
+    ASSERT_TRUE (knob5.isValid());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.strip);
+        program().layers[0].clear();
+        program().effects[0].clear();
+        addLayer (0, false);
+        addLayer (0, true);
+        program().effects[0].add (new LoadedSlot ("FX", 1));
+        rebuild();
+        auto* strip = strips (0, c.strip)[0];
+        ASSERT_NE (strip, nullptr);
+
+        const auto point = MSkinDescription::parseRectangle (files->skinSettings->getValue (c.pointKey)).getPosition();
+        ASSERT_NE (point, juce::Point<int>());
+        const juce::Rectangle<int> square (point.x, point.y, knob5.getWidth(), knob5.getHeight() / 2);
+        EXPECT_EQ (strip->removeArea, square);
+
+        // Left of the square, at its height (over the knob captions): no removal.
+        clickAt (*strip, { point.x / 2, point.y + square.getHeight() / 2 });
+        ASSERT_EQ (program().layers[0].size() + program().effects[0].size(), 3);   // the strip is still there
+
+        // Nothing lies over the square: the replayed click finds the strip itself.
+        EXPECT_EQ (strip->getComponentAt (square.getCentre()), strip);
+
+        clickAt (*strip, square.getCentre());
+        EXPECT_EQ (program().layers[0].size() + program().effects[0].size(), 2);
+    }
+}
