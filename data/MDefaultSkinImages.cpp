@@ -101,9 +101,37 @@ namespace
         return image;
     }
 
+    /** The cross of a strip's remove square (knob image 5 in its two states). */
+    void removeMark (Graphics& g, juce::Rectangle<float> square, bool hot)
+    {
+        g.setColour (hot ? Colour (0xffe05050) : L::dim);
+        const auto c = square.reduced (5.0f);
+        g.drawLine ({ c.getTopLeft(), c.getBottomRight() }, 2.0f);
+        g.drawLine ({ c.getBottomLeft(), c.getTopRight() }, 2.0f);
+    }
+
+    /** A strip background with the cross at its remove point, so the user sees where a click removes it. */
+    Image stripWithRemoveMark (Image image, juce::Point<int> at)
+    {
+        Graphics g (image);
+        removeMark (g, juce::Rectangle<int> (at.x, at.y, L::removeSquare, L::removeSquare).toFloat(), false);
+        return image;
+    }
+
+    /** The frame of a waveform knob: the knob draws the waveform over the whole image, so the frame takes
+        the whole image too. */
+    Image waveformFrame (int w, int h)
+    {
+        auto image = blank (w, h);
+        Graphics g (image);
+        panel (g, image.getBounds().toFloat(), L::panel, 2.0f);
+        return image;
+    }
+
     Image effectStrip()
     {
-        auto image = strip (L::effectStripWidth, L::effectStripHeight, {}, Place::effectStrip);
+        auto image = stripWithRemoveMark (strip (L::effectStripWidth, L::effectStripHeight, {}, Place::effectStrip),
+                                          L::effectDelete);
         Graphics g (image);
         panel (g, juce::Rectangle<float> (70, 7, 326, 92), L::panelLight.darker (0.3f), 4.0f);
         panel (g, L::effectPresetPosition.toFloat(), L::panelLight, 4.0f);
@@ -163,7 +191,8 @@ namespace
 
     Image sequencedBackground()
     {
-        auto top = strip (L::sequencedWidth, L::sequencedTop, "SEQUENCED LAYER", Place::sequencedTop);
+        auto top = stripWithRemoveMark (strip (L::sequencedWidth, L::sequencedTop, "SEQUENCED LAYER", Place::sequencedTop),
+                                        L::sequencedDelete);
         {
             Graphics g (top);
             panel (g, L::seqAddStep.toFloat(), L::panelLight, 4.0f);
@@ -253,11 +282,8 @@ juce::Array<NamedImage> paintAll()
         panel (g, juce::Rectangle<float> (r.getX() + 6.0f, y - 6.0f, r.getWidth() - 12.0f, 12.0f), L::text.darker (0.3f), 3.0f);
     }));
     add ("Knob4", toggle (40, 40, "4"));
-    add ("Knob5", filmStrip (20, 20, 2, [] (Graphics& g, int f, juce::Rectangle<float> r) {
-        g.setColour (f == 0 ? L::dim : Colour (0xffe05050));
-        const auto c = r.reduced (5.0f);
-        g.drawLine ({ c.getTopLeft(), c.getBottomRight() }, 2.0f);
-        g.drawLine ({ c.getBottomLeft(), c.getTopRight() }, 2.0f);
+    add ("Knob5", filmStrip (L::removeSquare, L::removeSquare, 2, [] (Graphics& g, int f, juce::Rectangle<float> r) {
+        removeMark (g, r, f != 0);
     }));
     add ("Knob6", toggle (22, 22, "I"));
     add ("Knob7", toggle (40, 26, "SYNC"));
@@ -278,10 +304,11 @@ juce::Array<NamedImage> paintAll()
     add ("Envelope", selector (L::envelopeSelector.getWidth(), L::envelopeSelector.getHeight(), 3, true, { "A", "F", "P" }));
     add ("SequencedLayersBar", bar ("SEQUENCED LAYER"));
     add ("SequencedLayerBackground", sequencedBackground());
-    add ("StaticLayerBackground", strip (L::staticStripWidth, L::staticStripHeight, "STATIC LAYER", Place::staticStrip));
+    add ("StaticLayerBackground", stripWithRemoveMark (strip (L::staticStripWidth, L::staticStripHeight, "STATIC LAYER",
+                                                              Place::staticStrip), L::staticDelete));
     add ("StaticLayersBar", bar ("STATIC LAYER"));
-    add ("Waveform1", strip (80, 56, {}));
-    add ("Waveform2", strip (60, 28, {}));
+    add ("Waveform1", waveformFrame (80, 56));
+    add ("Waveform2", waveformFrame (60, 28));
     add ("EffectsBar", bar ("EFFECT"));
     add ("ZoneSelectors", selector (L::zoneSelector.getWidth(), L::zoneSelector.getHeight(), 4, false,
                                     { "ZONE 1", "ZONE 2", "ZONE 3", "ZONE 4" }));

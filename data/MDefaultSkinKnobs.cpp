@@ -108,9 +108,9 @@ void fill (juce::PropertySet& settings)
         const auto position = juce::String (r.getX()) + "," + juce::String (r.getY()) + ",";
         if (k.frameHeight > 0)
             settings.setValue (k.key, position + "0," + juce::String (k.frameHeight) + "," + juce::String (k.frames));
-        else
+        else   // text knobs draw black on their light fields; a waveform caption stands on the dark strip
             settings.setValue (k.key, position + juce::String (r.getWidth()) + "," + juce::String (r.getHeight()) + ","
-                                      + L::typeface + ",12,ff101418");
+                                      + L::typeface + ",12," + (k.frames < 0 ? L::text : juce::Colour (0xff101418)).toString());
     }
 }
 

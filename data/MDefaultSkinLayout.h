@@ -15,7 +15,6 @@ namespace MDefaultSkinLayout
     const R previousPreset { 380, 12, 32, 32 };
     const R presetName { 416, 12, 388, 32 };
     const R nextPreset { 808, 12, 32, 32 };
-    const R version { 1060, 20, 150, 20 };
     inline R wavebank (int i) { return { 12 + i * 150, 64, 140, 26 }; }
     const R zoneSelector { 640, 64, 320, 28 };
     inline R zoneLED (int i) { return { zoneSelector.getX() + i * 80 + 8, zoneSelector.getY() + 9, 10, 10 }; }
@@ -30,9 +29,12 @@ namespace MDefaultSkinLayout
     const R stepPosition { 8, 4, 30, 26 };
     const R seqAddStep { 496, 92, 96, 22 };
     const R seqRemoveStep { 564, 6, 28, 22 };
-    const juce::Point<int> staticDelete { 372, 6 }, sequencedDelete { 572, 6 }, effectDelete { 372, 6 };
+    // Remove squares (knob image 5's size) where no knob or list covers them: the effect list takes the
+    // effect strip's right-hand side, so its square sits in the left column between on/off and program.
+    const juce::Point<int> staticDelete { 372, 6 }, sequencedDelete { 572, 6 }, effectDelete { 8, 34 };
+    constexpr int removeSquare = 20;
     const R effectNamePosition { 66, 8, 72, 26 };      // drawn turned by a quarter turn: x 40..66, y 8..80
-    const R effectPresetPosition { 8, 36, 26, 40 };
+    const R effectPresetPosition { 8, 58, 26, 20 };
     const R effectLabelPosition { -7, 64, 78, 14 };    // relative to each effect knob
     constexpr int effectKnobRowHeight = 82;            // the effect list scrolls by one row
 
@@ -41,7 +43,8 @@ namespace MDefaultSkinLayout
     constexpr int waveformWindowWidth = 900, waveformWindowHeight = 320;
 
     constexpr int aboutWidth = 420, aboutHeight = 260;
-    const R aboutText { 20, 210, 380, 24 };
+    // The About box draws its version line in this rectangle of its own picture.
+    const R version { 20, 210, 380, 24 };
 
     const juce::Colour panel { 0xff1c222c }, panelLight { 0xff2a3240 }, accent { 0xff3fc7b4 },
                        text { 0xffe8eef5 }, dim { 0xff8c98a8 },

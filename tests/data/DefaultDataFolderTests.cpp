@@ -247,10 +247,15 @@ TEST_F (GeneratedDataFolder, SkinImagesFitTheSkinSettings)
     EXPECT_LE (2 * skin.images[MSkinDescription::sequencedLayerTop].getWidth(), L::editorWidth);
 
     const juce::Rectangle<int> header (0, 0, L::editorWidth, L::backgroundTop);
-    for (auto r : { skin.presetName, skin.nextPreset, skin.previousPreset, skin.logo, skin.version,
+    for (auto r : { skin.presetName, skin.nextPreset, skin.previousPreset, skin.logo,
                     skin.envelopeSelector, skin.zoneSelector, skin.wavebank[0], skin.wavebank[3], skin.zoneLED[3] })
         EXPECT_TRUE (header.contains (r)) << r.toString();
     EXPECT_TRUE (skin.images[MSkinDescription::waveformWindow].getBounds().contains (skin.waveformWindowBig));
+    // The About box draws the version line in its own picture: outside it the line is clipped away.
+    EXPECT_FALSE (skin.version.isEmpty());
+    EXPECT_TRUE (skin.aboutBox.getBounds().contains (skin.version)) << skin.version.toString();
+    EXPECT_EQ (skin.images[MSkinDescription::knob0 + 5].getWidth(), L::removeSquare);
+    EXPECT_EQ (skin.images[MSkinDescription::knob0 + 5].getHeight(), 2 * L::removeSquare);
 
     EXPECT_EQ (skin.presetFont.font.getTypefaceName(), L::typeface);
     EXPECT_TRUE (juce::Font::findAllTypefaceNames().contains (L::typeface)) << "the skin's typeface is installed";
@@ -281,15 +286,28 @@ TEST (DefaultSkinKnobs, EveryKnobFitsItsPanelWithoutCoveringAnother)
         switch (place)
         {
             case P::zonePanel:     areas = { L::envelopeSelector, L::zoneSelector }; break;
-            case P::staticStrip:   areas = { R (L::staticDelete.x, L::staticDelete.y, 20, 20) }; break;
-            case P::sequencedTop:  areas = { R (L::sequencedDelete.x, L::sequencedDelete.y, 20, 20), L::seqAddStep }; break;
+            case P::staticStrip:   areas = { R (L::staticDelete.x, L::staticDelete.y, L::removeSquare, L::removeSquare) }; break;
+            case P::sequencedTop:  areas = { R (L::sequencedDelete.x, L::sequencedDelete.y, L::removeSquare, L::removeSquare), L::seqAddStep }; break;
             case P::stepRow:       areas = { L::seqRemoveStep, L::stepPosition }; break;
-            case P::effectStrip:   areas = { R (L::effectDelete.x, L::effectDelete.y, 20, 20), L::effectPresetPosition,
+            case P::effectStrip:   areas = { R (L::effectDelete.x, L::effectDelete.y, L::removeSquare, L::removeSquare), L::effectPresetPosition,
                                              R (70, 7, 326, 92), R (40, 8, 26, 72) }; break;
             case P::effectContent: break;
         }
         return areas;
     };
+
+    // A click in one area must not land in another: the remove square first of all, which is tested first
+    // and sits below no child (the effect list is a child of the effect strip).
+    for (auto place : { P::zonePanel, P::staticStrip, P::sequencedTop, P::stepRow, P::effectStrip })
+    {
+        const auto areas = fixedAreas (place);
+        for (size_t i = 0; i < areas.size(); ++i)
+        {
+            EXPECT_TRUE (areaOf (place).contains (areas[i])) << areas[i].toString();
+            for (size_t j = i + 1; j < areas.size(); ++j)
+                EXPECT_FALSE (areas[i].intersects (areas[j])) << areas[i].toString() << " and " << areas[j].toString();
+        }
+    }
 
     const auto& knobs = MDefaultSkinKnobs::getKnobs();
     for (int i = 0; i < knobs.size(); ++i)
@@ -305,5 +323,36 @@ TEST (DefaultSkinKnobs, EveryKnobFitsItsPanelWithoutCoveringAnother)
                 EXPECT_FALSE (knobs[j].bounds.intersects (k.bounds)) << k.key << " and " << knobs[j].key;
             }
         }
+    }
+}
+
+TEST_F (GeneratedDataFolder, WaveformKnobsDrawTheirWaveformInsideTheirFrameAndTheirCaptionStandsOut)
+{
+    juce::PropertiesFile::Options readOnly;
+    readOnly.doNotSave = true;
+    juce::PropertiesFile settings (skinFolder().getChildFile ("Skin Settings.xml"), readOnly);
+    MSkinDescription skin;
+    skin.loadImages (skinFolder());
+
+    struct Case { int image; const char* key; };
+    for (auto c : { Case { MSkinDescription::waveform1, "StaticLayer Waveform" },
+                    Case { MSkinDescription::waveform2, "SeqStep Waveform" } })
+    {
+        SCOPED_TRACE (c.key);
+        // The knob scales the waveform to the whole image: the frame must reach its edges.
+        const auto& frame = skin.images[c.image];
+        ASSERT_TRUE (frame.isValid());
+        const int w = frame.getWidth(), h = frame.getHeight();
+        for (auto p : { juce::Point<int> (0, h / 2), juce::Point<int> (w - 1, h / 2), juce::Point<int> (w / 2, 0),
+                        juce::Point<int> (w / 2, h - 1) })
+            EXPECT_TRUE (frame.getPixelAt (p.x, p.y).isOpaque()) << p.toString();
+
+        // Seven fields x,y,w,h,font,size,colour: the caption's colour against the frame's.
+        const auto fields = juce::StringArray::fromTokens (settings.getValue (c.key), ",", {});
+        ASSERT_EQ (fields.size(), 7);
+        const auto caption = juce::Colour::fromString (fields[6]);
+        const auto background = frame.getPixelAt (w / 2, h / 2);
+        EXPECT_GT (std::abs (caption.getPerceivedBrightness() - background.getPerceivedBrightness()), 0.5f)
+            << caption.toString() << " on " << background.toString();
     }
 }

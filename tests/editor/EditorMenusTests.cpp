@@ -240,6 +240,30 @@ TEST_F (EditorMenus, TheAboutBoxIsCentredWithTheVersionTextAndShownAgainLater)
     EXPECT_TRUE (shown->isVisible());
 }
 
+TEST_F (EditorMenus, TheAboutBoxDrawsItsVersionLineOnItsPicture)
+{
+    processor->hostInfo = "Mirvo TQ 1.0";
+    menus->performOption (MEditorMenus::about);
+    auto* box = editor->aboutBox.get();
+    ASSERT_NE (box, nullptr);
+
+    auto paintBox = [box] (const juce::String& text)
+    {
+        box->text = text;
+        juce::Image image (juce::Image::ARGB, box->getWidth(), box->getHeight(), true);
+        juce::Graphics g (image);
+        box->paintEntireComponent (g, true);
+        return image;
+    };
+    const auto withText = paintBox ("Mirvo TQ 1.0 SSE2");
+    const auto without = paintBox ({});
+    int changed = 0;
+    for (int y = 0; y < withText.getHeight(); ++y)
+        for (int x = 0; x < withText.getWidth(); ++x)
+            changed += withText.getPixelAt (x, y) != without.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (changed, 50) << "the version line is drawn where the picture shows it";
+}
+
 //==============================================================================
 TEST_F (EditorMenus, TheProgramsMenuHoldsBanksCommandsAndTheProgramsWithTheirStates)
 {
