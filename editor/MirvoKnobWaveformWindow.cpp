@@ -130,6 +130,8 @@ void MirvoKnob::MirvoKnobWaveformWindow::paint (juce::Graphics& g)
         const juce::Rectangle<int> area (cells[i].getX(), cells[i].getY(), cellSize.x, cellSize.y);
         if (i == selected)
         {
+            // The colour's alpha would stay on for the images drawn after it.
+            juce::Graphics::ScopedSaveState state (g);
             g.setColour (processor.dataFiles->skin.waveformWindowSelectedColour);
             g.fillRect (area);
         }

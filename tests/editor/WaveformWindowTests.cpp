@@ -1,4 +1,5 @@
 // The waveform selector window on the test display.
+#include "ImagePixels.h"
 #include "KnobFixture.h"
 #include "MirvoKnobWaveformWindow.h"
 
@@ -164,4 +165,37 @@ TEST_F (WaveformWindow, KnobClickOpensOneWindowAndBalancesItsGesture)
     first = dynamic_cast<Window*> (processor->waveformWindow.get());
     static_cast<juce::Component*> (first)->mouseDoubleClick (event (*first, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (first->isVisible());
+}
+
+TEST_F (WaveformWindow, EveryCellAndTheBigPreviewAreDrawnAtFullOpacityWhateverIsSelected)
+{
+    auto w = open();
+    ASSERT_TRUE (processor->waveforms.getPreview (processor->currentZone, 0, 10).isValid());
+
+    auto paintSelecting = [&] (int cell)
+    {
+        parameter (index).setValue (juce::jmin (1.0f, (float) cell / 47.0f + 0.001f));
+        juce::Image image (juce::Image::ARGB, w->getWidth(), w->getHeight(), true);
+        juce::Graphics g (image);
+        w->paint (g);
+        return image;
+    };
+    auto area = [] (const juce::Image& image, juce::Rectangle<int> r) { return image.getClippedImage (r).createCopy(); };
+
+    // Cell 10 is not selected either time: selected before it (cell 0) or after it (cell 47).
+    const auto first = paintSelecting (0), last = paintSelecting (47);
+    const juce::Rectangle<int> cell10 (w->cells[10].getPosition(), w->cells[10].getPosition() + w->cellSize);
+    EXPECT_TRUE (samePixels (area (first, cell10), area (last, cell10)));
+
+    // The big preview of the last cell, over the background, at full opacity.
+    const auto big = skin().waveformWindowBig;
+    juce::Image expected (juce::Image::ARGB, w->getWidth(), w->getHeight(), true);
+    {
+        juce::Graphics g (expected);
+        g.drawImageAt (skin().images[MSkinDescription::waveformWindow], 0, 0);
+        const auto preview = processor->waveforms.getPreview (processor->currentZone, 3, 11);
+        g.drawImage (preview, big.getX(), big.getY(), big.getWidth(), big.getHeight(), 0, 0, preview.getWidth(),
+                     preview.getHeight());
+    }
+    EXPECT_TRUE (samePixels (area (last, big), area (expected, big)));
 }
