@@ -216,8 +216,9 @@ void MirvoTqAudioProcessorEditor::resized()
         if (layerViewports[z] == nullptr)
             continue;
         layerViewports[z]->setBounds (getScrollArea());
+        // The editor's own area: its position in the window it sits in is no offset for its children.
         if (zonePanels[z] != nullptr)
-            zonePanels[z]->setBounds (getBounds());
+            zonePanels[z]->setBounds (getLocalBounds());
     }
 }
 

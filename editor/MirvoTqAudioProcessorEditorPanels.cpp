@@ -129,7 +129,7 @@ void MirvoTqAudioProcessorEditor::buildZonePanels()
             }
 
             auto panel = std::make_unique<ZonePanel> ("Zone " + juce::String (z + 1));
-            panel->setBounds (getBounds());
+            panel->setBounds (getLocalBounds());
             panel->setInterceptsMouseClicks (false, true);
             addAndMakeVisible (*panel);
 

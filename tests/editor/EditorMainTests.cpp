@@ -339,8 +339,48 @@ TEST_F (EditorMain, ResizingKeepsTheWidthStoresTheHeightAndStretchesTheStripsToT
     {
         ASSERT_NE (editor.layerViewports[z], nullptr);
         EXPECT_EQ (editor.layerViewports[z]->getBottom(), 900) << z;
-        EXPECT_EQ (editor.zonePanels[z]->getBounds(), editor.getBounds()) << z;
+        EXPECT_EQ (editor.zonePanels[z]->getBounds(), editor.getLocalBounds()) << z;
     }
+}
+
+TEST_F (EditorMain, ResizingFromTheCornerAndBackInsideTheEnginesWindowPaintsTheSameImage)
+{
+    auto& p = create();
+    auto& zone = *p.programs[p.currentProgram]->layers[p.currentZone].add (new LayerRecord());
+    zone.kindFlag = 1;
+    p.bindParametersToSelection();
+    MirvoTqAudioProcessorEditor editor (p);
+    editor.setSize (editor.getWidth(), 740);
+
+    // As the engine holds it: in a window without title bar, whose border puts the editor at (1, 1).
+    juce::DocumentWindow window ("Mirvo TQ", juce::Colours::black, 0, false);
+    window.setTitleBarHeight (0);
+    window.setContentNonOwned (&editor, true);
+    ASSERT_NE (editor.getPosition(), juce::Point<int>()) << "the case this test is about";
+
+    auto paintWindow = [&window]
+    {
+        juce::Image image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+        juce::Graphics g (image);
+        window.paintEntireComponent (g, true);
+        return image;
+    };
+    const auto before = paintWindow();
+
+    juce::Component& corner = *editor.cornerResizer;   // its mouse handlers are public only on Component
+    const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    for (int dy : { -100, 100 })
+    {
+        corner.mouseDown (event (corner, mods, 8, 8, 8, 8));
+        corner.mouseDrag (event (corner, mods, 8, 8 + dy, 8, 8));
+        corner.mouseUp (event (corner, mods, 8, 8 + dy, 8, 8));
+        EXPECT_EQ (editor.getHeight(), dy < 0 ? 640 : 740);
+    }
+
+    for (int z = 0; z < 4; ++z)
+        EXPECT_EQ (editor.zonePanels[z]->getPosition(), juce::Point<int>()) << z;
+    EXPECT_TRUE (samePixels (paintWindow(), before));
+    window.clearContentComponent();
 }
 
 TEST_F (PanelFixture, AJobSetsBusyAndTheRebuildScrollsBackUnlessAtTheTop)
