@@ -62,7 +62,10 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
     busy = true;
     if (isErrorState())
     {
+        // The text reaches the shell only in frames, and its click only through the replay: both run on
+        // the timer, as in the working state.
         setSize (errorSize, errorSize);
+        startTimer (firstTickMs);
         return;
     }
 
@@ -375,22 +378,31 @@ void MirvoTqAudioProcessorEditor::timerCallback()
 {
     stopTimer();
     if (isErrorState())
-        return;   // for good: the editor shows only the problem now
-
-    if (! busy.load())
+    {
+        // Only the problem shows from now on, and a click on it locates the folder.
+        for (auto* child : getChildren())
+            child->setVisible (false);
+        replayInputAndRender ({});
+    }
+    else if (! busy.load())
     {
         if (processor.knobValuesChanged.exchange (false, std::memory_order_acquire))
             repaintChangedKnobs();
-        if (auto* host = RemoteEditorHost::getCurrent())
-        {
-            host->zonePanelId = "Zone " + juce::String (processor.currentZone + 1);
-            inFrame = true;
-            host->replayInput();
-            inFrame = false;
-        }
+        replayInputAndRender ("Zone " + juce::String (processor.currentZone + 1));
     }
     retiredContents.clear();
     startTimer (tickMs);
+}
+
+void MirvoTqAudioProcessorEditor::replayInputAndRender (const juce::String& zonePanelId)
+{
+    if (auto* host = RemoteEditorHost::getCurrent())
+    {
+        host->zonePanelId = zonePanelId;
+        inFrame = true;
+        host->replayInput();
+        inFrame = false;
+    }
 }
 
 void MirvoTqAudioProcessorEditor::repaintChangedKnobs()

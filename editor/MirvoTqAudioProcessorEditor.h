@@ -90,6 +90,9 @@ private:
     bool isErrorState() const;
     /** Repaints the knobs whose values changed: every zone's own knobs and the shown zone's strips. */
     void repaintChangedKnobs();
+    /** The remote host replays the queued input and renders a frame; zonePanelId names the shown zone
+        panel (empty without panels). */
+    void replayInputAndRender (const juce::String& zonePanelId);
     void mouseDownOnSkin (const juce::MouseEvent&);
     void showWavebankMenu (int slot);
     void locateDataFolder();

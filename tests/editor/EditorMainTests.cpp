@@ -49,7 +49,7 @@ protected:
 };
 
 //==============================================================================
-TEST_F (EditorMain, TheErrorStateIs600SquareWithItsTextAndNoTimer)
+TEST_F (EditorMain, TheErrorStateIs600SquareWithItsTextAndItsTimerForTheFrames)
 {
     auto& p = create();
     p.dataFiles->errorMessage = "Something is wrong\nwith the data folder";
@@ -57,7 +57,7 @@ TEST_F (EditorMain, TheErrorStateIs600SquareWithItsTextAndNoTimer)
 
     EXPECT_EQ (editor.getWidth(), 600);
     EXPECT_EQ (editor.getHeight(), 600);
-    EXPECT_FALSE (editor.isTimerRunning());
+    EXPECT_TRUE (editor.isTimerRunning()) << "the remote host renders the text and replays its click on the timer";
     EXPECT_EQ (editor.getNumChildComponents(), 0);
 
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), false);
@@ -251,10 +251,16 @@ TEST_F (EditorMain, TheTimerReplaysInputOnlyWhileNotBusy)
     EXPECT_EQ (host.zonePanelId, "Zone 3");
     EXPECT_TRUE (editor.isTimerRunning());
 
-    // The data folder failing while the editor runs ends the timer at its next tick.
+    // The data folder failing while the editor runs: from its next tick only the problem shows, and the
+    // timer goes on sending it.
     p.dataFiles->errorMessage = "gone";
+    host.frameSent();
     editor.timerCallback();
-    EXPECT_FALSE (editor.isTimerRunning());
+    EXPECT_TRUE (editor.isTimerRunning());
+    for (auto* child : editor.getChildren())
+        EXPECT_FALSE (child->isVisible()) << child->getName();
+    ASSERT_NE (host.getReadyFrame(), nullptr);
+    EXPECT_EQ (host.getReadyFrame()->getPixelAt (5, 5), juce::Colours::black);
     p.dataFiles->errorMessage.clear();
     window.removeChildComponent (&editor);
     host.detach();
