@@ -22,7 +22,7 @@ ShellDataFolder::ShellDataFolder()
     // A relative path would name a file in whatever folder the host runs in: treat it as missing.
     if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
     {
-        problem = "Could not find the required external process file.\n\n" + path;
+        problem = "Could not find the required external process file.\n\n" + path + "\n\n" + missingEngineHelp;
         return;
     }
 
@@ -38,7 +38,7 @@ ShellDataFolder::ShellDataFolder()
     {
         notWritable = true;
         problem = "The Mirvo Engine Data folder has no write permissions, which is required in order to continue. "
-                  "Please, fix this problem and try again.";
+                  "Please, fix this problem and try again.\n\n" + productFolder.getFullPathName();
         return;
     }
 

@@ -24,6 +24,9 @@ public:
     void closeSettings();
 
     static constexpr const char* engineProgramName = "Mirvo TQ Process 64";
+    /** What a user without the engine program (or without any data folder) can do about it. */
+    static constexpr const char* missingEngineHelp =
+        "Click here to locate the Mirvo Engine Data folder,\nor install it with scripts/setup.sh.";
 
 private:
     juce::String dataPath;   // with a trailing separator; empty when none is registered

@@ -19,6 +19,7 @@ namespace
     constexpr int quietMs = 200;
     constexpr float dimmedOpacity = 0.25f;
     constexpr float placeholderAlpha = 0.82f;
+    constexpr int statusMargin = 20;   // pixels kept clear around the status text
 
     int storedSide (const juce::String& name, int fallback)
     {
@@ -253,8 +254,9 @@ void TandemCoreAudioProcessorEditor::paint (juce::Graphics& g)
         g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
         g.setColour (juce::Colours::white);
         g.setFont (18.0f);
-        g.drawFittedText (status, getLocalBounds(), juce::Justification::centred,
-                          juce::StringArray::fromLines (status).size());
+        // A text with line breaks is wrapped at the area's width: the margin keeps lines off the edges.
+        g.drawFittedText (status, getLocalBounds().reduced (juce::jmax (statusMargin, getWidth() / 12), statusMargin),
+                          juce::Justification::centred, juce::StringArray::fromLines (status).size());
     }
     else if (loadingPercent >= 0)
     {

@@ -206,3 +206,49 @@ TEST (ShellEditor, ABlockedShellShowsItsTextInPlaceOfTheEngine)
             white += shown.getPixelAt (x, y).getBrightness() > 0.9f ? 1 : 0;
     EXPECT_GT (white, 100) << "the text is drawn";
 }
+
+TEST (ShellEditor, AStatusTextSaysWhatToDoAndKeepsOffTheEdgesAtTheFirstRunSizes)
+{
+    struct Case { const char* name; ShellTestSetup::Options options; bool readOnly; const char* mentions; };
+    ShellTestSetup::Options noEngine { juce::File() }, noFolder { testEngine };
+    noFolder.registerDataPath = false;
+    const Case cases[] {
+        { "no data folder", noFolder, false, "Click here to locate" },
+        { "no engine program", noEngine, false, "scripts/setup.sh" },
+        { "read-only data folder", { testEngine }, true, "Mirvo TQ" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ShellTestSetup setup (c.options);
+        const auto product = setup.data.getChildFile ("Mirvo TQ");
+        if (c.readOnly)   // a folder that cannot be deleted where the write test makes its file
+            ASSERT_TRUE (product.getChildFile ("test.dat").getChildFile ("keep").create().wasOk());
+        TandemCoreAudioProcessor processor;
+        const auto text = processor.getStatusText();
+        ASSERT_TRUE (text.isNotEmpty());
+        EXPECT_TRUE (text.contains (c.mentions)) << text;
+        if (c.readOnly)
+            EXPECT_TRUE (text.endsWith ("\n\n" + product.getFullPathName())) << text;
+
+        std::unique_ptr<TandemCoreAudioProcessorEditor> editor (
+            dynamic_cast<TandemCoreAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        // The first-run size, and the same at the zoom of a display lower than 800 pixels.
+        for (auto size : { juce::Point<int> (800, 400), juce::Point<int> (640, 320) })
+        {
+            editor->setSize (size.x, size.y);
+            const auto shown = editor->createComponentSnapshot (editor->getLocalBounds(), false);
+            int inside = 0, nearEdge = 0;
+            const juce::Rectangle<int> zoomHandle (MNewResizer::size, MNewResizer::size);
+            for (int y = 0; y < size.y; ++y)
+                for (int x = 0; x < size.x; ++x)
+                    if (! zoomHandle.contains (x, y) && shown.getPixelAt (x, y).getBrightness() > 0.6f)
+                        ++(x < 16 || x >= size.x - 16 ? nearEdge : inside);
+            EXPECT_GT (inside, 100) << size.toString();
+            EXPECT_EQ (nearEdge, 0) << size.toString() << ": a line runs to the edge";
+        }
+        product.getChildFile ("test.dat").deleteRecursively();
+    }
+}

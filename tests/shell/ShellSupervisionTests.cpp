@@ -28,6 +28,9 @@ TEST (ShellDataFolderChecks, EachProblemHasItsTextAndStartsNoEngine)
         auto expected = c.expectedStart;
         if (juce::String (c.name) == "no engine program")
             expected += setup.app.getChildFile ("Mirvo TQ Process 64").getFullPathName();
+        // Without the engine (or without any folder) the text says what to do: locate, or install.
+        if (c.shared)
+            expected += "\n\nClick here to locate the Mirvo Engine Data folder,\nor install it with scripts/setup.sh.";
 
         EXPECT_EQ (processor.getStatusText(), expected) << c.name;
 
@@ -65,7 +68,7 @@ TEST (ShellDataFolderChecks, ReadOnlyDataFolderIsReported)
 
         EXPECT_EQ (processor.getStatusText(),
                    "The Mirvo Engine Data folder has no write permissions, which is required in order to continue. "
-                   "Please, fix this problem and try again.") << c.name;
+                   "Please, fix this problem and try again.\n\n" + product.getFullPathName()) << c.name;
         EXPECT_FALSE (processor.isDataFolderWritable()) << c.name;
     }
 }
