@@ -29,16 +29,27 @@ void FrameDiff::forgetPrevious()
 
 void FrameDiff::encode (const juce::Image& frame, FrameEncoder& out)
 {
+    encode (frame, out, { 0, frame.getHeight() });
+}
+
+void FrameDiff::encode (const juce::Image& frame, FrameEncoder& out, juce::Range<int> rowsToCompare)
+{
     const int width = frame.getWidth(), height = frame.getHeight();
     if (width != previous.getWidth() || height != previous.getHeight())
+    {
         resize (width, height);
+        rowsToCompare = { 0, height };
+    }
+    if (sendEveryRow)
+        rowsToCompare = { 0, height };
+    rowsToCompare = rowsToCompare.getIntersectionWith ({ 0, height });
 
     const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
     const auto rowBytes = (size_t) width * FrameReply::bytesPerPixel;
 
     out.begin (width, height);
 
-    for (int y = 0; y < height; ++y)
+    for (int y = rowsToCompare.getStart(); y < rowsToCompare.getEnd(); ++y)
     {
         const auto* row = pixels.getLinePointer (y);
         auto* kept = previousPixels->getLinePointer (y);

@@ -19,6 +19,9 @@ public:
     /** Writes a whole frame reply for frame: its size, every row that differs, the terminator. A frame of
         another size than the previous one is compared with an all-zero image of its size. */
     void encode (const juce::Image& frame, FrameEncoder&);
+    /** The same, comparing only the rows in rowsToCompare: the caller knows the others did not change
+        since the last frame it gave. A new size or a forgotten frame still sends every row. */
+    void encode (const juce::Image& frame, FrameEncoder&, juce::Range<int> rowsToCompare);
 
     /** The shell dropped its image: the next frame carries every row. (The shell's new image starts all
         zero, so a baseline of any colour would leave the rows of that colour unsent.) */

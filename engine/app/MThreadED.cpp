@@ -24,7 +24,7 @@ void MThreadED::buildReply (std::vector<uint8_t>& reply)
         return;
     }
 
-    diff.encode (*frame, encoder);
+    diff.encode (*frame, encoder, host.getReadyRows());
     host.frameSent();
 }
 

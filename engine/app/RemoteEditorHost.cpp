@@ -1,4 +1,5 @@
 #include "RemoteEditorHost.h"
+#include "EditorDamage.h"
 #include "FrameReply.h"
 #include "RemoteInputFlags.h"
 
@@ -29,7 +30,17 @@ void RemoteEditorHost::attach (juce::Component& newWindow, juce::Component& newE
     window = &newWindow;
     editor = &newEditor;
     initScreenPath = initScreen;
-    bufferedToImage = newEditor.getCachedComponentImage() != nullptr;
+    // An editor attached before still holds the tracker of that time, which knows whether it caches.
+    auto* cached = newEditor.getCachedComponentImage();
+    if (auto* earlier = dynamic_cast<EditorDamage*> (cached))
+        bufferedToImage = earlier->isCaching();
+    else
+        bufferedToImage = cached != nullptr;
+    auto tracker = std::make_unique<EditorDamage> (newEditor);
+    tracker->setCaching (bufferedToImage);
+    damage = tracker.get();
+    newEditor.setCachedComponentImage (tracker.release());
+    paintWhole = true;
     sizeChanged = false;
     creationTime = clock();
     lastWidth = newWindow.getWidth();
@@ -42,6 +53,10 @@ void RemoteEditorHost::attach (juce::Component& newWindow, juce::Component& newE
 
 void RemoteEditorHost::detach()
 {
+    // An editor that is still there paints as it did before it came here.
+    if (auto* e = editor.getComponent())
+        e->setCachedComponentImage (nullptr);
+    damage = nullptr;
     active = false;
     window = nullptr;
     editor = nullptr;
@@ -54,13 +69,14 @@ void RemoteEditorHost::resetInput()
     mouseOverComponent = nullptr;
     keyTarget = nullptr;
     ring.discardAll();
+    paintWhole = true;   // the panels changed
 }
 
 void RemoteEditorHost::setCachedPainting (bool shouldCache)
 {
     bufferedToImage = shouldCache;
-    if (editor != nullptr)
-        editor->setBufferedToImage (shouldCache);
+    if (editor != nullptr && damage != nullptr)
+        damage->setCaching (shouldCache);
 }
 
 //==============================================================================
@@ -76,7 +92,10 @@ void RemoteEditorHost::replayInput()
 
     RemoteInputEvent event;
     while (window != nullptr && ring.pop (event))
+    {
+        paintWhole = true;   // what an event changes need not ask to be repainted (a scrolled list)
         replay (event);
+    }
 
     if (window == nullptr)
         return;
@@ -343,13 +362,37 @@ void RemoteEditorHost::render()
         return;   // nothing the shell could show
 
     if (! frameImage.isValid() || frameImage.getWidth() != w || frameImage.getHeight() != h)
+    {
         frameImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        paintWhole = true;
+    }
 
+    juce::RectangleList<int> area;
+    if (damage != nullptr && editor != nullptr)
+    {
+        area = damage->takeDamage();
+        area.offsetAll (window->getLocalPoint (editor, juce::Point<int>()));
+    }
+
+    const auto now = clock();
+    if (paintWhole || now - lastWholeFrame >= wholeFrameEveryMs)
+    {
+        area = juce::RectangleList<int> (window->getLocalBounds());
+        paintWhole = false;
+        lastWholeFrame = now;
+    }
+    area.clipTo (window->getLocalBounds());
+
+    if (! area.isEmpty())
     {
         juce::Graphics g (frameImage);
+        g.reduceClipRegion (area);
         window->paintEntireComponent (g, true);
     }
 
+    // Rows outside the painted area are as the image thread sent them last: it compares only these.
+    const auto painted = area.getBounds();
+    readyRows = area.isEmpty() ? juce::Range<int>() : juce::Range<int> (painted.getY(), painted.getBottom());
     frameReady.exchange (true);
 }
 

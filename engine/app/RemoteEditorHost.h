@@ -3,13 +3,16 @@
 
 #include "RemoteInputRing.h"
 
+class EditorDamage;
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
 #include <functional>
 
 /** Renders the editor's window into frameImage for the image-pipe thread, and replays the shell's mouse and
     key input on the window's component tree with a hit test of its own (the window has no peer, so no event
-    comes from the windowing system).
+    comes from the windowing system). A frame paints the areas repainted since the last one (EditorDamage), or
+    the whole window after input, a rebuild, a resize and once a second.
 
     One host lives as long as the application: a window attaches its editor when it is built and detaches it
     when it goes, so the pipe threads never see the host itself replaced.
@@ -23,6 +26,10 @@ public:
     static constexpr juce::uint32 tooltipDelayMs = 1000;
     /** Size changes this soon after the window is built are the editor settling, not the user resizing. */
     static constexpr juce::uint32 sizeWatchDelayMs = 6000;
+    /** Between input, rebuilds and resizes a frame paints only what asked to be repainted; the whole window
+        is painted again at least this often, for what changes without asking (a component moved in a window
+        that is not showing repaints nothing). */
+    static constexpr juce::uint32 wholeFrameEveryMs = 1000;
 
     RemoteEditorHost();
     ~RemoteEditorHost();
@@ -48,6 +55,7 @@ public:
 
     /** Whether the editor paints through a cached image (while the shell's pointer is outside it). */
     void setCachedPainting (bool shouldCache);
+    bool isPaintingCached() const noexcept   { return bufferedToImage; }
 
     /** Component ID of the current zone panel: a click on an empty part of it goes to the window. */
     juce::String zonePanelId;
@@ -72,6 +80,9 @@ public:
 
     /** The image-pipe thread: the frame that waits to be sent, or nullptr. */
     const juce::Image* getReadyFrame() const noexcept   { return frameReady.load() ? &frameImage : nullptr; }
+    /** The image-pipe thread, with a ready frame: the rows painted for it (the others are as in the frame
+        before it); empty when nothing changed. */
+    juce::Range<int> getReadyRows() const noexcept      { return readyRows; }
     /** The image-pipe thread: the frame was sent; the next replay may render another. */
     void frameSent() noexcept   { frameReady.exchange (false); }
 
@@ -104,6 +115,11 @@ private:
     // The event being replayed.
     uint8_t eventType = 0;
     juce::ModifierKeys modifiers;
+
+    EditorDamage* damage = nullptr;   // owned by the editor, as its cached image
+    bool paintWhole = true;
+    juce::uint32 lastWholeFrame = 0;
+    juce::Range<int> readyRows;
 
     juce::Image frameImage;
     std::atomic<bool> frameReady { false }, active { false }, resetRequested { false };

@@ -1,6 +1,6 @@
-// The engine side of the remote editor at the real editor size (1220 x 740): one editor tick (the whole
-// window painted into the frame) plus one frame request (rows compared and the changed ones encoded), with
-// the bytes each frame puts on the image pipe. The editor timer ticks every 25 ms, so "cpuAt25ms" is the
+// The engine side of the remote editor at the real editor size (1220 x 740): one editor tick (what changed
+// painted into the frame, the whole window once a second) plus one frame request (rows compared and the
+// changed ones encoded), with the bytes each frame puts on the image pipe. The editor timer ticks every 25 ms, so "cpuAt25ms" is the
 // share of one core an open editor costs at that pace. References in the same run: copying the whole frame,
 // and the row comparison byte by byte.
 #include "FrameDiff.h"
@@ -80,6 +80,8 @@ namespace
     void runTicks (benchmark::State& state, Change change, bool cached)
     {
         RemoteEditorHost host;
+        juce::uint32 now = 0;   // 25 ms of time per tick: the host's whole frames come as often as they would
+        host.clock = [&now] { return now; };
         BenchProcessor processor;
         MPluginWindow window (processor, host, {});
         auto& editor = *static_cast<BenchEditor*> (processor.getActiveEditor());
@@ -98,6 +100,7 @@ namespace
 
         for (auto _ : state)
         {
+            now += 25;
             if (change == Change::oneKnob)
             {
                 auto* knob = editor.knobs[(int) (frames % 96)];

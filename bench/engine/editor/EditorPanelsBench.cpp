@@ -3,11 +3,13 @@
 // the frame of an empty zone (skin and zone knobs only). And the rebuild a structural job makes of a zone
 // with 16 sequenced layers of 128 steps (about 16,000 knobs): the whole job, and how long it holds the
 // message manager lock (from before the panels are cleared until they are built again), which is how long
-// the engine's message thread, and with it the editor, stands still.
+// the engine's message thread, and with it the editor, stands still. And the idle tick of an open editor
+// that nothing changes, against the whole frame every tick painted before.
 #include "BenchDataFolder.h"
 #include "MirvoKnob.h"
 #include "MirvoTqAudioProcessor.h"
 #include "MirvoTqAudioProcessorEditor.h"
+#include "RemoteEditorHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +82,40 @@ namespace
     void BM_Frame_SixteenSequencedLayers (benchmark::State& s)     { paintFrames (s, Fill::sequencedLayers); }
     void BM_Reference_FrameOfAnEmptyZone (benchmark::State& s)     { paintFrames (s, Fill::empty); }
 
+    /** An open editor that nothing changes: the editor's timer tick as the engine runs it (the remote host
+        replays no input and renders the frame), the frame taken at once as the image thread takes it. The
+        whole frame painted per tick above is what every tick cost before frames painted only what changed. */
+    void idleTicks (benchmark::State& state, Fill fill)
+    {
+        EditorRig rig (fill);
+        RemoteEditorHost host;
+        juce::uint32 now = 0;   // one tick of time per tick: the whole frame comes as often as it would
+        host.clock = [&now] { return now; };
+        juce::Component window;
+        window.setSize (rig.editor->getWidth(), rig.editor->getHeight());
+        window.addAndMakeVisible (*rig.editor);
+        host.attach (window, *rig.editor, juce::File());
+        rig.editor->timerCallback();   // the first frame is whole
+        host.frameSent();
+
+        const auto start = Clock::now();
+        for (auto _ : state)
+        {
+            now += (juce::uint32) MirvoTqAudioProcessorEditor::tickMs;
+            rig.editor->timerCallback();
+            benchmark::DoNotOptimize (host.getReadyFrame());
+            host.frameSent();
+        }
+        const std::chrono::duration<double> elapsed = Clock::now() - start;
+        rig.editor->stopTimer();
+        host.detach();
+        window.removeChildComponent (rig.editor.get());
+        state.counters["shareOfTick"] = state.iterations() > 0 ? elapsed.count() / (double) state.iterations() / tickSeconds : 0.0;
+    }
+
+    void BM_IdleTick_SixteenStaticLayers (benchmark::State& s)      { idleTicks (s, Fill::staticLayers); }
+    void BM_IdleTick_SixteenSequencedLayers (benchmark::State& s)   { idleTicks (s, Fill::sequencedLayers); }
+
     /** Forwards to the editor, timing the span the job holds the message thread for. */
     struct TimedHooks : MStructuralEditorHooks
     {
@@ -115,4 +151,6 @@ namespace
 BENCHMARK (BM_Frame_SixteenStaticLayers)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Frame_SixteenSequencedLayers)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Reference_FrameOfAnEmptyZone)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_IdleTick_SixteenStaticLayers)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (BM_IdleTick_SixteenSequencedLayers)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (BM_Rebuild_SixteenLayersOf128Steps)->Unit (benchmark::kMillisecond)->Iterations (5);

@@ -93,8 +93,9 @@ TEST (EditorFrames, OnlyRowsThatDifferFromTheLastFrameSentGo)
     EXPECT_TRUE (rig.shell.rows.empty());
     EXPECT_EQ (rig.reply.size(), 8u) << "loading, width, height, terminator";
 
-    // knobA covers rows 50 to 89 of the window.
+    // knobA covers rows 50 to 89 of the window. A component that changes asks to be repainted.
     rig.tree.knobA.fill = juce::Colours::green;
+    rig.tree.knobA.repaint();
     ASSERT_EQ (rig.tick(), FrameDecoder::Outcome::frame);
     EXPECT_EQ (rig.shell.rows, range (50, 90));
 
@@ -118,6 +119,48 @@ TEST (EditorFrames, OnlyRowsThatDifferFromTheLastFrameSentGo)
     ASSERT_EQ (rig.tick(), FrameDecoder::Outcome::frame);
     EXPECT_EQ (rig.shell.rows, range (0, 120));
     EXPECT_EQ (rig.shell.image.getHeight(), 120);
+}
+
+TEST (EditorFrames, BetweenInputsAFramePaintsOnlyWhatAskedToBeRepaintedAndTheWholeWindowNowAndThen)
+{
+    FrameRig rig;
+    ASSERT_EQ (rig.tick(), FrameDecoder::Outcome::frame);   // the first frame is whole
+
+    // Changed without asking: not painted, not compared, until the whole window is painted again.
+    rig.tree.knobB.fill = juce::Colours::red;
+    ASSERT_EQ (rig.tick(), FrameDecoder::Outcome::frame);
+    EXPECT_TRUE (rig.shell.rows.empty());
+    EXPECT_EQ (rig.tree.host.getReadyRows(), juce::Range<int>());
+
+    // knobA asks: it is painted and its rows (50 to 89) go; knobB beside it, which did not ask, keeps its
+    // old pixels in them.
+    rig.tree.knobA.fill = juce::Colours::green;
+    rig.tree.knobA.repaint();
+    ASSERT_EQ (rig.tick(), FrameDecoder::Outcome::frame);
+    EXPECT_EQ (rig.shell.rows, range (50, 90));
+    EXPECT_EQ (rig.shell.image.getPixelAt (75, 70), juce::Colours::green);
+    EXPECT_NE (rig.shell.image.getPixelAt (165, 70), juce::Colours::red) << "knobB lies outside what was painted";
+
+    // Input paints the whole window.
+    rig.tree.send (RemoteInputEvent::mouseMove, 5, 5);
+    ASSERT_EQ (rig.tick(), FrameDecoder::Outcome::frame);
+    EXPECT_EQ (rig.shell.image.getPixelAt (165, 70), juce::Colours::red);
+
+    // So does time: a change that never asks shows within a second.
+    rig.tree.knobB.fill = juce::Colours::yellow;
+    ASSERT_EQ (rig.tick(), FrameDecoder::Outcome::frame);
+    EXPECT_EQ (rig.shell.image.getPixelAt (165, 70), juce::Colours::red);
+    rig.tree.now += RemoteEditorHost::wholeFrameEveryMs;
+    ASSERT_EQ (rig.tick(), FrameDecoder::Outcome::frame);
+    EXPECT_EQ (rig.shell.image.getPixelAt (165, 70), juce::Colours::yellow);
+
+    // The shell's image matches a fresh paint of the window.
+    juce::Image expected (juce::Image::ARGB, 400, 300, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (expected);
+        rig.tree.window.paintEntireComponent (g, true);
+    }
+    EXPECT_TRUE (samePixels (rig.shell.image, expected));
 }
 
 TEST (EditorFrames, NoFrameUntilOneIsRenderedOrWithoutAWindow)

@@ -170,7 +170,7 @@ TEST (EditorHostReplay, PointerOutsideTheShellEditorCachesPainting)
         for (auto type : c.types)
             tree.send (type, 10, 280);
         tree.replay();
-        EXPECT_EQ (tree.editor.getCachedComponentImage() != nullptr, c.cached) << c.what;
+        EXPECT_EQ (tree.host.isPaintingCached(), c.cached) << c.what;
     }
 }
 
