@@ -149,7 +149,7 @@ void MPluginListComponent::Scanner::startScan (juce::FileSearchPath folders)
     }
 
     progressWindow.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    progressWindow.addProgressBarComponent (progressShown);
+    progressWindow.addCustomComponent (&progressBar);
     progressWindow.setAlwaysOnTop (true);
     progressWindow.enterModalState();
 
@@ -203,7 +203,7 @@ void MPluginListComponent::Scanner::timerCallback()
     if (++dotsCounter > 15)
         dotsCounter = 1;
 
-    progressShown = (double) progress.load();
+    progressBar.setProgress ((double) progress.load());
 
     if (finished)
         return finishedScan();
@@ -222,6 +222,9 @@ void MPluginListComponent::Scanner::finishedScan()
 
     progressWindow.exitModalState (0);
     progressWindow.setVisible (false);
+    // What the window covered is drawn again now, not only when the window system asks for it.
+    if (auto* top = owner.getTopLevelComponent())
+        top->repaint();
 
     const auto failed = directoryScanner != nullptr ? directoryScanner->getFailedFiles() : juce::StringArray();
     owner.scanFinished (failed);   // deletes this scanner

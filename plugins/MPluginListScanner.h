@@ -2,6 +2,7 @@
 
 #include "MPluginDirectoryScanner.h"
 #include "MPluginListComponent.h"
+#include "MScanProgressBar.h"
 
 /** One scan run of the plug-in table: the folder chooser, the progress window, one pool job per thread (or,
     with none, one file per timer tick) and the report to the owner when it ends.
@@ -22,6 +23,7 @@ public:
     float getProgress() const noexcept { return progress.load(); }
     bool hasStarted() const noexcept { return directoryScanner != nullptr; }
     juce::AlertWindow& getProgressWindow() noexcept { return progressWindow; }
+    const MScanProgressBar& getProgressBar() const noexcept { return progressBar; }
     juce::String getPluginBeingScanned() const { return pluginBeingScanned.get(); }
 
     /** The folder chooser's title and the warning for folders that hold far more than plug-ins. */
@@ -53,8 +55,8 @@ private:
     const int numThreads;
     const juce::String scannerBaseFolder;
 
+    MScanProgressBar progressBar;   // shown in progressWindow (which goes first); set on the message thread only
     juce::AlertWindow progressWindow;
-    double progressShown = 0.0;   // what the progress bar reads, on the message thread only
     std::atomic<float> progress { 0.0f };
     std::atomic<bool> finished { false }, cancelled { false };
     MScanStatusText pluginBeingScanned;

@@ -111,3 +111,39 @@ TEST_F (PluginTableScanTest, WithoutThreadsTheTimerScansOneFilePerTick)
     EXPECT_EQ (format->scans.load(), 3);
     EXPECT_EQ (namesOf (list), juce::StringArray ({ "A", "C" }));
 }
+
+TEST_F (PluginTableScanTest, TheProgressBarSpansTheWindowAndShowsEachFileDoneAsItIs)
+{
+    format->entries = { "/vst/D.so", "/vst/C.so", "/vst/B.so", "/vst/A.so" };
+    format->plugins = format->entries;
+    std::atomic<int> scanned { 0 };
+    format->onScan = [&] (const juce::String&)
+    {
+        juce::Thread::sleep (3 * MPluginListComponent::Scanner::tickMs);
+        ++scanned;
+    };
+    foldersAnswer = juce::FileSearchPath ("/vst");
+    table->optionsMenuCallback (10);
+    ASSERT_TRUE (table->isScanning());
+
+    auto& window = table->getScanner()->getProgressWindow();
+    const auto& bar = table->getScanner()->getProgressBar();
+    EXPECT_EQ (bar.getParentComponent(), &window);
+    EXPECT_GE (bar.getWidth(), window.getWidth() * 7 / 10) << "not squashed";
+
+    // At every tick after a file ended the bar shows the share of files done, not a value easing towards it.
+    std::vector<double> shown;
+    while (table->isScanning())
+    {
+        const int done = scanned.load();
+        waitFor ([] { return false; }, MPluginListComponent::Scanner::tickMs * 2);
+        if (table->isScanning() && done == scanned.load() && done > 0)
+        {
+            const auto& b = table->getScanner()->getProgressBar();
+            EXPECT_DOUBLE_EQ (b.getProgress(), done / 4.0) << done << " files done";
+            if (shown.empty() || shown.back() != b.getProgress())
+                shown.push_back (b.getProgress());
+        }
+    }
+    EXPECT_GE (shown.size(), 2u) << "the bar moved on while the files were scanned";
+}
