@@ -6,11 +6,15 @@
 // the ratio shows what the checked reader costs over the copy itself. Counters: bytes per frame.
 //
 // IdleEditorCpu: CPU of this process (the shell) and of the engine (the test engine, answering every 5 ms
-// poll with an unchanged frame) over 5 s with the editor open and nothing changing (after 8 s to settle), beside the same 5 s with
-// no editor open. Counters: CPU in percent of one core.
+// poll with an unchanged frame) over 5 s with the editor open and nothing changing (after 8 s to settle),
+// beside the same 5 s with no editor open. Counters: CPU in percent of one core.
+//
+// IdleRealEditorCpu: the same with the real engine and its synthesizer editor on the default data folder
+// (this build's engine; MIRVO_BENCH_OTHER_ENGINE names another build's engine program to compare with).
 #include "FrameEncoder.h"
 #include "FrameSources.h"
 #include "ProcessCpu.h"
+#include "RealEngineStage.h"
 #include "ShellFrameReader.h"
 #include "ShellTestSetup.h"
 #include "TandemCoreAudioProcessor.h"
@@ -64,14 +68,10 @@ namespace
     BENCHMARK (ShellFrameRead)->Arg (1)->Arg (10)->Arg (0)->Unit (benchmark::kMicrosecond);
     BENCHMARK (CopyReference)->Arg (1)->Arg (10)->Arg (0)->Unit (benchmark::kMicrosecond);
 
-    void IdleEditorCpu (benchmark::State& state)
+    /** Shell and engine CPU over 5 s periods of an idle link, with or without the editor open. */
+    void measureIdle (benchmark::State& state, TandemCoreAudioProcessor& processor, bool withEditor)
     {
-        const bool withEditor = state.range (0) != 0;
-        ShellTestSetup::Options options { juce::File (MIRVO_BENCH_TEST_ENGINE_PATH) };
-        options.engineLog = false;
-        ShellTestSetup setup (options);
-        TandemCoreAudioProcessor processor;
-        if (! ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, 30000))
+        if (! ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, 60000))
         {
             state.SkipWithError ("the engine did not start");
             return;
@@ -88,6 +88,15 @@ namespace
                 return;
             }
         }
+
+        // The standalone program's keep-alive wakes the engine every 2 s, so its editor is polled for
+        // frames for as long as it is open; so does this.
+        struct KeepAwake : juce::Timer
+        {
+            explicit KeepAwake (TandemCoreAudioProcessor& p) : processor (p)   { startTimer (2000); }
+            void timerCallback() override   { processor.wakeEngine(); }
+            TandemCoreAudioProcessor& processor;
+        } keepAwake (processor);
 
         // The start's parameter-name refresh runs first; the idle state comes after it.
         ShellTestSetup::pump (8000);
@@ -107,6 +116,29 @@ namespace
         editor.reset();
     }
 
+    void IdleEditorCpu (benchmark::State& state)
+    {
+        ShellTestSetup::Options options { juce::File (MIRVO_BENCH_TEST_ENGINE_PATH) };
+        options.engineLog = false;
+        ShellTestSetup setup (options);
+        TandemCoreAudioProcessor processor;
+        measureIdle (state, processor, state.range (0) != 0);
+    }
+
+    void IdleRealEditorCpu (benchmark::State& state)
+    {
+        ShellTestSetup setup ({ juce::File(), false, true });
+        const juce::File stagedEngine (MIRVO_BENCH_REAL_ENGINE_PATH);
+        const auto other = juce::SystemStats::getEnvironmentVariable ("MIRVO_BENCH_OTHER_ENGINE", {});
+        const auto engine = other.isNotEmpty() ? juce::File (other) : stagedEngine;
+        // The stage folder holds the engine three folders down ("Mirvo TQ/Process/App").
+        RealEngineStage::mirrorStage (engine.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory(),
+                                      setup.data, engine);
+        TandemCoreAudioProcessor processor;
+        measureIdle (state, processor, state.range (0) != 0);
+    }
+
     // Argument: 1 with the editor open, 0 without (the reference).
     BENCHMARK (IdleEditorCpu)->Arg (1)->Arg (0)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+    BENCHMARK (IdleRealEditorCpu)->Arg (1)->Arg (0)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 }
