@@ -1,6 +1,7 @@
 // The shell's editor in this process on the real engine and the installed default data folder: the engine's
 // own editor arrives as frames, and a click on one of its knobs, given at the shell's zoom, changes the
-// parameter in the engine and comes back to the host as a parameter change.
+// parameter in the engine and comes back to the host as a parameter change. A damaged data folder's text
+// arrives the same way.
 #include "RealEngineStage.h"
 #include "ShellTestSetup.h"
 #include "TandemCoreAudioProcessor.h"
@@ -37,23 +38,39 @@ namespace
 
         std::vector<float> values;   // the message thread only: blocks are run on it here
     };
+
+    /** The stage mirrored into the setup's data folder, with this build's engine. */
+    void mirrorRealEngine (ShellTestSetup& setup)
+    {
+        const juce::File engine (MIRVO_REAL_ENGINE_PATH);
+        RealEngineStage::mirrorStage (engine.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory(),
+                                      setup.data, engine);
+    }
+
+    /** Runs one silent host block on the shell, as a host would, prepared at the test's rate and size. */
+    struct HostBlocks
+    {
+        explicit HostBlocks (TandemCoreAudioProcessor& p) : shell (p)   { shell.prepareToPlay (rate, blockSize); }
+
+        void operator()()
+        {
+            juce::MidiBuffer midi;
+            buffer.clear();
+            shell.processBlock (buffer, midi);
+        }
+
+        TandemCoreAudioProcessor& shell;
+        juce::AudioBuffer<float> buffer { 2, blockSize };
+    };
 }
 
 TEST (ShellWithRealEngineEditor, AKnobClickedAtTheZoomChangesTheEngineParameterAndReachesTheHost)
 {
     ShellTestSetup setup ({ juce::File(), false, true });
-    const juce::File engine (MIRVO_REAL_ENGINE_PATH);
-    RealEngineStage::mirrorStage (engine.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory(),
-                                  setup.data, engine);
+    mirrorRealEngine (setup);
 
     TandemCoreAudioProcessor shell;
-    shell.prepareToPlay (rate, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    auto runBlock = [&] {
-        juce::MidiBuffer midi;
-        buffer.clear();
-        shell.processBlock (buffer, midi);
-    };
+    HostBlocks runBlock (shell);
     ASSERT_TRUE (ShellTestSetup::waitFor ([&] { runBlock(); return shell.isEngineReady(); }, linkTimeOutMs));
 
     constexpr double zoom = 0.5;
@@ -98,6 +115,41 @@ TEST (ShellWithRealEngineEditor, AKnobClickedAtTheZoomChangesTheEngineParameterA
     EXPECT_TRUE (host.values.back() == 0.0f || host.values.back() == 1.0f) << host.values.back();
     EXPECT_NE (host.values.back(), before);
     EXPECT_EQ (parameter->getValue(), host.values.back());
+
+    editor.reset();
+    shell.releaseResources();
+}
+
+TEST (ShellWithRealEngineEditor, ADataFolderWithoutWavebanksShowsTheEnginesTextInPlaceOfLoading)
+{
+    ShellTestSetup setup ({ juce::File(), false, true });
+    mirrorRealEngine (setup);
+    // The mirrored folder links to the stage's: the link goes, the stage's folder stays.
+    const auto wavebanks = setup.data.getChildFile ("Mirvo TQ/Wavebanks");
+    ASSERT_TRUE (wavebanks.isSymbolicLink());
+    ASSERT_TRUE (wavebanks.deleteFile());
+
+    TandemCoreAudioProcessor shell;
+    HostBlocks runBlock (shell);
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { runBlock(); return shell.isEngineReady(); }, linkTimeOutMs));
+    EXPECT_TRUE (shell.getStatusText().isEmpty()) << "the shell finds its engine: the engine finds the problem";
+
+    std::unique_ptr<TandemCoreAudioProcessorEditor> editor (
+        dynamic_cast<TandemCoreAudioProcessorEditor*> (shell.createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+
+    // The engine's error editor (600 x 600 inside its window's frame) arrives with its white text on black.
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] {
+        runBlock();
+        const auto& image = editor->getEngineImage();
+        if (image.getWidth() < 600 || image.getWidth() > 610)
+            return false;
+        int white = 0;
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = 0; x < image.getWidth(); x += 2)
+                white += image.getPixelAt (x, y).getBrightness() > 0.9f ? 1 : 0;
+        return white > 50;
+    }, linkTimeOutMs)) << "the shell still waits on the engine's first frame";
 
     editor.reset();
     shell.releaseResources();
