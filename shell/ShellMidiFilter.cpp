@@ -6,7 +6,11 @@ bool ShellMidiFilter::keep (const juce::uint8* data, int numBytes) noexcept
     if (numBytes < 2 || (data[0] & 0xf0) != 0xb0)
         return true;
 
+    // All sound off and all notes off are the host's panic, which the engine acts on; the other channel
+    // mode messages it would take for ordinary controllers.
     const int controller = data[1];
+    if (controller == 120 || controller == 123)
+        return true;
     return ! ((controller >= 98 && controller <= 101) || controller >= 120);
 }
 

@@ -5,8 +5,9 @@
 /** Which host MIDI reaches the engine, and the part of a host buffer that travels with one block message. */
 namespace ShellMidiFilter
 {
-    /** False for controller messages 98 to 101 (NRPN/RPN selection) and 120 upwards (channel mode
-        messages): the engine would treat them as ordinary controllers. */
+    /** False for controller messages 98 to 101 (NRPN/RPN selection) and the channel mode messages (120
+        upwards) other than all sound off (120) and all notes off (123): the engine would treat those as
+        ordinary controllers. */
     bool keep (const juce::uint8* data, int numBytes) noexcept;
 
     /** Replaces dest by the events of source at positions start .. start + numSamples - 1 that keep() passes,

@@ -163,8 +163,6 @@ void EnvelopeBank::removeHeldNote (int number) noexcept
 
 int EnvelopeBank::returnNote (int releasedNote) const noexcept
 {
-    if (heldNotes.isEmpty())
-        return 0;
     return releasedNote > heldNotes[0] ? heldNotes[heldNotes.size() - 1] : heldNotes[0];
 }
 
@@ -286,16 +284,23 @@ void EnvelopeBank::noteOff (const VoiceEvent& note) noexcept
     {
         const int lanes = voiceCount <= 1 ? 1 : voiceCount;
         if (heldNotes.size() == 1)
-        {
             heldNotes.clear();
+        else
+            removeHeldNote (number);
+
+        // No key left (the last one, a key pressed twice, or no key held at all): the voice ends, with
+        // nothing to return to. A lane already fading keeps its own fade.
+        if (heldNotes.isEmpty())
+        {
             for (int i = 0; i < lanes; ++i)
-                release (i);
+                if (! releasing[i])
+                    release (i);
             return;
         }
-        // Back to a key still held (or note 0 when none is): a legato return without a restart.
+
+        // Back to a key still held: a legato return without a restart.
         if (voiceCount > 1)
             pendingEvents.add (VoiceEvent::makeMarker (VoiceEvent::unisonSetUp));
-        removeHeldNote (number);
         const auto next = note.withNote (returnNote (number));
         for (int i = 0; i < lanes; ++i)
             appendOnLane (next, i);
@@ -308,14 +313,25 @@ void EnvelopeBank::noteOff (const VoiceEvent& note) noexcept
         removeHeldNote (number);
 
     for (int i = 0; i < voiceCount; ++i)
-    {
-        if (laneNotes[i].note != number)
-            continue;
-        if (stealPending[i])
-            stealPending[i] = false;   // released before its lane was free: it never starts
-        else if (! releasing[i] && level[i] != 0.0f)
-            release (i);
-    }
+        if (laneNotes[i].note == number)
+            releaseLane (i);
+}
+
+void EnvelopeBank::releaseAll() noexcept
+{
+    idle = false;
+    heldNotes.clear();
+    for (int i = 0; i < voiceCount; ++i)
+        releaseLane (i);
+    anyStealPending = false;
+}
+
+void EnvelopeBank::releaseLane (int lane) noexcept
+{
+    if (stealPending[lane])
+        stealPending[lane] = false;   // released before its lane was free: it never starts
+    else if (! releasing[lane] && level[lane] != 0.0f)
+        release (lane);
 }
 
 void EnvelopeBank::startStolenNotes() noexcept

@@ -82,7 +82,12 @@ struct alignas (32) EnvelopeBank
 
     /** Note-on in poly, mono or unison play; lane -1 lets the bank choose (and steal). Returns the lane. */
     int noteOn (const VoiceEvent& note, int lane) noexcept;
+    /** Poly: releases the lanes of the note. Mono and unison: returns to a key still held, or, when no key
+        is left, releases the voice. */
     void noteOff (const VoiceEvent& note) noexcept;
+    /** All notes off: every key up and every sounding lane released; a note waiting for its stolen lane
+        never starts. */
+    void releaseAll() noexcept;
     /** Starts the notes whose stolen lanes have faded; every sample after the advance. */
     void startStolenNotes() noexcept;
 
@@ -95,8 +100,10 @@ private:
     void releaseAt (int lane, float rate) noexcept;
     void addHeldNote (int number) noexcept;      // after equal values
     void removeHeldNote (int number) noexcept;   // every entry equal to it
-    /** The held key a mono or unison voice returns to when releasedNote goes up; 0 when none is held. */
+    /** The held key a mono or unison voice returns to when releasedNote goes up (some key is held). */
     int returnNote (int releasedNote) const noexcept;
+    /** Releases a sounding lane that is not releasing yet, or drops the note waiting for the lane's fade. */
+    void releaseLane (int lane) noexcept;
     void appendOnLane (const VoiceEvent& note, int lane) noexcept;
     /** A free lane, else the oldest releasing one, else (stealing) the oldest sounding one, else lane 0. */
     int chooseLane (bool& stealing) const noexcept;

@@ -205,6 +205,26 @@ void SynthCore::resetZone (int zone) noexcept
     deferredNoteFlag[zone] = false;
 }
 
+void SynthCore::releaseZone (int zone) noexcept
+{
+    amplitudeBanks[zone].releaseAll();
+    filterBanks[zone].releaseAll();
+    pitchBanks[zone].releaseAll();
+    deferredNoteFlag[zone] = false;
+}
+
+bool SynthCore::handleModeController (int zone, int controller) noexcept
+{
+    constexpr int allSoundOff = 120, allNotesOff = 123;
+    if (controller == allSoundOff)
+        resetZone (zone);
+    else if (controller == allNotesOff)
+        releaseZone (zone);
+    else
+        return false;
+    return true;
+}
+
 void SynthCore::setPitchWheel (int wheelValue) noexcept
 {
     const int w = StepDecode::clamp (wheelValue - 8192, -8191, 8191);
@@ -276,6 +296,8 @@ void SynthCore::handOverToLayers (int zone) noexcept
             continue;
 
         const bool restart = freshNote || poly;
+        if (restart)
+            startLaneClean (zone, m.lane);
         for (int l = 0; l < source.layerCount; ++l)
         {
             float volume = 1.0f, pan = 0.5f, phase = 0.0f, detune = 0.5f;
@@ -300,6 +322,20 @@ void SynthCore::handOverToLayers (int zone) noexcept
                 layer.renderers[0]->currentIncrement[m.lane] = layer.renderers[0]->targetIncrement[m.lane];
         }
     }
+}
+
+void SynthCore::startLaneClean (int zone, int lane) noexcept
+{
+    // The lane's renderers restart their phase now. Whatever the lane played before (a released note still
+    // runs on silently, a stolen one faded only in level) must not ring into the new note: the decimation
+    // low-pass of the lane, shared by the zone's layers, and its voice filter start from rest. A stolen
+    // lane's envelope started a sample earlier, so the filter is cleared again here, in step with the sound.
+    if (lane < 0 || lane >= numLanes)
+        return;
+    auto& engine = *zoneVoiceEngines[zone];
+    if (! engine.renderers.empty())
+        engine.renderers.front()->clearDecimation (lane);
+    amplitudeBanks[zone].started[lane] = true;
 }
 
 void SynthCore::renderLayers (int zone, int laneCount) noexcept

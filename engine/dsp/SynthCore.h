@@ -93,8 +93,13 @@ struct alignas (32) SynthCore
     /** A note-on (velocity above 0) or note-off for every active zone whose channel takes it, transposed for
         each zone; other events are left alone. */
     void handleNoteEvent (const VoiceEvent& event) noexcept;
-    /** Controller 123 and "Panic": every lane of the zone free. */
+    /** All sound off (controller 120) and "Panic": every lane of the zone free and silent at once. */
     void resetZone (int zone) noexcept;
+    /** All notes off (controller 123): every key of the zone up and its lanes released. */
+    void releaseZone (int zone) noexcept;
+    /** Acts on the channel mode controllers the zone plays by (all sound off, all notes off); false for
+        every other controller, which is the remote rule's. */
+    bool handleModeController (int zone, int controller) noexcept;
     /** Sets the pitch-bend target from a wheel value 0 to 16383. */
     void setPitchWheel (int wheelValue) noexcept;
 
@@ -108,5 +113,7 @@ private:
     void startZoneNote (int zone, const VoiceEvent& note) noexcept;
     bool laneZeroFading (int zone) const noexcept;
     void handOverToLayers (int zone) noexcept;
+    /** A note restarting the lane: its decimation and voice filter state back to rest. */
+    void startLaneClean (int zone, int lane) noexcept;
     void renderLayers (int zone, int laneCount) noexcept;
 };

@@ -103,6 +103,16 @@ void VoiceRenderer::resetVoices() noexcept
                     v = 0.0f;
 }
 
+void VoiceRenderer::clearDecimation (int lane) noexcept
+{
+    if (lane < 0 || lane >= numLanes)
+        return;
+    for (auto& channel : decimationState)
+        for (auto& section : channel)
+            for (auto& value : section)
+                value[lane] = 0.0f;
+}
+
 void VoiceRenderer::startVoice (int lane, const VoiceEvent& message, float gain, float pan, const float* waveform,
                                 float newFineA, float startPhase, bool retrigger, float newFineB) noexcept
 {

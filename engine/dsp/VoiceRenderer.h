@@ -52,6 +52,10 @@ struct alignas (32) VoiceRenderer
     /** Every lane back to rest: no phase, no increment, note 60, cleared sub-samples and decimation state. */
     void resetVoices() noexcept;
 
+    /** On the zone's first renderer: the lane's decimation low-pass back to rest, so a note restarting the
+        lane does not begin with the ringing of what the lane played before. */
+    void clearDecimation (int lane) noexcept;
+
     /** Sets one lane up for a note; a retriggered note restarts its phase, a legato one continues it. */
     void startVoice (int lane, const VoiceEvent& note, float gain, float pan, const float* wave, float fineA,
                      float startPhase, bool retrigger, float fineB) noexcept;

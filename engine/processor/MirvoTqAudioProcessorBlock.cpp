@@ -7,7 +7,6 @@
 
 namespace
 {
-    constexpr int allNotesOff = 123;
     constexpr int zoneMasterLimiter = 42;   // "MasterLmt"
 }
 
@@ -109,11 +108,8 @@ void MirvoTqAudioProcessor::handleEvent (const juce::uint8* data, int numBytes) 
                 synth.zoneNoteOff (z, VoiceEvent::makeNoteOff (event.channel, synth.transposeNote (z, event.first), event.second));
                 break;
             case MMidiEvent::controller:
-                if (event.first == allNotesOff)
-                {
-                    synth.resetZone (z);
+                if (synth.handleModeController (z, event.first))
                     break;
-                }
                 applyRemote (event.first, (float) event.second / 127.0f);
                 if (z == 0)
                 {

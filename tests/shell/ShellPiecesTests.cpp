@@ -17,7 +17,7 @@ namespace
     }
 }
 
-TEST (ShellMidiFilter, DropsSelectionAndChannelModeControllersOnly)
+TEST (ShellMidiFilter, DropsSelectionAndChannelModeControllersButPassesThePanic)
 {
     struct Case { juce::MidiMessage message; bool kept; };
     const Case cases[] = {
@@ -28,8 +28,11 @@ TEST (ShellMidiFilter, DropsSelectionAndChannelModeControllersOnly)
         { juce::MidiMessage::controllerEvent (1, 101, 5), false },
         { juce::MidiMessage::controllerEvent (1, 102, 5), true },
         { juce::MidiMessage::controllerEvent (1, 119, 5), true },
-        { juce::MidiMessage::controllerEvent (1, 120, 0), false },
+        { juce::MidiMessage::controllerEvent (1, 120, 0), true },    // all sound off
         { juce::MidiMessage::controllerEvent (1, 121, 0), false },
+        { juce::MidiMessage::controllerEvent (1, 122, 0), false },
+        { juce::MidiMessage::controllerEvent (5, 123, 0), true },    // all notes off
+        { juce::MidiMessage::controllerEvent (1, 124, 0), false },
         { juce::MidiMessage::controllerEvent (1, 127, 0), false },
         { juce::MidiMessage::controllerEvent (1, 7, 100), true },
         { juce::MidiMessage::noteOn (1, 99, (juce::uint8) 100), true },      // data byte 99, but a note

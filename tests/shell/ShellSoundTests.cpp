@@ -39,7 +39,7 @@ namespace
 
             const bool sounding = soundsWithin (60, 60000);
             EXPECT_TRUE (sounding) << "no sound from the engine";
-            // The shell passes no channel mode messages, so the probe is released like any note.
+            // The probe is released like any note.
             juce::MidiBuffer off;
             off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
             ShellHost::process (*shell, blockSize, 0.0f, off);
@@ -183,4 +183,37 @@ TEST (ShellSound, TheStateRoundTripsThroughTheHostAndSurvivesAnEngineCrash)
     second->setStateInformation (saved.getData(), (int) saved.getSize());
     // The load runs as a job on the engine's worker; the host's own idea of the program is not asked.
     EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return other.state() == saved; }, generousMs));
+}
+
+TEST (ShellSound, AHostsAllNotesOffReleasesAndAllSoundOffSilences)
+{
+    RealShell rig;
+    auto* shell = rig.load();
+    ASSERT_NE (shell, nullptr);
+
+    // A held chord whose note-offs never come: the host's panic ends it.
+    const auto chordThen = [&] (int controller) {
+        juce::MidiBuffer chord;
+        for (int note : { 57, 64, 69 })
+            chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        ShellHost::process (*shell, blockSize, 0.0f, chord);
+        const auto held = rig.play (0.5, 0, false);
+        juce::MidiBuffer panic;
+        panic.addEvent (juce::MidiMessage::controllerEvent (1, controller, 0), 0);
+        auto out = ShellHost::process (*shell, blockSize, 0.0f, panic);
+        std::vector<float> after (out.getReadPointer (0), out.getReadPointer (0) + blockSize);
+        const auto rest = rig.play (1.5, 0, false);
+        after.insert (after.end(), rest.begin(), rest.end());
+        return std::make_pair (held, after);
+    };
+
+    const auto [heldForRelease, released] = chordThen (123);
+    EXPECT_GT (rms (heldForRelease, 0), 1.0e-2);
+    EXPECT_GT (rms (std::vector<float> (released.begin() + blockSize, released.begin() + 4 * blockSize), 0), 1.0e-3)
+        << "all notes off lets the notes die away in their release";
+    EXPECT_LT (rms (released, (size_t) (rate * 0.8)), 1.0e-6) << "and ends them";
+
+    const auto [heldForSilence, silenced] = chordThen (120);
+    EXPECT_GT (rms (heldForSilence, 0), 1.0e-2);
+    EXPECT_LT (rms (silenced, (size_t) blockSize), 1.0e-6) << "all sound off silences within the block";
 }

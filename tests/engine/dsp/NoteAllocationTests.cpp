@@ -198,7 +198,8 @@ TEST (NoteAllocation, MonoReturnsToHeldKeysWithoutRestarting)
         { "C4 E4 G4, lift C4 then E4",
           { { +C4, "42 on60@0" }, { +E4, "43 on64@0" }, { +G4, "43 on67@0" }, { -C4, "off64@0" }, { -E4, "off67@0" } } },
         { "G4 C4, lift G4: the lowest", { { +G4, "42 on67@0" }, { +C4, "43 on60@0" }, { -G4, "off60@0" } } },
-        { "stray note-off: note 0", { { -D4, "off0@0" } } },
+        { "C4 twice, lift C4: no key left", { { +C4, "42 on60@0" }, { +C4, "43 on60@0" }, { -C4, "" }, { -C4, "" } } },
+        { "stray note-off: nothing", { { -D4, "" } } },
     };
     for (const auto& c : cases)
     {
@@ -261,6 +262,48 @@ TEST (NoteAllocation, UnisonPlaysEveryLaneAndReturnsLikeMono)
     EXPECT_EQ (keys.lift (C4), "");
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE (b.releasing[i]) << i;
+
+    // The same key twice: its first note-off leaves no key, so every lane releases; the second changes nothing.
+    for (int i = 0; i < 30000; ++i)
+        keys.sample();
+    EXPECT_EQ (keys.press (G4), all ("44 42", "on67"));
+    EXPECT_EQ (keys.press (G4), all ("44 43", "on67"));
+    EXPECT_EQ (keys.lift (G4), "");
+    EXPECT_TRUE (b.heldNotes.isEmpty());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE (b.releasing[i]) << i;
+    EXPECT_EQ (keys.lift (G4), "");
+}
+
+TEST (NoteAllocation, AllNotesOffReleasesEverySoundingLaneAndDropsAWaitingSteal)
+{
+    Keys keys (0.2f);   // 4 voices
+    auto& b = *keys.bank;
+    for (int note : { C4, D4, E4, F4 })
+        keys.press (note);
+    keys.lift (D4);
+    keys.press (G4);   // takes D4's releasing lane
+    keys.press (A4);   // steals lane 0
+    ASSERT_TRUE (b.stealPending[0]);
+
+    b.releaseAll();
+    EXPECT_TRUE (b.heldNotes.isEmpty());
+    EXPECT_FALSE (b.anyStealPending);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_TRUE (b.releasing[i]) << i;
+        EXPECT_FALSE (b.stealPending[i]) << i;
+    }
+    EXPECT_EQ (b.fallRate[0], -1.0f / (44100.0f * 0.004f)) << "the stolen lane keeps its fade";
+
+    int waited = 0;
+    EXPECT_EQ (keys.waitForEvents (waited, 200000), "") << "the waiting note never starts";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (b.isLaneFree (i)) << i;
+
+    // A stray note-off afterwards changes nothing; the next note starts a phrase.
+    EXPECT_EQ (keys.lift (C4), "");
+    EXPECT_EQ (keys.press (C4), "42 on60@0");
 }
 
 TEST (NoteAllocation, NoteReleasedWhileItsLaneFadesNeverStarts)

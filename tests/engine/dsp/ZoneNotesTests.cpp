@@ -98,7 +98,10 @@ TEST (ZoneNotes, MonoReturnsToHeldKeysWithoutRestarting)
           { { 20, 0, 67 } }, { 60, 67 } },
         { "the lowest key returns to the lowest left", { H::on (0, 60), H::on (1, 64), H::on (2, 67), H::off (10, 60) },
           { { 20, 0, 64 } }, { 64, 67 } },
-        { "a stray note-off retunes to note 0", { H::off (0, 65) }, { { 5, 0, 0 } }, {} },
+        { "a stray note-off leaves the released voice at its pitch", { H::on (0, 64), H::off (10, 64), H::off (20, 65) },
+          { { 30, 0, 64 } }, {} },
+        { "a key pressed twice is up after its first note-off", { H::on (0, 60), H::on (10, 60), H::off (20, 60), H::off (30, 60) },
+          { { 15, 0, 60 }, { 40, 0, 60 } }, {} },
     }, 0.1f);
 
     H h;

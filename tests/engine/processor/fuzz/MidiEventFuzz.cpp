@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 core.zoneNoteOn (0, VoiceEvent::makeNoteOn (event.channel, core.transposeNote (0, event.first), event.second));
             else if (event.kind == MMidiEvent::noteOff)
                 core.zoneNoteOff (0, VoiceEvent::makeNoteOff (event.channel, core.transposeNote (0, event.first), event.second));
-            else if (event.kind == MMidiEvent::controller && event.first == 123)
-                core.resetZone (0);
+            else if (event.kind == MMidiEvent::controller)
+                core.handleModeController (0, event.first);
             else if (event.kind == MMidiEvent::pitchWheel)
                 core.setPitchWheel (event.wheelValue());
         }
