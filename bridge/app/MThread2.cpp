@@ -59,7 +59,7 @@ void MThread2::applyState (BridgeSession& session, const juce::MemoryBlock& byte
         std::vector<MidiLearnEntry> entries;
         for (const auto& [cc, parameter] : state.learnList)
             entries.push_back ({ parameter, cc });
-        session.learn.append (entries);
+        session.learn.replace (entries);
     }
 
     const bool loaded = session.host.withPlugin ([&] (juce::AudioPluginInstance& p)
