@@ -186,6 +186,8 @@ bool MThread2::serve (BridgeCommand letter)
                 return false;
 
             (letter == BridgeCommand::setWindowX ? s.windowX : s.windowY) = value;
+            if (letter == BridgeCommand::setWindowY)
+                s.windowYFromEngine = true;
             if (s.followEngineWindow)
                 owner.moveWindow();
             return true;
@@ -197,7 +199,11 @@ bool MThread2::serve (BridgeCommand letter)
             const bool x = letter == BridgeCommand::getWindowX;
             auto& remembered = x ? s.windowX : s.windowY;
             if (s.windowExists)
+            {
                 remembered = (x ? s.windowLeft : s.windowTop).load();
+                if (! x)
+                    s.windowYFromEngine = false;
+            }
             w.writeInt16 ((int16_t) remembered.load());
             if (! sendOut (commandValueMs))
                 return false;
