@@ -55,7 +55,7 @@ struct BridgeSession
     std::function<void (const juce::String& title, const juce::String& pattern, bool save,
                         std::function<void (const juce::File&)> onChosen)> chooseFile;
 
-    /** Shows a message without an icon. Tests replace it. */
+    /** Shows a message without an icon; any thread may call it. Tests replace it. */
     std::function<void (const juce::String& title, const juce::String& message)> inform;
 
     BridgeSession();

@@ -52,7 +52,10 @@ void MThread2::applyState (BridgeSession& session, const juce::MemoryBlock& byte
 
     const auto state = BridgeState::accept (bytes.getData(), bytes.getSize());
     if (state.kind == BridgeState::Kind::broken)
+    {
+        session.inform (stateErrorTitle, stateErrorText);
         return;
+    }
 
     if (state.kind == BridgeState::Kind::versioned)
     {
