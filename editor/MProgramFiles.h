@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MFileReader.h"
+
 #include <juce_core/juce_core.h>
 
 class MirvoTqAudioProcessor;
@@ -18,7 +20,7 @@ public:
     static constexpr const char* bankExtension = ".MirvoTQBank";
     static constexpr const char* defaultBankName = "Default";
     /** Far above any bank the engine writes (the default bank is under a megabyte). */
-    static constexpr size_t stateMaxBytes = 256u << 20;
+    static constexpr size_t stateMaxBytes = MFileReader::stateMaxBytes;
 
     /** What a command has to tell the user; nothing when the title is empty. */
     struct Report

@@ -44,4 +44,5 @@ namespace MFileReader
     constexpr size_t scanResultMaxBytes = 1u << 20;
     constexpr size_t handOffMaxBytes = 64u << 10;
     constexpr size_t imageMaxBytes = 32u << 20;
+    constexpr size_t stateMaxBytes = 256u << 20;   // program and bank files
 }

@@ -1,5 +1,6 @@
 #include "BridgeSession.h"
 #include "BridgeFxFiles.h"
+#include "MUserMessages.h"
 #include "MidiLearnFile.h"
 
 BridgeSession::BridgeSession()
@@ -30,7 +31,7 @@ BridgeSession::BridgeSession()
 
     inform = [] (const juce::String& title, const juce::String& message)
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message);
+        MUserMessages::show (title, message);   // from any thread: the box comes on the message thread
     };
 }
 

@@ -26,6 +26,9 @@ struct BridgeSession
 
     // The window (see MPluginWindow).
     std::atomic<int> windowX { 0 }, windowY { 0 };
+    /** windowY came from the engine ('A'), not from a window of ours: a window that does not follow the
+        engine's then sits below it. */
+    std::atomic<bool> windowYFromEngine { false };
     std::atomic<bool> followEngineWindow { false }, openEditorRequest { false }, closeEditorRequest { false },
                       editorExists { false }, programStepped { false };
     /** What the window last published of itself, for the command thread (message thread writes). */
@@ -52,7 +55,7 @@ struct BridgeSession
     std::function<void (const juce::String& title, const juce::String& pattern, bool save,
                         std::function<void (const juce::File&)> onChosen)> chooseFile;
 
-    /** Shows a message without an icon. Tests replace it. */
+    /** Shows a message without an icon; any thread may call it. Tests replace it. */
     std::function<void (const juce::String& title, const juce::String& message)> inform;
 
     BridgeSession();

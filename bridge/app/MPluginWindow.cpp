@@ -25,7 +25,9 @@ MPluginWindow::MPluginWindow (BridgeSession& s)
 
     if (x != 0 || y != 0)
     {
-        setBounds (x, y + (session.followEngineWindow ? 0 : standaloneOffsetY), width, height);
+        // Where a window of ours was is where it comes back; only the engine's position gets the offset.
+        const bool below = ! session.followEngineWindow && session.windowYFromEngine;
+        setBounds (x, y + (below ? standaloneOffsetY : 0), width, height);
     }
     else
     {
@@ -62,6 +64,7 @@ void MPluginWindow::rememberPosition()
 {
     session.windowX = getX();
     session.windowY = getY();
+    session.windowYFromEngine = false;
 }
 
 void MPluginWindow::moveToRemembered()

@@ -29,7 +29,7 @@ public:
 
     static constexpr int titleBarHeight = 16;
     static constexpr int emptySize = 200;
-    /** Added to the remembered y of a window that does not follow the engine's. */
+    /** Added to the y the engine gave for a window that does not follow the engine's. */
     static constexpr int standaloneOffsetY = 36;
 
 private:

@@ -129,9 +129,13 @@ void MThread::run()
                             &session.playHead, session.parameterListener);
 
     const bool loaded = session.host.load (a.pluginPath);
+    // The defaults come before the handshake: the engine replays its cached state (whose list replaces
+    // them) only once it has the handshake, so the replay always comes second.
+    if (loaded)
+        session.learn.append (MidiLearnFile::read (session.learnDefaultsFile()));
+
     if (loaded && writeHandshake())
     {
-        session.learn.append (MidiLearnFile::read (session.learnDefaultsFile()));
         owner.startWatchdog();
 
         while (! threadShouldExit())

@@ -52,14 +52,17 @@ void MThread2::applyState (BridgeSession& session, const juce::MemoryBlock& byte
 
     const auto state = BridgeState::accept (bytes.getData(), bytes.getSize());
     if (state.kind == BridgeState::Kind::broken)
+    {
+        session.inform (stateErrorTitle, stateErrorText);
         return;
+    }
 
     if (state.kind == BridgeState::Kind::versioned)
     {
         std::vector<MidiLearnEntry> entries;
         for (const auto& [cc, parameter] : state.learnList)
             entries.push_back ({ parameter, cc });
-        session.learn.append (entries);
+        session.learn.replace (entries);
     }
 
     const bool loaded = session.host.withPlugin ([&] (juce::AudioPluginInstance& p)
@@ -186,6 +189,8 @@ bool MThread2::serve (BridgeCommand letter)
                 return false;
 
             (letter == BridgeCommand::setWindowX ? s.windowX : s.windowY) = value;
+            if (letter == BridgeCommand::setWindowY)
+                s.windowYFromEngine = true;
             if (s.followEngineWindow)
                 owner.moveWindow();
             return true;
@@ -197,7 +202,11 @@ bool MThread2::serve (BridgeCommand letter)
             const bool x = letter == BridgeCommand::getWindowX;
             auto& remembered = x ? s.windowX : s.windowY;
             if (s.windowExists)
+            {
                 remembered = (x ? s.windowLeft : s.windowTop).load();
+                if (! x)
+                    s.windowYFromEngine = false;
+            }
             w.writeInt16 ((int16_t) remembered.load());
             if (! sendOut (commandValueMs))
                 return false;

@@ -18,8 +18,12 @@ public:
 
     /** The state ':' answers: "ZIP" and the compressed versioned state. */
     static juce::MemoryBlock makeState (BridgeSession&);
-    /** Applies what ';' received. */
+    /** Applies what ';' received. A state that cannot be read (a compressed one that does not inflate,
+        a versioned one whose fields do not fit) changes nothing and is reported to the user. */
     static void applyState (BridgeSession&, const juce::MemoryBlock& bytes);
+
+    static constexpr const char* stateErrorTitle = "Warning!";
+    static constexpr const char* stateErrorText = "Error Loading State Information";
 
 private:
     bool serve (BridgeCommand letter);

@@ -100,6 +100,12 @@ void MidiLearn::append (const std::vector<MidiLearnEntry>& more)
     entries.insert (entries.end(), more.begin(), more.end());
 }
 
+void MidiLearn::replace (const std::vector<MidiLearnEntry>& list)
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    entries.assign (list.begin(), list.end());
+}
+
 void MidiLearn::removeAll()
 {
     const juce::SpinLock::ScopedLockType sl (lock);

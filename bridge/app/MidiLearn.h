@@ -56,8 +56,11 @@ public:
     size_t size() const;
     bool isEmpty() const   { return size() == 0; }
 
-    /** Adds entries at the end (a received state, the defaults file). */
+    /** Adds entries at the end (the defaults file at start-up). */
     void append (const std::vector<MidiLearnEntry>& entries);
+    /** Makes entries the whole list (a received state: it holds the instance's list as saved, defaults
+        included, so adding it to what start-up read would double them at every session). */
+    void replace (const std::vector<MidiLearnEntry>& entries);
     void removeAll();
     /** Removes entry i; false when there is none. */
     bool remove (int i);

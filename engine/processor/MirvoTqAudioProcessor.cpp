@@ -1,4 +1,5 @@
 #include "MirvoTqAudioProcessor.h"
+#include "MFileReader.h"
 #include "MParameterBinder.h"
 #include "MProcessorState.h"
 #include "MSettingsKeys.h"
@@ -135,15 +136,20 @@ void MirvoTqAudioProcessor::createParameters()
 
 void MirvoTqAudioProcessor::loadDefaultBank()
 {
+    // Through the checked reader: a FIFO or a device here would hold the start-up for ever. A file that is
+    // refused is no default bank, as a missing one is.
     auto bank = dataFiles->getProductFolder().getChildFile ("Banks").getChildFile ("Default.MirvoTQBank");
-    if (! bank.existsAsFile())
+    juce::MemoryBlock bytes;
+    const auto read = MFileReader::read (bank, { MFileReader::stateMaxBytes, MFileReader::Links::follow }, bytes);
+    if (! read.wasOk())
     {
+        if (! read.isMissing())
+            MFileReader::report (read.problem);
         dataFiles->errorMessage = missingDefaultBankText;
         return;
     }
 
-    pendingState.reset();
-    bank.loadFileAsData (pendingState);
+    pendingState.swapWith (bytes);
     readProcessorState();
 }
 

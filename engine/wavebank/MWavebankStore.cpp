@@ -1,4 +1,5 @@
 #include "MWavebankStore.h"
+#include "MFileReader.h"
 #include "MWavebankReader.h"
 #include "MirvoDataFiles.h"
 #include "MUserMessages.h"
@@ -43,18 +44,25 @@ void MWavebankStore::loadSlot (MWavebankOwner& owner, MirvoDataFiles& dataFiles,
 
     const auto folder = dataFiles.getProductFolder().getChildFile ("Wavebanks");
     const auto file = isSafeName (name) ? folder.getChildFile (name + ".MirvoWavebank") : juce::File();
-    if (file == juce::File() || ! file.existsAsFile())
+    juce::MemoryBlock bytes;
+    const auto read = MFileReader::read (file, { (size_t) MWavebankReader::maxFileSize, MFileReader::Links::follow }, bytes);
+    if (read.isMissing() || file.isDirectory())
     {
         MUserMessages::show (missingFileTitle, isSafeName (name) ? file.getFileNameWithoutExtension() : name);
         return;
     }
 
+    // A file that is no regular file of a wavebank's size (a FIFO, a device, a folder) cannot be a wavebank.
     auto bank = std::make_unique<MWavebankReader::Bank>();
-    bool ok = false;
-    if (file.getSize() <= MWavebankReader::maxFileSize)
+    bool ok = read.wasOk();
+    if (ok)
     {
-        juce::FileInputStream in (file);
-        ok = in.openedOk() && MWavebankReader::read (in, *bank);
+        juce::MemoryInputStream in (bytes, false);
+        ok = MWavebankReader::read (in, *bank);
+    }
+    else
+    {
+        MFileReader::report (read.problem);
     }
     if (! ok)
     {

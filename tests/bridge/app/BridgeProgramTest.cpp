@@ -2,6 +2,7 @@
 #include "BridgeProtocol.h"
 #include "BridgeState.h"
 #include "BridgeTestPlugins.h"
+#include "MidiLearnFile.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,30 @@ TEST (BridgeProgram, LearnsAControllerFromTheStreamAndAppliesIt)
     float value = -1;
     ASSERT_TRUE (rig.queryFloat (BridgeCommand::getParameter, 0, value));
     EXPECT_NEAR (value, 1.0f, 1e-4);
+}
+
+TEST (BridgeProgram, LearnListKeepsItsSizeOverSessionsThatReplayTheSavedState)
+{
+    // The proxy replays its cached state into every new bridge (a reopened project, an automatic relaunch);
+    // that state already holds the defaults the new bridge read at start-up.
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, probePath());
+    ASSERT_FALSE (types.isEmpty());
+    const std::vector<MidiLearnEntry> defaults { { 0, 20 }, { 0, 21 } };
+    const std::vector<BridgeState::LearnEntry> expected { { 20, 0 }, { 21, 0 } };
+
+    juce::MemoryBlock saved;
+    for (int session = 0; session < 3; ++session)
+    {
+        BridgeProgramRig rig;
+        ASSERT_TRUE (MidiLearnFile::write (MidiLearnFile::locate (rig.dataFolder.get(), types[0]->name), defaults));
+        ASSERT_TRUE (rig.launch (probePath(), probeUid()));
+        if (! saved.isEmpty())
+            ASSERT_TRUE (rig.setState (saved));
+        ASSERT_TRUE (rig.getState (saved));
+        EXPECT_EQ (BridgeState::accept (saved.getData(), saved.getSize()).learnList, expected) << "session " << session;
+    }
 }
 
 TEST (BridgeProgram, ExitByteWithoutAPlugInOrWithoutPings)

@@ -15,6 +15,10 @@ namespace
         {
             session.host.configure (probeUid(), 44100.0, nullptr, nullptr);
             EXPECT_TRUE (session.host.load (probePath()));
+            session.inform = [this] (const juce::String& title, const juce::String& message)
+            {
+                told.add (title + " / " + message);
+            };
         }
 
         int program()
@@ -32,6 +36,7 @@ namespace
         }
 
         BridgeSession session;
+        juce::StringArray told;
     };
 }
 
@@ -68,6 +73,14 @@ TEST (BridgeStateApply, EachKindOfStateAppliesWhatItCarries)
         return blob;
     };
 
+    // A good stream with one byte of its middle changed (zlib's check catches it), and one cut short.
+    auto damaged = zipped (versioned ("{V4}", 4.0));
+    static_cast<char*> (damaged.getData())[damaged.getSize() / 2] ^= 0x5a;
+    auto cutShort = zipped (versioned ("{V4}", 4.0));
+    cutShort.setSize (cutShort.getSize() - 6);
+    auto unfitting = versioned ("{V4}", 4.0);
+    static_cast<uint8_t*> (unfitting.getData())[7] = 0x40;   // a learn count far beyond the bytes
+
     struct Case
     {
         const char* what;
@@ -76,6 +89,7 @@ TEST (BridgeStateApply, EachKindOfStateAppliesWhatItCarries)
         float level;
         int program;
         double pendingFactor;
+        bool reported = false;
     };
     const Case cases[] {
         { "the plug-in's own state", pluginState, 0, 0.75f, 9, 0.0 },
@@ -83,7 +97,10 @@ TEST (BridgeStateApply, EachKindOfStateAppliesWhatItCarries)
         { "{V4}: program, then state, then the factor", zipped (versioned ("{V4}", 4.0)), 1, 0.75f, 9, 4.0 },
         { "{V4} with a factor not offered", zipped (versioned ("{V4}", 3.0)), 1, 0.75f, 9, 0.0 },
         { "another {V tag: no factor and no program", zipped (versioned ("{V3}", 4.0)), 1, 0.75f, 9, 0.0 },
-        { "a zipped stream that does not inflate", juce::MemoryBlock ("ZIPnot zlib", 11), 0, 0.5f, 0, 0.0 },
+        { "a zipped stream that does not inflate", juce::MemoryBlock ("ZIPnot zlib", 11), 0, 0.5f, 0, 0.0, true },
+        { "a zipped stream damaged in its middle", damaged, 0, 0.5f, 0, 0.0, true },
+        { "a zipped stream cut short", cutShort, 0, 0.5f, 0, 0.0, true },
+        { "a versioned state whose fields do not fit", unfitting, 0, 0.5f, 0, 0.0, true },
         { "nothing", juce::MemoryBlock(), 0, 0.5f, 0, 0.0 },
     };
 
@@ -95,6 +112,8 @@ TEST (BridgeStateApply, EachKindOfStateAppliesWhatItCarries)
         EXPECT_NEAR (target.level(), c.level, 1e-6) << c.what;
         EXPECT_EQ (target.program(), c.program) << c.what << " (the plug-in state's own program wins)";
         EXPECT_EQ (target.session.oversampling.pendingStateFactor(), c.pendingFactor) << c.what;
+        EXPECT_EQ (target.told, c.reported ? juce::StringArray ("Warning! / Error Loading State Information")
+                                           : juce::StringArray()) << c.what;
     }
 }
 

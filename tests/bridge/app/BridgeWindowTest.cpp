@@ -18,6 +18,7 @@ TEST (MPluginWindow, PlacementFollowsTheRememberedPositionAndPublishesItself)
     {
         session.windowX = c.x;
         session.windowY = c.y;
+        session.windowYFromEngine = true;   // as '@' and 'A' leave it
         session.followEngineWindow = c.follow;
         {
             MPluginWindow window (session);
@@ -46,4 +47,33 @@ TEST (MPluginWindow, PlacementFollowsTheRememberedPositionAndPublishesItself)
     MPluginWindow centred (session);
     EXPECT_NE (session.windowX.load() + session.windowY.load(), 0);
     EXPECT_EQ (session.windowX.load(), centred.getX());
+}
+
+TEST (MPluginWindow, AWindowComesBackWhereItWas)
+{
+    BridgeSession session;
+    session.host.configure (probeUid(), 44100.0, nullptr, nullptr);
+    ASSERT_TRUE (session.host.load (probePath()));
+
+    // Not following the engine's window: the first window sits below the engine's position; closing it
+    // (its close button, the engine's close command, a reload) and opening it again keeps it there, and so
+    // does a window the user moved.
+    session.followEngineWindow = false;
+    session.windowX = 120;
+    session.windowY = 80;
+    session.windowYFromEngine = true;
+    int expectedY = 80 + MPluginWindow::standaloneOffsetY;
+    for (int reopen = 0; reopen < 4; ++reopen)
+    {
+        MPluginWindow window (session);
+        EXPECT_EQ (window.getX(), 120) << "reopen " << reopen;
+        EXPECT_EQ (window.getY(), expectedY) << "reopen " << reopen;
+        if (reopen == 2)
+        {
+            window.setTopLeftPosition (120, 300);
+            expectedY = 300;
+        }
+        window.rememberPosition();
+        EXPECT_EQ (session.windowY.load(), expectedY);
+    }
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -340,26 +341,46 @@ TEST (EngineProgramStart, AnEngineStuckReadingAFifoAsItsRegistryEndsWithinItsWat
     }
 }
 
+namespace
+{
+    /** A copy of the built data folder (limiter, reverbs, scanner and the generated content), registered in a
+        registry file of the test's own. The engine runs from the build, so its folder is left out: other
+        tests make and delete hand-off files there while this one copies. */
+    struct RegisteredDataFolder
+    {
+        RegisteredDataFolder()
+            : registryFile ("MIRVO_REGISTRY_FILE", (home / "registry.xml").getFullPathName().toRawUTF8()) {}
+
+        ::testing::AssertionResult make() const
+        {
+            const juce::File stage (MIRVO_STAGE_DIR);
+            if (! stage.getChildFile ("Shared").copyDirectoryTo (data.getChildFile ("Shared"))
+                || ! data.getChildFile ("Mirvo TQ").createDirectory())
+                return ::testing::AssertionFailure() << "Shared";
+            for (auto& child : stage.getChildFile ("Mirvo TQ").findChildFiles (juce::File::findFilesAndDirectories, false))
+            {
+                auto target = data.getChildFile ("Mirvo TQ").getChildFile (child.getFileName());
+                const bool copied = child.isDirectory() ? child.getFileName() == "Process" || child.copyDirectoryTo (target)
+                                                        : child.copyFileTo (target);
+                if (! copied)
+                    return ::testing::AssertionFailure() << child.getFileName();
+            }
+            if (! MRegistry::setString ("Software\\Mirvo\\Mirvo Engine", "Data Path", data.getFullPathName()))
+                return ::testing::AssertionFailure() << "registry";
+            return ::testing::AssertionSuccess();
+        }
+
+        TempFolder home;
+        juce::File data = home / "Mirvo";
+        ScopedEnv registryFile;
+    };
+}
+
 TEST (EngineWithDataFolder, ProgramCommandsTakeEffectAndThePluginListIsCreated)
 {
-    // A copy of the built data folder (limiter, reverbs, scanner and the generated content), registered in a
-    // registry file of this test's own. The engine runs from the build, so its folder is left out: other tests
-    // make and delete hand-off files there while this one copies.
-    TempFolder home;
-    auto data = home / "Mirvo";
-    const juce::File stage (MIRVO_STAGE_DIR);
-    ASSERT_TRUE (stage.getChildFile ("Shared").copyDirectoryTo (data.getChildFile ("Shared")));
-    ASSERT_TRUE (data.getChildFile ("Mirvo TQ").createDirectory());
-    for (auto& child : stage.getChildFile ("Mirvo TQ").findChildFiles (juce::File::findFilesAndDirectories, false))
-    {
-        auto target = data.getChildFile ("Mirvo TQ").getChildFile (child.getFileName());
-        if (child.isDirectory())
-            ASSERT_TRUE (child.getFileName() == "Process" || child.copyDirectoryTo (target)) << child.getFileName();
-        else
-            ASSERT_TRUE (child.copyFileTo (target)) << child.getFileName();
-    }
-    ScopedEnv registryFile ("MIRVO_REGISTRY_FILE", (home / "registry.xml").getFullPathName().toRawUTF8());
-    ASSERT_TRUE (MRegistry::setString ("Software\\Mirvo\\Mirvo Engine", "Data Path", data.getFullPathName()));
+    RegisteredDataFolder folder;
+    ASSERT_TRUE (folder.make());
+    const auto& data = folder.data;
 
     {
         TestShell shell (enginePath());
@@ -379,5 +400,46 @@ TEST (EngineWithDataFolder, ProgramCommandsTakeEffectAndThePluginListIsCreated)
         ASSERT_TRUE (shell.quit (reply));
         EXPECT_EQ (reply, 0);
         EXPECT_TRUE (shell.waitForExit (8000));
+    }
+}
+
+TEST (EngineWithDataFolder, AFifoOrADeviceAsTheDefaultBankOrAWavebankDoesNotHoldTheStart)
+{
+    // Reading either would wait for a writer or never end: the start goes on at once, without a default bank
+    // the processor inert with its error text, without a wavebank playing on.
+    RegisteredDataFolder folder;
+    ASSERT_TRUE (folder.make());
+    const auto& data = folder.data;
+
+    struct Case { const char* file; bool fifo; bool inert; };
+    const Case cases[] {
+        { "Mirvo TQ/Banks/Default.MirvoTQBank", true, true },
+        { "Mirvo TQ/Banks/Default.MirvoTQBank", false, true },
+        { "Mirvo TQ/Wavebanks/Basic.MirvoWavebank", true, false },
+        { "Mirvo TQ/Wavebanks/Basic.MirvoWavebank", false, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.file) + (c.fifo ? " as a FIFO" : " as a link to /dev/zero");
+        const auto target = data.getChildFile (c.file);
+        const auto kept = folder.home / "kept";
+        ASSERT_TRUE (target.moveFileTo (kept)) << what;
+        const auto path = target.getFullPathName().toRawUTF8();
+        ASSERT_EQ (c.fifo ? ::mkfifo (path, 0600) : ::symlink ("/dev/zero", path), 0) << what;
+
+        {
+            TestShell shell (enginePath());
+            ASSERT_TRUE (shell.start()) << what;
+            ASSERT_EQ (shell.handshake (60000), EngineProtocol::version) << what << ": the start was held";
+            ASSERT_TRUE (shell.sendCommand (EngineCommand::setCurrentProgram, (int16_t) 5)) << what;
+            EXPECT_EQ (shell.getCurrentProgram(), c.inert ? 0 : 5) << what;
+
+            int16_t reply = -1;
+            EXPECT_TRUE (shell.quit (reply)) << what;
+            EXPECT_TRUE (shell.waitForExit (8000)) << what;
+        }
+
+        ASSERT_TRUE (target.deleteFile()) << what;
+        ASSERT_TRUE (kept.moveFileTo (target)) << what;
     }
 }

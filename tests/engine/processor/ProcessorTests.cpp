@@ -3,7 +3,9 @@
 #include "ProcessorFixture.h"
 #include "WaitFor.h"
 
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -136,6 +138,25 @@ TEST_F (Processor, AMissingDefaultBankBuildsEverythingThenTurnsInert)
     juce::MemoryBlock state ("untouched", 9);
     p.getStateInformation (state);
     EXPECT_EQ (state.getSize(), 9u);
+}
+
+TEST_F (Processor, ADefaultBankThatIsAFifoOrADeviceIsNoDefaultBank)
+{
+    // Reading either would hold the start for ever (a FIFO waits for a writer, /dev/zero never ends).
+    const auto bank = product.getChildFile ("Banks/Default.MirvoTQBank");
+    ASSERT_TRUE (bank.deleteFile());
+    ASSERT_EQ (::mkfifo (bank.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (create().isInert());
+    EXPECT_EQ (files->errorMessage, "Could not find the initial Default.MirvoTQBank file!");
+}
+
+TEST_F (Processor, ADefaultBankThatLinksToADeviceIsNoDefaultBank)
+{
+    const auto bank = product.getChildFile ("Banks/Default.MirvoTQBank");
+    ASSERT_TRUE (bank.deleteFile());
+    ASSERT_EQ (::symlink ("/dev/zero", bank.getFullPathName().toRawUTF8()), 0);
+    EXPECT_TRUE (create().isInert());
+    EXPECT_EQ (files->errorMessage, "Could not find the initial Default.MirvoTQBank file!");
 }
 
 TEST_F (Processor, ProgramOperations)

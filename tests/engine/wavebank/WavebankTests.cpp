@@ -5,6 +5,8 @@
 #include "WaitFor.h"
 
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -211,6 +213,26 @@ TEST_F (Wavebanks, ABrokenFileShowsTheErrorAndLeavesTheSlotAsItWas)
         EXPECT_EQ (messages.size(), 1);
     }
     EXPECT_EQ (synth.changes, 1);
+}
+
+TEST_F (Wavebanks, AFifoOrADeviceIsNoWavebankAndAFolderIsNone)
+{
+    // Reading a FIFO waits for a writer that never comes, and a device may never end.
+    load ("Basic");
+    const auto before = slotSamples();
+    ASSERT_EQ (::mkfifo (bankFile ("Fifo").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", bankFile ("Zeros").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (bankFile ("Folder").createDirectory());
+
+    struct Case { const char* name; const char* message; };
+    for (const auto& c : { Case { "Fifo", "Error Loading Wavebank!|Fifo" }, Case { "Zeros", "Error Loading Wavebank!|Zeros" },
+                           Case { "Folder", "Missing Wavebank File!|Folder" } })
+    {
+        messages.clear();
+        load (c.name);
+        EXPECT_EQ (messages.joinIntoString ("\n"), c.message);
+        EXPECT_TRUE (slotSamples() == before) << c.name;
+    }
 }
 
 TEST_F (Wavebanks, SamplesThatAreNotFiniteReadAsZero)
