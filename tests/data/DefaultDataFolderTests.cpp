@@ -119,7 +119,7 @@ TEST_F (GeneratedDataFolder, DefaultBankHoldsTheProgramsInTheStateFormat)
     ASSERT_TRUE (file.loadFileAsData (bytes));
     EXPECT_EQ (bytes.getSize(), 839859u);
     const juce::uint8 golden[] = { 'M', 'i', 'r', 'v', 'o', ' ', 'T', 'Q', 0,
-                                   8, 0, 0, 0,               // version
+                                   9, 0, 0, 0,               // version
                                    0, 0, 0xdc, 0x43,         // 440.0f
                                    128, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // programs, current, page
                                    'P', '0', 0, 'S', 'i', 'n', 'e', 0, 'Z', '0', 0, 'B', 'a', 's', 'i', 'c', 0 };
