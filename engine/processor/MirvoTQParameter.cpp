@@ -51,6 +51,11 @@ float MirvoTQParameter::getValue() const
 
 void MirvoTQParameter::setValue (float newValue)
 {
+    // Every value reaches the model through here (the shell's changes, remote control, knobs): one that is
+    // no number would play as silence or noise and be saved into a state no reader takes.
+    if (! std::isfinite (newValue))
+        return;
+
     if (effectSlot != nullptr)
     {
         effectSlot->setParameter (effectParameterIndex, newValue);
