@@ -156,27 +156,54 @@ TEST_F (RemoteRule, LearnTakesTheNextCodeThenTheMapDrivesTheParameter)
 TEST_F (RemoteRule, ProgramControllersStepFromTheLastRequestAndStayInRange)
 {
     auto& p = *processor;
+    const int next = p.dataFiles->midiPresetNextCC, previous = p.dataFiles->midiPresetPreviousCC;
     std::vector<ScriptedEvent> burst;
     for (int i = 0; i < 5; ++i)
-        burst.push_back ({ player->position + i, juce::MidiMessage::controllerEvent (1, 10, 100) });
+        burst.push_back ({ player->position + i, juce::MidiMessage::controllerEvent (1, next, 100) });
     player->play (blockSize, burst);
     ASSERT_TRUE (waitFor ([&] { return p.getCurrentProgram() == 5 && p.audioRequests.isIdle(); }))
         << p.getCurrentProgram();
 
-    send (juce::MidiMessage::controllerEvent (1, 7, 1));
+    send (juce::MidiMessage::controllerEvent (1, previous, 1));
     ASSERT_TRUE (waitFor ([&] { return p.getCurrentProgram() == 4; })) << p.getCurrentProgram();
 
     p.setCurrentProgram (0);
     ASSERT_TRUE (waitFor ([&] { return p.getCurrentProgram() == 0; }));
-    send (juce::MidiMessage::controllerEvent (1, 7, 1));
+    send (juce::MidiMessage::controllerEvent (1, previous, 1));
     ASSERT_TRUE (requestsDone());
     EXPECT_EQ (p.getCurrentProgram(), 0) << "nothing before the first program";
 
     p.setCurrentProgram (127);
     ASSERT_TRUE (waitFor ([&] { return p.getCurrentProgram() == 127; }));
-    send (juce::MidiMessage::controllerEvent (1, 10, 1));
+    send (juce::MidiMessage::controllerEvent (1, next, 1));
     ASSERT_TRUE (requestsDone());
     EXPECT_EQ (p.getCurrentProgram(), 127);
+}
+
+TEST_F (RemoteRule, AProgramControllerAfterOneChangeCountsFromTheChangesStillQueued)
+{
+    // Two steps are queued as jobs; the first has run when the third controller comes. The fade only moves
+    // with the blocks played here, so the order is the test's, not the machine's.
+    auto& p = *processor;
+    p.processingJobs.waits.stalledFadeMs = 600000;
+    p.processingJobs.waits.fadeOutSleeps = 1 << 20;
+    const auto stepNext = [&] { player->play (blockSize, { { player->position, juce::MidiMessage::controllerEvent (1, p.dataFiles->midiPresetNextCC, 127) } }); };
+    const auto playUntil = [&] (const std::function<bool()>& done) {
+        return waitFor ([&] { if (! done()) player->play (16 * blockSize); return done(); });
+    };
+
+    stepNext();
+    ASSERT_TRUE (waitFor ([&] { return p.audioRequests.isIdle() && ! p.processingJobs.isIdle(); }));
+    stepNext();
+    ASSERT_TRUE (requestsDone());
+    ASSERT_EQ (p.getCurrentProgram(), 0) << "both steps are queued before the first has run";
+
+    ASSERT_TRUE (playUntil ([&] { return p.getCurrentProgram() == 1 && ! p.isSuspended(); }));
+    ASSERT_FALSE (p.processingJobs.isIdle()) << "the second step still waits";
+    stepNext();
+
+    ASSERT_TRUE (playUntil ([&] { return p.audioRequests.isIdle() && p.processingJobs.isIdle(); }));
+    EXPECT_EQ (p.getCurrentProgram(), 3) << "three controllers, three steps";
 }
 
 TEST_F (RemoteRule, DataControllersShiftTheStepAndMoveTheLastTouchedParameter)
