@@ -180,8 +180,8 @@ TEST_F (GeneratedDataFolder, MainSettingsReadBackAsWritten)
     EXPECT_EQ (settings.getIntValue ("Data Up"), 96);
     EXPECT_EQ (settings.getIntValue ("Data Down"), 97);
     EXPECT_EQ (settings.getIntValue ("Data Shift"), 66);
-    EXPECT_EQ (settings.getIntValue ("Preset Next"), 10);
-    EXPECT_EQ (settings.getIntValue ("Preset Previous"), 7);
+    EXPECT_EQ (settings.getIntValue ("Preset Next"), 103) << "no controller a host sends at project start";
+    EXPECT_EQ (settings.getIntValue ("Preset Previous"), 102);
 }
 
 TEST_F (GeneratedDataFolder, RegeneratingKeepsTheUsersMainSettings)

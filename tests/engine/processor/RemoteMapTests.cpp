@@ -279,5 +279,5 @@ TEST_F (RemoteRule, WithoutLayersInZoneZeroNoSettingsControllerActs)
     EXPECT_EQ (p.getCurrentProgram(), 0);
     EXPECT_EQ (d.dataStep, 0.1f);
     EXPECT_EQ (d.midiLearnTarget, 2);
-    EXPECT_EQ (d.midiPresetNextCC, 10);
+    EXPECT_EQ (d.midiPresetNextCC, MSettingsKeys::MainDefaults::presetNext);
 }
