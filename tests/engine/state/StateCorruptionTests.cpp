@@ -230,18 +230,10 @@ TEST (StateCorruption, WhatIsMerelyOutOfRangeLoadsClampedOrReadOver)
         row.check (state);
 
         juce::MemoryBlock written, again;
-        if (state.oneProgram)
-            MStateWriter::writeOneProgram (written, state.aFrequency, *state.programs[0], 0, state.remoteCodes);
-        else
-            MStateWriter::writeAllPrograms (written, { state.aFrequency, state.currentProgram, state.editorPage },
-                                            state.programs, state.remoteCodes);
+        MStateWriter::writeParsed (written, state);
         MParsedState reread;
         ASSERT_TRUE (MStateReader::read (written.getData(), written.getSize(), reread));
-        if (reread.oneProgram)
-            MStateWriter::writeOneProgram (again, reread.aFrequency, *reread.programs[0], 0, reread.remoteCodes);
-        else
-            MStateWriter::writeAllPrograms (again, { reread.aFrequency, reread.currentProgram, reread.editorPage },
-                                            reread.programs, reread.remoteCodes);
+        MStateWriter::writeParsed (again, reread);
         EXPECT_EQ (again, written);
     }
 }
