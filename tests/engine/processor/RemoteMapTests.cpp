@@ -2,6 +2,7 @@
 // and the data folder's settings controllers, played through the processor.
 #include "BlockTestSupport.h"
 #include "MSettingsKeys.h"
+#include "MStructuralEditorHooks.h"
 #include "WaitFor.h"
 
 #include <thread>
@@ -180,30 +181,39 @@ TEST_F (RemoteRule, ProgramControllersStepFromTheLastRequestAndStayInRange)
     EXPECT_EQ (p.getCurrentProgram(), 127);
 }
 
-TEST_F (RemoteRule, AProgramControllerAfterOneChangeCountsFromTheChangesStillQueued)
+TEST_F (RemoteRule, AProgramControllerAfterOneChangeCountsFromTheChangesStillOnTheirWay)
 {
-    // Two steps are queued as jobs; the first has run when the third controller comes. The fade only moves
-    // with the blocks played here, so the order is the test's, not the machine's.
+    // The second step is held on its way to the job queue (the service thread took it from the request slot)
+    // until the first has run and a third controller came: the third counts from the second.
+    struct HandOverGate : MStructuralEditorHooks
+    {
+        void jobQueued() override   { if (++calls == 2) open.wait (60000); }
+        void clearPanels() override {}
+        void rebuildPanels() override {}
+        std::atomic<int> calls { 0 };
+        juce::WaitableEvent open;
+    } gate;
+
     auto& p = *processor;
-    p.processingJobs.waits.stalledFadeMs = 600000;
-    p.processingJobs.waits.fadeOutSleeps = 1 << 20;
-    const auto stepNext = [&] { player->play (blockSize, { { player->position, juce::MidiMessage::controllerEvent (1, p.dataFiles->midiPresetNextCC, 127) } }); };
+    p.processingJobs.setEditorHooks (&gate);
+    const auto stepNext = [&] {
+        player->play (blockSize, { { player->position, juce::MidiMessage::controllerEvent (1, p.dataFiles->midiPresetNextCC, 127) } });
+    };
     const auto playUntil = [&] (const std::function<bool()>& done) {
-        return waitFor ([&] { if (! done()) player->play (16 * blockSize); return done(); });
+        return waitFor ([&] { if (! done()) player->play (4 * blockSize); return done(); });
     };
 
     stepNext();
-    ASSERT_TRUE (waitFor ([&] { return p.audioRequests.isIdle() && ! p.processingJobs.isIdle(); }));
+    ASSERT_TRUE (waitFor ([&] { return gate.calls.load() == 1 && p.audioRequests.pendingProgram() < 0; }));
     stepNext();
-    ASSERT_TRUE (requestsDone());
-    ASSERT_EQ (p.getCurrentProgram(), 0) << "both steps are queued before the first has run";
-
+    ASSERT_TRUE (waitFor ([&] { return gate.calls.load() == 2; }));
     ASSERT_TRUE (playUntil ([&] { return p.getCurrentProgram() == 1 && ! p.isSuspended(); }));
-    ASSERT_FALSE (p.processingJobs.isIdle()) << "the second step still waits";
     stepNext();
+    gate.open.signal();
 
     ASSERT_TRUE (playUntil ([&] { return p.audioRequests.isIdle() && p.processingJobs.isIdle(); }));
     EXPECT_EQ (p.getCurrentProgram(), 3) << "three controllers, three steps";
+    p.processingJobs.setEditorHooks (nullptr);
 }
 
 TEST_F (RemoteRule, DataControllersShiftTheStepAndMoveTheLastTouchedParameter)
