@@ -45,11 +45,12 @@ namespace
             return juce::Result::ok();
         juce::PropertiesFile settings (file, {});
         settings.setValue (Keys::skin, "Default");
-        settings.setValue (Keys::dataUp, 96);
-        settings.setValue (Keys::dataDown, 97);
-        settings.setValue (Keys::dataShift, 66);
-        settings.setValue (Keys::presetNext, 10);
-        settings.setValue (Keys::presetPrevious, 7);
+        namespace Defaults = MSettingsKeys::MainDefaults;
+        settings.setValue (Keys::dataUp, Defaults::dataUp);
+        settings.setValue (Keys::dataDown, Defaults::dataDown);
+        settings.setValue (Keys::dataShift, Defaults::dataShift);
+        settings.setValue (Keys::presetNext, Defaults::presetNext);
+        settings.setValue (Keys::presetPrevious, Defaults::presetPrevious);
         // Booleans go in as var(bool) ("1"/"0"): the settings reader takes a number, so "true" would read false.
         settings.setValue (Keys::useExternalScanner, false);
         settings.setValue (Keys::askConfirmBox, true);

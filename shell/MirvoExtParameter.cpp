@@ -1,5 +1,7 @@
 #include "MirvoExtParameter.h"
 
+#include <cmath>
+
 MirvoExtParameter::MirvoExtParameter (ShellParameterOwner& o, int i)
     : owner (o), index (i)
 {
@@ -12,6 +14,8 @@ float MirvoExtParameter::getValue() const
 
 void MirvoExtParameter::setValue (float newValue)
 {
+    if (! std::isfinite (newValue))   // a host's broken automation: nothing the engine could take
+        return;
     value.store (newValue, std::memory_order_relaxed);
 
     // A value that came from the engine is only passed on to the host, never sent back.

@@ -7,6 +7,8 @@
 #include "ParamChangeQueue.h"
 #include "PrepareMessage.h"
 
+#include <cmath>
+
 using namespace EngineTimeOuts;
 
 void MThreadP::run()
@@ -104,7 +106,8 @@ bool MThreadP::handleBlock()
         for (int i = 0; i < block.changes.count; ++i)
         {
             const auto change = block.changes[i];
-            heldChanges.pass (*processor, (int) change.index, juce::jlimit (0.0f, 1.0f, change.value));
+            if (std::isfinite (change.value))   // jlimit passes a NaN on as it is
+                heldChanges.pass (*processor, (int) change.index, juce::jlimit (0.0f, 1.0f, change.value));
         }
 
         if (processor->isSuspended())

@@ -17,6 +17,18 @@ namespace Main
     constexpr const char* guiHeight = "GUI Height";
 }
 
+/** The controllers of the main settings where a file does not name its own. The program controllers are
+    two of the undefined ones: hosts send volume (7) and pan (10) at every project start and move, which
+    would step the program each time. */
+namespace MainDefaults
+{
+    constexpr int dataUp = 96;
+    constexpr int dataDown = 97;
+    constexpr int dataShift = 66;
+    constexpr int presetNext = 103;
+    constexpr int presetPrevious = 102;
+}
+
 namespace Skin
 {
     constexpr const char* presetFont = "Preset Font";

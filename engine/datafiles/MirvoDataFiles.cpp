@@ -126,11 +126,12 @@ bool MirvoDataFiles::checkFolder (const Options& options)
 
     midiLearnTarget = -1;
     dataStep = 0.1f;
-    midiDataUpCC = mainSettings->getIntValue (Keys::dataUp, 96);
-    midiDataDownCC = mainSettings->getIntValue (Keys::dataDown, 97);
-    midiDataShiftCC = mainSettings->getIntValue (Keys::dataShift, 66);
-    midiPresetNextCC = mainSettings->getIntValue (Keys::presetNext, 10);
-    midiPresetPreviousCC = mainSettings->getIntValue (Keys::presetPrevious, 7);
+    namespace Defaults = MSettingsKeys::MainDefaults;
+    midiDataUpCC = mainSettings->getIntValue (Keys::dataUp, Defaults::dataUp);
+    midiDataDownCC = mainSettings->getIntValue (Keys::dataDown, Defaults::dataDown);
+    midiDataShiftCC = mainSettings->getIntValue (Keys::dataShift, Defaults::dataShift);
+    midiPresetNextCC = mainSettings->getIntValue (Keys::presetNext, Defaults::presetNext);
+    midiPresetPreviousCC = mainSettings->getIntValue (Keys::presetPrevious, Defaults::presetPrevious);
 
     skin.loadImages (getSkinFolder());
     if (skin.imageProblem.isNotEmpty())

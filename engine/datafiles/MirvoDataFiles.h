@@ -5,6 +5,7 @@
 #include "MPluginListFile.h"
 #include "MPluginListWriter.h"
 #include "MProductRegistry.h"
+#include "MSettingsKeys.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
@@ -101,11 +102,11 @@ public:
     juce::StringArray wavebankNames;
     juce::StringArray internalEffectNames;
 
-    int midiDataUpCC = 96;
-    int midiDataDownCC = 97;
-    int midiPresetNextCC = 10;
-    int midiPresetPreviousCC = 7;
-    int midiDataShiftCC = 66;
+    int midiDataUpCC = MSettingsKeys::MainDefaults::dataUp;
+    int midiDataDownCC = MSettingsKeys::MainDefaults::dataDown;
+    int midiPresetNextCC = MSettingsKeys::MainDefaults::presetNext;
+    int midiPresetPreviousCC = MSettingsKeys::MainDefaults::presetPrevious;
+    int midiDataShiftCC = MSettingsKeys::MainDefaults::dataShift;
     int midiLearnTarget = -1;
     float dataStep = 0.1f;
 

@@ -99,7 +99,7 @@ namespace
             row ("L.Tune", -48, 48, 0, 1, T::number, "Layer Tune"),
             row ("L.Fine", -1, 1, 0, 0.0001f, T::number, "Layer Fine"),
             row ("L.PEnv", -48, 48, 0, 1, T::number, "Layer Pitch Envelope", "Pitch Envelope"),
-            row ("L.Wave", 0, 48, 0, 1, T::number, "Layer Waveform"),
+            row ("L.Wave", 0, 48, 0, 1, T::waveform, "Layer Waveform"),
             withChoices (row ("L.Sync", 0, 1, 0, 1, T::number, "Layer Sync", "BPM or HZ"), "BPM\nHZ", T::sync),
             row ("L.Time 1", 0, 1, 0, 0.0001f, T::number, "Layer Time 1"),
             row ("L.Time 2", 0, 1, 0, 0.0001f, T::number, "Layer Time 2"),
@@ -117,7 +117,7 @@ namespace
             row ("S.Fine", -1, 1, 0, 0.0001f, T::number, "Step Fine"),
             row ("S.Filter", -1, 1, 0, 0.0001f, T::number, "Step Filter"),
             row ("S.Time", 1, 128, 1, 1, T::number, "Step Time", "How many times this step will wait"),
-            row ("S.Wave", 0, 48, 0, 1, T::number, "Step Waveform"),
+            row ("S.Wave", 0, 48, 0, 1, T::waveform, "Step Waveform"),
             row ("S.XFade", 0, 1, 0, 0.0001f, T::number, "Step Crossfade", "Crossfade one waveform to another"),
         };
     }

@@ -14,7 +14,8 @@ enum class MParameterText
     seconds,    // envelope times
     octave,     // -6 .. Center .. 6
     choices,
-    sync        // "L.Sync": BPM exactly at 1, HZ otherwise, as the layer's rate text reads it
+    sync,       // "L.Sync": BPM above 0, HZ at 0, as the step clock reads it
+    waveform    // "L.Wave", "S.Wave": the waveform index the engine plays
 };
 
 /** One row of the parameter tables: everything a parameter of that kind shows. */

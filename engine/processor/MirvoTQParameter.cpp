@@ -1,5 +1,7 @@
 #include "MirvoTQParameter.h"
 #include "MEffectsDetails.h"
+#include "LayerRecord.h"
+#include "StepDecode.h"
 
 #include <cmath>
 
@@ -32,6 +34,7 @@ std::unique_ptr<MirvoTQParameter> MirvoTQParameter::fromRow (int zoneIndex, floa
     p->timeText = row.text == T::seconds;
     p->octaveText = row.text == T::octave;
     p->syncText = row.text == T::sync;
+    p->waveText = row.text == T::waveform;
     if (row.raisedMinimumTextLimit > 0.0f)
         p->setRaisedMinimumTextLimit (row.raisedMinimumTextLimit);
     return p;
@@ -51,6 +54,11 @@ float MirvoTQParameter::getValue() const
 
 void MirvoTQParameter::setValue (float newValue)
 {
+    // Every value reaches the model through here (the shell's changes, remote control, knobs): one that is
+    // no number would play as silence or noise and be saved into a state no reader takes.
+    if (! std::isfinite (newValue))
+        return;
+
     if (effectSlot != nullptr)
     {
         effectSlot->setParameter (effectParameterIndex, newValue);
@@ -104,6 +112,12 @@ bool MirvoTQParameter::isDiscrete() const
     return getNumSteps() != juce::AudioProcessor::getDefaultNumParameterSteps();
 }
 
+int MirvoTQParameter::wholeNumber (float v) const noexcept
+{
+    // As the engine decodes it: in double, truncated, but a hair below a whole number is that number.
+    return StepDecode::truncate ((double) v * ((double) maximum - (double) minimum) + (double) minimum);
+}
+
 juce::String MirvoTQParameter::getText (float v, int) const
 {
     if (effectSlot != nullptr)
@@ -111,10 +125,11 @@ juce::String MirvoTQParameter::getText (float v, int) const
 
     if (timeValue1 != nullptr && timeValue2 != nullptr && syncValue != nullptr)
     {
-        if (*syncValue == 1.0f)
-            return juce::String (1 + (int) (127.0f * *timeValue1)) + "/" + juce::String (1 + (int) (127.0f * *timeValue2))
-                   + " BPM";
-        return juce::String (*timeValue1 * 1000.0f * *timeValue2, 4) + " HZ";
+        // The step clock's own reading of the three values (LayerRecord::ticksPerSecond).
+        if (*syncValue > 0.0f)
+            return juce::String (LayerRecord::decodeTimeDivision (*timeValue1)) + "/"
+                   + juce::String (LayerRecord::decodeTimeDivision (*timeValue2)) + " BPM";
+        return juce::String (*timeValue1 * (float) LayerRecord::decodeHertzFactor (*timeValue2), 4) + " HZ";
     }
 
     if (timeText)
@@ -123,16 +138,27 @@ juce::String MirvoTQParameter::getText (float v, int) const
         return juce::String (v * v * (rate * 12.0f) / rate, 2) + "s";
     }
 
-    if (textAtMinimum.isNotEmpty() && (minimumTextLimitRaised ? v < minimumTextLimit : v <= minimumTextLimit))
+    // The raised limits mark the values the engine decodes as 0 ("Omni", no bend).
+    if (textAtMinimum.isNotEmpty() && (minimumTextLimitRaised ? wholeNumber (v) <= (int) minimum : v <= minimumTextLimit))
         return textAtMinimum;
 
     if (textAtMaximum.isNotEmpty() && v == maximum)
         return textAtMaximum;
 
+    if (waveText)
+        return juce::String (LayerRecord::decodeWaveIndex (v));
+
     if (! choices.isEmpty())
     {
-        // Two choices over 0 to 1 would always read the first: "L.Sync" reads like the layer's rate text.
-        const int index = syncText ? (v == 1.0f ? 0 : 1) : (int) ((maximum - 1.0f) * v);
+        // "L.Sync": the clock follows the tempo for any value above 0. Other two-way choices switch exactly
+        // at 1 in the engine, the longer lists at each whole step of its decoding.
+        int index = 0;
+        if (syncText)
+            index = v > 0.0f ? 0 : 1;
+        else if (choices.size() <= 2)
+            index = (int) ((maximum - 1.0f) * v);
+        else
+            index = StepDecode::truncate ((double) v * ((double) maximum - 1.0));
         return juce::isPositiveAndBelow (index, choices.size()) ? choices[index] : juce::String();
     }
 
@@ -147,7 +173,7 @@ juce::String MirvoTQParameter::getText (float v, int) const
 
     if (octaveText)
     {
-        const int n = (int) std::floor (12.0f * v) - 6;
+        const int n = StepDecode::truncate (12.0 * (double) v) - 6;
         return n == 0 ? juce::String ("Center") : juce::String (n);
     }
 
@@ -156,7 +182,12 @@ juce::String MirvoTQParameter::getText (float v, int) const
 
     const float natural = (maximum - minimum) * v + minimum;
     if (interval == 1.0f)
-        return juce::String ((int) natural);
+    {
+        // An on/off value is on at exactly 1 wherever the engine reads one.
+        if (minimum == 0.0f && maximum == 1.0f)
+            return juce::String ((int) natural);
+        return juce::String (wholeNumber (v));
+    }
     if (interval > 1.0f)
         return {};
     return juce::String (natural, decimals);

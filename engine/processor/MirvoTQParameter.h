@@ -82,7 +82,8 @@ public:
     bool bipolar = false;
     bool timeText = false;
     bool octaveText = false;
-    bool syncText = false;   // "L.Sync": BPM at exactly 1, HZ otherwise (its two choices read in that sense)
+    bool syncText = false;   // "L.Sync": BPM above 0, HZ at 0 (its two choices read in that sense)
+    bool waveText = false;   // "L.Wave", "S.Wave": the waveform the engine plays, 0 to 47
     int decimals = 2;
     int remoteCC = remoteNone;
     int zone = 0;
@@ -92,6 +93,9 @@ public:
     int effectParameterIndex = 0;
 
 private:
+    /** The integer the engine decodes from a value of this parameter's natural range. */
+    int wholeNumber (float v) const noexcept;
+
     bool minimumTextLimitRaised = false;
     juce::SpinLock knobLock;
 

@@ -169,9 +169,9 @@ public:
     juce::MidiBuffer limiterMidi;
     /** What the audio thread hands to the service thread: program changes, learns. */
     MAudioRequests audioRequests;
-    /** The program the program controllers asked for last, until it is current: a burst counts from it. */
+    /** The program the program controllers asked for last, while a program change is still on its way: a
+        burst counts from it. */
     int programTarget = -1;
-    int programSeen = 0;   // the current program at the last block
 
     MProcessingJobs processingJobs { *this };
     MTQThread jobThread;        // runs processingJobs' queue

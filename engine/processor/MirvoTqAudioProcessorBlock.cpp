@@ -179,10 +179,11 @@ void MirvoTqAudioProcessor::applySettingsController (int controller) noexcept
 
 void MirvoTqAudioProcessor::settleProgramTarget() noexcept
 {
-    const int current = currentProgram;
-    const bool changed = current != programSeen;
-    programSeen = current;
-    if (programTarget == current || (changed && audioRequests.pendingProgram() < 0))
+    // The target stands while any program change is on its way: posted here, being handed over by the
+    // service thread, or waiting in the job queue behind the one that just ran. Only once none is left is
+    // the current program where they all led. The requests are asked first: one they hand over is in the
+    // job queue before they count as idle.
+    if (programTarget >= 0 && audioRequests.isIdle() && processingJobs.isIdle())
         programTarget = -1;
 }
 

@@ -72,9 +72,6 @@ bool MProcessorState::apply (MirvoTqAudioProcessor& processor, const juce::Memor
     };
     if (! MStateReader::read (blob.getData(), blob.getSize(), parsed, makeSlot))
         return false;
-    for (int code : parsed.remoteCodes)
-        if (! MirvoTQParameter::isValidRemoteCode (code))
-            return false;
 
     // From here on the blob replaces what is there; nothing may write through a parameter into it meanwhile.
     processor.pointParametersAtScratch();

@@ -11,7 +11,8 @@ namespace MStateFormat
 {
     constexpr const char* tag = "Mirvo TQ";
     constexpr const char* endTag = "END";
-    constexpr int currentVersion = 8;
+    /** 9: a layer's merge value is stored as it stands (8 and below stored multiply as 1.0). */
+    constexpr int currentVersion = 9;
     /** Stands where the program count of a bank stands: the bytes 74 73 72 70. */
     constexpr int oneProgramMarker = 0x70727374;
 
@@ -25,7 +26,8 @@ namespace MStateFormat
     constexpr int maxSteps = LayerRecord::maxSteps;
     constexpr int editorPages = 3;   // amplitude, filter, pitch envelope
 
-    /** Layers once stored multiply-without-boost as 1.0; today that is 0.32 (1.0 means add). */
+    /** Layers of version 8 and below stored multiply-without-boost as 1.0; today that is 0.32 (1.0 means
+        add, and later versions keep it). */
     constexpr float legacyMultiplyMerge = 1.0f;
     constexpr float multiplyMerge = 0.32f;
 
@@ -34,6 +36,7 @@ namespace MStateFormat
     inline bool hasZoneSwitches (int version) noexcept  { return version >= 6; }
     inline bool hasEffectType (int version) noexcept    { return version >= 4; }
     inline bool hasEffects (int version) noexcept       { return version >= 2; }
+    inline bool hasLegacyMerge (int version) noexcept   { return version <= 8; }
 
     constexpr float defaultAFrequency = 440.0f;
     /** The remote code of a parameter no MIDI event drives. */

@@ -1,16 +1,6 @@
 #include "MStateInput.h"
 
-#include <cmath>
 #include <cstring>
-
-float MStateInput::readFloat() noexcept
-{
-    const auto value = reader.readFloat32();
-    if (std::isfinite (value))
-        return value;
-    failed = true;
-    return 0.0f;
-}
 
 juce::String MStateInput::readString()
 {

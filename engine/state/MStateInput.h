@@ -3,9 +3,9 @@
 #include "LinkBytes.h"
 
 /** Reads the numbers and strings of a state blob from memory and never past its end (the link's bounded
-    reader underneath). A read beyond the end, a string without its closing zero or a float that is not
-    finite makes the input fail for good; a failed input returns zeros and empty strings, so a parser checks
-    ok() before it trusts what it read. */
+    reader underneath). A read beyond the end or a string without its closing zero makes the input fail for
+    good; a failed input returns zeros and empty strings, so a parser checks ok() before it trusts what it
+    read. */
 class MStateInput
 {
 public:
@@ -16,8 +16,8 @@ public:
 
     juce::int32 readInt32() noexcept  { return reader.readInt32(); }
     juce::int64 readInt64() noexcept  { return reader.readInt64(); }
-    /** Only finite values; anything else fails the input. */
-    float readFloat() noexcept;
+    /** The float as stored, which may be any bit pattern: the parser decides what a value may be. */
+    float readFloat() noexcept        { return reader.readFloat32(); }
     /** Any byte but zero is true. */
     bool readBool() noexcept          { return reader.readBool(); }
     /** UTF-8 up to its closing zero; bytes that are not UTF-8 fail the input. */

@@ -98,3 +98,12 @@ void MStateWriter::writeOneProgram (juce::MemoryBlock& destination, float aFrequ
     writeProgram (out, program, programIndex);
     writeTail (out, remoteCodes);
 }
+
+void MStateWriter::writeParsed (juce::MemoryBlock& destination, const MParsedState& state)
+{
+    if (state.oneProgram)
+        writeOneProgram (destination, state.aFrequency, *state.programs[0], 0, state.remoteCodes);
+    else
+        writeAllPrograms (destination, { state.aFrequency, state.currentProgram, state.editorPage }, state.programs,
+                          state.remoteCodes);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MParsedState.h"
 #include "MStateFormat.h"
 #include "ProgramRecord.h"
 
@@ -23,4 +24,7 @@ namespace MStateWriter
     /** programIndex goes into the program's tag; a reader puts the program wherever it loads it. */
     void writeOneProgram (juce::MemoryBlock& destination, float aFrequency, const ProgramRecord& program,
                           int programIndex, const std::vector<int>& remoteCodes);
+
+    /** A parsed blob again, in the current version and its own form (the one program tagged P0). */
+    void writeParsed (juce::MemoryBlock& destination, const MParsedState& state);
 }

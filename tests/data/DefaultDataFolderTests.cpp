@@ -119,7 +119,7 @@ TEST_F (GeneratedDataFolder, DefaultBankHoldsTheProgramsInTheStateFormat)
     ASSERT_TRUE (file.loadFileAsData (bytes));
     EXPECT_EQ (bytes.getSize(), 839859u);
     const juce::uint8 golden[] = { 'M', 'i', 'r', 'v', 'o', ' ', 'T', 'Q', 0,
-                                   8, 0, 0, 0,               // version
+                                   9, 0, 0, 0,               // version
                                    0, 0, 0xdc, 0x43,         // 440.0f
                                    128, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // programs, current, page
                                    'P', '0', 0, 'S', 'i', 'n', 'e', 0, 'Z', '0', 0, 'B', 'a', 's', 'i', 'c', 0 };
@@ -180,8 +180,8 @@ TEST_F (GeneratedDataFolder, MainSettingsReadBackAsWritten)
     EXPECT_EQ (settings.getIntValue ("Data Up"), 96);
     EXPECT_EQ (settings.getIntValue ("Data Down"), 97);
     EXPECT_EQ (settings.getIntValue ("Data Shift"), 66);
-    EXPECT_EQ (settings.getIntValue ("Preset Next"), 10);
-    EXPECT_EQ (settings.getIntValue ("Preset Previous"), 7);
+    EXPECT_EQ (settings.getIntValue ("Preset Next"), 103) << "no controller a host sends at project start";
+    EXPECT_EQ (settings.getIntValue ("Preset Previous"), 102);
 }
 
 TEST_F (GeneratedDataFolder, RegeneratingKeepsTheUsersMainSettings)

@@ -6,6 +6,7 @@
 #include "StateCache.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -333,4 +334,16 @@ TEST (EngineChangeReporting, HostChangesAfterAnEngineChangeAreQueuedAgain)
     p->setValue (0.1f);
     EXPECT_EQ (owner.queued.size(), (size_t) 2);
     EXPECT_EQ (p->getValue(), 0.1f);
+}
+
+TEST (EngineChangeReporting, AHostValueThatIsNoNumberIsNeitherKeptNorQueued)
+{
+    ParameterOwnerFixture owner;
+    auto* p = owner.getParameters()[3];
+    p->setValue (0.5f);
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        p->setValue (bad);
+
+    EXPECT_EQ (owner.queued, (std::vector<std::pair<int, float>> { { 3, 0.5f } }));
+    EXPECT_EQ (p->getValue(), 0.5f);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -395,6 +396,24 @@ TEST (EngineWithDataFolder, ProgramCommandsTakeEffectAndThePluginListIsCreated)
         EXPECT_EQ (shell.getCurrentProgram(), 5);
 
         EXPECT_TRUE (data.getChildFile ("Mirvo TQ/Plugins List.xml").existsAsFile());
+
+        // A value that is no number (a host's broken automation) never reaches the model; the others do.
+        {
+            ASSERT_TRUE (shell.audio.send (PrepareMessage (48000.0, 64), 100));
+            const float volume = shell.getParameterValue (0), channel = shell.getParameterValue (2);
+            ASSERT_TRUE (volume >= 0.0f && volume <= 1.0f);
+            juce::AudioBuffer<float> input (2, 64);
+            input.clear();
+            BlockReply reply;
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE (exchangeBlock (shell, input, 64, {}, reply, bytes,
+                                        { { std::numeric_limits<float>::quiet_NaN(), 0 }, { 0.25f, 1 },
+                                          { -std::numeric_limits<float>::infinity(), 2 }, { 7.0f, 43 } }));
+            EXPECT_EQ (shell.getParameterValue (0), volume);
+            EXPECT_EQ (shell.getParameterValue (1), 0.25f);
+            EXPECT_EQ (shell.getParameterValue (2), channel);
+            EXPECT_EQ (shell.getParameterValue (43), 1.0f) << "a finite value is clamped";
+        }
 
         int16_t reply = -1;
         ASSERT_TRUE (shell.quit (reply));

@@ -198,7 +198,7 @@ TEST_F (DataFolderFixture, DefaultFolderPassesEveryCheck)
     EXPECT_EQ (files->wavebankNames.joinIntoString (","), "Basic,Game 1,Saws 1,Vox 1");
     EXPECT_EQ (files->internalEffectNames, juce::StringArray ("Zezazu DE Zodovo"));
     EXPECT_EQ (files->midiDataUpCC, 96);
-    EXPECT_EQ (files->midiPresetPreviousCC, 7);
+    EXPECT_EQ (files->midiPresetPreviousCC, 102);
     EXPECT_EQ (files->customScanner, nullptr);
     EXPECT_TRUE (files->skin.backgroundTop.isValid());
     EXPECT_EQ (files->knownPlugins->getNumTypes(), 42);
@@ -276,6 +276,34 @@ TEST_F (DataFolderFixture, FillingTheListAtStartIsNoChange)
     const auto written = list.getLastModificationTime();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (list.getLastModificationTime(), written);
+}
+
+TEST_F (DataFolderFixture, ProgramControllersDefaultToOnesNoHostSendsAndAUsersOwnStay)
+{
+    // Hosts send volume (7) and pan (10) at project start and for every move: a default there steps programs.
+    const auto file = product.getChildFile ("Main Settings Mirvo TQ.xml");
+    struct Case { const char* what; std::function<void (juce::PropertiesFile&)> write; int next, previous, up, down, shift; };
+    const Case cases[] = {
+        { "no controllers named", [] (juce::PropertiesFile& s) { s.clear(); }, 103, 102, 96, 97, 66 },
+        { "a user's own, the old defaults among them", [] (juce::PropertiesFile& s) {
+              s.setValue ("Preset Next", 10); s.setValue ("Preset Previous", 7); s.setValue ("Data Up", 20); },
+          10, 7, 20, 97, 66 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        {
+            juce::PropertiesFile settings (file, {});
+            c.write (settings);
+        }
+        auto files = open();
+        ASSERT_EQ (files->errorMessage, "");
+        EXPECT_EQ (files->midiPresetNextCC, c.next);
+        EXPECT_EQ (files->midiPresetPreviousCC, c.previous);
+        EXPECT_EQ (files->midiDataUpCC, c.up);
+        EXPECT_EQ (files->midiDataDownCC, c.down);
+        EXPECT_EQ (files->midiDataShiftCC, c.shift);
+    }
 }
 
 TEST_F (DataFolderFixture, ExternalScannerIsInstalledWhenTheSettingAsks)

@@ -221,7 +221,7 @@ TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChanges
         script.push_back ({ at + 17, juce::MidiMessage::pitchWheel (1, (i * 331) % 16384) });
         script.push_back ({ at + 40, noteOff (48 + (i + 15) % 30) });
         if (i % 20 == 0)
-            script.push_back ({ at + 50, juce::MidiMessage::controllerEvent (1, 10, 1) });
+            script.push_back ({ at + 50, juce::MidiMessage::controllerEvent (1, p.dataFiles->midiPresetNextCC, 1) });
         if (i == 100)
             p.learnParameter = Layout::zoneParameter (0, 39);
     }

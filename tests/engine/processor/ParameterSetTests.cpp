@@ -1,5 +1,8 @@
 // The 67764 parameters: where each index points, what each shows, and forwarding to an effect slot.
 #include "ProcessorFixture.h"
+#include "StepDecode.h"
+
+#include <limits>
 
 namespace
 {
@@ -137,9 +140,9 @@ TEST_F (ParameterSet, TextsFollowTheirRuleInOrder)
         { 10, 0.75f, "6" }, { 10, 0.49f, "0" }, { 10, 0.0f, "-12" }, { 42, 1.0f, "1" },       // integers, truncated
         { layer + 5, 0.25f, "-24" }, { layer + 12, 0.0f, "1" }, { layer + 12, 1.0f, "128" },
         { layer + 3, 1.0f, "+0.00 dB" }, { layer + 4, 0.0f, "L9" },
-        { layer + 9, 1.0f, "BPM" }, { layer + 9, 0.0f, "HZ" }, { layer + 9, 0.5f, "HZ" },      // sync reads as the rate
+        { layer + 9, 1.0f, "BPM" }, { layer + 9, 0.0f, "HZ" }, { layer + 9, 0.5f, "BPM" },     // sync reads as the rate
         { layer + 1038 + 10, 0.5f, "0.50" },                                                   // rate text, slot unbound
-        { step + 5, 0.0f, "1" }, { step + 1, 1.0f, "R9" }, { step + 8 * 127 + 6, 1.0f, "48" },
+        { step + 5, 0.0f, "1" }, { step + 1, 1.0f, "R9" }, { step + 8 * 127 + 6, 1.0f, "47" },
         { effect, 1.0f, "1" }, { effect + 1, 0.5f, "0.50" }, { effect + 24 * 11 + 23, 1.0f, "1.00" },
     };
 
@@ -149,6 +152,91 @@ TEST_F (ParameterSet, TextsFollowTheirRuleInOrder)
 
     EXPECT_EQ (parameter (16941 * 2 + 0).getText (0.6f, 1), "-4.44 dB") << "every zone alike, no length limit";
     EXPECT_EQ (parameter (0).getValueForText ("anything"), 1.0f);
+}
+
+TEST_F (ParameterSet, WholeNumberTextsShowWhatTheEngineDecodes)
+{
+    // Every whole step as it is stored (n over the range, in float), and values a hair either side of a
+    // step: the text is the step the engine plays.
+    create();
+    const int layer = 45, step = 45 + 14;
+    struct Sweep { int index; int first, last; std::function<int (float)> engine; std::function<float (int)> stored; };
+    const auto over = [] (int first, int last) { return [=] (int n) { return (float) (n - first) / (float) (last - first); }; };
+    const Sweep sweeps[] = {
+        { step + 5, 1, 128, [] (float v) { return LayerRecord::decodeStepTicks (v); }, over (1, 128) },          // S.Time
+        { layer + 12, 1, 128, [] (float v) { return LayerRecord::decodeLoopStep (v) + 1; }, over (1, 128) },     // L.Loop To
+        { layer + 5, -48, 48, [] (float v) { return LayerRecord::decodeSemitones (v); }, over (-48, 48) },       // L.Tune
+        { step + 2, -48, 48, [] (float v) { return LayerRecord::decodeSemitones (v); }, over (-48, 48) },        // S.Tune
+        { layer + 7, -48, 48, [] (float v) { return StepDecode::truncate (96.0 * v - 48.0); }, over (-48, 48) }, // L.PEnv
+        { 10, -12, 12, [] (float v) { return StepDecode::truncate (v * 24.0 - 12.0); }, over (-12, 12) },        // M.Tune
+        { 8, 1, 48, [] (float v) { return StepDecode::truncate (48.0 * v); }, over (0, 48) },                    // Pitch Bend
+        // The waveform selector stores waveform i as i / 47 + 0.001.
+        { layer + 8, 0, 47, [] (float v) { return LayerRecord::decodeWaveIndex (v); },
+          [] (int i) { return juce::jmin (1.0f, (float) i * (1.0f / 47.0f) + 0.001f); } },
+        { step + 6, 0, 47, [] (float v) { return LayerRecord::decodeWaveIndex (v); }, over (0, 47) },
+    };
+    for (const auto& sweep : sweeps)
+        for (int n = sweep.first; n <= sweep.last; ++n)
+        {
+            const float v = sweep.stored (n);
+            ASSERT_EQ (sweep.engine (v), n) << parameter (sweep.index).shortName << " " << n;
+            EXPECT_EQ (parameter (sweep.index).getText (v, 0), juce::String (n)) << parameter (sweep.index).shortName << " at " << v;
+        }
+
+    struct Case { int index; float value; const char* text; };
+    const Case cases[] = {
+        { 3, 2.0f / 5.0f - 1.0e-6f, "8 Voices" }, { 3, 0.39f, "4 Voices" }, { 3, 1.0f, "32 Voices" },  // M.Mode
+        { 7, 1.0f / 3.0f - 1.0e-6f, "Normal" }, { 7, 0.33f, "Draft" }, { 7, 2.0f / 3.0f, "High" },    // Quality
+        { 36, 3.0f / 7.0f - 1.0e-6f, "Notch" }, { layer + 13, 2.0f / 3.0f - 1.0e-6f, "><" },          // F.Mode, L.Mode
+        { 8, 1.0f / 48.0f - 1.0e-6f, "1" }, { 8, 0.02f, "Off" }, { 2, 0.0625f - 1.0e-6f, "1" },      // bend, channel
+        { 9, 7.0f / 12.0f - 1.0e-6f, "1" }, { 9, 5.0f / 12.0f, "-1" },                               // Octave
+        { layer + 8, 1.0f, "47" }, { layer + 8, 0.0f, "0" }, { step + 6, 0.5f, "23" },                 // waveforms
+        { layer + 9, 1.0e-6f, "BPM" }, { layer + 9, 0.0f, "HZ" },                                     // L.Sync
+        { 19, 0.9995f, "Normal" }, { 42, 0.9995f, "0" }, { layer, 0.9995f, "0" },                     // exact at 1
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (parameter (c.index).getText (c.value, 3), c.text) << parameter (c.index).shortName << " at " << c.value;
+}
+
+TEST_F (ParameterSet, RateTextReadsTheLayersFieldsAsTheStepClockDoes)
+{
+    create();
+    struct Case { float sync, time1, time2; const char* text; };
+    const Case cases[] = {
+        { 0.5f, 0.0f, 0.025f, "1/4 BPM" },                        // any sync above 0 follows the tempo
+        { 1.0f, 3.0f / 127.0f - 1.0e-6f, 1.0f, "4/128 BPM" },    // a hair below a division is that division
+        { 0.0f, 0.5f, 0.0005f, "0.5000 HZ" },                     // the hertz factor is at least 1
+        { 0.0f, 0.5f, 0.1f, "50.0000 HZ" },
+    };
+    for (auto c : cases)
+    {
+        auto& p = parameter (45 + 10);
+        p.timeValue1 = &c.time1;
+        p.timeValue2 = &c.time2;
+        p.syncValue = &c.sync;
+        EXPECT_EQ (p.getText (0.9f, 0), c.text) << c.sync << " " << c.time1 << " " << c.time2;
+    }
+}
+
+TEST_F (ParameterSet, AValueThatIsNoNumberNeverReachesTheModel)
+{
+    // The shell's changes, remote control and knobs all set through here.
+    create();
+    auto& volume = parameter (0);
+    volume.setValue (0.25f);
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity() })
+    {
+        volume.setValue (bad);
+        EXPECT_EQ (volume.getValue(), 0.25f) << bad;
+    }
+
+    RecordingSlot slot;
+    auto& forwarded = parameter (16653 + 2);
+    forwarded.effectSlot = &slot;
+    forwarded.setValue (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE (slot.asked.isEmpty()) << "nor the effect's plug-in";
+    forwarded.effectSlot = nullptr;
 }
 
 TEST_F (ParameterSet, RateTextReadsTheLayersFieldsNotTheValue)

@@ -1,6 +1,10 @@
 // The processor saved and loaded through its state blob: every field comes back, a one-program blob lands in
 // the current program, and a blob that does not parse changes nothing and says so.
 #include "ProcessorFixture.h"
+#include "MParameterLayout.h"
+
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -172,7 +176,6 @@ TEST_F (ProcessorState, ABlobThatDoesNotParseKeepsTheSoundAndWarns)
         { "tag", patched (0, { 'X' }) },
         { "first program tag Q", patched (29, { 'Q' }) },   // the slots of every program stay too
         { "257 zone values", patched (firstValueCount, { 1, 1 }) },
-        { "a remote code no event has", patched (good.getSize() - 8, { 0x88, 0x13, 0, 0 }) },   // 5000
         { "program count 129", patched (17, { 129 }) },
     };
 
@@ -211,4 +214,66 @@ TEST_F (ProcessorState, NothingToLoadAndExtraRemoteCodes)
     EXPECT_EQ (parameter (0).remoteCC, 9);
     EXPECT_EQ (parameter (67763).remoteCC, 400);
     expectNoMessages();
+}
+
+TEST_F (ProcessorState, ALayerAddedAsAHostSetsItPlaysTheSameAfterALoad)
+{
+    // A host writes "L.Add" as its boolean: 1.0. That adds; a load must not turn it into 0.32 (multiply).
+    auto& p = create();
+    auto& add = parameter (MParameterLayout::layerParameter (0, 0, 0));
+    add.setValue (1.0f);
+    p.bindParametersToSelection();
+    const auto saved = stateOf (p);
+
+    processor.reset();
+    auto& q = create();
+    q.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (parameter (MParameterLayout::layerParameter (0, 0, 0)).getValue(), 1.0f);
+    EXPECT_EQ (q.programs[0]->layers[0][0]->mergeType, 1.0f);
+    EXPECT_EQ (stateOf (q), saved);
+    expectNoMessages();
+}
+
+TEST_F (ProcessorState, ABlobAnotherVersionWroteLoadsWithWhatIsOutOfRangeClamped)
+{
+    // Program 6 holds thirteen effect slots and seventeen layers in zone 1, as a blob may; then the bytes of
+    // the saved state are changed where only another version would write such values.
+    auto& p = create();
+    auto& program = *p.programs[6];
+    for (int e = 0; e < 13; ++e)
+        program.effects[1].add (dualSlot().release());
+    for (int j = 0; j < 17; ++j)
+        program.layers[1].add (new LayerRecord());
+    program.layers[1][16]->tune = 0.75f;
+    p.setCurrentProgram (5);
+    const auto good = stateOf (p);
+
+    auto blob = good;
+    const auto put = [&blob] (size_t offset, const void* bytes, size_t size) { std::memcpy (static_cast<char*> (blob.getData()) + offset, bytes, size); };
+    const int page = 3, code = 300;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const size_t firstValues = 29 + 3 + 5 + 3 + 6 + 7 + 7 + 6 + 3 + 8;   // header, P0, "Sine", Z0, four names, switches, count
+    put (25, &page, 4);                                   // the editor page
+    put (firstValues + 4 * 200, &nan, 4);                 // zone value 200 of program 0, zone 0: no parameter's
+    put (blob.getSize() - 8 - 4, &code, 4);               // the remote code of the last parameter but one
+    ASSERT_EQ (good.getSize(), blob.getSize());
+
+    processor.reset();
+    auto& q = create();
+    q.setStateInformation (blob.getData(), (int) blob.getSize());
+    expectNoMessages();
+    EXPECT_TRUE (q.pendingState.isEmpty()) << "the blob was taken";
+    EXPECT_EQ (q.currentProgram, 5);
+    EXPECT_EQ (q.editorPage, 2);
+    EXPECT_EQ (q.programs[0]->zoneValues[0][200], 0.0f);
+    EXPECT_EQ (parameter (67762).remoteCC, -1);
+    ASSERT_EQ (q.programs[6]->effects[1].size(), 13);
+    ASSERT_EQ (q.programs[6]->layers[1].size(), 17);
+    EXPECT_EQ (q.programs[6]->layers[1][16]->tune, 0.75f);
+    EXPECT_EQ (q.programs[6]->layers[1][16]->zoneWaveforms, &q.waveforms.getWaveform (1, 0, 0));
+
+    // Selected, the zone binds its first sixteen layers and twelve slots and plays all of them.
+    q.setCurrentProgram (6);
+    EXPECT_EQ (q.currentProgram, 6);
+    EXPECT_EQ (parameter (MParameterLayout::layerParameter (1, 15, 5)).storage, &q.programs[6]->layers[1][15]->tune);
 }

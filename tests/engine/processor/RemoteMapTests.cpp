@@ -2,6 +2,7 @@
 // and the data folder's settings controllers, played through the processor.
 #include "BlockTestSupport.h"
 #include "MSettingsKeys.h"
+#include "MStructuralEditorHooks.h"
 #include "WaitFor.h"
 
 #include <thread>
@@ -156,27 +157,63 @@ TEST_F (RemoteRule, LearnTakesTheNextCodeThenTheMapDrivesTheParameter)
 TEST_F (RemoteRule, ProgramControllersStepFromTheLastRequestAndStayInRange)
 {
     auto& p = *processor;
+    const int next = p.dataFiles->midiPresetNextCC, previous = p.dataFiles->midiPresetPreviousCC;
     std::vector<ScriptedEvent> burst;
     for (int i = 0; i < 5; ++i)
-        burst.push_back ({ player->position + i, juce::MidiMessage::controllerEvent (1, 10, 100) });
+        burst.push_back ({ player->position + i, juce::MidiMessage::controllerEvent (1, next, 100) });
     player->play (blockSize, burst);
     ASSERT_TRUE (waitFor ([&] { return p.getCurrentProgram() == 5 && p.audioRequests.isIdle(); }))
         << p.getCurrentProgram();
 
-    send (juce::MidiMessage::controllerEvent (1, 7, 1));
+    send (juce::MidiMessage::controllerEvent (1, previous, 1));
     ASSERT_TRUE (waitFor ([&] { return p.getCurrentProgram() == 4; })) << p.getCurrentProgram();
 
     p.setCurrentProgram (0);
     ASSERT_TRUE (waitFor ([&] { return p.getCurrentProgram() == 0; }));
-    send (juce::MidiMessage::controllerEvent (1, 7, 1));
+    send (juce::MidiMessage::controllerEvent (1, previous, 1));
     ASSERT_TRUE (requestsDone());
     EXPECT_EQ (p.getCurrentProgram(), 0) << "nothing before the first program";
 
     p.setCurrentProgram (127);
     ASSERT_TRUE (waitFor ([&] { return p.getCurrentProgram() == 127; }));
-    send (juce::MidiMessage::controllerEvent (1, 10, 1));
+    send (juce::MidiMessage::controllerEvent (1, next, 1));
     ASSERT_TRUE (requestsDone());
     EXPECT_EQ (p.getCurrentProgram(), 127);
+}
+
+TEST_F (RemoteRule, AProgramControllerAfterOneChangeCountsFromTheChangesStillOnTheirWay)
+{
+    // The second step is held on its way to the job queue (the service thread took it from the request slot)
+    // until the first has run and a third controller came: the third counts from the second.
+    struct HandOverGate : MStructuralEditorHooks
+    {
+        void jobQueued() override   { if (++calls == 2) open.wait (60000); }
+        void clearPanels() override {}
+        void rebuildPanels() override {}
+        std::atomic<int> calls { 0 };
+        juce::WaitableEvent open;
+    } gate;
+
+    auto& p = *processor;
+    p.processingJobs.setEditorHooks (&gate);
+    const auto stepNext = [&] {
+        player->play (blockSize, { { player->position, juce::MidiMessage::controllerEvent (1, p.dataFiles->midiPresetNextCC, 127) } });
+    };
+    const auto playUntil = [&] (const std::function<bool()>& done) {
+        return waitFor ([&] { if (! done()) player->play (4 * blockSize); return done(); });
+    };
+
+    stepNext();
+    ASSERT_TRUE (waitFor ([&] { return gate.calls.load() == 1 && p.audioRequests.pendingProgram() < 0; }));
+    stepNext();
+    ASSERT_TRUE (waitFor ([&] { return gate.calls.load() == 2; }));
+    ASSERT_TRUE (playUntil ([&] { return p.getCurrentProgram() == 1 && ! p.isSuspended(); }));
+    stepNext();
+    gate.open.signal();
+
+    ASSERT_TRUE (playUntil ([&] { return p.audioRequests.isIdle() && p.processingJobs.isIdle(); }));
+    EXPECT_EQ (p.getCurrentProgram(), 3) << "three controllers, three steps";
+    p.processingJobs.setEditorHooks (nullptr);
 }
 
 TEST_F (RemoteRule, DataControllersShiftTheStepAndMoveTheLastTouchedParameter)
@@ -252,5 +289,5 @@ TEST_F (RemoteRule, WithoutLayersInZoneZeroNoSettingsControllerActs)
     EXPECT_EQ (p.getCurrentProgram(), 0);
     EXPECT_EQ (d.dataStep, 0.1f);
     EXPECT_EQ (d.midiLearnTarget, 2);
-    EXPECT_EQ (d.midiPresetNextCC, 10);
+    EXPECT_EQ (d.midiPresetNextCC, MSettingsKeys::MainDefaults::presetNext);
 }

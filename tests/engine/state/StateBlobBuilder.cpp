@@ -38,7 +38,17 @@ StateBlobBuilder& StateBlobBuilder::zone (int z, std::array<bool, 3> switches, j
         for (bool on : switches)
             out.writeBool (on);
     out.writeInt64 (valueCount);
-    for (juce::int64 k = 0; k < juce::jmin (valueCount, (juce::int64) 256); ++k)
+    for (juce::int64 k = 0; k < valueCount; ++k)
+        out.writeFloat (value);
+    return *this;
+}
+
+StateBlobBuilder& StateBlobBuilder::zone (int z, const std::vector<float>& values)
+{
+    zone (z, { true, true, true }, 0, 0.0f);
+    out.setPosition (out.getPosition() - 8);   // the count of none, written again
+    out.writeInt64 ((juce::int64) values.size());
+    for (float value : values)
         out.writeFloat (value);
     return *this;
 }

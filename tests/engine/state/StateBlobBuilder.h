@@ -18,6 +18,8 @@ public:
     StateBlobBuilder& program (const juce::String& tag, const juce::String& name);
     /** Zone tag, wavebank names "B<z>0" to "B<z>3", the switches, then valueCount values of value. */
     StateBlobBuilder& zone (int z, std::array<bool, 3> switches, juce::int64 valueCount, float value);
+    /** Zone tag, wavebank names, all switches on, then exactly these values. */
+    StateBlobBuilder& zone (int z, const std::vector<float>& values);
     StateBlobBuilder& count (juce::int64 n);   // an effect, layer or step count
     StateBlobBuilder& effect (const juce::String& identifier, const juce::String& name, const juce::String& type,
                               const juce::MemoryBlock& state, float on, float dryMix, juce::int64 program);

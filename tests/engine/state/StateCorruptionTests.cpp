@@ -2,6 +2,7 @@
 // cleanly at every one of them, never reads or writes beyond the bytes or the records. Run with
 // AddressSanitizer, the reader compiled into this program.
 #include "MStateReader.h"
+#include "MStateWriter.h"
 #include "StateBlobBuilder.h"
 
 #include <gtest/gtest.h>
@@ -75,47 +76,40 @@ TEST (StateCorruption, EveryCutOfAGoldenBlobFails)
     EXPECT_FALSE (MStateReader::read (nullptr, 100, state));
 }
 
-TEST (StateCorruption, CorruptCountsTagsAndValuesFail)
+TEST (StateCorruption, CorruptCountsAndTagsFail)
 {
-    const auto nan = std::numeric_limits<float>::quiet_NaN();
-    const auto inf = std::numeric_limits<float>::infinity();
     const juce::int64 huge = std::numeric_limits<juce::int64>::max();
 
     struct Row { const char* what; juce::MemoryBlock blob; };
     const Row rows[] = {
         { "other tag", StateBlobBuilder (8, 440.0f, "Mirvo TX").bank (0, 0, 0).remoteCodes ({}).end().bytes() },
-        { "129 programs", StateBlobBuilder (8).bank (129, 0, 0).remoteCodes ({}).end().bytes() },
-        { "current program 128", StateBlobBuilder (8).bank (0, 128, 0).remoteCodes ({}).end().bytes() },
-        { "current program -1", StateBlobBuilder (8).bank (0, -1, 0).remoteCodes ({}).end().bytes() },
-        { "editor page 3", StateBlobBuilder (8).bank (0, 0, 3).remoteCodes ({}).end().bytes() },
-        { "infinite A frequency", StateBlobBuilder (8, inf).bank (0, 0, 0).remoteCodes ({}).end().bytes() },
+        { "129 programs counted, none held", StateBlobBuilder (8).bank (129, 0, 0).remoteCodes ({}).end().bytes() },
         { "more programs than held", StateBlobBuilder (8).bank (2, 0, 0).simpleProgram ("P0", "One").remoteCodes ({}).end().bytes() },
         { "program tag Q", StateBlobBuilder (8).bank (1, 0, 0).simpleProgram ("Q0", "One").remoteCodes ({}).end().bytes() },
         { "empty program tag", StateBlobBuilder (8).bank (1, 0, 0).simpleProgram ("", "One").remoteCodes ({}).end().bytes() },
         { "zone 1 where 0 belongs", withZone0 ([] (StateBlobBuilder& b) { b.emptyZone (1); }) },
-        { "257 zone values", withZone0 ([] (StateBlobBuilder& b) { b.zone (0, { true, true, true }, 257, 0.5f).count (0).count (0); }) },
         { "negative zone values", withZone0 ([] (StateBlobBuilder& b) { b.zone (0, { true, true, true }, -1, 0.5f).count (0).count (0); }) },
-        { "NaN zone value", withZone0 ([=] (StateBlobBuilder& b) { b.zone (0, { true, true, true }, 256, nan).count (0).count (0); }) },
         { "huge effect count", withZone0 ([=] (StateBlobBuilder& b) { b.zone (0, { true, true, true }, 256, 0.5f).count (huge); }) },
         { "negative effect count", withZone0 ([] (StateBlobBuilder& b) { b.zone (0, { true, true, true }, 256, 0.5f).count (-1); }) },
         { "effect state beyond the end", withZone0 ([=] (StateBlobBuilder& b) {
               b.zone (0, { true, true, true }, 256, 0.5f).count (1).raw ("id").raw ("name").raw ("PLUGIN").rawInt64 (1 << 20); }) },
         { "effect state of negative size", withZone0 ([=] (StateBlobBuilder& b) {
               b.zone (0, { true, true, true }, 256, 0.5f).count (1).raw ("id").raw ("name").raw ("PLUGIN").rawInt64 (-8); }) },
-        { "NaN dry mix", withZone0 ([=] (StateBlobBuilder& b) {
-              b.zone (0, { true, true, true }, 256, 0.5f).count (1).effect ("id", "name", "PLUGIN", {}, 1.0f, nan, 0).count (0); }) },
         { "huge layer count", withZone0 ([=] (StateBlobBuilder& b) { b.zone (0, { true, true, true }, 256, 0.5f).count (0).count (huge / 2); }) },
+        { "more layers than whole banks of full zones", withZone0 ([] (StateBlobBuilder& b) {
+              b.zone (0, { true, true, true }, 256, 0.5f).count (0).count (128 * 4 * 16 + 1);
+              const juce::MemoryBlock room ((128 * 4 * 16 + 1) * 70, true);   // bytes enough for the count
+              b.rawBytes (static_cast<const char*> (room.getData()), room.getSize()); }) },
+        { "more effects than whole banks of full zones", withZone0 ([] (StateBlobBuilder& b) {
+              b.zone (0, { true, true, true }, 256, 0.5f).count (128 * 4 * 12 + 1);
+              const juce::MemoryBlock room ((128 * 4 * 12 + 1) * 30, true);
+              b.rawBytes (static_cast<const char*> (room.getData()), room.getSize()); }) },
         { "layer tag Sq1:", withLayer (0.5f, 1, 1, "Sq1:") },
         { "layer tag Sq0", withLayer (0.5f, 1, 1, "Sq0") },
-        { "no steps", withLayer (0.5f, 0, 0) },
-        { "129 steps", withLayer (0.5f, 129, 129) },
         { "negative steps", withLayer (0.5f, -1, 0) },
         { "fewer steps than counted", withLayer (0.5f, 3, 2) },
-        { "infinite layer value", withLayer (-inf, 1, 1) },
         { "step tag St1:", withZone0 ([] (StateBlobBuilder& b) {
               b.zone (0, { true, true, true }, 256, 0.5f).count (0).count (1).layer (0, true, 0.5f, 0.0f, 1).step (1, 0.5f); }) },
-        { "NaN step value", withZone0 ([=] (StateBlobBuilder& b) {
-              b.zone (0, { true, true, true }, 256, 0.5f).count (0).count (1).layer (0, true, 0.5f, 0.0f, 1).step (0, nan); }) },
         { "negative remote count", StateBlobBuilder (8).bank (0, 0, 0).rawInt64 (-1).end().bytes() },
         { "remote count beyond the end", StateBlobBuilder (8).bank (0, 0, 0).rawInt64 (67764).rawInt (7).end().bytes() },
         { "name with an overlong zero", namedWith ("A\xc0\x80", 4) },
@@ -134,31 +128,112 @@ TEST (StateCorruption, CorruptCountsTagsAndValuesFail)
     EXPECT_TRUE (reads (StateBlobBuilder (8).bank (1, 0, 0).simpleProgram ("P77", "One").remoteCodes ({}).end().bytes()));
 }
 
-TEST (StateCorruption, AZoneOfMoreThanTwelveEffectsFails)
+TEST (StateCorruption, WhatIsMerelyOutOfRangeLoadsClampedOrReadOver)
 {
-    // Twelve slots read; a thirteenth would be a plug-in instance nothing in the synthesizer reaches.
-    for (int effects : { 12, 13 })
-    {
-        const auto blob = withZone0 ([=] (StateBlobBuilder& b) {
-            b.zone (0, { true, true, true }, 256, 0.5f).count (effects);
-            for (int e = 0; e < effects; ++e)
-                b.effect ("id", "name", "PLUGIN", {}, 1.0f, 0.5f, 0);
-            b.count (0);
-        });
-        EXPECT_EQ (reads (blob), effects <= 12) << effects;
-    }
-}
+    // What another version (or another tool) may write: nothing here is unsafe to read, so the blob loads,
+    // each value in the range the records hold, and written again it reads back to the same bytes.
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto layerOf = [] (const MParsedState& s) -> const LayerRecord& { return *s.programs[0]->layers[0][0]; };
+    const LayerRecord fresh;
 
-TEST (StateCorruption, AZoneOfMoreThanSixteenLayersFails)
-{
-    // Sixteen layers read; the seventeenth would be one more 22 KB record a crafted blob asks for cheaply.
-    for (int layers : { 16, 17 })
+    struct Row { const char* what; juce::MemoryBlock blob; std::function<void (const MParsedState&)> check; };
+    const Row rows[] = {
+        { "editor page 3", StateBlobBuilder (8).bank (0, 0, 3).remoteCodes ({}).end().bytes(),
+          [] (const MParsedState& s) { EXPECT_EQ (s.editorPage, 2); } },
+        { "editor page -1", StateBlobBuilder (8).bank (0, 0, -1).remoteCodes ({}).end().bytes(),
+          [] (const MParsedState& s) { EXPECT_EQ (s.editorPage, 0); } },
+        { "current program 128", StateBlobBuilder (8).bank (0, 128, 0).remoteCodes ({}).end().bytes(),
+          [] (const MParsedState& s) { EXPECT_EQ (s.currentProgram, 127); } },
+        { "current program -1", StateBlobBuilder (8).bank (0, -1, 0).remoteCodes ({}).end().bytes(),
+          [] (const MParsedState& s) { EXPECT_EQ (s.currentProgram, 0); } },
+        { "infinite A frequency", StateBlobBuilder (8, inf).bank (0, 0, 0).remoteCodes ({}).end().bytes(),
+          [] (const MParsedState& s) { EXPECT_EQ (s.aFrequency, 440.0f); } },
+        { "remote codes 300, -2 and 128", withZone0 ([] (StateBlobBuilder& b) { b.emptyZone (0); }, { 300, 7, -2, 128, 200, 400 }),
+          [] (const MParsedState& s) { EXPECT_EQ (s.remoteCodes, (std::vector<int> { -1, 7, -1, -1, 200, 400 })); } },
+        { "129 programs", [] {
+              StateBlobBuilder b (8);
+              b.bank (129, 3, 1);
+              for (int p = 0; p < 129; ++p)
+                  b.simpleProgram ("P" + juce::String (p), "N" + juce::String (p));
+              return b.remoteCodes ({}).end().bytes(); }(),
+          [] (const MParsedState& s) {
+              ASSERT_EQ (s.programs.size(), 128);
+              EXPECT_EQ (s.zoneValueCounts.size(), 128u);
+              EXPECT_EQ (s.programs[127]->name, "N127"); } },
+        { "257 zone values", withZone0 ([] (StateBlobBuilder& b) { b.zone (0, { true, true, true }, 257, 0.5f).count (0).count (0); }),
+          [] (const MParsedState& s) {
+              EXPECT_EQ (s.zoneValueCounts[0][0], 256);
+              EXPECT_EQ (s.programs[0]->zoneValues[0][255], 0.5f); } },
+        { "NaN in a zone value no parameter has", withZone0 ([=] (StateBlobBuilder& b) {
+              std::vector<float> values (100, 0.5f);
+              values.push_back (nan);
+              values.push_back (7.5f);
+              b.zone (0, values).count (0).count (0); }),
+          [] (const MParsedState& s) {
+              EXPECT_EQ (s.zoneValueCounts[0][0], 102);
+              EXPECT_EQ (s.programs[0]->zoneValues[0][100], 0.0f);
+              EXPECT_EQ (s.programs[0]->zoneValues[0][101], 7.5f) << "kept as it is: no parameter reads it"; } },
+        { "NaN and out-of-range zone values of parameters", withZone0 ([=] (StateBlobBuilder& b) {
+              b.zone (0, { nan, -0.5f, 2.0f }).count (0).count (0); }),
+          [] (const MParsedState& s) {
+              EXPECT_FLOAT_EQ (s.programs[0]->zoneValues[0][0], 0.6f) << "\"M.Volume\" at its default";
+              EXPECT_EQ (s.programs[0]->zoneValues[0][1], 0.0f);
+              EXPECT_EQ (s.programs[0]->zoneValues[0][2], 1.0f); } },
+        { "NaN dry mix, infinite on", withZone0 ([=] (StateBlobBuilder& b) {
+              b.zone (0, { true, true, true }, 256, 0.5f).count (1).effect ("id", "name", "PLUGIN", {}, inf, nan, 0).count (0); }),
+          [] (const MParsedState& s) {
+              const auto& slot = *s.programs[0]->effects[0][0];
+              EXPECT_EQ (slot.dryMix, 0.5f);
+              EXPECT_EQ (slot.on, 1.0f); } },
+        { "no steps", withLayer (0.25f, 0, 0),
+          [&] (const MParsedState& s) {
+              EXPECT_EQ (layerOf (s).stepCount, 1);
+              EXPECT_EQ (layerOf (s).steps[0].time, fresh.steps[0].time) << "the first step as a new layer has it"; } },
+        { "129 steps", withLayer (0.25f, 129, 129),
+          [&] (const MParsedState& s) {
+              EXPECT_EQ (layerOf (s).stepCount, 128);
+              EXPECT_EQ (layerOf (s).steps[127].volume, 0.5f); } },
+        { "infinite layer values", withLayer (-inf, 1, 1),
+          [&] (const MParsedState& s) {
+              EXPECT_EQ (layerOf (s).volume, fresh.volume);
+              EXPECT_EQ (layerOf (s).sync, fresh.sync);
+              EXPECT_EQ (layerOf (s).mergeType, fresh.mergeType); } },
+        { "layer values out of range", withLayer (3.0f, 1, 1),
+          [&] (const MParsedState& s) { EXPECT_EQ (layerOf (s).tune, 1.0f); } },
+        { "NaN and negative step values", withZone0 ([=] (StateBlobBuilder& b) {
+              b.zone (0, { true, true, true }, 256, 0.5f).count (0).count (1).layer (0, true, 0.5f, 0.0f, 2).step (0, nan).step (1, -4.0f); }),
+          [&] (const MParsedState& s) {
+              EXPECT_EQ (layerOf (s).steps[0].time, fresh.steps[0].time);
+              EXPECT_EQ (layerOf (s).steps[0].pan, fresh.steps[0].pan);
+              EXPECT_EQ (layerOf (s).steps[1].tune, 0.0f); } },
+        { "thirteen effects", withZone0 ([] (StateBlobBuilder& b) {
+              b.zone (0, { true, true, true }, 256, 0.5f).count (13);
+              for (int e = 0; e < 13; ++e)
+                  b.effect ("id" + juce::String (e), "name", "PLUGIN", {}, 1.0f, 0.5f, e);
+              b.count (0); }),
+          [] (const MParsedState& s) {
+              ASSERT_EQ (s.programs[0]->effects[0].size(), 13) << "the zone's all the same; no parameter reaches the last";
+              EXPECT_EQ (s.programs[0]->effects[0][12]->identifier, "id12"); } },
+        { "seventeen layers", withZone0 ([] (StateBlobBuilder& b) {
+              b.zone (0, { true, true, true }, 256, 0.5f).count (0).count (17);
+              for (int j = 0; j < 17; ++j)
+                  b.layer (j, true, 0.5f, 0.0f, 1).step (0, 0.5f); }),
+          [] (const MParsedState& s) { EXPECT_EQ (s.programs[0]->layers[0].size(), 17); } },
+    };
+
+    for (const auto& row : rows)
     {
-        const auto blob = withZone0 ([=] (StateBlobBuilder& b) {
-            b.zone (0, { true, true, true }, 256, 0.5f).count (0).count (layers);
-            for (int j = 0; j < layers; ++j)
-                b.layer (j, true, 0.5f, 0.0f, 1).step (0, 0.5f);
-        });
-        EXPECT_EQ (reads (blob), layers <= 16) << layers;
+        SCOPED_TRACE (row.what);
+        MParsedState state;
+        ASSERT_TRUE (MStateReader::read (row.blob.getData(), row.blob.getSize(), state));
+        row.check (state);
+
+        juce::MemoryBlock written, again;
+        MStateWriter::writeParsed (written, state);
+        MParsedState reread;
+        ASSERT_TRUE (MStateReader::read (written.getData(), written.getSize(), reread));
+        MStateWriter::writeParsed (again, reread);
+        EXPECT_EQ (again, written);
     }
 }

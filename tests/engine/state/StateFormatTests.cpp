@@ -45,6 +45,13 @@ namespace
 
     const std::vector<int> leadCodes { -1, 7, 400 };
 
+    /** A golden blob as this version writes it: the seeds are version 8, and only the version changed. */
+    juce::MemoryBlock asWrittenNow (juce::MemoryBlock blob)
+    {
+        blob[9] = (char) MStateFormat::currentVersion;
+        return blob;
+    }
+
     MParsedState parse (const juce::MemoryBlock& blob)
     {
         MParsedState state;
@@ -57,10 +64,10 @@ TEST (StateFormat, OneProgramBlobMatchesTheGoldenBytes)
 {
     juce::MemoryBlock blob ("stale content", 13);
     MStateWriter::writeOneProgram (blob, 432.0f, *leadProgram(), 5, leadCodes);
-    EXPECT_EQ (blob, seed ("one-program"));
+    EXPECT_EQ (blob, asWrittenNow (seed ("one-program")));
 
     const juce::uint8 head[] = { 'M', 'i', 'r', 'v', 'o', ' ', 'T', 'Q', 0,
-                                 8, 0, 0, 0,                 // version
+                                 9, 0, 0, 0,                 // version
                                  0, 0, 0xd8, 0x43,           // 432.0f
                                  0x74, 0x73, 0x72, 0x70,     // one program follows
                                  'P', '5', 0, 'L', 'e', 'a', 'd', 0, 'Z', '0', 0 };
@@ -75,7 +82,7 @@ TEST (StateFormat, BankMatchesTheGoldenBytes)
     programs.add (leadProgram().release());
     juce::MemoryBlock blob;
     MStateWriter::writeAllPrograms (blob, { 440.0f, 1, 2 }, programs, leadCodes);
-    EXPECT_EQ (blob, seed ("bank-two-programs"));
+    EXPECT_EQ (blob, asWrittenNow (seed ("bank-two-programs")));
 }
 
 TEST (StateFormat, GoldenBlobsReadBackWholeAndWriteTheSameBytes)
@@ -121,7 +128,7 @@ TEST (StateFormat, GoldenBlobsReadBackWholeAndWriteTheSameBytes)
 
     juce::MemoryBlock again;
     MStateWriter::writeOneProgram (again, program.aFrequency, lead, 5, program.remoteCodes);
-    EXPECT_EQ (again, one);
+    EXPECT_EQ (again, asWrittenNow (one));
 
     const auto bankBytes = seed ("bank-two-programs");
     auto bank = parse (bankBytes);
@@ -130,7 +137,7 @@ TEST (StateFormat, GoldenBlobsReadBackWholeAndWriteTheSameBytes)
     EXPECT_EQ (bank.editorPage, 2);
     MStateWriter::writeAllPrograms (again, { bank.aFrequency, bank.currentProgram, bank.editorPage }, bank.programs,
                                     bank.remoteCodes);
-    EXPECT_EQ (again, bankBytes);
+    EXPECT_EQ (again, asWrittenNow (bankBytes));
 }
 
 TEST (StateFormat, EachVersionReadsTheFieldsItHolds)
@@ -197,20 +204,41 @@ TEST (StateFormat, OlderSeedsReadWithTheirVersionsRules)
     }
 }
 
-TEST (StateFormat, LegacyMultiplyMergeBecomesItsCurrentValue)
+TEST (StateFormat, LegacyMultiplyMergeBecomesItsCurrentValueOnlyInOlderVersions)
 {
-    const std::pair<float, float> rows[] = { { 1.0f, 0.32f }, { 0.32f, 0.32f }, { 0.42f, 0.42f },
-                                             { 0.99f, 0.99f }, { 0.0f, 0.0f } };
-    for (auto [stored, read] : rows)
+    // Version 8 and below stored multiply as 1.0; from version 9 on 1.0 is what the layer holds ("L.Add" on).
+    struct Row { int version; float stored, read; };
+    const Row rows[] = { { 8, 1.0f, 0.32f }, { 8, 0.32f, 0.32f }, { 8, 0.42f, 0.42f }, { 8, 0.99f, 0.99f },
+                         { 8, 0.0f, 0.0f }, { 5, 1.0f, 0.32f },
+                         { 9, 1.0f, 1.0f }, { 9, 0.32f, 0.32f }, { 9, 0.0f, 0.0f }, { 12, 1.0f, 1.0f } };
+    for (const auto& row : rows)
     {
-        StateBlobBuilder blob (8);
-        blob.oneProgram().program ("P3", "Merge").zone (0, { true, true, true }, 256, 0.0f).count (0)
-            .count (1).layer (0, false, 0.5f, stored, 1).step (0, 0.5f);
+        StateBlobBuilder blob (row.version);
+        blob.oneProgram().program ("P3", "Merge").zone (0, { true, true, true }, 256, 0.0f);
+        if (row.version >= 2)
+            blob.count (0);
+        blob.count (1).layer (0, false, 0.5f, row.stored, 1).step (0, 0.5f);
         for (int z = 1; z < 4; ++z)
             blob.emptyZone (z);
         auto state = parse (blob.remoteCodes ({}).end().bytes());
         ASSERT_EQ (state.programs.size(), 1);
-        EXPECT_EQ (state.programs[0]->layers[0][0]->mergeType, read) << stored;
+        EXPECT_EQ (state.programs[0]->layers[0][0]->mergeType, row.read) << "version " << row.version << ", " << row.stored;
+    }
+}
+
+TEST (StateFormat, WhatThisVersionWritesReadsBackTheSame)
+{
+    // Every merge value the editor or a host can give a layer survives a save and a load.
+    auto program = leadProgram();
+    const float merges[] = { 0.0f, 1.0f, 0.12f, 0.22f, 0.32f, 0.42f, 0.62f, 0.5f };
+    for (float merge : merges)
+    {
+        program->layers[0][0]->mergeType = merge;
+        juce::MemoryBlock blob;
+        MStateWriter::writeOneProgram (blob, 440.0f, *program, 0, leadCodes);
+        auto state = parse (blob);
+        ASSERT_EQ (state.programs.size(), 1);
+        EXPECT_EQ (state.programs[0]->layers[0][0]->mergeType, merge);
     }
 }
 

@@ -11,11 +11,7 @@ namespace
     juce::MemoryBlock written (const MParsedState& state)
     {
         juce::MemoryBlock blob;
-        if (state.oneProgram)
-            MStateWriter::writeOneProgram (blob, state.aFrequency, *state.programs[0], 0, state.remoteCodes);
-        else
-            MStateWriter::writeAllPrograms (blob, { state.aFrequency, state.currentProgram, state.editorPage },
-                                            state.programs, state.remoteCodes);
+        MStateWriter::writeParsed (blob, state);
         return blob;
     }
 }
