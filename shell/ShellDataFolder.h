@@ -23,7 +23,9 @@ public:
     /** Saves "Process.xml" if it changed and closes it. */
     void closeSettings();
 
-    static constexpr const char* engineProgramName = "Mirvo TQ Process 64";
+    /** A 32-bit shell starts the 32-bit engine. */
+    static constexpr const char* engineProgramName = sizeof (void*) == 4 ? "Mirvo TQ Process 32"
+                                                                         : "Mirvo TQ Process 64";
 
 private:
     juce::String dataPath;   // with a trailing separator; empty when none is registered

@@ -1,0 +1,26 @@
+# How this machine runs the 32-bit build's programs: directly where the kernel runs i386 programs, else
+# through Debian's qemu-i386. The answer goes to <build>/launcher.txt (empty: nothing needed; "none": they
+# cannot run here), which the 64-bit build reads to run the 32-bit tests.
+set(probe_dir "${CMAKE_BINARY_DIR}/i386-probe")
+file(WRITE "${probe_dir}/probe.c" "int main (void) { return 0; }\n")
+try_compile(probe_built "${probe_dir}/build" "${probe_dir}/probe.c" COPY_FILE "${probe_dir}/probe")
+set(MIRVO_I386_LAUNCHER "none")
+if(probe_built)
+  execute_process(COMMAND "${probe_dir}/probe" RESULT_VARIABLE native OUTPUT_QUIET ERROR_QUIET)
+  if(native STREQUAL "0")
+    set(MIRVO_I386_LAUNCHER "")
+  else()
+    find_program(MIRVO_QEMU_I386 qemu-i386)
+    if(MIRVO_QEMU_I386)
+      execute_process(COMMAND "${MIRVO_QEMU_I386}" -L / "${probe_dir}/probe" RESULT_VARIABLE emulated
+        OUTPUT_QUIET ERROR_QUIET)
+      if(emulated STREQUAL "0")
+        set(MIRVO_I386_LAUNCHER "${MIRVO_QEMU_I386} -L /")
+      endif()
+    endif()
+  endif()
+endif()
+if(MIRVO_I386_LAUNCHER STREQUAL "none")
+  message(WARNING "This machine cannot run i386 programs (no kernel support, no qemu-i386): the 32-bit tests will fail")
+endif()
+file(WRITE "${CMAKE_BINARY_DIR}/launcher.txt" "${MIRVO_I386_LAUNCHER}")
