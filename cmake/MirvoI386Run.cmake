@@ -1,6 +1,6 @@
 # How this machine runs the 32-bit build's programs: directly where the kernel runs i386 programs, else
 # through Debian's qemu-i386. The answer goes to <build>/launcher.txt (empty: nothing needed; "none": they
-# cannot run here), which the 64-bit build reads to run the 32-bit tests.
+# cannot run here), which the 64-bit build reads to run the 32-bit tests; the build's own tools run through it.
 set(probe_dir "${CMAKE_BINARY_DIR}/i386-probe")
 file(WRITE "${probe_dir}/probe.c" "int main (void) { return 0; }\n")
 try_compile(probe_built "${probe_dir}/build" "${probe_dir}/probe.c" COPY_FILE "${probe_dir}/probe")
@@ -24,3 +24,6 @@ if(MIRVO_I386_LAUNCHER STREQUAL "none")
   message(WARNING "This machine cannot run i386 programs (no kernel support, no qemu-i386): the 32-bit tests will fail")
 endif()
 file(WRITE "${CMAKE_BINARY_DIR}/launcher.txt" "${MIRVO_I386_LAUNCHER}")
+if(MIRVO_I386_LAUNCHER AND NOT MIRVO_I386_LAUNCHER STREQUAL "none")
+  separate_arguments(CMAKE_CROSSCOMPILING_EMULATOR UNIX_COMMAND "${MIRVO_I386_LAUNCHER}")
+endif()
