@@ -80,8 +80,8 @@ TEST_F (I386Programs, TheScannerDescribesThe32BitLibrariesAsThe64BitScannerDescr
     {
         SCOPED_TRACE (pair.file32.getFullPathName().toStdString());
         ASSERT_TRUE (pair.file32.existsAsFile());
-        const auto found64 = scanWith (64, temp / ("s64-" + juce::String (n)), pair.file64);
-        const auto found32 = scanWith (32, temp / ("s32-" + juce::String (n)), pair.file32);
+        const auto found64 = scanWith (64, temp.get().getChildFile ("s64-" + juce::String (n)), pair.file64);
+        const auto found32 = scanWith (32, temp.get().getChildFile ("s32-" + juce::String (n)), pair.file32);
         ++n;
         ASSERT_EQ (found64.size(), 1);
         ASSERT_EQ (found32.size(), 1);
@@ -92,11 +92,12 @@ TEST_F (I386Programs, TheScannerDescribesThe32BitLibrariesAsThe64BitScannerDescr
         for (int i = 0; i < xml64->getNumAttributes(); ++i)
         {
             const auto attribute = xml64->getAttributeName (i);
-            if (attribute == "lastInfoUpdateTime")
+            // When the file was written and when it was scanned are each file's and each run's own.
+            if (attribute == "fileTime" || attribute == "infoUpdateTime")
                 continue;
 
             auto expected = xml64->getAttributeValue (i);
-            if (attribute == "fileOrIdentifier")
+            if (attribute == "file")
                 expected = pair.file32.getFullPathName();
             else if (pair.differences32.containsKey (attribute))
                 expected = pair.differences32[attribute];
