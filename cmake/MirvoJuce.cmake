@@ -1,5 +1,13 @@
 # JUCE, compiled once into mirvo_juce, with every JUCE_* flag of the project in this one file.
-find_package(JUCE CONFIG REQUIRED)
+# Debian's JUCE package describes itself as a 64-bit package, so a 32-bit configure includes its
+# configuration directly (the modules are sources and build for either width).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  file(GLOB MIRVO_JUCE_CONFIG "/usr/lib/*/cmake/JUCE-*/JUCEConfig.cmake" "/usr/lib/cmake/JUCE-*/JUCEConfig.cmake")
+  list(GET MIRVO_JUCE_CONFIG 0 MIRVO_JUCE_CONFIG)
+  include("${MIRVO_JUCE_CONFIG}")
+else()
+  find_package(JUCE CONFIG REQUIRED)
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MIRVO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
 

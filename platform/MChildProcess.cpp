@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,6 +25,41 @@ namespace
     {
         struct stat st {};
         return stat (path, &st) == 0 && S_ISREG (st.st_mode) && access (path, X_OK) == 0;
+    }
+
+    /** True for an i386 ELF program (32-bit class, machine 3). */
+    bool isI386Program (const char* path)
+    {
+        unsigned char header[20] {};
+        const int fd = ::open (path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const auto got = ::read (fd, header, sizeof (header));
+        ::close (fd);
+        return got == (ssize_t) sizeof (header) && header[0] == 0x7f && header[1] == 'E' && header[2] == 'L'
+            && header[3] == 'F' && header[4] == 1 && header[18] == 3 && header[19] == 0;
+    }
+
+    /** Some x86-64 kernels are built without i386 support. There MIRVO_I386_LAUNCHER may name a program
+        that runs one (an absolute path and its options, e.g. "/usr/bin/qemu-i386 -L /"), and a 32-bit
+        program is started through it; the launcher's process then stands for the program's. */
+    void prependI386Launcher (std::vector<std::string>& args)
+    {
+        const char* launcher = std::getenv ("MIRVO_I386_LAUNCHER");
+        if (launcher == nullptr || *launcher == 0 || ! isI386Program (args[0].c_str()))
+            return;
+
+        juce::StringArray words;
+        words.addTokens (launcher, " ", "");
+        words.removeEmptyStrings();
+        if (words.isEmpty() || ! juce::File::isAbsolutePath (words[0]) || ! isExecutableFile (words[0].toRawUTF8()))
+            return;
+
+        std::vector<std::string> launched;
+        for (const auto& w : words)
+            launched.push_back (w.toStdString());
+        launched.insert (launched.end(), args.begin(), args.end());
+        args = std::move (launched);
     }
 
     /** The child starts with /dev/null as its standard streams, no other descriptor, no blocked signals and
@@ -127,6 +163,7 @@ bool MChildProcess::start (const juce::StringArray& arguments)
 
     if (! isExecutableFile (args[0].c_str()))
         return false;
+    prependI386Launcher (args);
 
     std::vector<char*> argv;
     for (auto& a : args)

@@ -15,3 +15,16 @@ $SUDO apt-get install -y --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev \
   xvfb xauth \
   dragonfly-reverb-vst lsp-plugins-vst
+
+# The 32-bit (i386) set (scripts/build-i386.sh): the multilib compiler, the i386 libraries it links, and
+# qemu-user to run its programs where the kernel cannot.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+  $SUDO apt-get update
+fi
+$SUDO apt-get install -y --no-install-recommends \
+  g++-multilib qemu-user \
+  libflac-dev:i386 libvorbis-dev:i386 libogg-dev:i386 libpng-dev:i386 libjpeg62-turbo-dev:i386 zlib1g-dev:i386 \
+  libfreetype-dev:i386 libfontconfig-dev:i386 libasound2-dev:i386 \
+  libx11-dev:i386 libxext-dev:i386 libxinerama-dev:i386 libxrandr-dev:i386 libxcursor-dev:i386 \
+  libxcomposite-dev:i386 libgl-dev:i386 libgtest-dev:i386 libgmock-dev:i386

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/build-i386.sh
 scripts/build.sh
 BUILD="${MIRVO_BUILD_DIR:-build}"
 if [ -x "$BUILD/scripts/install-data.sh" ]; then "$BUILD/scripts/install-data.sh"; fi

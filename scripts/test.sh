@@ -3,6 +3,8 @@
 # so GUI tests and plug-in hosting run headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The 32-bit set first: the 64-bit build's tests of it are configured from what it found.
+scripts/build-i386.sh
 scripts/build.sh
 BUILD="${MIRVO_BUILD_DIR:-build}"
 # The libFuzzer build runs as a test: the same compiler cache settings as the main build, so a clone in

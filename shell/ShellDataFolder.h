@@ -23,7 +23,9 @@ public:
     /** Saves "Process.xml" if it changed and closes it. */
     void closeSettings();
 
-    static constexpr const char* engineProgramName = "Mirvo TQ Process 64";
+    /** A 32-bit shell starts the 32-bit engine. */
+    static constexpr const char* engineProgramName = sizeof (void*) == 4 ? "Mirvo TQ Process 32"
+                                                                         : "Mirvo TQ Process 64";
     /** What a user without the engine program (or without any data folder) can do about it. */
     static constexpr const char* missingEngineHelp =
         "Click here to locate the Mirvo Engine Data folder,\nor install it with scripts/setup.sh.";

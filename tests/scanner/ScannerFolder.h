@@ -1,8 +1,7 @@
 // The scanner program copied into a scanner folder of its own, as the engine finds it in the data folder.
 #pragma once
 
-#include <MChildProcess.h>
-#include <MScanFiles.h>
+#include "ScanRun.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 #include <gtest/gtest.h>
@@ -17,35 +16,8 @@ struct ScannerFolder : ::testing::Test
         program.setExecutePermission (true);
     }
 
-    int run (const juce::String& request)
-    {
-        folder.getChildFile ("ScanThis.dat").replaceWithText (request, false, false, nullptr);
-        MChildProcess child;
-        EXPECT_TRUE (child.start ({ program.getFullPathName() }));
-        EXPECT_TRUE (child.waitForProcessToFinish (60000));
-        return child.getExitCode();
-    }
-
-    juce::Array<mirvo::PluginDescription> results() const
-    {
-        juce::Array<mirvo::PluginDescription> found;
-
-        for (int i = 0;; ++i)
-        {
-            auto doc = MScanFiles::readResultDocument (MScanFiles::getResultFile (folder, i));
-
-            if (doc == nullptr)
-                break;
-
-            EXPECT_TRUE (doc->hasTagName ("MScan"));
-            EXPECT_EQ (doc->getNumChildElements(), 1);
-            mirvo::PluginDescription d;
-            EXPECT_TRUE (d.loadFromXml (*doc->getFirstChildElement()));
-            found.add (d);
-        }
-
-        return found;
-    }
+    int run (const juce::String& request)        { return ScanRun::run (program, request); }
+    juce::Array<mirvo::PluginDescription> results() const   { return ScanRun::results (folder); }
 
     static juce::File limiter() { return juce::File (MIRVO_LIMITER_PLUGIN); }
     static juce::File fixture (const juce::String& name) { return juce::File (MIRVO_FIXTURE_DIR).getChildFile (name + ".so"); }

@@ -32,7 +32,8 @@ TEST_F (LimiterLibrary, AnswersItsIdentity)
     EXPECT_NE (e->flags & effFlagsCanReplacing, 0);
     EXPECT_NE (e->flags & effFlagsCanMono, 0);
 
-    EXPECT_EQ (host.text (effGetEffectName, 0, 32), "PressaLite 64bit");
+    // The 64-bit library names its width; the 32-bit one does not.
+    EXPECT_EQ (host.text (effGetEffectName, 0, 32), sizeof (void*) == 8 ? "PressaLite 64bit" : "PressaLite");
     EXPECT_EQ (host.text (effGetProductString, 0, 64), "PressaLite");
     EXPECT_EQ (host.text (effGetVendorString, 0, 64), "Limiter Lab");
     EXPECT_EQ (host.dispatch (effGetVendorVersion), 1200);

@@ -53,38 +53,6 @@ namespace
 
         TestShell shell { enginePath() };
     };
-
-    /** Sends one block message and reads the reply; false when any part of the exchange failed. */
-    bool exchangeBlock (TestShell& shell, const juce::AudioBuffer<float>& input, int numSamples,
-                        const std::vector<uint8_t>& midi, BlockReply& reply, std::vector<uint8_t>& replyBytes,
-                        std::vector<EngineParamChange> changes = {})
-    {
-        std::vector<uint8_t> body;
-        LinkWriter w (body);
-        BlockMessage message;
-        message.changes.records = changes.data();
-        message.changes.count = (int) changes.size();
-        message.setInput (input, input.getNumChannels(), 0, numSamples);
-        message.midi = { midi.data(), midi.size() };
-        message.write (w);
-
-        if (! shell.audio.writeBlock (body.data(), body.size(), 100, EngineProtocol::blockMessage))
-            return false;
-
-        uint8_t marker = 0;
-        bool gotMarker = false;
-        for (int i = 0; i < 41 && ! gotMarker; ++i)
-            gotMarker = shell.audio.readAll (&marker, 1, 100);
-
-        if (! gotMarker || ! shell.audio.readBlock (400, EngineProtocol::maxBlockBytes))
-            return false;
-
-        replyBytes = shell.audio.buffer;
-        reply.numChannels = input.getNumChannels();
-        reply.numSamples = numSamples;
-        LinkReader r (replyBytes);
-        return reply.read (r);
-    }
 }
 
 TEST_F (EngineProgram, HandshakeDeletesTheHandOffFile)
@@ -211,7 +179,7 @@ TEST_F (EngineProgram, BlocksComeBackWithTheirSizeAndSilenceFromTheInertProcesso
         const std::vector<uint8_t> midi = { 0, 0, 0, 0, 3, 0, 0x90, 60, 100 };
         BlockReply reply;
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE (exchangeBlock (shell, input, numSamples, midi, reply, bytes, { { 0.5f, 3 }, { 1.0f, -7 } }))
+        ASSERT_TRUE (shell.exchangeBlock (input, numSamples, midi, reply, bytes, { { 0.5f, 3 }, { 1.0f, -7 } }))
             << numSamples;
 
         EXPECT_EQ (reply.midi.numBytes, 0u);
@@ -231,7 +199,7 @@ TEST_F (EngineProgram, BlocksComeBackWithTheirSizeAndSilenceFromTheInertProcesso
     juce::AudioBuffer<float> none (0, 0);
     BlockReply reply;
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE (exchangeBlock (shell, none, 64, {}, reply, bytes));
+    ASSERT_TRUE (shell.exchangeBlock (none, 64, {}, reply, bytes));
     EXPECT_EQ (bytes.size(), 2u + 2u + 2u + 4u);
 }
 

@@ -105,3 +105,34 @@ bool TestShell::quit (int16_t& reply)
     reply = answer.value;
     return true;
 }
+
+bool TestShell::exchangeBlock (const juce::AudioBuffer<float>& input, int numSamples, const std::vector<uint8_t>& midi,
+                               BlockReply& reply, std::vector<uint8_t>& replyBytes,
+                               std::vector<EngineParamChange> changes, int replyWaitMs)
+{
+    std::vector<uint8_t> body;
+    LinkWriter w (body);
+    BlockMessage message;
+    message.changes.records = changes.data();
+    message.changes.count = (int) changes.size();
+    message.setInput (input, input.getNumChannels(), 0, numSamples);
+    message.midi = { midi.data(), midi.size() };
+    message.write (w);
+
+    if (! audio.writeBlock (body.data(), body.size(), 100, EngineProtocol::blockMessage))
+        return false;
+
+    uint8_t marker = 0;
+    bool gotMarker = false;
+    for (int waited = 0; waited <= replyWaitMs && ! gotMarker; waited += 100)
+        gotMarker = audio.readAll (&marker, 1, 100);
+
+    if (! gotMarker || ! audio.readBlock (400, EngineProtocol::maxBlockBytes))
+        return false;
+
+    replyBytes = audio.buffer;
+    reply.numChannels = input.getNumChannels();
+    reply.numSamples = numSamples;
+    LinkReader r (replyBytes);
+    return reply.read (r);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockMessage.h"
 #include "EngineChannel.h"
 #include "EngineProtocol.h"
 #include "LinkScalar.h"
@@ -38,6 +39,12 @@ public:
     /** Frame request: the two int16 values of a no-frame reply, or nullopt. */
     std::optional<std::pair<int16_t, int16_t>> requestFrame();
     bool quit (int16_t& reply);
+
+    /** Sends one block message on the audio pipe and reads the reply, waiting up to replyWaitMs for it to
+        begin; false when any part of the exchange failed. */
+    bool exchangeBlock (const juce::AudioBuffer<float>& input, int numSamples, const std::vector<uint8_t>& midi,
+                        BlockReply& reply, std::vector<uint8_t>& replyBytes,
+                        std::vector<EngineParamChange> changes = {}, int replyWaitMs = 4100);
 
     bool waitForExit (int ms)   { return process.waitForProcessToFinish (ms); }
 
