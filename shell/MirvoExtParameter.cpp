@@ -1,5 +1,7 @@
 #include "MirvoExtParameter.h"
 
+#include <cmath>
+
 MirvoExtParameter::MirvoExtParameter (ShellParameterOwner& o, int i)
     : owner (o), index (i)
 {
@@ -12,14 +14,29 @@ float MirvoExtParameter::getValue() const
 
 void MirvoExtParameter::setValue (float newValue)
 {
-    value.store (newValue, std::memory_order_relaxed);
-
     // A value that came from the engine is only passed on to the host, never sent back.
     if (echoFromEngine.exchange (false))
+    {
+        value.store (newValue);
+        hostValue.store (newValue);
         return;
+    }
+
+    // The host's copy of a value it has not yet heard the engine's update of: a write-back, not a change.
+    if (newValue == hostValue.load() && newValue != value.load())
+        return;
+
+    value.store (newValue);
+    hostValue.store (newValue);
 
     if (owner.isEngineLinked())
         owner.queueParameterChange (index, newValue);
+}
+
+void MirvoExtParameter::setCachedValue (float v) noexcept
+{
+    if (std::isfinite (v))
+        value.store (v);
 }
 
 juce::String MirvoExtParameter::getName (int maximumStringLength) const

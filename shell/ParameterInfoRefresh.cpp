@@ -52,10 +52,11 @@ void ParameterInfoRefresh::run()
             // Each request yields the pipe to host calls and pings (the refresh is thousands of them).
             names.add (link.requestString (EngineCommand::getParameterName, (int16_t) i, this));
             labels.add (link.requestString (EngineCommand::getParameterLabel, (int16_t) i, this));
-            const float value = link.requestParameterValue ((int16_t) i, this);
+            // A value that did not arrive keeps the cached one: a failed read is no reason to zero a sound.
+            const auto value = link.requestParameterValue ((int16_t) i, this);
 
-            if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]))
-                p->setCachedValue (value);
+            if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]); p != nullptr && value.has_value())
+                p->setCachedValue (*value);
         }
 
         if (names.size() == MirvoExtParameter::numParameters && ! threadShouldExit() && ! link.linkFailed.load())
@@ -79,6 +80,12 @@ bool ParameterInfoRefresh::publish()
     for (int i = 0; i < freshNames.size() && i < params.size(); ++i)
         if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]))
             p->setNameAndLabel (freshNames[i], freshLabels[i]);
+
+    // Hosts keep their own copy of each value, read once as they load the plug-in (before the engine has
+    // linked): each value the refresh changed reaches them the way an engine change does.
+    for (int i = 0; i < params.size(); ++i)
+        if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]); p != nullptr && p->isHostBehind())
+            MirvoExtParameter::reportEngineChange (params, i, p->getValue());
 
     return true;
 }

@@ -23,8 +23,8 @@ public:
     void start();
     void stop (int timeOutMs);
 
-    /** Message thread: gives the parameters the names of a finished refresh; true when there were any (the
-        host is then to be told). */
+    /** Message thread: gives the parameters the names of a finished refresh and reports the values it
+        changed to the host; true when there were any (the host is then to be told its display changed). */
     bool publish();
 
 private:

@@ -1,4 +1,5 @@
 #include "TandemCoreAudioProcessor.h"
+#include "LimiterLookAhead.h"
 #include "MMonotonicClock.h"
 #include "MProductRegistry.h"
 #include "ShellThreads.h"
@@ -23,6 +24,7 @@ TandemCoreAudioProcessor::TandemCoreAudioProcessor()
         addParameter (new MirvoExtParameter (*this, i));
 
     changesToSend.reserve ((size_t) MirvoExtParameter::numParameters);
+    reportLatency (sampleRate.load());
 
     if (dataFolder.getProblem().isNotEmpty())
     {
@@ -82,8 +84,13 @@ void TandemCoreAudioProcessor::timerCallback()
 
     const bool linked = supervisor.tick();
 
+    // After each refresh (every start, every program change and every re-binding in the engine) the host
+    // reads names, values and the current program again.
     if (infoRefresh.publish())
+    {
         updateHostDisplay (ChangeDetails().withParameterInfoChanged (true).withProgramChanged (true));
+        programListNotifier.notify();
+    }
 
     if (! linked)
         return;
@@ -237,15 +244,32 @@ juce::String TandemCoreAudioProcessor::requestParameterText (int index)
     return link.requestString (EngineCommand::getParameterText, (int16_t) index);
 }
 
+bool TandemCoreAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto input = layouts.getMainInputChannelSet();
+    return layouts.inputBuses.size() == 1 && layouts.outputBuses.size() == 1
+        && (input == stereo || input.isDisabled()) && layouts.getMainOutputChannelSet() == stereo;
+}
+
+void TandemCoreAudioProcessor::reportLatency (double rate)
+{
+    setLatencySamples (LimiterLookAhead::samplesAt (rate));
+}
+
 int TandemCoreAudioProcessor::getCurrentProgram()
 {
     if (engineRunningAndReady())
-        lastProgram.store (link.sendCommandReadShort (EngineCommand::getCurrentProgram));
-    return lastProgram.load();
+        if (const auto engineProgram = link.sendCommandReadShort (EngineCommand::getCurrentProgram))
+            return requestedProgram.reported (*engineProgram, nowMs());
+
+    return requestedProgram.lastKnown();
 }
 
 void TandemCoreAudioProcessor::setCurrentProgram (int index)
 {
+    requestedProgram.requested (index, nowMs());
+
     if (! engineRunningAndReady())
     {
         pendingProgram.store (index);
