@@ -28,9 +28,10 @@ void ParameterInfoRefresh::stop (int timeOutMs)
 
 void ParameterInfoRefresh::run()
 {
-    juce::StringArray names, labels;
+    juce::StringArray names, labels, programs;
     names.ensureStorageAllocated (MirvoExtParameter::numParameters);
     labels.ensureStorageAllocated (MirvoExtParameter::numParameters);
+    const int numPrograms = processor.getNumPrograms();
 
     while (! threadShouldExit())
     {
@@ -42,6 +43,7 @@ void ParameterInfoRefresh::run()
 
         names.clearQuick();
         labels.clearQuick();
+        programs.clearQuick();
         auto& params = processor.getParameters();
 
         for (int i = 0; i < MirvoExtParameter::numParameters; ++i)
@@ -59,21 +61,32 @@ void ParameterInfoRefresh::run()
                 p->setCachedValue (*value);
         }
 
-        if (names.size() == MirvoExtParameter::numParameters && ! threadShouldExit() && ! link.linkFailed.load())
+        for (int i = 0; i < numPrograms && names.size() == MirvoExtParameter::numParameters; ++i)
+        {
+            if (threadShouldExit() || ! engineLinked() || link.linkFailed.load())
+                break;
+            programs.add (link.requestString (EngineCommand::getProgramName, (int16_t) i, this));
+        }
+
+        if (names.size() == MirvoExtParameter::numParameters && programs.size() == numPrograms
+            && ! threadShouldExit() && ! link.linkFailed.load())
         {
             const juce::ScopedLock sl (lock);
             freshNames.swapWith (names);
             freshLabels.swapWith (labels);
+            freshPrograms.swapWith (programs);
             ready.store (true);
         }
     }
 }
 
-bool ParameterInfoRefresh::publish()
+ParameterInfoRefresh::Published ParameterInfoRefresh::publish()
 {
+    Published published;
     if (! ready.exchange (false))
-        return false;
+        return published;
 
+    published.any = true;
     const juce::ScopedLock sl (lock);
     auto& params = processor.getParameters();
 
@@ -87,5 +100,17 @@ bool ParameterInfoRefresh::publish()
         if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]); p != nullptr && p->isHostBehind())
             MirvoExtParameter::reportEngineChange (params, i, p->getValue());
 
-    return true;
+    {
+        const juce::SpinLock::ScopedLockType pl (programLock);
+        published.programNamesChanged = freshPrograms != programNames;
+        programNames.swapWith (freshPrograms);
+    }
+
+    return published;
+}
+
+juce::String ParameterInfoRefresh::getProgramName (int index) const
+{
+    const juce::SpinLock::ScopedLockType pl (programLock);
+    return programNames[index];
 }

@@ -86,11 +86,11 @@ void TandemCoreAudioProcessor::timerCallback()
 
     // After each refresh (every start, every program change and every re-binding in the engine) the host
     // reads names, values and the current program again.
-    if (infoRefresh.publish())
-    {
+    const auto published = infoRefresh.publish();
+    if (published.any)
         updateHostDisplay (ChangeDetails().withParameterInfoChanged (true).withProgramChanged (true));
+    if (published.programNamesChanged)
         programListNotifier.notify();
-    }
 
     if (! linked)
         return;
@@ -281,8 +281,9 @@ void TandemCoreAudioProcessor::setCurrentProgram (int index)
 
 const juce::String TandemCoreAudioProcessor::getProgramName (int index)
 {
+    // From the refresh's cache: hosts read all names at once, and must not wait on the engine for each.
     if (index >= 0 && index < getNumPrograms() && engineRunningAndReady())
-        return link.requestString (EngineCommand::getProgramName, (int16_t) index);
+        return infoRefresh.getProgramName (index);
     return {};
 }
 
