@@ -126,20 +126,18 @@ void EngineLink::sendDroppedFile (const juce::String& path)
     endCommand();
 }
 
-int16_t EngineLink::sendCommandReadShort (EngineCommand code)
+std::optional<int16_t> EngineLink::sendCommandReadShort (EngineCommand code)
 {
     if (! beginCommand (code))
-        return 0;
+        return {};
 
     LinkInt16 reply;
-    if (! control.receive (reply, commandTimeOutMs))
-    {
+    const bool ok = control.receive (reply, commandTimeOutMs);
+    if (! ok)
         fail();
-        reply.value = 0;
-    }
 
     endCommand();
-    return reply.value;
+    return ok ? std::optional<int16_t> (reply.value) : std::nullopt;
 }
 
 bool EngineLink::readString (juce::String& text)
@@ -168,18 +166,16 @@ juce::String EngineLink::requestString (EngineCommand code, int16_t index, juce:
     return text;
 }
 
-float EngineLink::requestParameterValue (int16_t index, juce::Thread* background)
+std::optional<float> EngineLink::requestParameterValue (int16_t index, juce::Thread* background)
 {
     if (! begin (EngineCommand::getParameterValue, background))
-        return 0.0f;
+        return {};
 
     ParameterValueReply reply;
-    if (! control.send (LinkInt16 { index }, commandTimeOutMs) || ! control.receive (reply, commandTimeOutMs))
-    {
+    const bool ok = control.send (LinkInt16 { index }, commandTimeOutMs) && control.receive (reply, commandTimeOutMs);
+    if (! ok)
         fail();
-        reply.value = 0.0f;
-    }
 
     endCommand();
-    return reply.value;
+    return ok ? std::optional<float> (reply.value) : std::nullopt;
 }

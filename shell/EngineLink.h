@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 /** The shell's end of one engine link: the engine child process, its five pipes, and the control-pipe
     command helpers that every thread of the shell uses.
@@ -51,15 +52,15 @@ public:
 
     void sendCommand (EngineCommand code);
     void sendCommandWithShort (EngineCommand code, int16_t value);
-    /** The engine's int16 answer, or 0 after a failure. */
-    int16_t sendCommandReadShort (EngineCommand code);
+    /** The engine's int16 answer; none when the command was dropped or failed. */
+    std::optional<int16_t> sendCommandReadShort (EngineCommand code);
     /** The engine's text answer for an index, or empty after a failure. With a background thread the
         request yields to host calls (beginBackgroundCommand). */
     juce::String requestString (EngineCommand code, int16_t index, juce::Thread* background = nullptr);
     /** EngineCommand::filesDropped with one path; a failure only drops it. */
     void sendDroppedFile (const juce::String& path);
-    /** The engine's value of a parameter, or 0 after a failure. */
-    float requestParameterValue (int16_t index, juce::Thread* background = nullptr);
+    /** The engine's value of a parameter; none when the request was dropped or failed. */
+    std::optional<float> requestParameterValue (int16_t index, juce::Thread* background = nullptr);
 
     /** With the pipe owned (after beginCommand): reads an EngineString reply. */
     bool readString (juce::String& text);

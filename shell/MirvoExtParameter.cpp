@@ -16,14 +16,30 @@ void MirvoExtParameter::setValue (float newValue)
 {
     if (! std::isfinite (newValue))   // a host's broken automation: nothing the engine could take
         return;
-    value.store (newValue, std::memory_order_relaxed);
 
     // A value that came from the engine is only passed on to the host, never sent back.
     if (echoFromEngine.exchange (false))
+    {
+        value.store (newValue);
+        hostValue.store (newValue);
         return;
+    }
+
+    // The host's copy of a value it has not yet heard the engine's update of: a write-back, not a change.
+    if (newValue == hostValue.load() && newValue != value.load())
+        return;
+
+    value.store (newValue);
+    hostValue.store (newValue);
 
     if (owner.isEngineLinked())
         owner.queueParameterChange (index, newValue);
+}
+
+void MirvoExtParameter::setCachedValue (float v) noexcept
+{
+    if (std::isfinite (v))
+        value.store (v);
 }
 
 juce::String MirvoExtParameter::getName (int maximumStringLength) const

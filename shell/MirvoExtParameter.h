@@ -22,7 +22,11 @@ public:
 
     Value, name and label are cached here: hosts ask for them on their audio thread and for all parameters at
     once, so they must never wait for the engine. The cache is refreshed from the engine after every start and
-    whenever the engine re-binds its parameters; host changes update it at once, engine changes on reply. */
+    whenever the engine re-binds its parameters; host changes update it at once, engine changes on reply.
+
+    Beside the value the parameter keeps the one the host last heard or set: until a refreshed value has been
+    reported, a host that writes back what it holds (its copy from before the link) is not heard as a change,
+    so a host's stale copy never replaces the engine's sound. */
 class MirvoExtParameter : public juce::AudioProcessorParameter
 {
 public:
@@ -43,8 +47,11 @@ public:
 
     /** Message thread only (names and labels are read there). */
     void setNameAndLabel (const juce::String& newName, const juce::String& newLabel);
-    /** A value read from the engine: updates the cache without queueing or notifying. */
-    void setCachedValue (float v) noexcept               { value.store (v, std::memory_order_relaxed); }
+    /** A value read from the engine: updates the cache without queueing or notifying (non-finite values
+        are not taken). */
+    void setCachedValue (float v) noexcept;
+    /** True when the engine's value has not yet been reported to the host. */
+    bool isHostBehind() const noexcept                   { return value.load() != hostValue.load(); }
 
     /** Reports a change made inside the engine to the host as one begin/set/end gesture, without queueing it
         back to the engine. Indices outside the parameter range are ignored. */
@@ -54,7 +61,7 @@ public:
 private:
     ShellParameterOwner& owner;
     const int index;
-    std::atomic<float> value { 0.0f };
+    std::atomic<float> value { 0.0f }, hostValue { 0.0f };
     std::atomic<bool> echoFromEngine { false };
     juce::String name, label;
 

@@ -28,9 +28,10 @@ void ParameterInfoRefresh::stop (int timeOutMs)
 
 void ParameterInfoRefresh::run()
 {
-    juce::StringArray names, labels;
+    juce::StringArray names, labels, programs;
     names.ensureStorageAllocated (MirvoExtParameter::numParameters);
     labels.ensureStorageAllocated (MirvoExtParameter::numParameters);
+    const int numPrograms = processor.getNumPrograms();
 
     while (! threadShouldExit())
     {
@@ -42,6 +43,7 @@ void ParameterInfoRefresh::run()
 
         names.clearQuick();
         labels.clearQuick();
+        programs.clearQuick();
         auto& params = processor.getParameters();
 
         for (int i = 0; i < MirvoExtParameter::numParameters; ++i)
@@ -52,27 +54,39 @@ void ParameterInfoRefresh::run()
             // Each request yields the pipe to host calls and pings (the refresh is thousands of them).
             names.add (link.requestString (EngineCommand::getParameterName, (int16_t) i, this));
             labels.add (link.requestString (EngineCommand::getParameterLabel, (int16_t) i, this));
-            const float value = link.requestParameterValue ((int16_t) i, this);
+            // A value that did not arrive keeps the cached one: a failed read is no reason to zero a sound.
+            const auto value = link.requestParameterValue ((int16_t) i, this);
 
-            if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]))
-                p->setCachedValue (value);
+            if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]); p != nullptr && value.has_value())
+                p->setCachedValue (*value);
         }
 
-        if (names.size() == MirvoExtParameter::numParameters && ! threadShouldExit() && ! link.linkFailed.load())
+        for (int i = 0; i < numPrograms && names.size() == MirvoExtParameter::numParameters; ++i)
+        {
+            if (threadShouldExit() || ! engineLinked() || link.linkFailed.load())
+                break;
+            programs.add (link.requestString (EngineCommand::getProgramName, (int16_t) i, this));
+        }
+
+        if (names.size() == MirvoExtParameter::numParameters && programs.size() == numPrograms
+            && ! threadShouldExit() && ! link.linkFailed.load())
         {
             const juce::ScopedLock sl (lock);
             freshNames.swapWith (names);
             freshLabels.swapWith (labels);
+            freshPrograms.swapWith (programs);
             ready.store (true);
         }
     }
 }
 
-bool ParameterInfoRefresh::publish()
+ParameterInfoRefresh::Published ParameterInfoRefresh::publish()
 {
+    Published published;
     if (! ready.exchange (false))
-        return false;
+        return published;
 
+    published.any = true;
     const juce::ScopedLock sl (lock);
     auto& params = processor.getParameters();
 
@@ -80,5 +94,23 @@ bool ParameterInfoRefresh::publish()
         if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]))
             p->setNameAndLabel (freshNames[i], freshLabels[i]);
 
-    return true;
+    // Hosts keep their own copy of each value, read once as they load the plug-in (before the engine has
+    // linked): each value the refresh changed reaches them the way an engine change does.
+    for (int i = 0; i < params.size(); ++i)
+        if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]); p != nullptr && p->isHostBehind())
+            MirvoExtParameter::reportEngineChange (params, i, p->getValue());
+
+    {
+        const juce::SpinLock::ScopedLockType pl (programLock);
+        published.programNamesChanged = freshPrograms != programNames;
+        programNames.swapWith (freshPrograms);
+    }
+
+    return published;
+}
+
+juce::String ParameterInfoRefresh::getProgramName (int index) const
+{
+    const juce::SpinLock::ScopedLockType pl (programLock);
+    return programNames[index];
 }

@@ -5,10 +5,14 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
 
-/** Reads every parameter's value, name and label from the engine on a thread of its own after each start
-    and whenever the engine says its display changed, so the host's calls for them are answered from the
-    parameters' cache without a control-pipe round trip. Its requests yield the pipe to host calls and pings.
-    The names reach the parameters on the message thread (publish). */
+/** Reads every parameter's value, name and label and every program's name from the engine on a thread of
+    its own after each start and whenever the engine says its display changed, so the host's calls for them
+    are answered from a cache without a control-pipe round trip. Its requests yield the pipe to host calls
+    and pings. The names reach the parameters on the message thread (publish).
+
+    Program names are cached too: a VST3 host told that they changed reads all of them at once, on whichever
+    thread tells it (the plug-in's own message thread until an editor opens), while its other threads read
+    its list; the shorter that read, the less they can meet. */
 class ParameterInfoRefresh : private juce::Thread
 {
 public:
@@ -23,9 +27,14 @@ public:
     void start();
     void stop (int timeOutMs);
 
-    /** Message thread: gives the parameters the names of a finished refresh; true when there were any (the
-        host is then to be told). */
-    bool publish();
+    struct Published { bool any = false, programNamesChanged = false; };
+
+    /** Message thread: gives the parameters the names of a finished refresh and reports the values it
+        changed to the host; any: there was a refresh (the host is then to be told its display changed). */
+    Published publish();
+
+    /** A program's name from the last published refresh; empty before the first one. Any thread. */
+    juce::String getProgramName (int index) const;
 
 private:
     void run() override;
@@ -36,5 +45,7 @@ private:
 
     std::atomic<bool> requested { false }, ready { false };
     juce::CriticalSection lock;
-    juce::StringArray freshNames, freshLabels;
+    juce::StringArray freshNames, freshLabels, freshPrograms;
+    juce::StringArray programNames;
+    mutable juce::SpinLock programLock;
 };

@@ -1,4 +1,5 @@
 #include "TandemCoreAudioProcessor.h"
+#include "LimiterLookAhead.h"
 #include "MMonotonicClock.h"
 #include "MProductRegistry.h"
 #include "ShellThreads.h"
@@ -23,6 +24,7 @@ TandemCoreAudioProcessor::TandemCoreAudioProcessor()
         addParameter (new MirvoExtParameter (*this, i));
 
     changesToSend.reserve ((size_t) MirvoExtParameter::numParameters);
+    reportLatency (sampleRate.load());
 
     if (dataFolder.getProblem().isNotEmpty())
     {
@@ -82,8 +84,13 @@ void TandemCoreAudioProcessor::timerCallback()
 
     const bool linked = supervisor.tick();
 
-    if (infoRefresh.publish())
+    // After each refresh (every start, every program change and every re-binding in the engine) the host
+    // reads names, values and the current program again.
+    const auto published = infoRefresh.publish();
+    if (published.any)
         updateHostDisplay (ChangeDetails().withParameterInfoChanged (true).withProgramChanged (true));
+    if (published.programNamesChanged)
+        programListNotifier.notify();
 
     if (! linked)
         return;
@@ -237,15 +244,32 @@ juce::String TandemCoreAudioProcessor::requestParameterText (int index)
     return link.requestString (EngineCommand::getParameterText, (int16_t) index);
 }
 
+bool TandemCoreAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto input = layouts.getMainInputChannelSet();
+    return layouts.inputBuses.size() == 1 && layouts.outputBuses.size() == 1
+        && (input == stereo || input.isDisabled()) && layouts.getMainOutputChannelSet() == stereo;
+}
+
+void TandemCoreAudioProcessor::reportLatency (double rate)
+{
+    setLatencySamples (LimiterLookAhead::samplesAt (rate));
+}
+
 int TandemCoreAudioProcessor::getCurrentProgram()
 {
     if (engineRunningAndReady())
-        lastProgram.store (link.sendCommandReadShort (EngineCommand::getCurrentProgram));
-    return lastProgram.load();
+        if (const auto engineProgram = link.sendCommandReadShort (EngineCommand::getCurrentProgram))
+            return requestedProgram.reported (*engineProgram, nowMs());
+
+    return requestedProgram.lastKnown();
 }
 
 void TandemCoreAudioProcessor::setCurrentProgram (int index)
 {
+    requestedProgram.requested (index, nowMs());
+
     if (! engineRunningAndReady())
     {
         pendingProgram.store (index);
@@ -257,8 +281,9 @@ void TandemCoreAudioProcessor::setCurrentProgram (int index)
 
 const juce::String TandemCoreAudioProcessor::getProgramName (int index)
 {
+    // From the refresh's cache: hosts read all names at once, and must not wait on the engine for each.
     if (index >= 0 && index < getNumPrograms() && engineRunningAndReady())
-        return link.requestString (EngineCommand::getProgramName, (int16_t) index);
+        return infoRefresh.getProgramName (index);
     return {};
 }
 

@@ -7,9 +7,11 @@
 #include "MirvoExtParameter.h"
 #include "ParamChangeQueue.h"
 #include "ParameterInfoRefresh.h"
+#include "RequestedProgram.h"
 #include "ShellDataFolder.h"
 #include "SilenceTracker.h"
 #include "StateCache.h"
+#include "Vst3ProgramListNotifier.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <mutex>
@@ -20,6 +22,7 @@ class MThreadGetState;
     engine program started and supervised (EngineSupervisor) and forwards every block, parameter, program and
     state to it over the engine link. */
 class TandemCoreAudioProcessor : public juce::AudioProcessor,
+                                 public juce::VST3ClientExtensions,
                                  private juce::Timer,
                                  private ShellParameterOwner,
                                  private EngineSupervisor::Client
@@ -32,6 +35,8 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override                    {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    /** One stereo input (or none) and one stereo output, in every format. */
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
     double getTailLengthSeconds() const override        { return 0.0; }
     bool acceptsMidi() const override                   { return true; }
     bool producesMidi() const override                  { return false; }
@@ -42,6 +47,7 @@ public:
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
+    void setIComponentHandler (Steinberg::FUnknown* handler) override   { programListNotifier.setComponentHandler (handler); }
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -102,6 +108,8 @@ private:
     bool sendSetup();
     bool applyReplyFlags (int16_t flags);
     void runKeepAlive();
+    /** The delay the engine's output has at a sample rate: its zone limiters' look-ahead. */
+    void reportLatency (double rate);
 
     ShellDataFolder dataFolder;
     EngineLink link;
@@ -121,7 +129,8 @@ private:
     std::atomic<bool> blockInFlight { false };
     std::atomic<bool> engineReady { false };
     std::atomic<int> pendingProgram { -1 };
-    std::atomic<int> lastProgram { 0 };
+    RequestedProgram requestedProgram;
+    Vst3ProgramListNotifier programListNotifier;
     std::atomic<int16_t> windowX { 0 }, windowY { 0 };
     std::atomic<bool> showAudioSettingsRequest { false };
     std::atomic<juce::int64> lastHostBlockTime { -1 };

@@ -21,6 +21,7 @@ void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesP
 {
     sampleRate.store (newSampleRate);
     blockSize.store (samplesPerBlock);
+    reportLatency (newSampleRate);
 
     // Everything a block exchange writes into is made large enough here, so the audio path does not allocate.
     const auto part = (size_t) juce::jlimit (1, BlockMessage::maxSamples, samplesPerBlock);

@@ -1,5 +1,6 @@
 #include "Maximizer.h"
 
+#include "LimiterLookAhead.h"
 #include "LimiterSampleRate.h"
 
 #include <algorithm>
@@ -120,7 +121,7 @@ void Maximizer::setSampleRate (double rate)
 
     sampleRate = rate;
     const int r = (int) std::lround (rate);
-    lookahead = (uint16_t) (r / 800);
+    lookahead = (uint16_t) LimiterLookAhead::samplesAt (rate);
     shortWindow = r / 492;
     longWindow = (uint16_t) (6 * shortWindow);
 

@@ -1,5 +1,6 @@
 #include "Pressa.h"
 
+#include "LimiterLookAhead.h"
 #include "LimiterSampleRate.h"
 
 #include <cmath>
@@ -154,7 +155,7 @@ void Pressa::setSampleRate (float rate)
     if (rate == sampleRate)
         return;
     sampleRate = rate;
-    setInitialDelay ((VstInt32) (rate / 800.0f));
+    setInitialDelay (LimiterLookAhead::samplesAt (rate));
     pendingSampleRate = rate;
     sampleRateChanged = true; // the Maximizer follows on the audio thread, at the next block
 }

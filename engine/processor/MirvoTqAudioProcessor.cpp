@@ -416,6 +416,8 @@ void MirvoTqAudioProcessor::changeProgramName (int index, const juce::String& ne
         return;
 
     programs[index]->name = newName;
+    // The shell reads the names again and tells its host, as after a re-binding.
+    bindingsChanged = true;
     markChanged();
 }
 

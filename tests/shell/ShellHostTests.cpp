@@ -1,5 +1,6 @@
 // The built shell loaded by a host through the framework's VST3 and VST2 hosting, with the test engine
 // (whose log shows what the shell sent, and whose output is 0.5 x input + parameter 0 + 0.125 per note).
+#include "RawVstHost.h"
 #include "ShellHost.h"
 #include "ShellTestSetup.h"
 
@@ -217,9 +218,99 @@ TEST_P (ShellWithTestEngine, DisplayChangeRefreshesNamesFromTheEngine)
     EXPECT_TRUE (processUntil ([&] { return p0->getName (64).startsWith ("Engine P0 v1"); }, 5000)) << p0->getName (64);
 }
 
+TEST_P (ShellWithTestEngine, AHostSeesTheEnginesNamesValuesProgramsLatencyAndOneStereoPairAfterTheLink)
+{
+    // What the host's scan records and what the loaded instance offers: one stereo input and one stereo output.
+    juce::AudioPluginFormatManager manager;
+    const auto type = ShellHost::describe (GetParam(), manager);
+    ASSERT_NE (type, nullptr);
+    EXPECT_EQ (type->numInputChannels, 2);
+    EXPECT_EQ (type->numOutputChannels, 2);
+    EXPECT_EQ (shell->getBusCount (true), 1);
+    EXPECT_EQ (shell->getBusCount (false), 1);
+    EXPECT_EQ (shell->getChannelCountOfBus (false, 0), 2);
+
+    // The zone limiters' look-ahead, before the link already, and again at a new sample rate (a VST3 host
+    // hears of it on its message thread).
+    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return shell->getLatencySamples() == 60; }, 5000)) << shell->getLatencySamples();
+
+    // A VST3 host reads all program names again when told to, on the plug-in's message thread: its list is
+    // looked at only once that read has ended (the test engine logs the request for the last name).
+    const bool vst3 = GetParam() == ShellHost::Format::vst3;
+    auto programNamesRead = [&] (int times)
+    {
+        return ! vst3 || (setup.countLines ("programName 1023") >= times && (ShellTestSetup::pump (100), true));
+    };
+
+    // The host's own copies, read as it loaded the plug-in (before the link), are brought up to date: names,
+    // values (the test engine's parameter 5 is 0.625) and program names.
+    ASSERT_TRUE (waitForLink());
+    auto* p5 = shell->getParameters()[5];
+    EXPECT_TRUE (processUntil ([&] { return p5->getName (64) == "Engine P5" && p5->getValue() == 0.625f
+                                            && programNamesRead (1); }, linkTimeOutMs))
+        << p5->getName (64) << " " << p5->getValue();
+    EXPECT_EQ (shell->getProgramName (0), "Program 0");
+    EXPECT_EQ (shell->getProgramName (127), "Program 127");
+    EXPECT_EQ (shell->getProgramName (128), "");
+    EXPECT_EQ (shell->getParameters()[4]->getValue(), 0.0f);
+
+    // A program change brings the program's values to the host (0.625 + 3 / 400).
+    shell->setCurrentProgram (3);
+    EXPECT_TRUE (processUntil ([&] { return std::abs (p5->getValue() - 0.6325f) < 1.0e-6f && programNamesRead (2); },
+                               linkTimeOutMs)) << p5->getValue();
+    EXPECT_EQ (shell->getCurrentProgram(), 3);
+    EXPECT_TRUE (setup.logHas ("program 3"));
+
+    shell->releaseResources();
+    shell->setRateAndBufferSizeDetails (96000.0, 512);
+    shell->prepareToPlay (96000.0, 512);
+    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return shell->getLatencySamples() == 120; }, 5000)) << shell->getLatencySamples();
+}
+
+TEST_P (ShellWithTestEngine, TheProgramReadBackRightAfterSettingItIsTheOneSet)
+{
+    ASSERT_TRUE (waitForLink());
+
+    // The engine applies each program at its next block: a read in between still finds the previous one there.
+    for (int program = 1; program <= 26; ++program)
+    {
+        shell->setCurrentProgram (program);
+        EXPECT_EQ (shell->getCurrentProgram(), program);
+        if (program % 3 == 0)
+            ShellHost::process (*shell, 64, 0.2f);
+    }
+
+    // Once the engine plays it, its own answer is the one reported.
+    EXPECT_TRUE (processUntil ([&] { return setup.logHas ("program 26"); }));
+    for (int i = 0; i < 3; ++i)
+        ShellHost::process (*shell, 64, 0.2f);
+    EXPECT_EQ (shell->getCurrentProgram(), 26);
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, ShellWithTestEngine,
                           ::testing::Values (ShellHost::Format::vst3, ShellHost::Format::vst2),
                           [] (const auto& info) { return info.param == ShellHost::Format::vst3 ? "VST3" : "VST2"; });
+
+TEST (ShellVst2Effect, OffersOneStereoPairAndTheLimitersDelayAsAnyHostReadsThem)
+{
+    // What a host that reads the effect record alone sees (the framework's own hosting adds its own layout).
+    ShellTestSetup setup ({ testEngine });
+    RawVstHost host (MIRVO_SHELL_VST2_PATH, 48000.0, 512);
+    ASSERT_TRUE (host.loaded());
+    host.dispatch (effOpen);
+    EXPECT_EQ (host.effect->numInputs, 2);
+    EXPECT_EQ (host.effect->numOutputs, 2);
+
+    host.dispatch (effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    host.dispatch (effSetBlockSize, 0, 512);
+    host.dispatch (effMainsChanged, 0, 1);
+    EXPECT_EQ (host.effect->initialDelay, 60);
+    host.dispatch (effMainsChanged, 0, 0);
+    host.dispatch (effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    host.dispatch (effMainsChanged, 0, 1);
+    EXPECT_EQ (host.effect->initialDelay, 55);
+    host.dispatch (effMainsChanged, 0, 0);
+}
 
 TEST (ShellUnderEngineKills, AHundredKillsAtRandomMomentsEachRecoverAndTheHostSetStateIsStillReturned)
 {

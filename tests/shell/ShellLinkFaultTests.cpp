@@ -127,12 +127,12 @@ TEST (ShellControlPipe, PingsKeepTheirPeriodWhileTheParameterInfoOfASlowEngineIs
     TandemCoreAudioProcessor processor;
     ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, 20000));
 
-    // Host calls on this thread get through meanwhile as well.
+    // Host calls on this thread get through meanwhile as well (a value's text is asked of the engine each time).
     const auto end = juce::Time::getMillisecondCounter() + 5000;
     int answered = 0;
     while (juce::Time::getMillisecondCounter() < end)
     {
-        if (processor.getProgramName (3) == "Program 3")
+        if (processor.getParameters()[5]->getText (0.0f, 64) == "0.625")
             ++answered;
         ShellTestSetup::pump (50);
     }

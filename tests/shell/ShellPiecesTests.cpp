@@ -1,5 +1,7 @@
-// The shell's plain pieces: MIDI filter, state cache with its resend rule, silence rule, gesture reporting.
+// The shell's plain pieces: MIDI filter, state cache with its resend rule, silence rule, gesture reporting,
+// the host's stale values and the requested program.
 #include "MirvoExtParameter.h"
+#include "RequestedProgram.h"
 #include "ShellMidiFilter.h"
 #include "SilenceTracker.h"
 #include "SilentAudioProcessor.h"
@@ -346,4 +348,76 @@ TEST (EngineChangeReporting, AHostValueThatIsNoNumberIsNeitherKeptNorQueued)
 
     EXPECT_EQ (owner.queued, (std::vector<std::pair<int, float>> { { 3, 0.5f } }));
     EXPECT_EQ (p->getValue(), 0.5f);
+}
+
+TEST (EngineChangeReporting, AHostWritingBackItsCopyFromBeforeTheRefreshNeverReplacesTheEnginesValue)
+{
+    ParameterOwnerFixture owner;
+    HostRecorder host;
+    owner.addListener (&host);
+    auto* p = dynamic_cast<MirvoExtParameter*> (owner.getParameters()[9]);
+    ASSERT_NE (p, nullptr);
+
+    // The host read 0 before the link; the refresh has read the engine's 0.6 but not yet reported it.
+    p->setCachedValue (0.6f);
+    p->setCachedValue (std::numeric_limits<float>::quiet_NaN());   // never taken
+    p->setCachedValue (std::numeric_limits<float>::infinity());
+    EXPECT_TRUE (p->isHostBehind());
+
+    p->setValue (0.0f);                                  // the host's stale copy
+    EXPECT_TRUE (owner.queued.empty());
+    EXPECT_EQ (p->getValue(), 0.6f);
+
+    // Another value is the host's own change, taken at once.
+    p->setValue (0.3f);
+    EXPECT_EQ (owner.queued, (std::vector<std::pair<int, float>> { { 9, 0.3f } }));
+    EXPECT_FALSE (p->isHostBehind());
+
+    // Reported to the host: from then on any value the host writes is a change, 0 too.
+    p->setCachedValue (0.6f);
+    MirvoExtParameter::reportEngineChange (owner.getParameters(), 9, p->getValue());
+    EXPECT_EQ (host.events, (std::vector<juce::String> { "begin 9", "set 9 0.6", "end 9" }));
+    EXPECT_FALSE (p->isHostBehind());
+    p->setValue (0.0f);
+    EXPECT_EQ (owner.queued, (std::vector<std::pair<int, float>> { { 9, 0.3f }, { 9, 0.0f } }));
+    EXPECT_EQ (p->getValue(), 0.0f);
+
+    owner.removeListener (&host);
+}
+
+//==============================================================================
+TEST (RequestedProgram, TheRequestStandsUntilTheEnginePlaysItOrTheBoundPasses)
+{
+    struct Read { juce::int64 atMs; int engine; int reported; };
+    struct Case { const char* what; std::vector<Read> reads; };
+    constexpr auto bound = RequestedProgram::boundMs;
+
+    // Program 7 is asked for at 1000 ms, while the engine plays 2.
+    const Case cases[] = {
+        { "engine still on the previous program", { { 1000, 2, 7 }, { 1500, 2, 7 } } },
+        { "engine got there",                     { { 1100, 2, 7 }, { 1200, 7, 7 }, { 1300, 7, 7 } } },
+        { "engine moved on after playing it",     { { 1200, 7, 7 }, { 1300, 8, 8 } } },
+        { "engine never took it",                 { { 1000 + bound - 1, 2, 7 }, { 1000 + bound, 2, 2 } } },
+    };
+
+    for (auto& c : cases)
+    {
+        RequestedProgram program;
+        EXPECT_EQ (program.reported (2, 0), 2) << c.what;
+        program.requested (7, 1000);
+        EXPECT_EQ (program.lastKnown(), 7) << c.what;
+
+        for (auto& r : c.reads)
+            EXPECT_EQ (program.reported (r.engine, r.atMs), r.reported) << c.what << " at " << r.atMs;
+    }
+
+    // A later request replaces an earlier one; what cannot be asked is the request, then the last answer.
+    RequestedProgram program;
+    EXPECT_EQ (program.lastKnown(), 0);
+    program.requested (4, 0);
+    program.requested (5, 10);
+    EXPECT_EQ (program.reported (4, 20), 5);
+    EXPECT_EQ (program.reported (5, 30), 5);
+    EXPECT_EQ (program.reported (9, 40), 9);
+    EXPECT_EQ (program.lastKnown(), 9);
 }

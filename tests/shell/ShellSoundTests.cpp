@@ -217,3 +217,39 @@ TEST (ShellSound, AHostsAllNotesOffReleasesAndAllSoundOffSilences)
     EXPECT_GT (rms (heldForSilence, 0), 1.0e-2);
     EXPECT_LT (rms (silenced, (size_t) blockSize), 1.0e-6) << "all sound off silences within the block";
 }
+
+TEST (ShellSound, TheReportedLatencyIsTheDelayTheZoneLimitersAdd)
+{
+    RealShell rig;
+    auto* shell = rig.load();
+    ASSERT_NE (shell, nullptr);
+    EXPECT_EQ (shell->getLatencySamples(), 60);   // 48 kHz
+
+    // Zone 1's "MasterLmt" (on in the first program), once the names have come from the engine.
+    auto* limiter = shell->getParameters()[42];
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, blockSize, 0.0f);
+                                                return limiter->getName (64).contains ("MasterLmt"); }, generousMs))
+        << limiter->getName (64);
+
+    // The first sample of a note above a small level, with the limiter on and then off.
+    auto onset = [&]
+    {
+        const auto out = rig.play (0.2, 69);
+        juce::MidiBuffer off;
+        off.addEvent (juce::MidiMessage::noteOff (1, 69), 0);
+        ShellHost::process (*shell, blockSize, 0.0f, off);
+        rig.play (1.0, 0, false);
+        for (size_t i = 0; i < out.size(); ++i)
+            if (std::abs (out[i]) > 1.0e-3f)
+                return (int) i;
+        return -1;
+    };
+
+    const int limited = onset();
+    limiter->setValueNotifyingHost (0.0f);
+    rig.play (0.2, 0, false);
+    const int unlimited = onset();
+    ASSERT_GE (unlimited, 0);
+    // (A voice lane's previous phase may move the crossing by a sample or two.)
+    EXPECT_NEAR (limited - unlimited, shell->getLatencySamples(), 2) << limited << " " << unlimited;
+}

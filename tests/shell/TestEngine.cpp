@@ -15,6 +15,9 @@
 // Output: 0.5 x input + the value of parameter 0 + 0.125 per note-on in the block.
 // A change of parameter 1 to v is answered by engine changes {2: v / 2} and {7000: 0.75};
 // a change of parameter 3 by the display-changed flag and new parameter names.
+// Programs 0..127 are named "Program <n>"; a program change takes effect at the next block, with parameter 5
+// at 0.625 + n / 400 and the display-changed flag. A request for the last program's name (the end of a
+// host's read of them all) is logged as "programName 1023".
 #include "BlockMessage.h"
 #include "EnginePipes.h"
 #include "EngineProtocol.h"
@@ -58,6 +61,8 @@ namespace
         std::map<int, float> values { { 5, 0.625f } };
         std::atomic<int> nameGeneration { 0 };
         std::atomic<int> currentProgram { 0 };
+        // Like the real engine's job, a program change is applied later (at the next block), not as it arrives.
+        std::atomic<int> requestedProgram { -1 };
         std::atomic<bool> quitting { false };
         juce::MemoryBlock storedState;
         std::mutex stateLock;
@@ -158,6 +163,8 @@ namespace
                     case EngineCommand::getProgramName:
                         if (! readIndex (index)) return;
                         writeString (index >= 0 && index < 128 ? "Program " + juce::String (index) : juce::String());
+                        if (index == 1023)
+                            log ("programName 1023");
                         break;
                     case EngineCommand::getCurrentProgram:
                         control.send (LinkInt16 { (int16_t) currentProgram.load() }, 2000);
@@ -165,7 +172,7 @@ namespace
                     case EngineCommand::setCurrentProgram:
                         if (! readIndex (index)) return;
                         if (index >= 0 && index < 128)
-                            currentProgram = index;
+                            requestedProgram = index;
                         log ("program " + juce::String (index));
                         break;
                     case EngineCommand::openEditor:
@@ -313,6 +320,17 @@ namespace
                     {
                         log ("bad block");
                         return;
+                    }
+
+                    // A program brings its own value of parameter 5 (0.625 in program 0) and new bindings.
+                    if (const int program = requestedProgram.exchange (-1); program >= 0)
+                    {
+                        {
+                            const std::lock_guard<std::mutex> g (paramLock);
+                            values[5] = 0.625f + 0.0025f * (float) program;
+                        }
+                        currentProgram = program;
+                        flags |= EngineReplyFlags::updateHostDisplay;
                     }
 
                     juce::String line ("block " + juce::String (m.numSamples) + " " + juce::String (m.numChannels));

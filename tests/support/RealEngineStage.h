@@ -39,5 +39,11 @@ namespace RealEngineStage
         engine.copyFileTo (data.getChildFile (app).getChildFile ("Mirvo TQ Process 64"));
         data.getChildFile (app).getChildFile ("Mirvo TQ Process 64").setExecutePermission (true);
     }
+
+    /** As mirrorStage, for the engine staged in "<stage>/Mirvo TQ/Process/App". */
+    inline void mirrorStageOf (const juce::File& engine, const juce::File& data)
+    {
+        mirrorStage (engine.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory(), data, engine);
+    }
 }
 

@@ -14,29 +14,14 @@ public:
                                                             juce::String& error)
     {
         juce::AudioPluginFormatManager manager;
-        juce::String path;
-
-        if (format == Format::vst3)
+        const auto type = describe (format, manager);
+        if (type == nullptr)
         {
-            manager.addFormat (new juce::VST3PluginFormat());
-            // The bundle around the module file.
-            path = juce::File (MIRVO_SHELL_VST3_MODULE_DIR).getParentDirectory().getParentDirectory().getFullPathName();
-        }
-        else
-        {
-            manager.addFormat (new juce::VSTPluginFormat());
-            path = MIRVO_SHELL_VST2_PATH;
-        }
-
-        juce::OwnedArray<juce::PluginDescription> types;
-        manager.getFormat (0)->findAllTypesForFile (types, path);
-        if (types.isEmpty())
-        {
-            error = "no plug-in found in " + path;
+            error = "no plug-in found in " + path (format);
             return nullptr;
         }
 
-        auto instance = manager.createPluginInstance (*types[0], sampleRate, blockSize, error);
+        auto instance = manager.createPluginInstance (*type, sampleRate, blockSize, error);
         if (instance != nullptr)
         {
             instance->enableAllBuses();
@@ -44,6 +29,30 @@ public:
             instance->prepareToPlay (sampleRate, blockSize);
         }
         return instance;
+    }
+
+    /** The built shell's file (the VST3 bundle around its module file). */
+    static juce::String path (Format format)
+    {
+        return format == Format::vst3
+                 ? juce::File (MIRVO_SHELL_VST3_MODULE_DIR).getParentDirectory().getParentDirectory().getFullPathName()
+                 : juce::String (MIRVO_SHELL_VST2_PATH);
+    }
+
+    /** What a host's scan records of the shell (channel counts included), with the format added to the
+        manager; null when the file holds no plug-in. */
+    static std::unique_ptr<juce::PluginDescription> describe (Format format, juce::AudioPluginFormatManager& manager)
+    {
+        if (format == Format::vst3)
+            manager.addFormat (new juce::VST3PluginFormat());
+        else
+            manager.addFormat (new juce::VSTPluginFormat());
+
+        juce::OwnedArray<juce::PluginDescription> types;
+        manager.getFormat (manager.getNumFormats() - 1)->findAllTypesForFile (types, path (format));
+        if (types.isEmpty())
+            return nullptr;
+        return std::make_unique<juce::PluginDescription> (*types[0]);
     }
 
     /** One block of a constant input level through the plug-in; returns its output. */
