@@ -68,7 +68,8 @@ else()
   set(MIRVO_LIBFUZZER OFF)
 endif()
 set(MIRVO_FUZZ_SECONDS 5 CACHE STRING "How long each libFuzzer test of the suite runs")
-set(MIRVO_FUZZ_JOBS 2 CACHE STRING "Compile jobs of the libFuzzer build")
+cmake_host_system_information(RESULT mirvo_cores QUERY NUMBER_OF_LOGICAL_CORES)
+set(MIRVO_FUZZ_JOBS ${mirvo_cores} CACHE STRING "Compile jobs of the libFuzzer build (default: every core)")
 
 # Called once the whole tree is configured, when every fuzz target is known.
 function(mirvo_add_libfuzzer_build)

@@ -4,14 +4,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The 32-bit set first: the 64-bit build's tests of it are configured from what it found.
-scripts/build-i386.sh
-scripts/build.sh
+scripts/build-i386.sh -DMIRVO_BUILD_TESTS=ON
+# The test programs, benchmarks and AddressSanitizer copies are built here only (scripts/setup.sh leaves
+# them out); a build that scripts/setup.sh configured keeps its build type.
+scripts/build.sh -DMIRVO_BUILD_TESTS=ON -DMIRVO_BUILD_BENCHMARKS=ON -DMIRVO_ASAN=ON
 BUILD="${MIRVO_BUILD_DIR:-build}"
-# The libFuzzer build runs as a test: the same compiler cache settings as the main build, so a clone in
-# another folder still hits the cache.
+# The libFuzzer copy: the same compiler cache settings as the main build, so a clone in another folder still
+# hits the cache. Built here with all the machine's jobs before the tests start; its test "libfuzzer.build"
+# then finds it up to date.
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+if ninja -C "$BUILD" -t targets all 2>/dev/null | grep -q '^mirvo_libfuzzer:'; then
+  cmake --build "$BUILD" --target mirvo_libfuzzer
+fi
 
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }

@@ -2,9 +2,11 @@
 
 #include "MUninstallPlan.h"
 
-/** Keeps an uninstall inside the product: the folders it removes whole (line 0, the data folder) may be
-    none of the user's own folders nor hold one, and every listed file must lie inside one of them. Paths
-    are compared as the file system will meet them: folders on the way resolved, the last name not
+/** Keeps an uninstall inside the product. The data folder (removed whole when chosen) and line 0 may be none
+    of the user's own folders nor hold one; line 0 must be the product's folder in the data folder or lie
+    inside it; every listed file must lie inside the product's folder, inside the shared folders the product
+    installs into ("Shared", "Bridge"), or be one of the product's own plug-in entries (or lie inside one).
+    Paths are compared as the file system will meet them: folders on the way resolved, the last name not
     followed (removal never follows a link). */
 namespace MPathGuard
 {
@@ -18,6 +20,13 @@ namespace MPathGuard
     /** Whether child lies strictly inside folder (both normalised). */
     bool isInside (const juce::String& child, const juce::String& folder);
 
-    /** Empty when the plan is safe to run; otherwise the message that refuses the whole run. */
-    juce::String check (const MUninstallPlan& plan, const juce::StringArray& protectedFolders);
+    /** Empty when the plan is safe to run; otherwise the message that refuses the whole run. pluginEntries
+        are the product's own entries in the plug-in folders (MUninstallPlaces::pluginEntries). */
+    juce::String check (const MUninstallPlan& plan, const juce::StringArray& protectedFolders,
+                        const juce::StringArray& pluginEntries = {});
+
+    /** Whether an emptied folder (normalised) may go once a listed file in it went: strictly inside the data
+        folder, or one of the plug-in entries or inside one; never a plug-in folder itself. */
+    bool mayRemoveEmptyFolder (const MUninstallPlan& plan, const juce::StringArray& pluginEntries,
+                               const juce::String& folder);
 }

@@ -34,22 +34,34 @@ juce::String MStartCheck::listText (const juce::String& productName, const juce:
         .replace ("{LIST}", lines.joinIntoString ("\n"));
 }
 
-int MStartCheck::countFolders (const juce::String& folder)
+juce::StringArray MStartCheck::folderNames (const juce::String& folder)
 {
+    juce::StringArray names;
     auto* dir = ::opendir (folder.toRawUTF8());
     if (dir == nullptr)
-        return 0;
-    int count = 0;
+        return names;
     while (auto* entry = ::readdir (dir))
     {
         const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
         struct stat st {};
         if (name != "." && name != ".." && ::fstatat (::dirfd (dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISDIR (st.st_mode))
-            ++count;
+            names.add (name);
     }
     ::closedir (dir);
-    return count;
+    return names;
+}
+
+bool MStartCheck::isLastProduct (const juce::String& dataFolder)
+{
+    // The maker's rule is two folders: the one product and "Shared". The other folders this system adds
+    // to the data folder (the bridge's) are no products and do not count.
+    auto names = folderNames (dataFolder);
+    if (! names.contains ("Shared"))
+        return false;
+    for (const auto& shared : MUninstallPlaces::sharedFolders())
+        names.removeString (shared);
+    return names.size() == 1;
 }
 
 MStartCheck::Result MStartCheck::run (const juce::String& productName)
@@ -67,7 +79,7 @@ MStartCheck::Result MStartCheck::run (const juce::String& productName)
 
     const auto dataPath = MUninstallPlaces::withSeparator (raw);
     result.plan.dataPath = dataPath;
-    result.lastProduct = countFolders (dataPath) == 2;
+    result.lastProduct = isLastProduct (dataPath);
 
     const auto listFile = MUninstallPlaces::listFile (dataPath, productName);
     switch (MUninstallList::load (listFile, MUninstallPlaces::sizeFile (dataPath, productName), result.plan.lines))
@@ -80,7 +92,8 @@ MStartCheck::Result MStartCheck::run (const juce::String& productName)
             break;
     }
 
-    const auto refusal = MPathGuard::check (result.plan, MProtectedFolders::current());
+    const auto refusal = MPathGuard::check (result.plan, MProtectedFolders::current(),
+                                            MUninstallPlaces::pluginEntries (productName));
     if (refusal.isNotEmpty())
         return refuse (result, refusal);
 

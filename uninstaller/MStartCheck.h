@@ -20,7 +20,10 @@ namespace MStartCheck
     juce::String listText (const juce::String& productName, const juce::StringArray& lines);
 
     /** The folders directly inside folder, hidden ones included; links are not folders. */
-    int countFolders (const juce::String& folder);
+    juce::StringArray folderNames (const juce::String& folder);
+
+    /** Whether the data folder holds one product besides "Shared" (the system's shared folders not counted). */
+    bool isLastProduct (const juce::String& dataFolder);
 
     Result run (const juce::String& productName);
 }

@@ -1,5 +1,6 @@
 #include "MUninstallList.h"
 
+#include "MFileWriter.h"
 #include "MUtf8Text.h"
 
 #include <cerrno>
@@ -122,4 +123,24 @@ MUninstallList::Status MUninstallList::load (const juce::String& listFile, const
 
     lines = splitLines (static_cast<const char*> (content.getData()), content.getSize());
     return Status::ok;
+}
+
+juce::MemoryBlock MUninstallList::format (const juce::StringArray& lines)
+{
+    juce::MemoryOutputStream out;
+    for (const auto& line : lines)
+    {
+        out.write (line.toRawUTF8(), line.getNumBytesAsUTF8());
+        out.writeByte ('\n');
+    }
+    return out.getMemoryBlock();
+}
+
+bool MUninstallList::write (const juce::String& listFile, const juce::String& sizeFile, const juce::StringArray& lines)
+{
+    const auto list = format (lines);
+    juce::MemoryOutputStream record;
+    record.writeInt64 ((juce::int64) list.getSize());   // little-endian
+    return MFileWriter::replaceWithData (juce::File (listFile), list.getData(), list.getSize())
+        && MFileWriter::replaceWithData (juce::File (sizeFile), record.getData(), record.getDataSize());
 }

@@ -24,6 +24,12 @@ namespace MUninstallList
     /** Whether the size file holds size; a missing or short size file does not. */
     bool sizeFileMatches (const juce::String& sizeFile, juce::int64 size);
 
+    /** The list file's bytes: every line followed by LF. */
+    juce::MemoryBlock format (const juce::StringArray& lines);
+
+    /** Writes the list file, then its size file (each replaced whole); false when either failed. */
+    bool write (const juce::String& listFile, const juce::String& sizeFile, const juce::StringArray& lines);
+
     /** Reads the list (and its lines) and checks it against the size file. */
     Status load (const juce::String& listFile, const juce::String& sizeFile, juce::StringArray& lines);
 }

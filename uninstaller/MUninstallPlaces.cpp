@@ -76,9 +76,49 @@ juce::String MUninstallPlaces::sizeFile (const juce::String& dataPath, const juc
     return dataPath + productName + " files.dat";
 }
 
+bool MUninstallPlaces::isPlainName (const juce::String& name)
+{
+    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsChar ('/');
+}
+
+const juce::StringArray& MUninstallPlaces::sharedInstallFolders()
+{
+    static const juce::StringArray names { "Shared", "Bridge" };
+    return names;
+}
+
+const juce::StringArray& MUninstallPlaces::sharedFolders()
+{
+    static const juce::StringArray names { "Shared", "Bridge", "Extras" };
+    return names;
+}
+
+juce::String MUninstallPlaces::vst3Folder()
+{
+    const auto home = absoluteEnv ("HOME");
+    return home.isEmpty() ? juce::String() : withSeparator (home) + ".vst3";
+}
+
+juce::String MUninstallPlaces::vst2Folder()
+{
+    const auto home = absoluteEnv ("HOME");
+    return home.isEmpty() ? juce::String() : withSeparator (home) + ".vst";
+}
+
+juce::StringArray MUninstallPlaces::pluginEntries (const juce::String& productName)
+{
+    if (! isPlainName (productName) || vst3Folder().isEmpty())
+        return {};
+    // The 64-bit and the 32-bit shells.
+    juce::StringArray entries;
+    for (auto* bits : { " 64", " 32" })
+        entries.add (vst3Folder() + "/" + productName + bits + ".vst3"), entries.add (vst2Folder() + "/" + productName + bits + ".so");
+    return entries;
+}
+
 juce::String MUninstallPlaces::startMenuFolder (const juce::String& productName)
 {
-    if (productName.isEmpty() || productName == "." || productName == ".." || productName.containsChar ('/'))
+    if (! isPlainName (productName))
         return {};
 
     auto dataHome = absoluteEnv ("XDG_DATA_HOME");

@@ -33,4 +33,23 @@ namespace MUninstallPlaces
     /** $XDG_DATA_HOME/applications/Mirvo/<product> (~/.local/share when unset); empty for a product name that
         is no plain folder name. */
     juce::String startMenuFolder (const juce::String& productName);
+
+    /** A name that is one folder name: not empty, no separator, not "." or "..". */
+    bool isPlainName (const juce::String& name);
+
+    /** The folders of the data folder that every product's installer fills with the programs they share. */
+    const juce::StringArray& sharedInstallFolders();
+
+    /** The folders of the data folder that this system adds and that are no product: the shared ones and
+        "Extras" (the bridge's saved data). */
+    const juce::StringArray& sharedFolders();
+
+    /** The plug-in folders the install step uses: ~/.vst3 (VST3 bundles) and ~/.vst (VST2 libraries). */
+    juce::String vst3Folder();
+    juce::String vst2Folder();
+
+    /** The product's own entries in those folders, the plug-in shell as the install step names it:
+        "<product> 64.vst3" in the VST3 folder and "<product> 64.so" in the VST2 folder; empty without HOME or
+        for a product name that is no plain folder name. */
+    juce::StringArray pluginEntries (const juce::String& productName);
 }

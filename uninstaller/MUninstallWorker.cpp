@@ -7,6 +7,8 @@
 #include "MUninstallList.h"
 #include "MUninstallPlaces.h"
 
+#include <sys/stat.h>
+
 namespace
 {
     juce::String normalised (const juce::String& path)
@@ -35,15 +37,14 @@ void MUninstallWorker::run (Progress& progress)
     totalLines = plan.lines.size();
     removeProductFolder (progress);
 
-    // The lines are in memory: the list and its size file go now.
-    MFileRemoval::removeFile (normalised (MUninstallPlaces::listFile (plan.dataPath, plan.productName)));
-    MFileRemoval::removeFile (normalised (MUninstallPlaces::sizeFile (plan.dataPath, plan.productName)));
-
+    // A cancelled run leaves the list and its size file, so a later run can finish what this one began.
     if (! removeListedFiles (progress))
     {
         log.close();
         return;
     }
+    MFileRemoval::removeFile (normalised (MUninstallPlaces::listFile (plan.dataPath, plan.productName)));
+    MFileRemoval::removeFile (normalised (MUninstallPlaces::sizeFile (plan.dataPath, plan.productName)));
     removeRegistryValues();
     removeStartMenuFolder();
     if (removeDataFolder)
@@ -67,7 +68,8 @@ bool MUninstallWorker::checkSources()
         errorText = "! ERROR !\n\nCould not access the list of files (wrong checksum)!\n\nUninstall Failed!";
         return false;
     }
-    errorText = MPathGuard::check (plan, MProtectedFolders::current());
+    pluginEntries = MUninstallPlaces::pluginEntries (plan.productName);
+    errorText = MPathGuard::check (plan, MProtectedFolders::current(), pluginEntries);
     return errorText.isEmpty();
 }
 
@@ -106,15 +108,28 @@ bool MUninstallWorker::removeListedFiles (Progress& progress)
         }
         ++removedCount;
         logLine ("     Removed: " + line, progress);
-
-        const auto parent = file.upToLastOccurrenceOf ("/", false, false);
-        if (parent.isNotEmpty() && MFileRemoval::removeEmptyFolder (parent))
-        {
-            ++removedCount;
-            logLine ("     Removed Folder: " + parent, progress);
-        }
+        removeEmptiedFolders (file, progress);
     }
     return true;
+}
+
+void MUninstallWorker::removeEmptiedFolders (const juce::String& file, Progress& progress)
+{
+    // The file's folder goes when it is empty (or already gone); a folder that really went may leave its
+    // own folder empty, as the levels of a plug-in bundle do, so that one is tried next.
+    for (auto folder = file.upToLastOccurrenceOf ("/", false, false);
+         folder.isNotEmpty() && MPathGuard::mayRemoveEmptyFolder (plan, pluginEntries, folder);
+         folder = folder.upToLastOccurrenceOf ("/", false, false))
+    {
+        struct stat st {};
+        const bool existed = ::lstat (folder.toRawUTF8(), &st) == 0;
+        if (! MFileRemoval::removeEmptyFolder (folder))
+            return;
+        ++removedCount;
+        logLine ("     Removed Folder: " + folder, progress);
+        if (! existed)
+            return;
+    }
 }
 
 void MUninstallWorker::removeRegistryValues()

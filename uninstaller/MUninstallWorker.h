@@ -40,10 +40,12 @@ private:
     void removeProductFolder (Progress& progress);
     /** False when cancelled. */
     bool removeListedFiles (Progress& progress);
+    void removeEmptiedFolders (const juce::String& removedFile, Progress& progress);
     void removeRegistryValues();
     void removeStartMenuFolder();
     void removeSharedDataFolder (Progress& progress);
     void finish (Progress& progress);
 
     MUninstallPlan plan;
+    juce::StringArray pluginEntries;   // the product's own entries in the plug-in folders
 };

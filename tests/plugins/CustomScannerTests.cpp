@@ -106,6 +106,9 @@ TEST_F (MCustomScannerFiles, NoResultsAlternatesProgramsFourTimesThenGivesNoAnsw
 {
     install ("MirvoProbeHostD", "exit 1");
     install ("MirvoProbeHostD32", "kill -SEGV $$");
+    // Both programs end by themselves: each attempt may take up to a minute to start and fail, so a loaded
+    // machine does not turn a slow start into a time-out.
+    scanner->setTiming ({ 10, 6000 });
 
     EXPECT_FALSE (scan());
     EXPECT_TRUE (results.isEmpty());

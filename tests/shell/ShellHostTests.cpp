@@ -12,7 +12,10 @@ namespace
     const juce::File testEngine (MIRVO_TEST_ENGINE_PATH);
     constexpr double rate = 48000.0;
     constexpr int maxBlock = 4096;
-    constexpr int linkTimeOutMs = 15000;
+    // Deadlines for conditions, not timings: a loaded machine may take long to start an engine or to pass
+    // the thousands of name requests of a refresh.
+    constexpr int linkTimeOutMs = 60000;
+    constexpr int namesTimeOutMs = 60000;
 
     /** Records what the host hears from one parameter. */
     struct ParameterRecorder : public juce::AudioProcessorParameter::Listener
@@ -52,7 +55,7 @@ namespace
                                             linkTimeOutMs);
         }
 
-        bool processUntil (const std::function<bool()>& condition, int timeOutMs = 5000)
+        bool processUntil (const std::function<bool()>& condition, int timeOutMs = namesTimeOutMs)
         {
             return ShellTestSetup::waitFor ([&] { ShellHost::process (*shell, 64, 0.2f); return condition(); }, timeOutMs);
         }
@@ -78,7 +81,7 @@ TEST_P (ShellWithTestEngine, BlocksMidiAndParametersMakeTheRoundTrip)
 
     ASSERT_TRUE (waitForLink());
     auto* last = shell->getParameters()[5999];
-    EXPECT_TRUE (processUntil ([&] { return last->getName (64).startsWith ("Engine P5999"); }, 5000)) << last->getName (64);
+    EXPECT_TRUE (processUntil ([&] { return last->getName (64).startsWith ("Engine P5999"); })) << last->getName (64);
     EXPECT_TRUE (setup.logHas ("prepare 48000 4096"));
     EXPECT_FALSE (setup.logHas ("upload"));         // nothing cached yet, nothing uploaded
 
@@ -211,11 +214,11 @@ TEST_P (ShellWithTestEngine, DisplayChangeRefreshesNamesFromTheEngine)
 {
     ASSERT_TRUE (waitForLink());
     auto* p0 = shell->getParameters()[0];
-    ASSERT_TRUE (processUntil ([&] { return p0->getName (64).startsWith ("Engine P0"); }, 5000)) << p0->getName (64);
+    ASSERT_TRUE (processUntil ([&] { return p0->getName (64).startsWith ("Engine P0"); })) << p0->getName (64);
 
     // A change of parameter 3 makes the test engine rename its parameters and raise the display flag.
     shell->getParameters()[3]->setValueNotifyingHost (0.5f);
-    EXPECT_TRUE (processUntil ([&] { return p0->getName (64).startsWith ("Engine P0 v1"); }, 5000)) << p0->getName (64);
+    EXPECT_TRUE (processUntil ([&] { return p0->getName (64).startsWith ("Engine P0 v1"); })) << p0->getName (64);
 }
 
 TEST_P (ShellWithTestEngine, AHostSeesTheEnginesNamesValuesProgramsLatencyAndOneStereoPairAfterTheLink)

@@ -20,6 +20,16 @@ TEST_F (GuardTest, UnsafeListsAreRefusedWithNothingRemoved)
     ASSERT_EQ (::symlink (path ("outside").toRawUTF8(), path ("data/Shared/Elsewhere").toRawUTF8()), 0);
     ASSERT_EQ (::symlink (path ("outside").toRawUTF8(), path ("data/Mirvo Link").toRawUTF8()), 0);
     write ("home/.config/user-dirs.dirs", "# from xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Tunes\"\n");
+    // Another product beside this one, the user's own folder, plug-ins that are not this product's.
+    for (auto* folder : { "data/Mirvo Other", "home/Projects", "home/.vst3/Other 64.vst3", "home/.vst" })
+        ASSERT_TRUE ((temp / folder).createDirectory());
+    write ("data/Mirvo Other/engine", "other");
+    write ("data/Mirvo Other files.txt", "other's list");
+    write ("home/Projects/song.txt", "mine");
+    write ("home/.vst3/Other 64.vst3/Other 64.so", "other");
+    write ("home/.vst/Other 64.so", "other");
+    write ("home/.vst/Mirvo TQ 64.so.old", "kept");
+    ASSERT_EQ (::symlink (path ("outside").toRawUTF8(), path ("home/.vst3/Mirvo TQ 64.vst3").toRawUTF8()), 0);
 
     struct Case
     {
@@ -43,6 +53,16 @@ TEST_F (GuardTest, UnsafeListsAreRefusedWithNothingRemoved)
         { "a listed relative file", { "@/Mirvo TQ", "outside/secret.txt" } },
         { "a listed file through a linked folder", { "@/Mirvo TQ", "@/Shared/Elsewhere/secret.txt" } },
         { "a linked product folder with a file listed through it", { "@/Mirvo Link", "@/Mirvo Link/secret.txt" } },
+        { "a folder outside the data folder", { "~/Projects", "@/Shared/Effects/One.so" } },
+        { "the data folder itself as the product folder", { "@", "@/Shared/Effects/One.so" } },
+        { "the shared folder as the product folder", { "@/Shared", "@/Shared/Effects/One.so" } },
+        { "another product's folder", { "@/Mirvo Other", "@/Shared/Effects/One.so" } },
+        { "a listed file of another product", { "@/Mirvo TQ", "@/Mirvo Other/engine" } },
+        { "another product's list at the top of the data folder", { "@/Mirvo TQ", "@/Mirvo Other files.txt" } },
+        { "another product's VST3 plug-in", { "@/Mirvo TQ", "~/.vst3/Other 64.vst3/Other 64.so" } },
+        { "another product's VST2 plug-in", { "@/Mirvo TQ", "~/.vst/Other 64.so" } },
+        { "a file named like the product's plug-in", { "@/Mirvo TQ", "~/.vst/Mirvo TQ 64.so.old" } },
+        { "a file through the product's plug-in bundle linked out", { "@/Mirvo TQ", "~/.vst3/Mirvo TQ 64.vst3/secret.txt" } },
         { "home as the data folder", { "~/Mirvo TQ" }, "~" },
         { "a relative data folder", { "@/Mirvo TQ" }, "data" },
     };

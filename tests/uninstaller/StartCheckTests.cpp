@@ -84,6 +84,17 @@ TEST_F (StartCheckTest, OnlyExactlyTwoFoldersMakeTheLastProduct)
     EXPECT_FALSE (MStartCheck::run (product).lastProduct);
 }
 
+TEST_F (StartCheckTest, TheSystemsOwnSharedFoldersAreNoProducts)
+{
+    writeList ({ data + "/Mirvo TQ" });
+    for (auto* folder : { "data/Bridge", "data/Extras/Bridged Data" })
+        ASSERT_TRUE ((temp / folder).createDirectory());
+    EXPECT_TRUE (MStartCheck::run (product).lastProduct) << "Bridge, Mirvo TQ, Extras and Shared";
+
+    ASSERT_TRUE ((temp / "data/Mirvo Other").createDirectory());
+    EXPECT_FALSE (MStartCheck::run (product).lastProduct) << "a second product";
+}
+
 TEST (UninstallPlaces, TheProductNameComesFromTheProgramsFileName)
 {
     struct Case { const char* file; const char* product; };

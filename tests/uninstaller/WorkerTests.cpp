@@ -80,8 +80,8 @@ TEST_F (WorkerTest, LogsEveryLineAndCountsWhatWent)
           "     Removed data folder: @/Mirvo TQ\n     Removed: @/Shared/Effects/One.so\n"
           "     Removed: @/Shared/Effects/Two.so\n     Removed Folder: @/Shared/Effects\n", 4 },
         { "a missing product folder counts as removed",
-          { "@/Mirvo Gone" },
-          "     Removed data folder: @/Mirvo Gone\n", 1 },
+          { "@/Mirvo TQ/Gone" },
+          "     Removed data folder: @/Mirvo TQ/Gone\n", 1 },
         { "a file already gone is removed, and so is its missing folder",
           { "@/Mirvo TQ", "@/Shared/Old/Gone.so" },
           "     Removed data folder: @/Mirvo TQ\n     Removed: @/Shared/Old/Gone.so\n     Removed Folder: @/Shared/Old\n", 3 },
@@ -97,8 +97,8 @@ TEST_F (WorkerTest, LogsEveryLineAndCountsWhatWent)
           { "@/Mirvo TQ", "@/Shared/Effects" },
           "     Removed data folder: @/Mirvo TQ\n!     Could not remove: @/Shared/Effects\n", 1 },
         { "a product folder that cannot go is logged and not counted",
-          { "@/Shared/Scanner/scanner/sub" },
-          "!     Could not remove data folder: @/Shared/Scanner/scanner/sub\n", 0 },
+          { "@/Mirvo TQ/Process/App/engine/sub" },
+          "!     Could not remove data folder: @/Mirvo TQ/Process/App/engine/sub\n", 0 },
     };
 
     for (const auto& c : cases)
@@ -193,6 +193,54 @@ TEST_F (WorkerTest, ACancelStopsBetweenLinesAndKeepsWhatWasRemoved)
     EXPECT_FALSE (exists ("data/Shared/Effects/One.so"));
     EXPECT_TRUE (exists ("data/Shared/Effects/Two.so"));
     EXPECT_TRUE (MRegistry::valueExists (key, "InstallFX"));
+}
+
+TEST_F (WorkerTest, WhateverACancelLeavesALaterRunFinishes)
+{
+    const auto key = MUninstallPlaces::registryKey (product);
+    ASSERT_TRUE (MRegistry::setString (key, "InstallFX", "1"));
+    writeList (lines ({ "@/Mirvo TQ", "@/Shared/Effects/One.so", "@/Shared/Effects/Two.so", "@/Shared/Scanner/scanner" }));
+
+    for (int cancelAfter = 1; cancelAfter <= 3; ++cancelAfter)
+    {
+        SCOPED_TRACE (cancelAfter);
+        RecordingProgress cancelling (cancelAfter);
+        runWorker (cancelling);
+        EXPECT_TRUE (exists ("data/Mirvo TQ files.txt")) << "the list stays for the next run";
+        EXPECT_TRUE (exists ("data/Mirvo TQ files.dat"));
+    }
+
+    runWorker();
+    EXPECT_TRUE (worker.errorText.isEmpty()) << worker.errorText;
+    for (auto* gone : { "data/Mirvo TQ", "data/Shared/Effects", "data/Shared/Scanner", "data/Mirvo TQ files.txt",
+                        "data/Mirvo TQ files.dat", "home/.local/share/applications/Mirvo/Mirvo TQ" })
+        EXPECT_FALSE (exists (gone)) << gone;
+    EXPECT_FALSE (MRegistry::valueExists (key, "InstallFX"));
+}
+
+TEST_F (WorkerTest, TheProductsPluginsGoWithTheirBundleAndThePluginFoldersStay)
+{
+    for (auto* folder : { "home/.vst3/Mirvo TQ 64.vst3/Contents/x86_64-linux", "home/.vst3/Mirvo TQ 64.vst3/Contents/Resources",
+                          "home/.vst3/Other 64.vst3/Contents/x86_64-linux", "home/.vst" })
+        ASSERT_TRUE ((temp / folder).createDirectory());
+    write ("home/.vst3/Mirvo TQ 64.vst3/Contents/x86_64-linux/Mirvo TQ 64.so", "vst3");
+    write ("home/.vst3/Mirvo TQ 64.vst3/Contents/Resources/moduleinfo.json", "{}");
+    write ("home/.vst3/Other 64.vst3/Contents/x86_64-linux/Other 64.so", "other");
+    write ("home/.vst/Mirvo TQ 64.so", "vst2");
+    const auto vst3 = home + "/.vst3/Mirvo TQ 64.vst3/Contents";
+    writeList ({ data + "/Mirvo TQ", vst3 + "/x86_64-linux/Mirvo TQ 64.so", vst3 + "/Resources/moduleinfo.json",
+                 home + "/.vst/Mirvo TQ 64.so" });
+
+    EXPECT_EQ (runWorker(),
+               "     Removed data folder: " + data + "/Mirvo TQ\n"
+               "     Removed: " + vst3 + "/x86_64-linux/Mirvo TQ 64.so\n     Removed Folder: " + vst3 + "/x86_64-linux\n"
+               "     Removed: " + vst3 + "/Resources/moduleinfo.json\n     Removed Folder: " + vst3 + "/Resources\n"
+               "     Removed Folder: " + vst3 + "\n     Removed Folder: " + home + "/.vst3/Mirvo TQ 64.vst3\n"
+               "     Removed: " + home + "/.vst/Mirvo TQ 64.so\n" + closing (8));
+    EXPECT_FALSE (exists ("home/.vst3/Mirvo TQ 64.vst3"));
+    EXPECT_FALSE (exists ("home/.vst/Mirvo TQ 64.so"));
+    EXPECT_TRUE (exists ("home/.vst3/Other 64.vst3/Contents/x86_64-linux/Other 64.so"));
+    EXPECT_TRUE (exists ("home/.vst")) << "the plug-in folders are the user's";
 }
 
 TEST_F (WorkerTest, ACancelDuringTheClosingEntriesLeavesTheRestOut)

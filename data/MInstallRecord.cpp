@@ -1,0 +1,37 @@
+#include "MInstallRecord.h"
+
+#include "MPathGuard.h"
+#include "MProtectedFolders.h"
+#include "MRegistry.h"
+#include "MUninstallList.h"
+#include "MUninstallPlaces.h"
+
+juce::String MInstallRecord::write (const juce::String& dataFolder, const juce::String& productName,
+                                    const juce::StringArray& lines, const juce::StringPairArray& values)
+{
+    const auto& names = MUninstallPlaces::productValueNames();
+    for (const auto& name : values.getAllKeys())
+        if (! names.contains (name))
+            return "not a value the uninstaller removes: " + name;
+
+    const MUninstallPlan plan { productName, MUninstallPlaces::withSeparator (dataFolder), lines };
+    if (lines.isEmpty())
+        return "no product folder to list";
+    const auto refusal = MPathGuard::check (plan, MProtectedFolders::current(), MUninstallPlaces::pluginEntries (productName));
+    if (refusal.isNotEmpty())
+        return refusal;
+
+    if (! MUninstallList::write (MUninstallPlaces::listFile (plan.dataPath, productName),
+                                 MUninstallPlaces::sizeFile (plan.dataPath, productName), lines))
+        return "could not write the list of installed files in " + plan.dataPath;
+
+    const auto key = MUninstallPlaces::registryKey (productName);
+    for (const auto& name : names)
+    {
+        const auto ok = values.containsKey (name) ? MRegistry::setString (key, name, values[name])
+                                                  : (! MRegistry::valueExists (key, name) || MRegistry::deleteValue (key, name));
+        if (! ok)
+            return "could not write the registry value " + name;
+    }
+    return {};
+}
