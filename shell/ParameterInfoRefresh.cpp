@@ -46,7 +46,7 @@ void ParameterInfoRefresh::run()
 
         for (int i = 0; i < MirvoExtParameter::numParameters; ++i)
         {
-            if (threadShouldExit() || ! engineLinked() || link.linkFailed.load())
+            if (threadShouldExit() || ! engineLinked() || link.hasFailed())
                 break;
 
             // Each request yields the pipe to host calls and pings (the refresh is thousands of them).
@@ -58,7 +58,7 @@ void ParameterInfoRefresh::run()
                 p->setCachedValue (value);
         }
 
-        if (names.size() == MirvoExtParameter::numParameters && ! threadShouldExit() && ! link.linkFailed.load())
+        if (names.size() == MirvoExtParameter::numParameters && ! threadShouldExit() && ! link.hasFailed())
         {
             const juce::ScopedLock sl (lock);
             freshNames.swapWith (names);

@@ -23,6 +23,7 @@ TandemCoreAudioProcessor::TandemCoreAudioProcessor()
         addParameter (new MirvoExtParameter (*this, i));
 
     changesToSend.reserve ((size_t) MirvoExtParameter::numParameters);
+    prepareBytes.reserve (16);
 
     if (dataFolder.getProblem().isNotEmpty())
     {
@@ -51,7 +52,7 @@ TandemCoreAudioProcessor::~TandemCoreAudioProcessor()
         link.sendCommandReadShort (EngineCommand::quit);
 
     if (link.isRunning())
-        link.kill();
+        link.kill (link.generation());
 
     link.closePipes();
     supervisor.releasePipes();
@@ -108,8 +109,7 @@ void TandemCoreAudioProcessor::timerCallback()
     if (wrapperType == wrapperType_Standalone)
         runKeepAlive();
 
-    // Asked for by the first block after a start; started here, since making a thread on the
-    // audio thread would allocate.
+    // Asked for by each engine set-up; started here, on the message thread.
     if (! supervisor.isStarting() && ! stateThread->isThreadRunning() && statePollWanted.exchange (false))
         stateThread->startThread();
 
@@ -142,9 +142,11 @@ void TandemCoreAudioProcessor::stopStatePoll (bool wait)
 
 void TandemCoreAudioProcessor::linkGoingDown()
 {
+    // Blocks go silent by these flags and by the audio pipe the start holds. Processing is not suspended:
+    // that takes the host's callback lock, which an offline render holds while its block waits for this
+    // start. (A restart the engine asks for suspends it; the start resumes it as it ends.)
     blockInFlight.store (true);
     engineReady.store (false);
-    suspendProcessing (true);
     editorLinkChanged (false);
 }
 
@@ -172,13 +174,17 @@ void TandemCoreAudioProcessor::handshakeReceived()
 
 void TandemCoreAudioProcessor::engineLinked()
 {
-    setupPending.store (true);
+    // Still on the start thread, holding the audio pipe: the engine gets its preparation and the newest
+    // state before its first block, and the host's audio thread never waits while it reads them. Ready is
+    // set first, so a state the host sets from now on is sent by the host's call, after this upload.
     engineReady.store (link.isRunning());
+    sendSetup();
     infoRefresh.start();
 }
 
 void TandemCoreAudioProcessor::linkUp()
 {
+    offlineWaitRanOut.store (false);
     silence.wake();
     blockInFlight.store (false);
     suspendProcessing (false);
