@@ -2,6 +2,7 @@
 // (whose log shows what the shell sent, and whose output is 0.5 x input + parameter 0 + 0.125 per note).
 #include "ShellHost.h"
 #include "ShellTestSetup.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -225,11 +226,21 @@ TEST_P (ShellWithTestEngine, AnOfflineRenderRightAfterAProjectOpensHasSound)
 {
     // A project reopened and exported at once: the host sets the state and renders offline, faster than
     // real time, on a thread of its own, while the engine is still to start.
+    // The project was saved with an engine whose state is "PROJECT".
     shell.reset();
+    juce::MemoryBlock project;
+    {
+        ScopedEnv engineState ("MIRVO_TEST_ENGINE_STATE", "PROJECT");
+        shell = loadAnother();
+        ASSERT_NE (shell, nullptr);
+        ASSERT_TRUE (waitForLink());
+        shell->getStateInformation (project);
+        shell.reset();
+    }
+
     shell = loadAnother();
     ASSERT_NE (shell, nullptr);
-    const juce::String project ("PROJECT");
-    shell->setStateInformation (project.toRawUTF8(), project.length());
+    shell->setStateInformation (project.getData(), (int) project.getSize());
     shell->setNonRealtime (true);
 
     std::vector<bool> sounded;
