@@ -1,4 +1,5 @@
 #include "MEditorDialogs.h"
+#include "MUserMessages.h"
 
 // The synchronous forms below (PopupMenu::show, runModalLoop, FileChooser::browseFor...) need
 // JUCE_MODAL_LOOPS_PERMITTED, which cmake/MirvoJuce.cmake sets to 1: the editor's actions must happen in the
@@ -18,6 +19,9 @@ int showMenu (const juce::PopupMenu& menu)
 {
     if (auto& run = currentRunner().menu)
         return run (menu);
+    // Without a display the framework's windows crash: every dialog then ends as if cancelled.
+    if (! MUserMessages::canShowWindows())
+        return 0;
     // show() is not const; the caller's menu stays as it was.
     auto copy = menu;
     return copy.show();
@@ -25,6 +29,12 @@ int showMenu (const juce::PopupMenu& menu)
 
 int showBox (const juce::String& title, const juce::String& message, const std::vector<Button>& buttons)
 {
+    if (! MUserMessages::canShowWindows())
+    {
+        MUserMessages::log (title, message);
+        return 0;
+    }
+
     juce::AlertWindow box (title, message, juce::MessageBoxIconType::NoIcon);
     for (const auto& button : buttons)
         box.addButton (button.text, button.result, button.key);
@@ -39,6 +49,9 @@ std::optional<juce::String> askText (const juce::String& title, const juce::Stri
 {
     if (auto& run = currentRunner().text)
         return run (title, initialText);
+
+    if (! MUserMessages::canShowWindows())
+        return std::nullopt;
 
     juce::AlertWindow box (title, message, juce::MessageBoxIconType::NoIcon);
     box.addTextEditor (fieldName, initialText, label);
@@ -56,6 +69,9 @@ juce::File chooseFile (const juce::String& title, const juce::File& folder, cons
     if (auto& run = currentRunner().file)
         return run (title, folder, pattern, forSaving);
 
+    if (! MUserMessages::canShowWindows())
+        return {};
+
     juce::FileChooser chooser (title, folder, pattern);
     const bool chosen = forSaving ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen();
     return chosen ? chooser.getResult() : juce::File();
@@ -70,6 +86,8 @@ juce::File chooseFolder (const juce::String& title)
 {
     if (auto& run = currentRunner().folder)
         return run (title);
+    if (! MUserMessages::canShowWindows())
+        return {};
     juce::FileChooser chooser (title);
     return chooser.browseForDirectory() ? chooser.getResult() : juce::File();
 }

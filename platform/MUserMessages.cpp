@@ -1,6 +1,10 @@
 #include "MUserMessages.h"
 
+// The framework's X display, to know whether a window can be opened at all.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
 
 #include <mutex>
 
@@ -31,8 +35,10 @@ namespace
 
         if (current)
             current (title, text, icon);
-        else
+        else if (MUserMessages::canShowWindows())
             juce::AlertWindow::showMessageBoxAsync (toIconType (icon), title, text);
+        else
+            MUserMessages::log (title, text);
     }
 }
 
@@ -46,4 +52,22 @@ void MUserMessages::setPresenter (Presenter newPresenter)
 {
     std::lock_guard<std::mutex> g (presenterLock);
     presenter = std::move (newPresenter);
+}
+
+bool MUserMessages::canShowWindows()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    auto* windowSystem = juce::XWindowSystem::getInstance();
+    return windowSystem != nullptr && windowSystem->getDisplay() != nullptr;
+   #else
+    return true;
+   #endif
+}
+
+void MUserMessages::log (const juce::String& title, const juce::String& text)
+{
+    // One line whatever the text holds, so a log reader keeps messages apart.
+    const auto line = (title + ": " + text).replace ("\n", " ").replace ("\r", " ");
+    std::fprintf (stderr, "%s\n", line.toRawUTF8());
+    std::fflush (stderr);
 }

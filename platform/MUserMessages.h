@@ -4,8 +4,9 @@
 #include <functional>
 
 /** Messages to the user from any thread. show() returns at once; the box appears asynchronously on the
-    message thread, so it never blocks an audio or pipe thread. Tests replace the presenter to record what
-    would have been shown. */
+    message thread, so it never blocks an audio or pipe thread. Without a display to show it on (a render
+    server, a headless session) the text is logged to standard error instead and the program goes on. Tests
+    replace the presenter to record what would have been shown. */
 namespace MUserMessages
 {
     enum class Icon { none, info, warning, error };
@@ -17,4 +18,11 @@ namespace MUserMessages
     /** Replaces how messages are shown (an empty function restores the message box). The presenter is
         called on the message thread. */
     void setPresenter (Presenter presenter);
+
+    /** True when windows can be opened: an X display was found. Message thread only. Whatever opens a
+        window of its own asks first, since the framework's windows crash without a display. */
+    bool canShowWindows();
+
+    /** Where a message goes without a display: one line on standard error. */
+    void log (const juce::String& title, const juce::String& text);
 }

@@ -1,5 +1,6 @@
 #include "MPluginListDialogs.h"
 #include "MFileBrowser.h"
+#include "MUserMessages.h"
 
 namespace
 {
@@ -10,6 +11,10 @@ namespace
 
     void realShowMenu (const juce::PopupMenu& menu, juce::Component* target, MPluginListDialogs::MenuDone done)
     {
+        // Without a display the framework's windows crash: every dialog then ends as if cancelled.
+        if (! MUserMessages::canShowWindows())
+            return done (0);
+
         auto options = target != nullptr ? juce::PopupMenu::Options().withTargetComponent (target)
                                          : juce::PopupMenu::Options().withMousePosition();
         juce::PopupMenu (menu).showMenuAsync (options, onResult (std::move (done)));
@@ -18,6 +23,14 @@ namespace
     void realShowMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                       std::function<void()> done)
     {
+        if (! MUserMessages::canShowWindows())
+        {
+            MUserMessages::log (title, message);
+            if (done)
+                done();
+            return;
+        }
+
         juce::AlertWindow::showMessageBoxAsync (icon, title, message, {}, nullptr,
                                                 onResult ([done] (int) { if (done) done(); }));
     }
@@ -25,6 +38,9 @@ namespace
     void realAskOkCancel (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                       const juce::String& okText, const juce::String& cancelText, MPluginListDialogs::BoolDone done)
     {
+        if (! MUserMessages::canShowWindows())
+            return done (false);
+
         juce::AlertWindow::showOkCancelBox (icon, title, message, okText, cancelText, nullptr,
                                             onResult ([done] (int r) { if (done) done (r != 0); }));
     }
@@ -32,6 +48,9 @@ namespace
     void realEditTexts (const juce::String& title, const juce::String& message, const juce::StringArray& labels,
                     const juce::StringArray& values, MPluginListDialogs::TextsDone done)
     {
+        if (! MUserMessages::canShowWindows())
+            return done (std::nullopt);
+
         auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon);
 
         for (int i = 0; i < labels.size(); ++i)
@@ -57,6 +76,9 @@ namespace
     void realChooseFolders (const juce::String& title, const juce::FileSearchPath& folders,
                         MPluginListDialogs::FoldersDone done)
     {
+        if (! MUserMessages::canShowWindows())
+            return done (std::nullopt);
+
         auto* window = new juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon);
         auto list = std::make_shared<juce::FileSearchPathListComponent>();
         list->setPath (folders);

@@ -20,9 +20,29 @@ void EngineLink::closePipes()
     EnginePipes::close ({ &control, &state, &audio, &image, &input });
 }
 
+void EngineLink::fail (Generation g) noexcept
+{
+    auto failed = failedUpTo.load();
+    while (failed < g && ! failedUpTo.compare_exchange_weak (failed, g)) {}
+}
+
+void EngineLink::kill (Generation g)
+{
+    const std::lock_guard<std::mutex> l (generationLock);
+    if (g == current.load())
+        process.kill();
+}
+
+EngineLink::Generation EngineLink::beginGeneration()
+{
+    const std::lock_guard<std::mutex> l (generationLock);
+    return ++current;
+}
+
 bool EngineLink::beginCommand (EngineCommand code)
 {
-    if (! process.isRunning() || linkFailed.load())
+    const auto g = generation();
+    if (! process.isRunning() || hasFailed())
         return false;
 
     if (code == EngineCommand::ping)
@@ -46,11 +66,11 @@ bool EngineLink::beginCommand (EngineCommand code)
     {
         if (waits >= maxBusyWaits)
         {
-            process.kill();
+            kill (g);
             return false;
         }
 
-        if (! process.isRunning() || linkFailed.load())
+        if (! process.isRunning() || hasFailed())
             return false;
 
         juce::Thread::sleep (1);
@@ -63,7 +83,7 @@ bool EngineLink::beginBackgroundCommand (EngineCommand code, juce::Thread& backg
 {
     for (;;)
     {
-        if (background.threadShouldExit() || ! process.isRunning() || linkFailed.load())
+        if (background.threadShouldExit() || ! process.isRunning() || hasFailed())
             return false;
 
         if (foregroundWaiting.load() == 0 && ! pingOwed.load() && ! commandBusy.exchange (true))
@@ -75,10 +95,13 @@ bool EngineLink::beginBackgroundCommand (EngineCommand code, juce::Thread& backg
 
 bool EngineLink::writeCommandByte (EngineCommand code)
 {
+    // The pipe is owned now: whatever fails from here on failed on this generation's link.
+    commandGeneration = generation();
+
     if (! control.writeByte ((uint8_t) code, commandTimeOutMs))
     {
-        process.kill();
-        fail();
+        kill (commandGeneration);
+        failCommand();
         commandBusy.store (false);
         return false;
     }
@@ -88,9 +111,9 @@ bool EngineLink::writeCommandByte (EngineCommand code)
 
 void EngineLink::endCommand()
 {
-    if (pingOwed.exchange (false) && ! linkFailed.load()
+    if (pingOwed.exchange (false) && ! hasFailed()
         && ! control.writeByte ((uint8_t) EngineCommand::ping, commandTimeOutMs))
-        fail();
+        failCommand();
 
     commandBusy.store (false);
 }
@@ -112,7 +135,7 @@ void EngineLink::sendCommandWithShort (EngineCommand code, int16_t value)
         return;
 
     if (! control.send (LinkInt16 { value }, commandTimeOutMs))
-        fail();
+        failCommand();
 
     endCommand();
 }
@@ -134,7 +157,7 @@ std::optional<int16_t> EngineLink::sendCommandReadShort (EngineCommand code)
     LinkInt16 reply;
     const bool ok = control.receive (reply, commandTimeOutMs);
     if (! ok)
-        fail();
+        failCommand();
 
     endCommand();
     return ok ? std::optional<int16_t> (reply.value) : std::nullopt;
@@ -158,7 +181,7 @@ juce::String EngineLink::requestString (EngineCommand code, int16_t index, juce:
     juce::String text;
     if (! control.send (LinkInt16 { index }, commandTimeOutMs) || ! readString (text))
     {
-        fail();
+        failCommand();
         text = {};
     }
 
@@ -174,7 +197,7 @@ std::optional<float> EngineLink::requestParameterValue (int16_t index, juce::Thr
     ParameterValueReply reply;
     const bool ok = control.send (LinkInt16 { index }, commandTimeOutMs) && control.receive (reply, commandTimeOutMs);
     if (! ok)
-        fail();
+        failCommand();
 
     endCommand();
     return ok ? std::optional<float> (reply.value) : std::nullopt;

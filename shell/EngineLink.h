@@ -14,9 +14,13 @@
     The control pipe is shared by the host's threads, the timer, the editor and the start thread;
     commandBusy serialises them. Background work (the parameter-info refresh) takes the pipe one request at a
     time and only while no host call waits for it, and a ping that finds the pipe busy is sent by whoever
-    holds it as it lets go, so neither host calls nor the engine's watchdog are starved. Any failure on it sets
-    linkFailed, which makes processing silent, keeps every further command off the pipe (its stream may be
-    shifted) and makes the processor's timer restart the engine. */
+    holds it as it lets go, so neither host calls nor the engine's watchdog are starved. Any failure on it marks
+    the link failed, which makes processing silent, keeps every further command off the pipe (its stream may be
+    shifted) and makes the processor's timer restart the engine.
+
+    Every start makes a new generation of the link. A failure is reported for the generation it happened on,
+    and a kill names the generation it is meant for: a thread that finds the old engine dead only after the
+    new one has linked neither fails nor kills the new one. */
 class EngineLink
 {
 public:
@@ -25,14 +29,27 @@ public:
     MChildProcess process;
     EngineChannel control, state, audio, image, input;
 
-    std::atomic<bool> linkFailed { false };
+    using Generation = uint32_t;
+
+    /** The generation of the link now in place (a new one at every start). */
+    Generation generation() const noexcept      { return current.load(); }
+    /** True when the link now in place has failed. Lock-free: read on the audio thread. */
+    bool hasFailed() const noexcept             { return failedUpTo.load() >= current.load(); }
+    /** Reports a failure of that generation; an older generation's report changes nothing. Lock-free. */
+    void fail (Generation) noexcept;
+    /** Reports a failure of the link now in place. */
+    void failCurrent() noexcept                 { fail (generation()); }
+    /** Kills the engine only when it is still that generation's. */
+    void kill (Generation);
+    /** The start thread, before it replaces the link: from now on only the new generation's failures and
+        kills count. Returns the new generation. */
+    Generation beginGeneration();
 
     /** Held by the editor while it uses the image or input pipe (try-locked on the message thread) and by
         the start thread while it replaces the pipes. */
     std::mutex editorPipesLock;
 
     bool isRunning()   { return process.isRunning(); }
-    void kill()        { process.kill(); }
 
     /** Creates the five pipes of a link identifier; false when one cannot be made. */
     bool createPipes (const juce::String& identifier);
@@ -47,8 +64,9 @@ public:
     /** Lets go of the pipe, first sending a ping that found it busy. */
     void endCommand();
 
-    /** A reply that did not arrive whole leaves the stream shifted: no further command until the restart. */
-    void abandon()   { fail(); }
+    /** With the pipe owned: a reply that did not arrive whole leaves the stream shifted, so no further
+        command goes until the restart. */
+    void abandon()   { fail (commandGeneration); }
 
     void sendCommand (EngineCommand code);
     void sendCommandWithShort (EngineCommand code, int16_t value);
@@ -69,9 +87,16 @@ public:
     static constexpr int maxBusyWaits = EngineCommands::shellMaxBusyWaits;
 
 private:
-    void fail()   { linkFailed.store (true); }
+    void failCommand()   { fail (commandGeneration); }
     bool begin (EngineCommand code, juce::Thread* background);
     bool writeCommandByte (EngineCommand code);
+
+    std::atomic<Generation> current { 1 }, failedUpTo { 0 };
+    /** Held while a generation is replaced and while a kill checks its generation, so a kill meant for the
+        old engine cannot reach a new one started meanwhile. */
+    std::mutex generationLock;
+    /** The generation the owner of the control pipe began its command on (only the owner uses it). */
+    Generation commandGeneration = 0;
 
     std::atomic<bool> commandBusy { false };
     std::atomic<int> foregroundWaiting { 0 };

@@ -75,17 +75,11 @@ bool EngineSupervisor::tick()
     if (link.isRunning())
         link.sendCommand (EngineCommand::ping);
 
-    if (! link.linkFailed.load())
-    {
-        if (! engineStarting && link.isRunning())
-            return true;
+    // A failure counts only for the link now in place (EngineLink::fail), and a start replaces that link: a
+    // late report from an engine already replaced can neither trigger a start nor reach the new engine.
+    if (! link.hasFailed() && ! engineStarting && link.isRunning())
+        return true;
 
-        engineStarting = false;
-        startEngineThread();
-        return false;
-    }
-
-    link.linkFailed.store (false);
     engineStarting = false;
     startEngineThread();
     return false;
@@ -96,16 +90,18 @@ void EngineSupervisor::runStart (juce::Thread& thread)
     client.stopStatePoll (false);
     client.repaintEditor (false);
 
+    // The engine being replaced is the one of the link now in place; nothing else is killed.
+    const auto replaced = link.generation();
     while (link.isRunning())
     {
-        link.kill();
+        link.kill (replaced);
         juce::Thread::sleep (100);
     }
 
     std::unique_lock<std::mutex> audioPipe (client.getAudioPipeLock());
     const std::lock_guard<std::mutex> editorPipes (link.editorPipesLock);
     client.linkGoingDown();
-    link.linkFailed.store (false);
+    const auto generation = link.beginGeneration();
     juce::Thread::sleep (100);
 
     client.stopStatePoll (true);
@@ -124,12 +120,12 @@ void EngineSupervisor::runStart (juce::Thread& thread)
     auto failedStart = [&] (const juce::String& reason)
     {
         if (link.isRunning())
-            link.kill();
+            link.kill (generation);
         handOffFile.deleteFile();
         link.closePipes();
         pipeLock.release();
         setStartProblem (reason);
-        link.linkFailed.store (true);
+        link.fail (generation);
         client.restartTimer (retryTickMs);
     };
 
@@ -172,7 +168,7 @@ void EngineSupervisor::runStart (juce::Thread& thread)
     }
     else if (version >= EngineProtocol::lowestMismatchByte)
     {
-        link.kill();
+        link.kill (generation);
         if (++versionMismatches < maxVersionMismatches)
             return failedStart ({});
 

@@ -22,12 +22,13 @@ public:
         virtual std::mutex& getAudioPipeLock() = 0;
         /** Stops the state poll: signalled only, or also waited for. */
         virtual void stopStatePoll (bool wait) = 0;
-        /** Blocks go silent and processing is suspended. */
+        /** Blocks go silent. */
         virtual void linkGoingDown() = 0;
         virtual HandOffFile makeHandOffFile() = 0;
         /** A handshake byte arrived (of any version). */
         virtual void handshakeReceived() = 0;
-        /** The engine speaks this version: ready for blocks once the start ends. */
+        /** The engine speaks this version: it gets its set-up now, with the audio pipe still held, and is
+            ready for blocks once the start ends. */
         virtual void engineLinked() = 0;
         /** The start ended well: blocks flow again. */
         virtual void linkUp() = 0;

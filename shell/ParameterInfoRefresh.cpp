@@ -48,7 +48,7 @@ void ParameterInfoRefresh::run()
 
         for (int i = 0; i < MirvoExtParameter::numParameters; ++i)
         {
-            if (threadShouldExit() || ! engineLinked() || link.linkFailed.load())
+            if (threadShouldExit() || ! engineLinked() || link.hasFailed())
                 break;
 
             // Each request yields the pipe to host calls and pings (the refresh is thousands of them).
@@ -63,13 +63,13 @@ void ParameterInfoRefresh::run()
 
         for (int i = 0; i < numPrograms && names.size() == MirvoExtParameter::numParameters; ++i)
         {
-            if (threadShouldExit() || ! engineLinked() || link.linkFailed.load())
+            if (threadShouldExit() || ! engineLinked() || link.hasFailed())
                 break;
             programs.add (link.requestString (EngineCommand::getProgramName, (int16_t) i, this));
         }
 
         if (names.size() == MirvoExtParameter::numParameters && programs.size() == numPrograms
-            && ! threadShouldExit() && ! link.linkFailed.load())
+            && ! threadShouldExit() && ! link.hasFailed())
         {
             const juce::ScopedLock sl (lock);
             freshNames.swapWith (names);

@@ -25,6 +25,7 @@ TandemCoreAudioProcessor::TandemCoreAudioProcessor()
 
     changesToSend.reserve ((size_t) MirvoExtParameter::numParameters);
     reportLatency (sampleRate.load());
+    prepareBytes.reserve (16);
 
     if (dataFolder.getProblem().isNotEmpty())
     {
@@ -53,7 +54,7 @@ TandemCoreAudioProcessor::~TandemCoreAudioProcessor()
         link.sendCommandReadShort (EngineCommand::quit);
 
     if (link.isRunning())
-        link.kill();
+        link.kill (link.generation());
 
     link.closePipes();
     supervisor.releasePipes();
@@ -115,8 +116,7 @@ void TandemCoreAudioProcessor::timerCallback()
     if (wrapperType == wrapperType_Standalone)
         runKeepAlive();
 
-    // Asked for by the first block after a start; started here, since making a thread on the
-    // audio thread would allocate.
+    // Asked for by each engine set-up; started here, on the message thread.
     if (! supervisor.isStarting() && ! stateThread->isThreadRunning() && statePollWanted.exchange (false))
         stateThread->startThread();
 
@@ -149,9 +149,11 @@ void TandemCoreAudioProcessor::stopStatePoll (bool wait)
 
 void TandemCoreAudioProcessor::linkGoingDown()
 {
+    // Blocks go silent by these flags and by the audio pipe the start holds. Processing is not suspended:
+    // that takes the host's callback lock, which an offline render holds while its block waits for this
+    // start. (A restart the engine asks for suspends it; the start resumes it as it ends.)
     blockInFlight.store (true);
     engineReady.store (false);
-    suspendProcessing (true);
     editorLinkChanged (false);
 }
 
@@ -179,13 +181,17 @@ void TandemCoreAudioProcessor::handshakeReceived()
 
 void TandemCoreAudioProcessor::engineLinked()
 {
-    setupPending.store (true);
+    // Still on the start thread, holding the audio pipe: the engine gets its preparation and the newest
+    // state before its first block, and the host's audio thread never waits while it reads them. Ready is
+    // set first, so a state the host sets from now on is sent by the host's call, after this upload.
     engineReady.store (link.isRunning());
+    sendSetup();
     infoRefresh.start();
 }
 
 void TandemCoreAudioProcessor::linkUp()
 {
+    offlineWaitRanOut.store (false);
     silence.wake();
     blockInFlight.store (false);
     suspendProcessing (false);

@@ -105,7 +105,17 @@ private:
     void forwardBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool isKeepAlive);
     enum class PartResult { ok, failed, stop };
     PartResult exchangeBlockPart (juce::AudioBuffer<float>&, const juce::MidiBuffer& hostMidi, int start, int numSamples);
-    bool sendSetup();
+    /** Whether a block may go to the engine now (the audio pipe held). */
+    bool canExchangeBlock();
+    /** An offline render's block: waits, with a bound, until the link is up and its set-up sent. */
+    void waitForLinkOffline (std::unique_lock<std::mutex>& audioPipe);
+    /** Holder of the audio pipe: the prepare message. False (and the link failed) when it did not go out. */
+    bool sendPrepare();
+    /** Holder of the audio pipe, never the host's audio thread: the prepare message, then the newest cached
+        state (up to a megabyte, which the engine reads as it comes), before any further block. */
+    void sendSetup();
+    /** The newest cached state to the engine, on the control pipe. */
+    void uploadNewestState();
     bool applyReplyFlags (int16_t flags);
     void runKeepAlive();
     /** The delay the engine's output has at a sample rate: its zone limiters' look-ahead. */
@@ -135,9 +145,11 @@ private:
     std::atomic<bool> showAudioSettingsRequest { false };
     std::atomic<juce::int64> lastHostBlockTime { -1 };
     std::atomic<bool> editorOpen { false };
+    std::atomic<bool> offlineWaitRanOut { false };
 
     /** Held by whoever writes on the audio pipe: a block exchange (try-locked, never waited for on the
-        audio thread) or the start thread while it replaces the link. */
+        audio thread), the start thread while it replaces the link and sends the engine its set-up, or a
+        host's preparation that sends it (try-locked). */
     std::mutex audioPipeLock;
 
     // Block exchange storage, sized in prepareToPlay so the audio path does not allocate.

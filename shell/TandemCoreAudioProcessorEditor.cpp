@@ -101,7 +101,7 @@ void TandemCoreAudioProcessorEditor::linkStopped()
 bool TandemCoreAudioProcessorEditor::engineLinked() const
 {
     auto& link = processor.getLink();
-    return link.isRunning() && ! link.linkFailed.load();
+    return link.isRunning() && ! link.hasFailed();
 }
 
 bool TandemCoreAudioProcessorEditor::engineShowsImage() const
@@ -192,8 +192,9 @@ int TandemCoreAudioProcessorEditor::pollFrame()
             return afterRowFailureMs;
 
         case Outcome::badFrame:
-            // What follows on the pipe cannot be told apart from pixels: the engine is restarted.
-            link.abandon();
+            // What follows on the pipe cannot be told apart from pixels: the engine is restarted. (The pipe
+            // is used under editorPipesLock, which a start holds while it replaces the link.)
+            link.failCurrent();
             repaint();
             return engineDownMs;
 

@@ -15,6 +15,10 @@ namespace
     using MMonotonicClock::nowMs;
 
     constexpr int firstPollTick = 81, laterPollTick = 41;
+
+    /** An offline render waits this long for an engine that is starting (a start may take about 40 s before
+        it gives up); a wait that ran out is not repeated until the engine has linked again. */
+    constexpr int offlineLinkWaitMs = 60000, offlineLinkPollMs = 2;
 }
 
 void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
@@ -39,6 +43,12 @@ void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesP
 
     setupPending.store (true);
     silence.wake();
+
+    // Hosts prepare with their audio stopped: the preparation and the newest state go now, on this thread.
+    // Should a start hold the audio pipe, it sends them itself, or the next block sends the preparation.
+    std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::try_to_lock);
+    if (audioPipe.owns_lock() && engineRunningAndReady() && ! link.hasFailed())
+        sendSetup();
 }
 
 void TandemCoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -56,13 +66,17 @@ void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, j
     if (! midi.isEmpty() || BlockMessage::peakOf (buffer, getTotalNumInputChannels(), 0, numSamples) != 0)
         silence.wake();
 
-    // Never waits: while the start thread replaces the link, or another caller is mid-exchange, this block is silent.
+    // Never waits in real time: while the start thread replaces the link (and sends the engine its
+    // preparation and state), or another caller is mid-exchange, this block is silent. An offline render
+    // waits for the link instead, so a bounce made while the engine starts is not silence.
     std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::try_to_lock);
+
+    if (isNonRealtime() && ! (audioPipe.owns_lock() && canExchangeBlock()))
+        waitForLinkOffline (audioPipe);
 
     // The engine's liveness is watched by every wait of the exchange (its pidfd, or its end of the FIFO
     // gone), so the audio thread needs no test of its own here.
-    if (! audioPipe.owns_lock() || ! engineReady.load() || blockInFlight.load() || link.linkFailed.load()
-        || silence.isAsleep() || link.process.getPid() == 0)
+    if (! audioPipe.owns_lock() || ! canExchangeBlock() || silence.isAsleep())
     {
         buffer.clear();
         return;
@@ -74,7 +88,9 @@ void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, j
         if (auto info = playHead->getPosition())
             position = HostPositionRecord::fromPositionInfo (*info);
 
-    if (setupPending.exchange (false) && ! sendSetup())
+    // A preparation that came while a start held the pipe: the prepare message alone (a few bytes; the
+    // state has gone with the start's).
+    if (setupPending.exchange (false) && ! sendPrepare())
     {
         buffer.clear();
         return;
@@ -132,9 +148,10 @@ TandemCoreAudioProcessor::PartResult TandemCoreAudioProcessor::exchangeBlockPart
         message.write (w);
     }
 
+    // The start thread replaces the link only while it holds the audio pipe: a failure here is the current link's.
     auto fail = [this]
     {
-        link.linkFailed.store (true);
+        link.failCurrent();
         return PartResult::failed;
     };
 
@@ -201,7 +218,7 @@ bool TandemCoreAudioProcessor::applyReplyFlags (int16_t flags)
     if ((flags & EngineReplyFlags::restartEngine) != 0)
     {
         suspendProcessing (true);
-        link.linkFailed.store (true);
+        link.failCurrent();
     }
 
     // Names and labels are read again off this thread; the host is told on the message thread.
@@ -224,36 +241,86 @@ bool TandemCoreAudioProcessor::applyReplyFlags (int16_t flags)
     return true;
 }
 
-bool TandemCoreAudioProcessor::sendSetup()
+bool TandemCoreAudioProcessor::canExchangeBlock()
 {
-    // A prepare message that went out only in part would shift the stream: the link is restarted instead.
-    if (! link.audio.send (PrepareMessage (sampleRate.load(), blockSize.load()), shellBlockFieldMs))
+    return engineReady.load() && ! blockInFlight.load() && ! link.hasFailed() && link.process.getPid() != 0;
+}
+
+void TandemCoreAudioProcessor::waitForLinkOffline (std::unique_lock<std::mutex>& audioPipe)
+{
+    if (offlineWaitRanOut.load())
+        return;
+
+    // Not the host's real-time thread: an offline render may wait. The pipe is let go between looks so the
+    // start thread can take it.
+    const auto deadline = nowMs() + offlineLinkWaitMs;
+    for (;;)
     {
-        link.linkFailed.store (true);
-        return false;
-    }
-
-    if (! link.isRunning())
-        return false;
-
-    StateCache::State state;
-    const auto serial = stateCache.takeNewestForUpload (state);
-
-    if (state != nullptr)
-    {
-        if (! link.audio.writeBlock (state->getData(), state->getSize(), shellBlockFieldMs, EngineProtocol::stateUpload,
-                                     shellBlockFieldMs))
+        if (audioPipe.owns_lock())
         {
-            link.linkFailed.store (true);
-            return false;
+            if (canExchangeBlock())
+                return;
+            audioPipe.unlock();
         }
 
-        stateCache.uploadSucceeded (serial, nowMs(), lastUploadTime.load());
+        if (nowMs() >= deadline || supervisor.isBlocked())
+        {
+            offlineWaitRanOut.store (true);
+            return;
+        }
+
+        juce::Thread::sleep (offlineLinkPollMs);
+        audioPipe.try_lock();
     }
+}
+
+bool TandemCoreAudioProcessor::sendPrepare()
+{
+    // Only the holder of the audio pipe writes here (prepareBytes is kept large enough from construction).
+    {
+        LinkWriter w (prepareBytes);
+        PrepareMessage (sampleRate.load(), blockSize.load()).write (w);
+    }
+
+    if (link.audio.write (prepareBytes.data(), prepareBytes.size(), shellBlockFieldMs))
+        return true;
+
+    // A prepare message that went out only in part would shift the stream: the link is restarted instead.
+    link.failCurrent();
+    return false;
+}
+
+void TandemCoreAudioProcessor::sendSetup()
+{
+    setupPending.store (false);
+
+    if (sendPrepare())
+        uploadNewestState();
 
     lastUploadTime.store (nowMs());
     statePollWanted.store (true);
-    return link.isRunning();
+}
+
+void TandemCoreAudioProcessor::uploadNewestState()
+{
+    // On the control pipe, as a host's state goes: the pipe orders the two, so the engine always ends up with
+    // the newest (a start's upload and a host's state on different pipes could arrive the wrong way round).
+    StateCache::State state;
+    if (stateCache.takeNewestForUpload (state) < 0 || ! link.beginCommand (EngineCommand::setState))
+        return;
+
+    // Taken again with the pipe held: a state the host sets from now on follows this one.
+    const auto serial = stateCache.takeNewestForUpload (state);
+    const bool sent = state != nullptr
+        ? link.control.writeBlock (state->getData(), state->getSize(), EngineCommands::shellSetStateCountMs)
+        : link.control.writeBlock (nullptr, 0, EngineCommands::shellSetStateCountMs);
+
+    if (! sent)
+        link.abandon();
+    else if (state != nullptr)
+        stateCache.uploadSucceeded (serial, nowMs(), lastUploadTime.load());
+
+    link.endCommand();
 }
 
 //==============================================================================
@@ -274,7 +341,7 @@ void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
     if (stateCache.isNewestHeldBack())
         return useCached();
 
-    if (! link.isRunning() || ! engineReady.load() || link.linkFailed.load())
+    if (! link.isRunning() || ! engineReady.load() || link.hasFailed())
         return useCached();
 
     if (! link.beginCommand (EngineCommand::getState))
@@ -307,6 +374,10 @@ void TandemCoreAudioProcessor::setStateInformation (const void* data, int sizeIn
 
     stateCache.add (data, (size_t) sizeInBytes);
 
+    // Against the start thread, which marks the engine ready and then uploads the newest cached state: either
+    // it sees this state, or this call sees the engine ready and sends it.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+
     if (! engineRunningAndReady())
         return;
 
@@ -314,7 +385,7 @@ void TandemCoreAudioProcessor::setStateInformation (const void* data, int sizeIn
         return;
 
     if (! link.control.writeBlock (data, (size_t) sizeInBytes, EngineCommands::shellSetStateCountMs))
-        link.linkFailed.store (true);
+        link.abandon();
 
     link.endCommand();
 }

@@ -1,6 +1,7 @@
 #include "BridgeGUIApplication.h"
 #include "MCrashExit.h"
 #include "MNamedPipe.h"
+#include "MUserMessages.h"
 
 namespace
 {
@@ -120,6 +121,13 @@ void BridgeGUIApplication::openWindow()
 
     if (! session.host.isLoaded())
         return;
+
+    // Without a display the framework's window would crash the bridge: the plug-in goes on without one.
+    if (! MUserMessages::canShowWindows())
+    {
+        MUserMessages::log ("MirvoBridgeGUI", "No display: the plug-in's window cannot be opened.");
+        return;
+    }
 
     window = std::make_unique<MPluginWindow> (session);
     window->onCloseButton = [this] { juce::MessageManager::callAsync ([this] { closeWindow(); }); };

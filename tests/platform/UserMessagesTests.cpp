@@ -1,9 +1,12 @@
 #include "MUserMessages.h"
+#include "ScopedEnv.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -62,4 +65,24 @@ TEST_F (UserMessagesTest, MessagesKeepTheirOrder)
     EXPECT_EQ (shown[0].text, "first");
     EXPECT_EQ (shown[1].text, "second");
     EXPECT_EQ (shown[1].icon, MUserMessages::Icon::none);
+}
+
+TEST (UserMessagesWithoutADisplay, TheTextGoesToStandardErrorAndTheProgramGoesOn)
+{
+    // In a program of its own (the framework's windowing is set up once per process), started with a display
+    // that no X server serves: a render server's or a headless session's situation. A message box there
+    // would end the program with a crash.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    ScopedEnv display ("DISPLAY", ":4242");
+
+    EXPECT_EXIT ({
+        MUserMessages::setPresenter ({});
+        if (MUserMessages::canShowWindows())
+            std::_Exit (3);
+        MUserMessages::show ("Warning!", "Error Loading State Information\non two lines");
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        std::fprintf (stderr, "went on\n");
+        std::fflush (stderr);
+        std::_Exit (0);
+    }, ::testing::ExitedWithCode (0), "Warning!: Error Loading State Information on two lines\nwent on");
 }

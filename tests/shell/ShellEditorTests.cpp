@@ -180,7 +180,7 @@ TEST (ShellEditor, AFrameThatStopsHalfWayIsDroppedAndTheNextOneArrivesWhole)
     EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return rig.editor->getEngineImage().getPixelAt (5, 199).getBlue() == 199; },
                                           linkTimeOutMs));
     EXPECT_EQ (rig.setup.countLines ("start "), 1);
-    EXPECT_FALSE (rig.processor.getLink().linkFailed.load());
+    EXPECT_FALSE (rig.processor.getLink().hasFailed());
     EXPECT_EQ (rig.editor->getEngineImage().getPixelAt (7, 150).getGreen(), 7);
 }
 

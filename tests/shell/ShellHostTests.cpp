@@ -3,9 +3,12 @@
 #include "RawVstHost.h"
 #include "ShellHost.h"
 #include "ShellTestSetup.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 namespace
 {
@@ -83,7 +86,7 @@ TEST_P (ShellWithTestEngine, BlocksMidiAndParametersMakeTheRoundTrip)
     auto* last = shell->getParameters()[5999];
     EXPECT_TRUE (processUntil ([&] { return last->getName (64).startsWith ("Engine P5999"); })) << last->getName (64);
     EXPECT_TRUE (setup.logHas ("prepare 48000 4096"));
-    EXPECT_FALSE (setup.logHas ("upload"));         // nothing cached yet, nothing uploaded
+    EXPECT_FALSE (setup.logHas ("setState") || setup.logHas ("upload"));   // nothing cached yet, nothing uploaded
 
     for (int n : { 32, 64, 128, 512, 4096 })
     {
@@ -171,16 +174,18 @@ TEST_P (ShellWithTestEngine, AStateSetBeforeTheLinkIsUploadedAfterTheHandshake)
     shell = loadAnother();
     ASSERT_NE (shell, nullptr);
     shell->setStateInformation (project.getData(), (int) project.getSize());
-    EXPECT_FALSE (setup.logHas ("upload"));
+    EXPECT_FALSE (setup.logHas ("setState"));
 
+    // The start uploads it on the control pipe, before the first block: never the host's audio thread.
     ASSERT_TRUE (waitForLink());
-    EXPECT_EQ (setup.countLines ("upload 9 TESTSTATE"), 1);
+    EXPECT_EQ (setup.countLines ("setState 9 TESTSTATE"), 1);
+    EXPECT_FALSE (setup.logHas ("upload"));
 }
 
 TEST_P (ShellWithTestEngine, KilledEngineGivesSilenceThenRestartsWithTheCachedState)
 {
     ASSERT_TRUE (waitForLink());
-    ASSERT_FALSE (setup.logHas ("upload"));
+    ASSERT_FALSE (setup.logHas ("setState"));
 
     // The host saves: the engine's answer ("TESTSTATE") is cached.
     juce::MemoryBlock saved;
@@ -207,7 +212,7 @@ TEST_P (ShellWithTestEngine, KilledEngineGivesSilenceThenRestartsWithTheCachedSt
     // How long the restart took is recorded, not judged: a loaded machine may take long.
     RecordProperty ("restartMs", (int) (juce::Time::getMillisecondCounter() - killedAt));
 
-    EXPECT_EQ (setup.countLines ("upload 9 TESTSTATE"), 1);
+    EXPECT_EQ (setup.countLines ("setState 9 TESTSTATE"), 1);
 }
 
 TEST_P (ShellWithTestEngine, DisplayChangeRefreshesNamesFromTheEngine)
@@ -288,6 +293,44 @@ TEST_P (ShellWithTestEngine, TheProgramReadBackRightAfterSettingItIsTheOneSet)
     for (int i = 0; i < 3; ++i)
         ShellHost::process (*shell, 64, 0.2f);
     EXPECT_EQ (shell->getCurrentProgram(), 26);
+}
+
+TEST_P (ShellWithTestEngine, AnOfflineRenderRightAfterAProjectOpensHasSound)
+{
+    // A project reopened and exported at once: the host sets the state and renders offline, faster than
+    // real time, on a thread of its own, while the engine is still to start.
+    // The project was saved with an engine whose state is "PROJECT".
+    shell.reset();
+    juce::MemoryBlock project;
+    {
+        ScopedEnv engineState ("MIRVO_TEST_ENGINE_STATE", "PROJECT");
+        shell = loadAnother();
+        ASSERT_NE (shell, nullptr);
+        ASSERT_TRUE (waitForLink());
+        shell->getStateInformation (project);
+        shell.reset();
+    }
+
+    shell = loadAnother();
+    ASSERT_NE (shell, nullptr);
+    shell->setStateInformation (project.getData(), (int) project.getSize());
+    shell->setNonRealtime (true);
+
+    std::vector<bool> sounded;
+    std::atomic<bool> done { false };
+    std::thread render ([&]
+    {
+        for (int i = 0; i < 4; ++i)
+            sounded.push_back (ShellHost::allEqual (ShellHost::process (*shell, 512, 0.2f), 0.1f));
+        done = true;
+    });
+    ShellTestSetup::waitFor ([&] { return done.load(); }, 300000);
+    render.join();
+
+    ASSERT_EQ (sounded.size(), (size_t) 4);
+    for (size_t i = 0; i < sounded.size(); ++i)
+        EXPECT_TRUE (sounded[i]) << "block " << i << " of the export";
+    EXPECT_EQ (setup.countLines ("setState 7 PROJECT"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, ShellWithTestEngine,

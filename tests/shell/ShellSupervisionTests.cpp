@@ -120,3 +120,41 @@ TEST (ShellLifetime, DestroyingTheProcessorDuringAStartStopsTheStartAndTheEngine
     const auto app = setup.app;
     EXPECT_EQ (app.findChildFiles (juce::File::findFiles, false, "RD*.dat").size(), 0);
 }
+
+TEST (ShellRestart, AFailureReportedFromTheReplacedLinkNeitherRestartsNorKillsTheNewEngine)
+{
+    ShellTestSetup setup ({ testEngine });
+    TandemCoreAudioProcessor processor;
+    auto& link = processor.getLink();
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return processor.isEngineReady() && setup.lastEnginePid() > 0; }, 60000));
+
+    const auto oldGeneration = link.generation();
+    const int oldPid = setup.lastEnginePid();
+    ASSERT_EQ (::kill (oldPid, SIGKILL), 0);
+
+    // The replacement has linked: it answers the timer's pings.
+    int newPid = 0;
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { newPid = setup.lastEnginePid();
+                                                return newPid != oldPid && processor.isEngineReady(); }, 60000));
+    const int pingsBefore = setup.countLines ("ping ");
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return setup.countLines ("ping ") > pingsBefore; }, 60000));
+
+    // Now what a thread still busy on the old link does when it finds its engine gone: it reports the
+    // failure, and the kill meant for that engine.
+    link.fail (oldGeneration);
+    link.kill (oldGeneration);
+    EXPECT_FALSE (link.hasFailed());
+
+    // Five timer ticks later (each pings the engine) the new engine still runs and no start followed.
+    const int pingsAfter = setup.countLines ("ping ");
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return setup.countLines ("ping ") >= pingsAfter + 5; }, 60000))
+        << "the engine that replaced the dead one was ended";
+    EXPECT_EQ (::kill (newPid, 0), 0);
+    EXPECT_EQ (setup.countLines ("start "), 2);
+    EXPECT_TRUE (processor.isEngineReady());
+
+    // A failure of the link in place still restarts it.
+    link.failCurrent();
+    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return setup.countLines ("start ") == 3 && processor.isEngineReady(); }, 60000));
+    EXPECT_NE (::kill (newPid, 0), 0);
+}
