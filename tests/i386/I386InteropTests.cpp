@@ -2,6 +2,7 @@
 // scanner describes its own, the 32-bit engine serves a 64-bit shell over the link, the 32-bit bridge hosts a
 // 32-bit reverb for the 64-bit proxy, and the 64-bit engine's scanner client takes turns with the real 32-bit
 // scanner. Where the kernel cannot run i386 programs, they start through the launcher the 32-bit build found.
+#include "BridgeTestPlugins.h"
 #include "MCustomScanner.h"
 #include "MUserMessages.h"
 #include "PipedPluginFormat.h"
@@ -147,7 +148,7 @@ TEST_F (I386Programs, The32BitBridgeHostsA32BitReverbForThe64BitProxy)
     PipedPluginFormat format ("Piped", {}, dataFolder.getFullPathName() + "/", false, false, nullptr);
     juce::PluginDescription d;
     d.fileOrIdentifier = reverb (32, "Aero Hall Lite").getFullPathName() + ".32bits";
-    d.uniqueId = ('M' << 24) | ('#' << 16) | ('R' << 8) | '2';
+    d.uniqueId = BridgeTestPlugins::reverbUid;   // the Lite reverb's
     auto instance = format.createInstanceFromDescription (d, 44100.0, 512);
     auto* p = dynamic_cast<PipedPluginInstance*> (instance.get());
     ASSERT_NE (p, nullptr);
@@ -157,18 +158,7 @@ TEST_F (I386Programs, The32BitBridgeHostsA32BitReverbForThe64BitProxy)
 
     p->prepareToPlay (48000.0, 256);
     p->setParameter (0, 0.25f);
-    juce::MidiBuffer none;
-    juce::AudioBuffer<float> b (2, 256);
-    float tail = 0;
-    for (int i = 0; i < 40 && tail == 0.0f; ++i)
-    {
-        b.clear();
-        if (i == 0)
-            b.setSample (0, 0, 1.0f);
-        p->processBlock (b, none);
-        tail = b.getMagnitude (0, 256) + b.getMagnitude (1, 256);
-    }
-    EXPECT_GT (tail, 0.0f);
+    EXPECT_GT (BridgeTestPlugins::impulseTail (*p), 0.0f);
     EXPECT_NEAR (p->getParameter (0), 0.25f, 1e-6f);
 
     instance.reset();

@@ -76,18 +76,7 @@ TEST_F (PipedRealBridgeTest, AVst2ReverbProcessesAndKeepsItsState)
 
     p->prepareToPlay (48000.0, 256);
     p->setParameter (0, 0.25f);
-    juce::MidiBuffer none;
-    juce::AudioBuffer<float> b (2, 256);
-    float tail = 0;
-    for (int i = 0; i < 40 && tail == 0.0f; ++i)
-    {
-        b.clear();
-        if (i == 0)
-            b.setSample (0, 0, 1.0f);
-        p->processBlock (b, none);
-        tail = b.getMagnitude (0, 256) + b.getMagnitude (1, 256);
-    }
-    EXPECT_GT (tail, 0.0f);
+    EXPECT_GT (BridgeTestPlugins::impulseTail (*p), 0.0f);
     EXPECT_NEAR (p->getParameter (0), 0.25f, 1e-6f);
     EXPECT_TRUE (p->getParameterText (0).isNotEmpty());
 
