@@ -14,4 +14,4 @@ $SUDO apt-get install -y --no-install-recommends \
   fonts-dejavu-core \
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev \
   xvfb xauth \
-  dragonfly-reverb-vst lsp-plugins-vst
+  dragonfly-reverb-vst lsp-plugins-vst amsynth linux-perf
