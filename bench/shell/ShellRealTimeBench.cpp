@@ -96,6 +96,7 @@ namespace
         std::unique_ptr<juce::AudioPluginInstance> peer, shell;
         std::set<int> hostThreads, peerThreads;
         juce::String problem;
+        bool sounding = false;   // the engine played the probe note
 
         Rig()
         {
@@ -128,20 +129,15 @@ namespace
             }
             // A note sent while the engine loads its state is lost: a probe note is sent until it is heard.
             int block = 0;
-            const bool sounding = ShellTestSetup::waitFor ([&] {
+            sounding = ShellTestSetup::waitFor ([&] {
                 juce::MidiBuffer midi;
                 if (block++ % 30 == 0)
                     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
                 return ShellHost::process (*shell, blockSize, 0.0f, midi).getMagnitude (0, blockSize) > 1.0e-3f;
-            }, 180000);
+            }, 60000);
             juce::MidiBuffer off;
             off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
             ShellHost::process (*shell, blockSize, 0.0f, off);
-            if (! sounding)
-            {
-                problem = "no sound from the engine";
-                return;
-            }
             // The start's parameter-name refresh runs too; it is done when the engine is quiet.
             for (int i = 0; i < 600; ++i)
             {
@@ -223,6 +219,11 @@ namespace
         if (rig.problem.isNotEmpty())
         {
             state.SkipWithError (rig.problem.toRawUTF8());
+            return;
+        }
+        if (chord && ! rig.sounding)
+        {
+            state.SkipWithError ("no sound from the engine");
             return;
         }
         const auto seconds = juce::SystemStats::getEnvironmentVariable ("MIRVO_BENCH_SECONDS", "15").getDoubleValue();
