@@ -9,8 +9,8 @@
 // threads. The host's message thread serves both and is counted apart.
 // Silence: the same without notes, measured after 9 s of silence (the shell lets the engine sleep after 8 s).
 //
-// Each run prints every thread's CPU over the measurement (host, shell, peer and engine threads), so what
-// wakes shows. MIRVO_BENCH_SECONDS sets the measured seconds (default 15).
+// Each run prints every thread's CPU over the measurement (owner, thread id, name), so what wakes shows.
+// Threads whose names are longer than the system's 15 characters keep their creator's name. MIRVO_BENCH_SECONDS sets the measured seconds (default 15).
 #include "ProcessCpu.h"
 #include "RealEngineStage.h"
 #include "ShellHost.h"
@@ -310,7 +310,7 @@ namespace
             else
                 owner = "shell", shellThreadsMs += used;
             if (used > 0)
-                std::printf ("  %-28s %-16s %6.2f\n", owner.toRawUTF8(), t.name.toRawUTF8(), used / ms * 100.0);
+                std::printf ("  %-28s %7d %-16s %6.2f\n", owner.toRawUTF8(), tid, t.name.toRawUTF8(), used / ms * 100.0);
         }
         for (const auto& [pid, threads] : after.engines)
             for (const auto& [tid, t] : threads)
@@ -318,7 +318,7 @@ namespace
                 const auto used = usedMs (before.engines[pid], tid, t);
                 engineMs += used;
                 if (used > 0)
-                    std::printf ("  %-28s %-16s %6.2f\n", "engine", t.name.toRawUTF8(), used / ms * 100.0);
+                    std::printf ("  %-28s %7d %-16s %6.2f\n", "engine", tid, t.name.toRawUTF8(), used / ms * 100.0);
             }
 
         std::printf ("  output peaks: ours %.4f, peer %.4f\n", ours.peak, peer.peak);
