@@ -1,0 +1,360 @@
+// The built shell (VST3, with the real engine on the staged default data folder) and a peer synthesizer
+// plug-in (Debian's amsynth, VST2; MIRVO_BENCH_PEER names another) in one host, in real time: an audio thread
+// of the host (real-time scheduling where the system grants it, as a host's is) calls both plug-ins once per
+// 512-sample block period at 48 kHz, in alternating order, while the main thread runs the host's message loop.
+//
+// HeldChord: 16 notes held in both. Counters: the longest and the 99th-percentile block of each (ms) and
+// their ratios; CPU of each in percent of one core: ours is the host audio thread's time in the shell's
+// processBlock, the shell's own threads and the engine process; the peer's its processBlock time and its
+// threads. The host's message thread serves both and is counted apart.
+// Silence: the same without notes, measured after 9 s of silence (the shell lets the engine sleep after 8 s).
+//
+// Each run prints every thread's CPU over the measurement (owner, thread id, name), so what wakes shows.
+// Threads whose names are longer than the system's 15 characters keep their creator's name. MIRVO_BENCH_SECONDS sets the measured seconds (default 15).
+#include "ProcessCpu.h"
+#include "RealEngineStage.h"
+#include "ShellHost.h"
+#include "ShellTestSetup.h"
+#include "ThreadCpu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <pthread.h>
+#include <sched.h>
+#include <set>
+#include <thread>
+#include <time.h>
+
+namespace juce
+{
+    // The framework's own message loop step (what its plug-in wrappers call too): false blocks until
+    // something comes.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int notes = 16;
+
+    double threadCpuMs()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+    }
+
+    std::set<int> idsOf (const std::map<int, ThreadCpu::Thread>& threads)
+    {
+        std::set<int> ids;
+        for (const auto& t : threads)
+            ids.insert (t.first);
+        return ids;
+    }
+
+    juce::String peerPath()
+    {
+        const auto named = juce::SystemStats::getEnvironmentVariable ("MIRVO_BENCH_PEER", {});
+        if (named.isNotEmpty())
+            return named;
+        for (auto path : { "/usr/lib/vst/amsynth_vst.so", "/usr/lib/x86_64-linux-gnu/vst/amsynth_vst.so" })
+            if (juce::File (path).existsAsFile())
+                return path;
+        return {};
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadPeer()
+    {
+        juce::VSTPluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        const auto path = peerPath();
+        if (path.isEmpty())
+            return nullptr;
+        format.findAllTypesForFile (found, path);
+        if (found.isEmpty())
+            return nullptr;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*found[0], rate, blockSize, error);
+        if (instance != nullptr)
+        {
+            instance->enableAllBuses();
+            instance->setPlayConfigDetails (0, 2, rate, blockSize);
+            instance->prepareToPlay (rate, blockSize);
+        }
+        return instance;
+    }
+
+    /** Both plug-ins in one host; the shell linked to its engine and done with its start-up work. */
+    struct Rig
+    {
+        ShellTestSetup setup { { juce::File(), false, true } };
+        std::unique_ptr<juce::AudioPluginInstance> peer, shell;
+        std::set<int> hostThreads, peerThreads;
+        juce::String problem;
+        bool sounding = false;   // the engine played the probe note
+
+        Rig()
+        {
+            const juce::File engine (MIRVO_BENCH_REAL_ENGINE_PATH);
+            // The stage folder holds the engine three folders down ("Mirvo TQ/Process/App").
+            RealEngineStage::mirrorStage (engine.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory(),
+                                          setup.data, engine);
+            hostThreads = idsOf (ThreadCpu::of (getpid()));
+            peer = loadPeer();
+            if (peer == nullptr)
+            {
+                problem = "no peer plug-in (install amsynth or set MIRVO_BENCH_PEER)";
+                return;
+            }
+            peerThreads = idsOf (ThreadCpu::of (getpid()));
+            for (int id : hostThreads)
+                peerThreads.erase (id);
+
+            juce::String error;
+            shell = ShellHost::load (ShellHost::Format::vst3, rate, blockSize, error);
+            if (shell == nullptr)
+            {
+                problem = "shell did not load: " + error;
+                return;
+            }
+            if (! setup.waitForHandOff())
+            {
+                problem = "the engine did not link";
+                return;
+            }
+            // A note sent while the engine loads its state is lost: a probe note is sent until it is heard.
+            int block = 0;
+            sounding = ShellTestSetup::waitFor ([&] {
+                juce::MidiBuffer midi;
+                if (block++ % 30 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+                return ShellHost::process (*shell, blockSize, 0.0f, midi).getMagnitude (0, blockSize) > 1.0e-3f;
+            }, 60000);
+            juce::MidiBuffer off;
+            off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+            ShellHost::process (*shell, blockSize, 0.0f, off);
+            // The start's parameter-name refresh runs too; it is done when the engine is quiet.
+            for (int i = 0; i < 600; ++i)
+            {
+                const auto before = ProcessCpu::childrenMs();
+                ShellTestSetup::pump (200);
+                if (ProcessCpu::childrenMs() - before < 5)
+                    break;
+            }
+        }
+
+        static std::unique_ptr<Rig>& instance()   { static std::unique_ptr<Rig> rig; return rig; }
+        static Rig& get()
+        {
+            if (instance() == nullptr)
+                instance() = std::make_unique<Rig>();
+            return *instance();
+        }
+    };
+
+    /** One plug-in's blocks and CPU on the audio thread. */
+    struct Side
+    {
+        std::vector<double> blockMs;
+        double cpuMs = 0;
+        float peak = 0;
+
+        void run (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool record)
+        {
+            buffer.clear();
+            const auto t0 = std::chrono::steady_clock::now();
+            const auto c0 = threadCpuMs();
+            p.processBlock (buffer, midi);
+            const auto c1 = threadCpuMs();
+            const auto t1 = std::chrono::steady_clock::now();
+            if (! record)
+                return;
+            blockMs.push_back (std::chrono::duration<double, std::milli> (t1 - t0).count());
+            cpuMs += c1 - c0;
+            peak = std::max (peak, buffer.getMagnitude (0, buffer.getNumSamples()));
+        }
+
+        double quantile (double q)
+        {
+            if (blockMs.empty())
+                return 0;
+            std::sort (blockMs.begin(), blockMs.end());
+            return blockMs[std::min (blockMs.size() - 1, (size_t) ((double) blockMs.size() * q))];
+        }
+    };
+
+    struct Snapshot
+    {
+        std::map<int, ThreadCpu::Thread> own;
+        std::map<int, std::map<int, ThreadCpu::Thread>> engines;   // by process id
+        double childMs = 0;
+
+        static Snapshot take()
+        {
+            Snapshot s;
+            s.own = ThreadCpu::of (getpid());
+            for (int pid : ThreadCpu::children())
+                s.engines[pid] = ThreadCpu::of (pid);
+            s.childMs = ProcessCpu::childrenMs();
+            return s;
+        }
+    };
+
+    double usedMs (const std::map<int, ThreadCpu::Thread>& before, int tid, const ThreadCpu::Thread& now)
+    {
+        const auto it = before.find (tid);
+        return now.ms - (it != before.end() ? it->second.ms : 0.0);
+    }
+
+    /** Runs blocks for the warm-up and the measurement in real time on a host audio thread; the main thread
+        runs the message loop meanwhile. */
+    void runRealTime (benchmark::State& state, bool chord, double warmUpSeconds)
+    {
+        auto& rig = Rig::get();
+        if (rig.problem.isNotEmpty())
+        {
+            state.SkipWithError (rig.problem.toRawUTF8());
+            return;
+        }
+        if (chord && ! rig.sounding)
+        {
+            state.SkipWithError ("no sound from the engine");
+            return;
+        }
+        const auto seconds = juce::SystemStats::getEnvironmentVariable ("MIRVO_BENCH_SECONDS", "15").getDoubleValue();
+        const auto periods = (int) (seconds * rate / blockSize), warmUp = (int) (warmUpSeconds * rate / blockSize);
+
+        Side ours, peer;
+        std::atomic<bool> done { false }, realTime { false };
+        std::atomic<int> audioTid { 0 };
+        std::atomic<int> late { 0 };
+        Snapshot before, after;
+
+        for (auto _ : state)
+        {
+            std::thread audio ([&]
+            {
+                sched_param param {};
+                param.sched_priority = 70;
+                realTime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+                audioTid = (int) gettid();
+                juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
+                juce::MidiBuffer none, on, off;
+                for (int n = 0; n < notes; ++n)
+                {
+                    on.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * n, (juce::uint8) 100), n);
+                    off.addEvent (juce::MidiMessage::noteOff (1, 36 + 3 * n), n);
+                }
+                const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+                    std::chrono::duration<double> (blockSize / rate));
+                auto next = std::chrono::steady_clock::now();
+                for (int k = 0; k < warmUp + periods; ++k)
+                {
+                    std::this_thread::sleep_until (next);
+                    const bool record = k >= warmUp;
+                    if (k == warmUp)
+                        before = Snapshot::take();
+                    auto& midiOurs = chord && k == 0 ? on : none;
+                    // The order alternates, so neither always runs first after the wake-up.
+                    juce::MidiBuffer m1 = midiOurs, m2 = midiOurs;
+                    if ((k & 1) == 0)
+                    {
+                        ours.run (*rig.shell, a, m1, record);
+                        peer.run (*rig.peer, b, m2, record);
+                    }
+                    else
+                    {
+                        peer.run (*rig.peer, b, m2, record);
+                        ours.run (*rig.shell, a, m1, record);
+                    }
+                    next += period;
+                    if (std::chrono::steady_clock::now() > next)
+                        ++late;
+                }
+                after = Snapshot::take();
+                if (chord)
+                {
+                    juce::MidiBuffer m1 = off, m2 = off;
+                    rig.shell->processBlock (a, m1);
+                    rig.peer->processBlock (b, m2);
+                }
+                done = true;
+                juce::MessageManager::callAsync ([] {});
+            });
+            // A host's message loop: it sleeps until a message or an event comes.
+            while (! done)
+                juce::dispatchNextMessageOnSystemQueue (false);
+            audio.join();
+        }
+
+        // CPU per thread over the measurement, by owner.
+        const double ms = periods * blockSize / rate * 1000.0;
+        double shellThreadsMs = 0, peerThreadsMs = 0, hostMessageMs = 0, engineMs = 0;
+        std::printf ("\n%s: per-thread CPU over %.1f s, %% of one core (load average %.1f)\n",
+                     chord ? "HeldChord" : "Silence", ms / 1000.0, [] { double l[1] {}; getloadavg (l, 1); return l[0]; }());
+        for (const auto& [tid, t] : after.own)
+        {
+            const auto used = usedMs (before.own, tid, t);
+            juce::String owner;
+            if (tid == audioTid)
+                owner = "host audio (both plug-ins)";
+            else if (rig.peerThreads.count (tid) != 0)
+                owner = "peer", peerThreadsMs += used;
+            else if (rig.hostThreads.count (tid) != 0)
+                owner = tid == getpid() ? "host message" : "host", hostMessageMs += tid == getpid() ? used : 0;
+            else
+                owner = "shell", shellThreadsMs += used;
+            if (used > 0)
+                std::printf ("  %-28s %7d %-16s %6.2f\n", owner.toRawUTF8(), tid, t.name.toRawUTF8(), used / ms * 100.0);
+        }
+        for (const auto& [pid, threads] : after.engines)
+            for (const auto& [tid, t] : threads)
+            {
+                const auto used = usedMs (before.engines[pid], tid, t);
+                engineMs += used;
+                if (used > 0)
+                    std::printf ("  %-28s %7d %-16s %6.2f\n", "engine", tid, t.name.toRawUTF8(), used / ms * 100.0);
+            }
+
+        std::printf ("  output peaks: ours %.4f, peer %.4f\n", ours.peak, peer.peak);
+        const double oursCpu = (ours.cpuMs + shellThreadsMs + engineMs) / ms * 100.0;
+        const double peerCpu = (peer.cpuMs + peerThreadsMs) / ms * 100.0;
+        state.counters["ours_max_ms"] = ours.quantile (1.0);
+        state.counters["peer_max_ms"] = peer.quantile (1.0);
+        state.counters["max_ratio"] = ours.quantile (1.0) / std::max (1e-6, peer.quantile (1.0));
+        state.counters["ours_p99_ms"] = ours.quantile (0.99);
+        state.counters["peer_p99_ms"] = peer.quantile (0.99);
+        state.counters["p99_ratio"] = ours.quantile (0.99) / std::max (1e-6, peer.quantile (0.99));
+        state.counters["ours_cpu_pct"] = oursCpu;
+        state.counters["peer_cpu_pct"] = peerCpu;
+        state.counters["cpu_ratio"] = oursCpu / std::max (1e-6, peerCpu);
+        state.counters["host_msg_cpu_pct"] = hostMessageMs / ms * 100.0;
+        state.counters["late_blocks"] = late.load();
+        state.counters["audio_rt"] = realTime ? 1 : 0;
+        state.counters["ours_peak"] = ours.peak;
+        state.counters["peer_peak"] = peer.peak;
+        if (chord && (ours.peak == 0 || peer.peak == 0))
+            state.SkipWithError ("a plug-in stayed silent while notes were held");
+    }
+
+    void HeldChord (benchmark::State& state)   { runRealTime (state, true, 2.0); }
+    void Silence (benchmark::State& state)     { runRealTime (state, false, 9.0); }
+
+    BENCHMARK (HeldChord)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+    BENCHMARK (Silence)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Rig::instance().reset();   // the plug-ins go before the message manager
+    return 0;
+}
