@@ -374,9 +374,9 @@ TEST (EngineWithDataFolder, ProgramCommandsTakeEffectAndThePluginListIsCreated)
             input.clear();
             BlockReply reply;
             std::vector<uint8_t> bytes;
-            ASSERT_TRUE (exchangeBlock (shell, input, 64, {}, reply, bytes,
-                                        { { std::numeric_limits<float>::quiet_NaN(), 0 }, { 0.25f, 1 },
-                                          { -std::numeric_limits<float>::infinity(), 2 }, { 7.0f, 43 } }));
+            ASSERT_TRUE (shell.exchangeBlock (input, 64, {}, reply, bytes,
+                                              { { std::numeric_limits<float>::quiet_NaN(), 0 }, { 0.25f, 1 },
+                                                { -std::numeric_limits<float>::infinity(), 2 }, { 7.0f, 43 } }));
             EXPECT_EQ (shell.getParameterValue (0), volume);
             EXPECT_EQ (shell.getParameterValue (1), 0.25f);
             EXPECT_EQ (shell.getParameterValue (2), channel);
