@@ -79,6 +79,7 @@ TEST (SetupScript, WithoutADisplaySaysHowToStartAndSucceeds)
     ASSERT_TRUE (standalone.getParentDirectory().createDirectory());
     const std::pair<juce::File, const char*> stubs[] = {
         { scripts.getChildFile ("install-deps.sh"), "#!/bin/sh\necho deps >> \"$(dirname \"$0\")/../ran\"\n" },
+        { scripts.getChildFile ("build-i386.sh"), "#!/bin/sh\necho build-i386 >> \"$(dirname \"$0\")/../ran\"\n" },
         { scripts.getChildFile ("build.sh"), "#!/bin/sh\necho build >> \"$(dirname \"$0\")/../ran\"\n" },
         { standalone, "#!/bin/sh\necho started >> \"$(dirname \"$0\")/../../../ran\"\nkill -SEGV $$\n" },
     };
@@ -103,6 +104,6 @@ TEST (SetupScript, WithoutADisplaySaysHowToStartAndSucceeds)
         const auto text = out.loadFileAsString();
         EXPECT_TRUE (text.contains ("No display")) << text;
         EXPECT_TRUE (text.contains (standalone.getFullPathName())) << text;
-        EXPECT_EQ (tree.getChildFile ("ran").loadFileAsString(), "deps\nbuild\n");
+        EXPECT_EQ (tree.getChildFile ("ran").loadFileAsString(), "deps\nbuild-i386\nbuild\n");
     }
 }

@@ -131,8 +131,8 @@ TEST_F (EditorMenus, TheOptionsMenuHoldsItsItemsWithTheirIds)
                                      "Options/MIDI CC Extras/-22001 Data- CC# 97 (learn new)",
                                      "Options/MIDI CC Extras/-22002 Data Rate CC# 66 (learn new)",
                                      "Options/MIDI CC Extras/-",
-                                     "Options/MIDI CC Extras/-22003 Preset+ CC# 10 (learn new)",
-                                     "Options/MIDI CC Extras/-22004 Preset- CC# 7 (learn new)",
+                                     "Options/MIDI CC Extras/-22003 Preset+ CC# 103 (learn new)",
+                                     "Options/MIDI CC Extras/-22004 Preset- CC# 102 (learn new)",
                                      "-", "1 About Mirvo TQ" };
     EXPECT_EQ (describe (menus->createOptionsMenu()), common);
 

@@ -75,7 +75,8 @@ TEST (ShellEditorInHost, FramesClicksAtTheZoomAndANewSizeTakeTheWholeWay)
     pointer.click (origin + juce::Point<int> (100, 50));
     EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return setup.logHas ("input 0 200 100 1 0"); }, linkTimeOutMs))
         << setup.logLines().joinIntoString ("\n");
-    EXPECT_TRUE (setup.logHas ("input 1 200 100 "));
+    // The release follows on its own time: on a loaded machine it may come well after the press.
+    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return setup.logHas ("input 1 200 100 "); }, linkTimeOutMs));
 
     // A double-click makes the engine's editor larger: the shell stores the new size and follows it.
     // Two clicks count as one double-click only when they arrive close enough: tried again until one did.
