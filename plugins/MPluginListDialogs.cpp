@@ -1,5 +1,6 @@
 #include "MPluginListDialogs.h"
 #include "MFileBrowser.h"
+#include "MWindowFocus.h"
 
 namespace
 {
@@ -13,6 +14,7 @@ namespace
         auto options = target != nullptr ? juce::PopupMenu::Options().withTargetComponent (target)
                                          : juce::PopupMenu::Options().withMousePosition();
         juce::PopupMenu (menu).showMenuAsync (options, onResult (std::move (done)));
+        MWindowFocus::takeForCurrentModal();
     }
 
     void realShowMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
@@ -20,6 +22,7 @@ namespace
     {
         juce::AlertWindow::showMessageBoxAsync (icon, title, message, {}, nullptr,
                                                 onResult ([done] (int) { if (done) done(); }));
+        MWindowFocus::takeForCurrentModal();
     }
 
     void realAskOkCancel (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
@@ -27,6 +30,7 @@ namespace
     {
         juce::AlertWindow::showOkCancelBox (icon, title, message, okText, cancelText, nullptr,
                                             onResult ([done] (int r) { if (done) done (r != 0); }));
+        MWindowFocus::takeForCurrentModal();
     }
 
     void realEditTexts (const juce::String& title, const juce::String& message, const juce::StringArray& labels,
@@ -52,6 +56,7 @@ namespace
                 texts.add (window->getTextEditorContents ("Value" + juce::String (i + 1)));
             done (texts);
         }), true);
+        MWindowFocus::takeWhenShown (*window);
     }
 
     void realChooseFolders (const juce::String& title, const juce::FileSearchPath& folders,
@@ -77,6 +82,7 @@ namespace
             else
                 done (std::nullopt);
         }), true);
+        MWindowFocus::takeWhenShown (*window);
     }
 }
 

@@ -13,5 +13,5 @@ $SUDO apt-get install -y --no-install-recommends \
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev \
   fonts-dejavu-core \
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev \
-  xvfb xauth \
+  xvfb xauth openbox libxtst-dev \
   dragonfly-reverb-vst lsp-plugins-vst

@@ -1,6 +1,7 @@
 #include "BridgeSession.h"
 #include "BridgeFxFiles.h"
 #include "MidiLearnFile.h"
+#include "MWindowFocus.h"
 
 BridgeSession::BridgeSession()
 {
@@ -12,6 +13,7 @@ BridgeSession::BridgeSession()
                                                 if (result != 0 && onOk)
                                                     onOk();
                                             }));
+        MWindowFocus::takeForCurrentModal();
     };
 
     chooseFile = [this] (const juce::String& title, const juce::String& pattern, bool save,
@@ -26,11 +28,13 @@ BridgeSession::BridgeSession()
             if (file != juce::File() && onChosen)
                 onChosen (file);
         });
+        MWindowFocus::takeForCurrentModal();
     };
 
     inform = [] (const juce::String& title, const juce::String& message)
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message);
+        MWindowFocus::takeForCurrentModal();
     };
 }
 

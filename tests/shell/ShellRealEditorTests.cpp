@@ -1,9 +1,7 @@
 // The shell's editor in this process on the real engine and the installed default data folder: the engine's
 // own editor arrives as frames, and a click on one of its knobs, given at the shell's zoom, changes the
 // parameter in the engine and comes back to the host as a parameter change.
-#include "RealEngineStage.h"
-#include "ShellTestSetup.h"
-#include "TandemCoreAudioProcessor.h"
+#include "RealEngineShell.h"
 #include "TandemCoreAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +9,6 @@
 namespace
 {
     constexpr int linkTimeOutMs = 60000;
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 512;
 
     // The limiter switch of zone 1 in the default skin: a two-frame knob at (570, 130), 22 x 22.
     constexpr int limiterParameter = 42;
@@ -41,20 +37,10 @@ namespace
 
 TEST (ShellWithRealEngineEditor, AKnobClickedAtTheZoomChangesTheEngineParameterAndReachesTheHost)
 {
-    ShellTestSetup setup ({ juce::File(), false, true });
-    const juce::File engine (MIRVO_REAL_ENGINE_PATH);
-    RealEngineStage::mirrorStage (engine.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory(),
-                                  setup.data, engine);
-
-    TandemCoreAudioProcessor shell;
-    shell.prepareToPlay (rate, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    auto runBlock = [&] {
-        juce::MidiBuffer midi;
-        buffer.clear();
-        shell.processBlock (buffer, midi);
-    };
-    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { runBlock(); return shell.isEngineReady(); }, linkTimeOutMs));
+    RealEngineShell rig;
+    auto& shell = *rig.shell;
+    auto runBlock = [&] { rig.runBlock(); };
+    ASSERT_TRUE (rig.waitFor ([&] { return shell.isEngineReady(); }, linkTimeOutMs));
 
     constexpr double zoom = 0.5;
     shell.getSettings()->setValue (TandemCoreAudioProcessorEditor::zoomKey, zoom);
@@ -100,5 +86,4 @@ TEST (ShellWithRealEngineEditor, AKnobClickedAtTheZoomChangesTheEngineParameterA
     EXPECT_EQ (parameter->getValue(), host.values.back());
 
     editor.reset();
-    shell.releaseResources();
 }
