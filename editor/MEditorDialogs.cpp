@@ -27,9 +27,7 @@ namespace
         if (field != nullptr)
             box.setWantsKeyboardFocus (false);
         box.enterModalState (true);
-        if (field != nullptr)
-            field->grabKeyboardFocus();
-        MWindowFocus::takeWhenShown (box);
+        MWindowFocus::takeWhenShown (box, field);
         return box.runModalLoop();
     }
 }

@@ -1,9 +1,9 @@
 #include "MWindowFocus.h"
 
-void MWindowFocus::takeWhenShown (juce::Component& window)
+void MWindowFocus::takeWhenShown (juce::Component& window, juce::Component* keyTarget)
 {
     // Owns itself: it goes once the window has the focus, is hidden or deleted, or the time is up.
-    (new MWindowFocus (window))->finishIfDone();
+    (new MWindowFocus (window, keyTarget))->finishIfDone();
 }
 
 void MWindowFocus::takeForCurrentModal()
@@ -13,8 +13,8 @@ void MWindowFocus::takeForCurrentModal()
             takeWhenShown (*modal);
 }
 
-MWindowFocus::MWindowFocus (juce::Component& w)
-    : window (&w), startTime (juce::Time::getMillisecondCounter())
+MWindowFocus::MWindowFocus (juce::Component& w, juce::Component* target)
+    : window (&w), keyTarget (target), startTime (juce::Time::getMillisecondCounter())
 {
     w.addComponentListener (this);
     startTimer (retryMs);
@@ -51,13 +51,17 @@ bool MWindowFocus::attempt()
     if (peer == nullptr)
         return true;
     if (peer->isFocused())
+    {
+        if (auto* target = keyTarget.getComponent(); target != nullptr && ! target->hasKeyboardFocus (false))
+            target->grabKeyboardFocus();
         return true;
+    }
 
     // Raises the window (through the window manager when there is one) and gives it the input focus once
     // it is mapped; the framework then counts this process as the one in front.
     const juce::ScopedValueSetter<bool> busy (inAttempt, true);
     w->toFront (true);
-    return window != nullptr && peer->isFocused();
+    return false;   // the next try hands the keys on
 }
 
 //==============================================================================

@@ -21,8 +21,9 @@ public:
     static constexpr int retryMs = 20;
     static constexpr int giveUpMs = 10000;
 
-    /** For a visible window on the desktop (a popup menu, box or window just shown). */
-    static void takeWhenShown (juce::Component& window);
+    /** For a visible window on the desktop (a popup menu, box or window just shown); keyTarget, a component
+        inside it, then takes the keys (a component can hold the keys only while its window has the focus). */
+    static void takeWhenShown (juce::Component& window, juce::Component* keyTarget = nullptr);
 
     /** For the framework's current modal window (the box or menu a call has just opened), if there is one. */
     static void takeForCurrentModal();
@@ -41,7 +42,7 @@ public:
     };
 
 private:
-    explicit MWindowFocus (juce::Component& window);
+    MWindowFocus (juce::Component& window, juce::Component* keyTarget);
     ~MWindowFocus() override;
 
     /** One try; true when there is nothing more to do. */
@@ -53,7 +54,7 @@ private:
     void componentVisibilityChanged (juce::Component&) override   { finishIfDone(); }
     void componentBeingDeleted (juce::Component&) override;
 
-    juce::Component::SafePointer<juce::Component> window;
+    juce::Component::SafePointer<juce::Component> window, keyTarget;
     juce::uint32 startTime;
     bool inAttempt = false;
 };
