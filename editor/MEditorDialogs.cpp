@@ -1,9 +1,14 @@
 #include "MEditorDialogs.h"
 #include "MUserMessages.h"
+#include "MWindowFocus.h"
 
-// The synchronous forms below (PopupMenu::show, runModalLoop, FileChooser::browseFor...) need
-// JUCE_MODAL_LOOPS_PERMITTED, which cmake/MirvoJuce.cmake sets to 1: the editor's actions must happen in the
-// order the user gave them, so each one waits for its answer.
+// The synchronous forms below (runModalLoop, FileChooser::browseFor...) need JUCE_MODAL_LOOPS_PERMITTED, which
+// cmake/MirvoJuce.cmake sets to 1: the editor's actions must happen in the order the user gave them, so each
+// one waits for its answer.
+//
+// Every menu, box and chooser is given the input focus as soon as it is on the screen: the user clicked in the
+// shell's window, another process's, and a framework menu in a process without a focused window closes itself
+// at once (MWindowFocus).
 namespace MEditorDialogs
 {
 namespace
@@ -12,6 +17,19 @@ namespace
     {
         static Runner runner;
         return runner;
+    }
+
+    /** Shows the box, gives it the focus (its text field, when it has one, takes the keys) and waits for its
+        answer. */
+    int runBox (juce::AlertWindow& box, juce::Component* field = nullptr)
+    {
+        // A box that wants the keys itself would take them back from its field whenever its window gains
+        // the focus; its buttons' keys still reach it through the field.
+        if (field != nullptr)
+            box.setWantsKeyboardFocus (false);
+        box.enterModalState (true);
+        MWindowFocus::takeWhenShown (box, field);
+        return box.runModalLoop();
     }
 }
 
@@ -22,9 +40,15 @@ int showMenu (const juce::PopupMenu& menu)
     // Without a display the framework's windows crash: every dialog then ends as if cancelled.
     if (! MUserMessages::canShowWindows())
         return 0;
-    // show() is not const; the caller's menu stays as it was.
+    // Opened without waiting, so it has the focus before its first look at it; then waited for as show()
+    // does. The menu is not const to the framework; the caller's stays as it was.
     auto copy = menu;
-    return copy.show();
+    copy.showMenuAsync (juce::PopupMenu::Options());
+    auto* window = juce::Component::getCurrentlyModalComponent();
+    if (window == nullptr)
+        return 0;
+    MWindowFocus::takeWhenShown (*window);
+    return window->runModalLoop();
 }
 
 int showBox (const juce::String& title, const juce::String& message, const std::vector<Button>& buttons)
@@ -40,7 +64,7 @@ int showBox (const juce::String& title, const juce::String& message, const std::
         box.addButton (button.text, button.result, button.key);
     // AlertWindow keeps its message private; whoever looks at the open box (a test) reads it here.
     box.getProperties().set (messageProperty, message);
-    return box.runModalLoop();
+    return runBox (box);
 }
 
 std::optional<juce::String> askText (const juce::String& title, const juce::String& message,
@@ -58,7 +82,7 @@ std::optional<juce::String> askText (const juce::String& title, const juce::Stri
     box.addButton (okText, 1, juce::KeyPress (juce::KeyPress::returnKey));
     box.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     box.getProperties().set (messageProperty, message);
-    if (box.runModalLoop() != 1)
+    if (runBox (box, box.getTextEditor (fieldName)) != 1)
         return std::nullopt;
     return box.getTextEditorContents (fieldName);
 }
@@ -73,6 +97,7 @@ juce::File chooseFile (const juce::String& title, const juce::File& folder, cons
         return {};
 
     juce::FileChooser chooser (title, folder, pattern);
+    const MWindowFocus::ForNewWindows focus;
     const bool chosen = forSaving ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen();
     return chosen ? chooser.getResult() : juce::File();
 }
@@ -89,6 +114,7 @@ juce::File chooseFolder (const juce::String& title)
     if (! MUserMessages::canShowWindows())
         return {};
     juce::FileChooser chooser (title);
+    const MWindowFocus::ForNewWindows focus;
     return chooser.browseForDirectory() ? chooser.getResult() : juce::File();
 }
 

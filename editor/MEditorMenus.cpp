@@ -3,6 +3,7 @@
 #include "MEditorDialogs.h"
 #include "MSettingsKeys.h"
 #include "MTQPluginListWindow.h"
+#include "MWindowFocus.h"
 #include "MirvoDataFiles.h"
 #include "MirvoTqAudioProcessor.h"
 #include "MirvoTqAudioProcessorEditor.h"
@@ -170,8 +171,8 @@ void MEditorMenus::openPluginList()
     // A fresh window each time: opening applies the crash file again.
     editor.pluginListWindow.reset();
     auto window = std::make_unique<MTQPluginListWindow> (editor, *data);
-    window->toFront (true);
     window->setAlwaysOnTop (true);
+    MWindowFocus::takeWhenShown (*window);
     editor.pluginListWindow = std::move (window);
 }
 

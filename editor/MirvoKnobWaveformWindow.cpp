@@ -1,5 +1,6 @@
 #include "MirvoKnobWaveformWindow.h"
 #include "MEditorDialogs.h"
+#include "MWindowFocus.h"
 #include "MirvoDataFiles.h"
 #include "MirvoTqAudioProcessor.h"
 #include "MirvoTqAudioProcessorEditor.h"
@@ -77,6 +78,7 @@ void MirvoKnob::MirvoKnobWaveformWindow::layOut()
     else
         setTopLeftPosition (getCentringArea().getCentre() - juce::Point<int> (getWidth() / 2, getHeight() / 2));
     setVisible (true);
+    MWindowFocus::takeWhenShown (*this);
 }
 
 juce::Rectangle<int> MirvoKnob::MirvoKnobWaveformWindow::getCentringArea() const

@@ -1,6 +1,7 @@
 #include "MPluginListDialogs.h"
 #include "MFileBrowser.h"
 #include "MUserMessages.h"
+#include "MWindowFocus.h"
 
 namespace
 {
@@ -18,6 +19,7 @@ namespace
         auto options = target != nullptr ? juce::PopupMenu::Options().withTargetComponent (target)
                                          : juce::PopupMenu::Options().withMousePosition();
         juce::PopupMenu (menu).showMenuAsync (options, onResult (std::move (done)));
+        MWindowFocus::takeForCurrentModal();
     }
 
     void realShowMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
@@ -33,6 +35,7 @@ namespace
 
         juce::AlertWindow::showMessageBoxAsync (icon, title, message, {}, nullptr,
                                                 onResult ([done] (int) { if (done) done(); }));
+        MWindowFocus::takeForCurrentModal();
     }
 
     void realAskOkCancel (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
@@ -43,6 +46,7 @@ namespace
 
         juce::AlertWindow::showOkCancelBox (icon, title, message, okText, cancelText, nullptr,
                                             onResult ([done] (int r) { if (done) done (r != 0); }));
+        MWindowFocus::takeForCurrentModal();
     }
 
     void realEditTexts (const juce::String& title, const juce::String& message, const juce::StringArray& labels,
@@ -71,6 +75,7 @@ namespace
                 texts.add (window->getTextEditorContents ("Value" + juce::String (i + 1)));
             done (texts);
         }), true);
+        MWindowFocus::takeWhenShown (*window);
     }
 
     void realChooseFolders (const juce::String& title, const juce::FileSearchPath& folders,
@@ -99,6 +104,7 @@ namespace
             else
                 done (std::nullopt);
         }), true);
+        MWindowFocus::takeWhenShown (*window);
     }
 }
 

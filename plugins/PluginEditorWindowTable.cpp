@@ -1,4 +1,5 @@
 #include "PluginEditorWindowTable.h"
+#include "MWindowFocus.h"
 
 PluginEditorWindowTable::PluginEditorWindowTable (const juce::String& title, juce::Component& editor,
                                                   std::function<void()> closed)
@@ -10,6 +11,7 @@ PluginEditorWindowTable::PluginEditorWindowTable (const juce::String& title, juc
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
     setAlwaysOnTop (true);
+    MWindowFocus::takeWhenShown (*this);
 }
 
 PluginEditorWindowTable::~PluginEditorWindowTable()

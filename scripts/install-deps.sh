@@ -13,7 +13,7 @@ $SUDO apt-get install -y --no-install-recommends \
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev \
   fonts-dejavu-core \
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev \
-  xvfb xauth \
+  xvfb xauth openbox libxtst-dev \
   dragonfly-reverb-vst lsp-plugins-vst amsynth linux-perf
 
 # The 32-bit (i386) set (scripts/build-i386.sh): the multilib compiler, the i386 libraries it links, and

@@ -1,4 +1,5 @@
 #include "BridgeGUIApplication.h"
+#include "MWindowFocus.h"
 #include "MCrashExit.h"
 #include "MNamedPipe.h"
 #include "MUserMessages.h"
@@ -114,8 +115,8 @@ void BridgeGUIApplication::openWindow()
     if (window != nullptr)
     {
         window->rememberPosition();
-        window->toFront (true);
         window->setAlwaysOnTop (session.followEngineWindow.load());
+        MWindowFocus::takeWhenShown (*window);
         return;
     }
 
@@ -138,6 +139,7 @@ void BridgeGUIApplication::openWindow()
     session.host.withPlugin ([&] (juce::AudioPluginInstance& p) { name = p.getName(); });
     window->setName (name + " (" + session.arguments.titleSuffix + ")");
     window->setVisible (true);
+    MWindowFocus::takeWhenShown (*window);
 }
 
 void BridgeGUIApplication::timerCallback()

@@ -2,6 +2,7 @@
 #include "BridgeFxFiles.h"
 #include "MUserMessages.h"
 #include "MidiLearnFile.h"
+#include "MWindowFocus.h"
 
 BridgeSession::BridgeSession()
 {
@@ -13,6 +14,7 @@ BridgeSession::BridgeSession()
                                                 if (result != 0 && onOk)
                                                     onOk();
                                             }));
+        MWindowFocus::takeForCurrentModal();
     };
 
     chooseFile = [this] (const juce::String& title, const juce::String& pattern, bool save,
@@ -27,6 +29,7 @@ BridgeSession::BridgeSession()
             if (file != juce::File() && onChosen)
                 onChosen (file);
         });
+        MWindowFocus::takeForCurrentModal();
     };
 
     inform = [] (const juce::String& title, const juce::String& message)

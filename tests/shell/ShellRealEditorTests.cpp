@@ -2,9 +2,7 @@
 // own editor arrives as frames, and a click on one of its knobs, given at the shell's zoom, changes the
 // parameter in the engine and comes back to the host as a parameter change. A damaged data folder's text
 // arrives the same way.
-#include "RealEngineStage.h"
-#include "ShellTestSetup.h"
-#include "TandemCoreAudioProcessor.h"
+#include "RealEngineShell.h"
 #include "TandemCoreAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +10,6 @@
 namespace
 {
     constexpr int linkTimeOutMs = 60000;
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 512;
 
     // The limiter switch of zone 1 in the default skin: a two-frame knob at (570, 130), 22 x 22.
     constexpr int limiterParameter = 42;
@@ -38,40 +34,14 @@ namespace
 
         std::vector<float> values;   // the message thread only: blocks are run on it here
     };
-
-    /** The stage mirrored into the setup's data folder, with this build's engine. */
-    void mirrorRealEngine (ShellTestSetup& setup)
-    {
-        const juce::File engine (MIRVO_REAL_ENGINE_PATH);
-        RealEngineStage::mirrorStage (engine.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory(),
-                                      setup.data, engine);
-    }
-
-    /** Runs one silent host block on the shell, as a host would, prepared at the test's rate and size. */
-    struct HostBlocks
-    {
-        explicit HostBlocks (TandemCoreAudioProcessor& p) : shell (p)   { shell.prepareToPlay (rate, blockSize); }
-
-        void operator()()
-        {
-            juce::MidiBuffer midi;
-            buffer.clear();
-            shell.processBlock (buffer, midi);
-        }
-
-        TandemCoreAudioProcessor& shell;
-        juce::AudioBuffer<float> buffer { 2, blockSize };
-    };
 }
 
 TEST (ShellWithRealEngineEditor, AKnobClickedAtTheZoomChangesTheEngineParameterAndReachesTheHost)
 {
-    ShellTestSetup setup ({ juce::File(), false, true });
-    mirrorRealEngine (setup);
-
-    TandemCoreAudioProcessor shell;
-    HostBlocks runBlock (shell);
-    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { runBlock(); return shell.isEngineReady(); }, linkTimeOutMs));
+    RealEngineShell rig;
+    auto& shell = *rig.shell;
+    auto runBlock = [&] { rig.runBlock(); };
+    ASSERT_TRUE (rig.waitFor ([&] { return shell.isEngineReady(); }, linkTimeOutMs));
 
     constexpr double zoom = 0.5;
     shell.getSettings()->setValue (TandemCoreAudioProcessorEditor::zoomKey, zoom);
@@ -117,21 +87,19 @@ TEST (ShellWithRealEngineEditor, AKnobClickedAtTheZoomChangesTheEngineParameterA
     EXPECT_EQ (parameter->getValue(), host.values.back());
 
     editor.reset();
-    shell.releaseResources();
 }
 
 TEST (ShellWithRealEngineEditor, ADataFolderWithoutWavebanksShowsTheEnginesTextInPlaceOfLoading)
 {
-    ShellTestSetup setup ({ juce::File(), false, true });
-    mirrorRealEngine (setup);
+    // The engine starts at the shell's first tick, in the first wait.
+    RealEngineShell rig;
+    auto& shell = *rig.shell;
+    auto runBlock = [&] { rig.runBlock(); };
     // The mirrored folder links to the stage's: the link goes, the stage's folder stays.
-    const auto wavebanks = setup.data.getChildFile ("Mirvo TQ/Wavebanks");
+    const auto wavebanks = rig.setup.data.getChildFile ("Mirvo TQ/Wavebanks");
     ASSERT_TRUE (wavebanks.isSymbolicLink());
     ASSERT_TRUE (wavebanks.deleteFile());
-
-    TandemCoreAudioProcessor shell;
-    HostBlocks runBlock (shell);
-    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { runBlock(); return shell.isEngineReady(); }, linkTimeOutMs));
+    ASSERT_TRUE (rig.waitFor ([&] { return shell.isEngineReady(); }, linkTimeOutMs));
     EXPECT_TRUE (shell.getStatusText().isEmpty()) << "the shell finds its engine: the engine finds the problem";
 
     std::unique_ptr<TandemCoreAudioProcessorEditor> editor (
@@ -152,5 +120,4 @@ TEST (ShellWithRealEngineEditor, ADataFolderWithoutWavebanksShowsTheEnginesTextI
     }, linkTimeOutMs)) << "the shell still waits on the engine's first frame";
 
     editor.reset();
-    shell.releaseResources();
 }

@@ -1,9 +1,7 @@
 // The test display (a bare Xvfb) runs no window manager, so atoms such as "WM_STATE" do not exist yet, and
 // the framework, which only looks them up, then sends atom 0 and dies of BadAtom. Creating them before the
 // framework opens its display (kept while a client stays connected) gives it the server a desktop would.
-#include <X11/Xlib.h>
-
-#include <initializer_list>
+#include "WindowManagerAtoms.h"
 
 namespace
 {
@@ -11,16 +9,8 @@ namespace
     {
         CreateWindowManagerAtoms()
         {
-            Display* display = XOpenDisplay (nullptr);
-            if (display == nullptr)
-                return;
-            for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                      "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                                      "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_ALLOWED_ACTIONS",
-                                      "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_FRAME_EXTENTS",
-                                      "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION",
-                                      "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
-                XInternAtom (display, name, False);
+            if (Display* display = XOpenDisplay (nullptr))
+                createWindowManagerAtoms (display);
             // Kept open: a server without -noreset drops its atoms when its last client leaves.
         }
     } createWindowManagerAtoms;

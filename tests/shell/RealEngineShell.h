@@ -1,0 +1,45 @@
+// RealEngineShell: the shell's processor in this process on the real engine and the installed default data folder.
+#pragma once
+
+#include "RealEngineStage.h"
+#include "ShellTestSetup.h"
+#include "TandemCoreAudioProcessor.h"
+
+/** A data folder of its own mirroring the stage folder (which the project's data builder filled) with the
+    built engine, and the shell's processor on it, prepared; runBlock plays one silent block through it. */
+struct RealEngineShell
+{
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 512;
+
+    RealEngineShell()
+    {
+        const juce::File engine (MIRVO_REAL_ENGINE_PATH);
+        RealEngineStage::mirrorStage (engine.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory(),
+                                      setup.data, engine);
+        shell = std::make_unique<TandemCoreAudioProcessor>();
+        shell->prepareToPlay (rate, blockSize);
+    }
+
+    ~RealEngineShell()
+    {
+        shell->releaseResources();
+    }
+
+    void runBlock()
+    {
+        juce::MidiBuffer midi;
+        buffer.clear();
+        shell->processBlock (buffer, midi);
+    }
+
+    /** Runs blocks and the message loop until the condition holds or the time is up. */
+    bool waitFor (const std::function<bool()>& condition, int timeOutMs)
+    {
+        return ShellTestSetup::waitFor ([&] { runBlock(); return condition(); }, timeOutMs);
+    }
+
+    ShellTestSetup setup { { juce::File(), false, true } };
+    std::unique_ptr<TandemCoreAudioProcessor> shell;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+};
