@@ -1,8 +1,9 @@
-# mirvo_add_test(<name> SOURCES ... [LIBS ...] [ASAN] [TIMEOUT s] [LABELS ...])
+# mirvo_add_test(<name> SOURCES ... [LIBS ...] [ASAN] [SERIAL] [TIMEOUT s] [LABELS ...])
 # One GoogleTest program; every test in it becomes one CTest test, discovered when the tests run.
-# ASAN builds the program with AddressSanitizer (its own sources only; JUCE stays as it is).
+# ASAN builds the program with AddressSanitizer (its own sources only; JUCE stays as it is). SERIAL runs each
+# of its tests while no other test runs (a desktop that a window manager and the user's clicks share).
 function(mirvo_add_test name)
-  cmake_parse_arguments(T "ASAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "ASAN;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(T_ASAN AND NOT MIRVO_ASAN)
     return()
   endif()
@@ -15,10 +16,14 @@ function(mirvo_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  set(serial FALSE)
+  if(T_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" RUN_SERIAL ${serial})
 endfunction()
 
 # mirvo_add_asan_variant(<name> LIBRARY <lib> SOURCES ...)

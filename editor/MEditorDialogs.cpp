@@ -47,7 +47,7 @@ int showMenu (const juce::PopupMenu& menu)
     auto* window = juce::Component::getCurrentlyModalComponent();
     if (window == nullptr)
         return 0;
-    MWindowFocus::takeWhenShown (*window);
+    MWindowFocus::holdWhileShown (*window);
     return window->runModalLoop();
 }
 

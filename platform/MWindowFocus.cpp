@@ -1,9 +1,16 @@
+// The framework's X display and its Xlib entry points, to raise a window where no window manager does.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "MWindowFocus.h"
 
 void MWindowFocus::takeWhenShown (juce::Component& window, juce::Component* keyTarget)
 {
     // Owns itself: it goes once the window has the focus, is hidden or deleted, or the time is up.
-    (new MWindowFocus (window, keyTarget))->finishIfDone();
+    (new MWindowFocus (window, keyTarget, false))->finishIfDone();
+}
+
+void MWindowFocus::holdWhileShown (juce::Component& menu)
+{
+    (new MWindowFocus (menu, nullptr, true))->finishIfDone();
 }
 
 void MWindowFocus::takeForCurrentModal()
@@ -13,8 +20,8 @@ void MWindowFocus::takeForCurrentModal()
             takeWhenShown (*modal);
 }
 
-MWindowFocus::MWindowFocus (juce::Component& w, juce::Component* target)
-    : window (&w), keyTarget (target), startTime (juce::Time::getMillisecondCounter())
+MWindowFocus::MWindowFocus (juce::Component& w, juce::Component* target, bool holdFocus)
+    : window (&w), keyTarget (target), startTime (juce::Time::getMillisecondCounter()), hold (holdFocus)
 {
     w.addComponentListener (this);
     startTimer (retryMs);
@@ -37,8 +44,27 @@ void MWindowFocus::finishIfDone()
 {
     if (inAttempt)
         return;   // toFront itself reports the window brought to front
-    if (attempt() || juce::Time::getMillisecondCounter() - startTime > (juce::uint32) giveUpMs)
+    const bool done = attempt();
+    auto* w = window.getComponent();
+    if (hold && w != nullptr && w->isVisible() && w->getPeer() != nullptr)
+        return;   // a held menu's watch ends only when it goes
+    if (done || juce::Time::getMillisecondCounter() - startTime > (juce::uint32) giveUpMs)
         delete this;
+}
+
+void MWindowFocus::raise (juce::ComponentPeer& peer)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    // The framework only asks the window manager to raise a window: without one, nothing would, and the
+    // window would take the keys from behind the shell's. Raising a mapped window is harmless with one.
+    if (auto* display = juce::XWindowSystem::getInstance()->getDisplay())
+    {
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        juce::X11Symbols::getInstance()->xMapRaised (display, (::Window) peer.getNativeHandle());
+    }
+   #else
+    juce::ignoreUnused (peer);
+   #endif
 }
 
 bool MWindowFocus::attempt()
@@ -50,8 +76,12 @@ bool MWindowFocus::attempt()
     auto* peer = w->getPeer();
     if (peer == nullptr)
         return true;
-    if (peer->isFocused())
+    // A held menu whose own submenu has the focus keeps it: only a focus gone to another process is taken back.
+    if (peer->isFocused() || (hold && raised && juce::Process::isForegroundProcess()))
     {
+        if (! raised)
+            raise (*peer);   // it may have had the focus before it was ever raised
+        raised = true;
         if (auto* target = keyTarget.getComponent(); target != nullptr && ! target->hasKeyboardFocus (false))
             target->grabKeyboardFocus();
         return true;
@@ -61,6 +91,8 @@ bool MWindowFocus::attempt()
     // it is mapped; the framework then counts this process as the one in front.
     const juce::ScopedValueSetter<bool> busy (inAttempt, true);
     w->toFront (true);
+    raise (*peer);
+    raised = true;
     return false;   // the next try hands the keys on
 }
 

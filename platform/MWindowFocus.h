@@ -25,6 +25,10 @@ public:
         inside it, then takes the keys (a component can hold the keys only while its window has the focus). */
     static void takeWhenShown (juce::Component& window, juce::Component* keyTarget = nullptr);
 
+    /** For a popup menu: takes the focus as takeWhenShown does and takes it back whenever it goes while the
+        menu is shown (a window manager may still be giving the focus to the window the user clicked in). */
+    static void holdWhileShown (juce::Component& menu);
+
     /** For the framework's current modal window (the box or menu a call has just opened), if there is one. */
     static void takeForCurrentModal();
 
@@ -42,11 +46,12 @@ public:
     };
 
 private:
-    MWindowFocus (juce::Component& window, juce::Component* keyTarget);
+    MWindowFocus (juce::Component& window, juce::Component* keyTarget, bool hold);
     ~MWindowFocus() override;
 
     /** One try; true when there is nothing more to do. */
     bool attempt();
+    static void raise (juce::ComponentPeer& peer);
     void finishIfDone();
 
     void timerCallback() override                                 { finishIfDone(); }
@@ -57,4 +62,6 @@ private:
     juce::Component::SafePointer<juce::Component> window, keyTarget;
     juce::uint32 startTime;
     bool inAttempt = false;
+    bool hold = false;
+    bool raised = false;
 };
