@@ -136,7 +136,9 @@ TEST_F (PluginTableScanTest, TheProgressBarSpansTheWindowAndShowsEachFileDoneAsI
     while (table->isScanning())
     {
         const int done = scanned.load();
-        waitFor ([] { return false; }, MPluginListComponent::Scanner::tickMs * 2);
+        // The window's next tick shows it; a loaded machine may hold the tick back, the next file may not be.
+        waitFor ([&] { return ! table->isScanning() || done != scanned.load()
+                              || table->getScanner()->getProgressBar().getProgress() == done / 4.0; }, 10000);
         if (table->isScanning() && done == scanned.load() && done > 0)
         {
             const auto& b = table->getScanner()->getProgressBar();
