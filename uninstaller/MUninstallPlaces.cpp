@@ -112,7 +112,10 @@ juce::StringArray MUninstallPlaces::pluginEntries (const juce::String& productNa
     // The 64-bit and the 32-bit shells.
     juce::StringArray entries;
     for (auto* bits : { " 64", " 32" })
-        entries.add (vst3Folder() + "/" + productName + bits + ".vst3"), entries.add (vst2Folder() + "/" + productName + bits + ".so");
+    {
+        entries.add (vst3Folder() + "/" + productName + bits + ".vst3");
+        entries.add (vst2Folder() + "/" + productName + bits + ".so");
+    }
     return entries;
 }
 
