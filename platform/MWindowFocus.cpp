@@ -52,6 +52,16 @@ void MWindowFocus::finishIfDone()
         delete this;
 }
 
+bool MWindowFocus::focusIsInThisProcess()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i))
+            if (auto* peer = c->getPeer(); peer != nullptr && peer->isFocused())
+                return true;
+    return false;
+}
+
 void MWindowFocus::raise (juce::ComponentPeer& peer)
 {
    #if JUCE_LINUX || JUCE_BSD
@@ -77,11 +87,14 @@ bool MWindowFocus::attempt()
     if (peer == nullptr)
         return true;
     // A held menu whose own submenu has the focus keeps it: only a focus gone to another process is taken back.
-    if (peer->isFocused() || (hold && raised && juce::Process::isForegroundProcess()))
+    // (Asked of the window system: the framework's own "in front" flag misses the focus of a window that was
+    // closed while it had it.)
+    if (peer->isFocused() || (hold && raised && focusIsInThisProcess()))
     {
-        if (! raised)
-            raise (*peer);   // it may have had the focus before it was ever raised
-        raised = true;
+        // Raised again once it is surely on the screen: a raise before the map may leave it below.
+        if (! raisedWithFocus)
+            raise (*peer);
+        raised = raisedWithFocus = true;
         if (auto* target = keyTarget.getComponent(); target != nullptr && ! target->hasKeyboardFocus (false))
             target->grabKeyboardFocus();
         return true;

@@ -52,6 +52,7 @@ private:
     /** One try; true when there is nothing more to do. */
     bool attempt();
     static void raise (juce::ComponentPeer& peer);
+    static bool focusIsInThisProcess();
     void finishIfDone();
 
     void timerCallback() override                                 { finishIfDone(); }
@@ -64,4 +65,5 @@ private:
     bool inAttempt = false;
     bool hold = false;
     bool raised = false;
+    bool raisedWithFocus = false;
 };

@@ -1,6 +1,7 @@
 #include "MPluginListScanner.h"
 #include "MCustomScanner.h"
 #include "MPluginListFile.h"
+#include "MWindowFocus.h"
 
 namespace
 {
@@ -152,6 +153,8 @@ void MPluginListComponent::Scanner::startScan (juce::FileSearchPath folders)
     progressWindow.addCustomComponent (&progressBar);
     progressWindow.setAlwaysOnTop (true);
     progressWindow.enterModalState();
+    // In front of the list's window and with the keys, so Escape cancels the scan.
+    MWindowFocus::takeWhenShown (progressWindow);
 
     if (numThreads > 0)
     {

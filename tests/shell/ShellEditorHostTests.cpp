@@ -1,9 +1,11 @@
-// The VST3 shell's editor in a host on the X display, with the test engine (frame 320 x 200, input events
-// logged, 400 x 250 after a double-click). The pointer is moved and clicked through the X server's test
-// extension, so the events take the whole way a user's do: X server, the plug-in's window, the shell, the pipe.
+// The VST3 shell's editor in a host on an X display of the test's own, with the test engine (frame 320 x 200,
+// input events logged, 400 x 250 after a double-click). The pointer is moved and clicked through the X server's
+// test extension, so the events take the whole way a user's do: X server, the plug-in's window, the shell, the
+// pipe. The display is the test's own so that no window of a test running beside it covers the point clicked.
 #include "MProductRegistry.h"
 #include "ShellHost.h"
 #include "ShellTestSetup.h"
+#include "TestDesktop.h"
 
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
@@ -39,8 +41,9 @@ namespace
 
 TEST (ShellEditorInHost, FramesClicksAtTheZoomAndANewSizeTakeTheWholeWay)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    auto* desktop = TestDesktop::get();
+    if (desktop == nullptr)
+        GTEST_SKIP() << "needs Xvfb";
 
     FakePointer pointer;
     ASSERT_NE (pointer.display, nullptr);

@@ -254,8 +254,10 @@ TEST_P (ShellWithTestEngine, AHostSeesTheEnginesNamesValuesProgramsLatencyAndOne
     // values (the test engine's parameter 5 is 0.625) and program names.
     ASSERT_TRUE (waitForLink());
     auto* p5 = shell->getParameters()[5];
+    // The program names come in a refresh of their own, which may end after the parameters' one.
     EXPECT_TRUE (processUntil ([&] { return p5->getName (64) == "Engine P5" && p5->getValue() == 0.625f
-                                            && programNamesRead (1); }, linkTimeOutMs))
+                                            && programNamesRead (1) && shell->getProgramName (127) == "Program 127"; },
+                               linkTimeOutMs))
         << p5->getName (64) << " " << p5->getValue();
     EXPECT_EQ (shell->getProgramName (0), "Program 0");
     EXPECT_EQ (shell->getProgramName (127), "Program 127");
