@@ -305,10 +305,10 @@ namespace
         const auto print = [&] (const char* owner, int tid, const ThreadCpu::Thread& t, const ThreadCpu::Thread* then)
         {
             const auto used = t.ms - (then != nullptr ? then->ms : 0.0);
-            const auto wakes = t.runs - (then != nullptr ? then->runs : 0.0);
-            if (used > 0 || wakes > 0)
+            const auto runs = t.runs - (then != nullptr ? then->runs : 0.0);
+            if (used > 0 || runs > 0)
                 std::printf ("  %-28s %7d %-16s %6.2f %8.1f/s\n", owner, tid, t.name.toRawUTF8(), used / ms * 100.0,
-                             wakes / ms * 1000.0);
+                             runs / ms * 1000.0);
             return used;
         };
         const auto earlier = [] (const std::map<int, ThreadCpu::Thread>& before, int tid) -> const ThreadCpu::Thread*
