@@ -1,7 +1,7 @@
 // The framework's own message thread of the plug-in (the one that serves it while no host run loop does)
 // sleeps between messages, and it still serves the plug-in through a second instance, an editor that the
-// host's run loop served for a while, an engine restart, an unload and a reload. The test engine halves its
-// input, so a linked shell turns 0.2 into 0.1.
+// host served for a while (a VST3 host's run loop, a VST2 host's editor idle), an engine restart, an unload
+// and a reload. The test engine halves its input, so a linked shell turns 0.2 into 0.1.
 #include "ShellHost.h"
 #include "ShellTestSetup.h"
 #include "ThreadCpu.h"
@@ -37,6 +37,10 @@ namespace
         return found;
     }
 
+    class ShellMessageThread : public ::testing::TestWithParam<ShellHost::Format>
+    {
+    };
+
     /** How often those threads ran per second while this thread slept (serving nothing itself). */
     double runsPerSecond (const std::set<int>& tids)
     {
@@ -55,34 +59,34 @@ namespace
     }
 }
 
-TEST (ShellMessageThread, SleepsBetweenMessagesAndServesInstancesEditorsRestartsAndReloads)
+TEST_P (ShellMessageThread, SleepsBetweenMessagesAndServesInstancesEditorsRestartsAndReloads)
 {
     ShellTestSetup setup ({ testEngine });
     const auto before = ThreadCpu::of (getpid());
     juce::String error;
 
-    auto first = ShellHost::load (ShellHost::Format::vst3, 48000.0, 512, error);
+    auto first = ShellHost::load (GetParam(), 48000.0, 512, error);
     ASSERT_NE (first, nullptr) << error;
     ASSERT_TRUE (linked (*first));
     auto threads = pluginMessageThreads (before);
     ASSERT_FALSE (threads.empty());
     EXPECT_LT (runsPerSecond (threads), mostRunsPerSecond) << "one instance";
 
-    auto second = ShellHost::load (ShellHost::Format::vst3, 48000.0, 512, error);
+    auto second = ShellHost::load (GetParam(), 48000.0, 512, error);
     ASSERT_NE (second, nullptr) << error;
     ASSERT_TRUE (linked (*second));
     EXPECT_LT (runsPerSecond (pluginMessageThreads (before)), mostRunsPerSecond) << "two instances";
 
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
     {
-        // The host's run loop serves the plug-in while the editor is attached; the framework's thread comes
-        // back (a new one) once it has gone.
+        // The host serves the plug-in while the editor is open; the framework's thread comes back (a new
+        // one) once it has gone.
         std::unique_ptr<juce::AudioProcessorEditor> editor (first->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         editor->addToDesktop (0);
         editor->setVisible (true);
         ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return pluginMessageThreads (before).empty(); }, linkTimeOutMs))
-            << "the host's run loop did not take over";
+            << "the host did not take over";
         ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return setup.logHas ("openEditor"); }, linkTimeOutMs));
         ShellTestSetup::pump (1000);   // the host's loop serves the plug-in (a first pass is enough)
         editor.reset();
@@ -106,7 +110,7 @@ TEST (ShellMessageThread, SleepsBetweenMessagesAndServesInstancesEditorsRestarts
     second.reset();
     ShellTestSetup::pump (500);
 
-    auto reloaded = ShellHost::load (ShellHost::Format::vst3, 48000.0, 512, error);
+    auto reloaded = ShellHost::load (GetParam(), 48000.0, 512, error);
     ASSERT_NE (reloaded, nullptr) << error;
     ASSERT_TRUE (linked (*reloaded));
     threads = pluginMessageThreads (before);
@@ -114,3 +118,6 @@ TEST (ShellMessageThread, SleepsBetweenMessagesAndServesInstancesEditorsRestarts
     EXPECT_LT (runsPerSecond (threads), mostRunsPerSecond) << "reloaded";
     reloaded.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P (Formats, ShellMessageThread, ::testing::Values (ShellHost::Format::vst3, ShellHost::Format::vst2),
+                          [] (const auto& info) { return info.param == ShellHost::Format::vst3 ? "VST3" : "VST2"; });
