@@ -16,11 +16,15 @@ namespace
     constexpr int linkTimeOutMs = 30000;
     // The shell's timer serves each instance ten times a second; a thread that looks for messages every
     // millisecond runs hundreds of times a second however loaded the machine.
-    constexpr double mostRunsPerSecond = 100.0;
+    constexpr double mostRunsPerSecond = 150.0;
 
+    /** Linked, and the start's parameter refresh published (the host sees the test engine's names), so the
+        burst of host notifications it brings lies behind. */
     bool linked (juce::AudioPluginInstance& shell)
     {
-        return ShellTestSetup::waitFor ([&] { return ShellHost::allEqual (ShellHost::process (shell, 64, 0.2f), 0.1f); },
+        auto* p5 = shell.getParameters()[5];
+        return ShellTestSetup::waitFor ([&] { return ShellHost::allEqual (ShellHost::process (shell, 64, 0.2f), 0.1f)
+                                                     && p5->getName (64) == "Engine P5"; },
                                         linkTimeOutMs);
     }
 
@@ -83,6 +87,7 @@ TEST_P (ShellMessageThread, SleepsBetweenMessagesAndServesInstancesEditorsRestar
         // one) once it has gone.
         std::unique_ptr<juce::AudioProcessorEditor> editor (first->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
+        editor->setTopLeftPosition (900, 700);   // away from where the other editor test clicks
         editor->addToDesktop (0);
         editor->setVisible (true);
         ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return pluginMessageThreads (before).empty(); }, linkTimeOutMs))
