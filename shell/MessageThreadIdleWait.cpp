@@ -60,7 +60,9 @@ struct MessageThreadIdleWait::Source : juce::LinuxEventLoopInternal::Listener, j
 
     void disarm()
     {
-        // Drained first: an arm meanwhile finds the flag still set and posts nothing that is then lost.
+        // Drained first: an arm in between posts nothing, but the flag then says disarmed, so the next arm
+        // (the timer's next tick) posts again. The other order could leave the flag set with nothing to
+        // read, and then no arm would ever post.
         drain (readyFd);
         armed.store (false);
     }
