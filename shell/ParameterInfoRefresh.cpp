@@ -23,6 +23,7 @@ void ParameterInfoRefresh::start()
 void ParameterInfoRefresh::stop (int timeOutMs)
 {
     signalThreadShouldExit();
+    wake.signal();
     stopThread (timeOutMs);
 }
 
@@ -37,7 +38,7 @@ void ParameterInfoRefresh::run()
     {
         if (! requested.exchange (false))
         {
-            wait (50);
+            wake.wait (-1);
             continue;
         }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineLink.h"
+#include "MWakeSignal.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
@@ -20,8 +21,8 @@ public:
     ParameterInfoRefresh (EngineLink& link, juce::AudioProcessor& processor, std::function<bool()> engineLinked);
     ~ParameterInfoRefresh() override;
 
-    /** Asks for a refresh; any thread, the audio thread too (an atomic store). */
-    void request() noexcept   { requested.store (true); }
+    /** Asks for a refresh; any thread, the audio thread too (an atomic store and a wake-up without a lock). */
+    void request() noexcept   { requested.store (true); wake.signal(); }
 
     /** Asks for a refresh and starts the thread if needed (after a handshake). */
     void start();
@@ -44,6 +45,7 @@ private:
     std::function<bool()> engineLinked;
 
     std::atomic<bool> requested { false }, ready { false };
+    MWakeSignal wake;   // between refreshes the thread sleeps until one is asked for
     juce::CriticalSection lock;
     juce::StringArray freshNames, freshLabels, freshPrograms;
     juce::StringArray programNames;

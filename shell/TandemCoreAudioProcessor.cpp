@@ -43,6 +43,7 @@ TandemCoreAudioProcessor::~TandemCoreAudioProcessor()
 
     // The start thread uses the pipes, the process and the settings: it goes before any of them.
     stateThread->signalThreadShouldExit();
+    stateThread->notify();
     supervisor.stop (15000);
     infoRefresh.stop (10000);
 
@@ -82,6 +83,7 @@ void TandemCoreAudioProcessor::removeRegistryValue (const juce::String& key, con
 void TandemCoreAudioProcessor::timerCallback()
 {
     stopTimer();
+    messageWait->rearm();
 
     const bool linked = supervisor.tick();
 
@@ -143,6 +145,7 @@ void TandemCoreAudioProcessor::runKeepAlive()
 void TandemCoreAudioProcessor::stopStatePoll (bool wait)
 {
     stateThread->signalThreadShouldExit();
+    stateThread->notify();
     if (wait)
         stateThread->stopThread (2000);
 }
@@ -301,5 +304,6 @@ juce::AudioProcessorEditor* TandemCoreAudioProcessor::createEditor()
 void TandemCoreAudioProcessor::editorOpened (bool isOpen) noexcept
 {
     editorOpen.store (isOpen);
+    stateThread->notify();
 }
 

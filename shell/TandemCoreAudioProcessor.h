@@ -4,6 +4,7 @@
 #include "EngineLink.h"
 #include "EngineSupervisor.h"
 #include "HostPositionRecord.h"
+#include "MessageThreadIdleWait.h"
 #include "MirvoExtParameter.h"
 #include "ParamChangeQueue.h"
 #include "ParameterInfoRefresh.h"
@@ -121,6 +122,8 @@ private:
     /** The delay the engine's output has at a sample rate: its zone limiters' look-ahead. */
     void reportLatency (double rate);
 
+    /** Lets the framework's own message thread sleep between messages; shared by the instances. */
+    juce::SharedResourcePointer<MessageThreadIdleWait> messageWait;
     ShellDataFolder dataFolder;
     EngineLink link;
     std::unique_ptr<MThreadGetState> stateThread;

@@ -397,7 +397,8 @@ void TandemCoreAudioProcessor::runStatePoll (juce::Thread& thread)
 
     while (! thread.threadShouldExit() && link.isRunning())
     {
-        thread.wait (100);
+        // Ticks count only while the editor is open: until it opens (or the poll is stopped) it sleeps.
+        thread.wait (editorOpen.load() ? 100 : -1);
 
         if (! editorOpen.load() || silence.isAsleep())
             continue;

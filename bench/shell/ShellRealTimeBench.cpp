@@ -9,7 +9,8 @@
 // threads. The host's message thread serves both and is counted apart.
 // Silence: the same without notes, measured after 9 s of silence (the shell lets the engine sleep after 8 s).
 //
-// Each run prints every thread's CPU over the measurement (owner, thread id, name), so what wakes shows.
+// Each run prints every thread's CPU and runs (wake-ups) per second over the measurement (owner, thread id, name), so
+// what wakes shows, and the totals of both plug-ins with their ratio.
 // Threads whose names are longer than the system's 15 characters keep their creator's name. MIRVO_BENCH_SECONDS sets the measured seconds (default 15).
 #include "ProcessCpu.h"
 #include "RealEngineStage.h"
@@ -98,12 +99,22 @@ namespace
         juce::String problem;
         bool sounding = false;   // the engine played the probe note
 
+        /** Starts the host's timer thread before its threads are listed, so that the thread, which serves
+            the timers of the host's plug-in wrappers, counts as the host's. */
+        struct HostTimer : juce::Timer
+        {
+            HostTimer()                   { startTimer (60000); }
+            ~HostTimer() override         { stopTimer(); }
+            void timerCallback() override {}
+        } hostTimer;
+
         Rig()
         {
             const juce::File engine (MIRVO_BENCH_REAL_ENGINE_PATH);
             // The stage folder holds the engine three folders down ("Mirvo TQ/Process/App").
             RealEngineStage::mirrorStage (engine.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory(),
                                           setup.data, engine);
+            ShellTestSetup::pump (100);   // the timer thread starts from the message loop
             hostThreads = idsOf (ThreadCpu::of (getpid()));
             peer = loadPeer();
             if (peer == nullptr)
@@ -205,12 +216,6 @@ namespace
         }
     };
 
-    double usedMs (const std::map<int, ThreadCpu::Thread>& before, int tid, const ThreadCpu::Thread& now)
-    {
-        const auto it = before.find (tid);
-        return now.ms - (it != before.end() ? it->second.ms : 0.0);
-    }
-
     /** Runs blocks for the warm-up and the measurement in real time on a host audio thread; the main thread
         runs the message loop meanwhile. */
     void runRealTime (benchmark::State& state, bool chord, double warmUpSeconds)
@@ -292,38 +297,55 @@ namespace
             audio.join();
         }
 
-        // CPU per thread over the measurement, by owner.
+        // CPU and runs per thread over the measurement, by owner.
         const double ms = periods * blockSize / rate * 1000.0;
         double shellThreadsMs = 0, peerThreadsMs = 0, hostMessageMs = 0, engineMs = 0;
-        std::printf ("\n%s: per-thread CPU over %.1f s, %% of one core (load average %.1f)\n",
+        std::printf ("\n%s: per-thread CPU over %.1f s, %% of one core, and runs per second (load average %.1f)\n",
                      chord ? "HeldChord" : "Silence", ms / 1000.0, [] { double l[1] {}; getloadavg (l, 1); return l[0]; }());
+        const auto print = [&] (const char* owner, int tid, const ThreadCpu::Thread& t, const ThreadCpu::Thread* then)
+        {
+            const auto used = t.ms - (then != nullptr ? then->ms : 0.0);
+            const auto runs = t.runs - (then != nullptr ? then->runs : 0.0);
+            if (used > 0 || runs > 0)
+                std::printf ("  %-28s %7d %-16s %6.2f %8.1f/s\n", owner, tid, t.name.toRawUTF8(), used / ms * 100.0,
+                             runs / ms * 1000.0);
+            return used;
+        };
+        const auto earlier = [] (const std::map<int, ThreadCpu::Thread>& before, int tid) -> const ThreadCpu::Thread*
+        {
+            const auto it = before.find (tid);
+            return it != before.end() ? &it->second : nullptr;
+        };
         for (const auto& [tid, t] : after.own)
         {
-            const auto used = usedMs (before.own, tid, t);
             juce::String owner;
             if (tid == audioTid)
                 owner = "host audio (both plug-ins)";
             else if (rig.peerThreads.count (tid) != 0)
-                owner = "peer", peerThreadsMs += used;
+                owner = "peer";
             else if (rig.hostThreads.count (tid) != 0)
-                owner = tid == getpid() ? "host message" : "host", hostMessageMs += tid == getpid() ? used : 0;
+                owner = tid == getpid() ? "host message" : "host";
             else
-                owner = "shell", shellThreadsMs += used;
-            if (used > 0)
-                std::printf ("  %-28s %7d %-16s %6.2f\n", owner.toRawUTF8(), tid, t.name.toRawUTF8(), used / ms * 100.0);
+                owner = "shell";
+            const auto used = print (owner.toRawUTF8(), tid, t, earlier (before.own, tid));
+            if (owner == "peer")
+                peerThreadsMs += used;
+            else if (owner == "shell")
+                shellThreadsMs += used;
+            else if (owner == "host message")
+                hostMessageMs += used;
         }
         for (const auto& [pid, threads] : after.engines)
             for (const auto& [tid, t] : threads)
-            {
-                const auto used = usedMs (before.engines[pid], tid, t);
-                engineMs += used;
-                if (used > 0)
-                    std::printf ("  %-28s %7d %-16s %6.2f\n", "engine", tid, t.name.toRawUTF8(), used / ms * 100.0);
-            }
+                engineMs += print ("engine", tid, t, earlier (before.engines[pid], tid));
 
         std::printf ("  output peaks: ours %.4f, peer %.4f\n", ours.peak, peer.peak);
         const double oursCpu = (ours.cpuMs + shellThreadsMs + engineMs) / ms * 100.0;
         const double peerCpu = (peer.cpuMs + peerThreadsMs) / ms * 100.0;
+        std::printf ("  ours %.2f %% (processBlock %.2f, shell threads %.2f, engine %.2f), peer %.2f %% (processBlock %.2f,"
+                     " threads %.2f): %.1fx\n", oursCpu, ours.cpuMs / ms * 100.0, shellThreadsMs / ms * 100.0,
+                     engineMs / ms * 100.0, peerCpu, peer.cpuMs / ms * 100.0, peerThreadsMs / ms * 100.0,
+                     oursCpu / std::max (1e-6, peerCpu));
         state.counters["ours_max_ms"] = ours.quantile (1.0);
         state.counters["peer_max_ms"] = peer.quantile (1.0);
         state.counters["max_ratio"] = ours.quantile (1.0) / std::max (1e-6, peer.quantile (1.0));

@@ -19,15 +19,20 @@ void MAudioRequests::start()
 
 void MAudioRequests::stop()
 {
+    thread.signalThreadShouldExit();
+    wake.signal();
     thread.stopThread (-1);
 }
 
 bool MAudioRequests::post (const Request& request) noexcept
 {
-    const auto scope = fifo.write (1);
-    if (scope.blockSize1 + scope.blockSize2 != 1)
-        return false;
-    slots[scope.blockSize1 == 1 ? scope.startIndex1 : scope.startIndex2] = request;
+    {
+        const auto scope = fifo.write (1);
+        if (scope.blockSize1 + scope.blockSize2 != 1)
+            return false;
+        slots[scope.blockSize1 == 1 ? scope.startIndex1 : scope.startIndex2] = request;
+    }   // published here, before the service thread wakes
+    wake.signal();
     return true;
 }
 
@@ -65,7 +70,8 @@ void MAudioRequests::ServiceThread::run()
 {
     while (! threadShouldExit())
     {
-        owner.serviceOnce();
-        wait (pollMilliseconds);
+        owner.wake.wait (-1);
+        if (! threadShouldExit())
+            owner.serviceOnce();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MWakeSignal.h"
+
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <functional>
@@ -8,8 +10,8 @@
 /** What the audio thread asks for but must not do itself (it may not wait, allocate or write files):
     changing the program, the remote map's rebuild after a MIDI learn and the settings write after a
     controller learn. The audio thread posts into a fixed, lock-free queue (program changes into one slot,
-    the latest winning, so a burst of program controllers becomes one change); a service thread polls and
-    carries the requests out in order. */
+    the latest winning, so a burst of program controllers becomes one change) and wakes a service thread
+    without a lock; that thread carries the requests out in order and sleeps while none is posted. */
 class MAudioRequests
 {
 public:
@@ -23,7 +25,6 @@ public:
     };
 
     static constexpr int capacity = 256;
-    static constexpr int pollMilliseconds = 5;
 
     /** carryOut runs each queued request, selectProgram each program change, both on the service thread. */
     MAudioRequests (std::function<void (const Request&)> carryOut, std::function<void (int)> selectProgram);
@@ -36,7 +37,7 @@ public:
     // Audio thread.
     /** False when the queue is full (the request is dropped). */
     bool post (const Request& request) noexcept;
-    void postProgram (int program) noexcept   { requestedProgram.store (program); }
+    void postProgram (int program) noexcept   { requestedProgram.store (program); wake.signal(); }
     /** The program asked for and not yet taken by the service thread, or -1. */
     int pendingProgram() const noexcept       { return requestedProgram.load(); }
 
@@ -62,5 +63,6 @@ private:
     std::atomic<int> requestedProgram { -1 };
     std::atomic<int> busy { 0 };
     std::mutex serviceLock;
+    MWakeSignal wake;
     ServiceThread thread { *this };
 };

@@ -122,8 +122,8 @@ void MProcessingJobs::requestProgram (int index)
         return;
     }
 
-    // Once one request waits aside, later ones replace it there, so the newest is the one applied. The
-    // worker wakes by itself: waking it would take a lock.
+    // Once one request waits aside, later ones replace it there, so the newest is the one applied. Waking
+    // the worker takes no lock.
     ProcessingJob job;
     job.code = ProcessingJob::selectProgram;
     job.argument1 = index;
@@ -131,6 +131,7 @@ void MProcessingJobs::requestProgram (int index)
     if (programAside.load() >= 0 || ! pending.tryPush (job))
         if (programAside.exchange (index) >= 0)
             outstanding.fetch_sub (1);   // it replaced the request waiting there
+    processor.jobThread.trigger();
     processor.markChanged();
 }
 

@@ -1,7 +1,7 @@
 #include "MTQThread.h"
 
-MTQThread::MTQThread (const juce::String& threadName, std::function<void (MTQThread&)> jobToRun, int wakeIntervalMs)
-    : juce::Thread (threadName), job (std::move (jobToRun)), wakeInterval (wakeIntervalMs)
+MTQThread::MTQThread (const juce::String& threadName, std::function<void (MTQThread&)> jobToRun)
+    : juce::Thread (threadName), job (std::move (jobToRun))
 {
 }
 
@@ -13,7 +13,7 @@ MTQThread::~MTQThread()
 void MTQThread::stopAndJoin()
 {
     signalThreadShouldExit();
-    notify();
+    wake.signal();
     stopThread (-1);
 }
 
@@ -21,7 +21,7 @@ void MTQThread::run()
 {
     while (! threadShouldExit())
     {
-        wait (wakeInterval);
+        wake.wait (-1);
         if (threadShouldExit())
             break;
         if (job)

@@ -37,8 +37,7 @@ MirvoTqAudioProcessor::MirvoTqAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       audioRequests ([this] (const MAudioRequests::Request& r) { carryOutRequest (r); },
                      [this] (int program) { setCurrentProgram (program); }),
-      jobThread ("Mirvo TQ Processing", [this] (MTQThread& worker) { processingJobs.runQueued (worker); },
-                 MProcessingJobs::sleepMs),
+      jobThread ("Mirvo TQ Processing", [this] (MTQThread& worker) { processingJobs.runQueued (worker); }),
       setStateThread ("Mirvo TQ Set State", [this] (MTQThread&) { applyPendingState(); })
 {
     construct();

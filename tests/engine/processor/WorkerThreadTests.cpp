@@ -1,5 +1,11 @@
-// The processor's worker threads end only after the job in progress has.
+// The processor's worker threads end only after the job in progress has; they sleep until woken, and a
+// wake-up from the audio thread (which takes no lock) reaches them.
+#include "MAudioRequests.h"
 #include "MTQThread.h"
+#include "WaitFor.h"
+
+#include <mutex>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -43,4 +49,29 @@ TEST (WorkerThread, RunsOncePerTriggerAndStopsWhenIdle)
     EXPECT_EQ (thread.jobArg1.load(), 1);
     thread.stopAndJoin();
     EXPECT_FALSE (thread.isThreadRunning());
+}
+
+TEST (WorkerThread, TheRequestServiceCarriesOutWhatTheAudioThreadPostsInOrderAndTheNewestProgram)
+{
+    std::mutex lock;
+    std::vector<int> carried, selected;
+    MAudioRequests requests ([&] (const MAudioRequests::Request& r) { const std::lock_guard<std::mutex> l (lock); carried.push_back (r.second); },
+                             [&] (int program) { const std::lock_guard<std::mutex> l (lock); selected.push_back (program); });
+    requests.start();
+    const auto got = [&] (const std::vector<int>& v, size_t n) { const std::lock_guard<std::mutex> l (lock); return v.size() >= n; };
+
+    // Posted the way the audio thread posts, each after the service has gone back to sleep.
+    for (int code = 1; code <= 3; ++code)
+    {
+        ASSERT_TRUE (requests.post ({ MAudioRequests::Kind::learnRemote, 0, code }));
+        ASSERT_TRUE (waitFor ([&] { return got (carried, (size_t) code); })) << "request " << code << " was not carried out";
+    }
+    requests.postProgram (7);
+    ASSERT_TRUE (waitFor ([&] { return got (selected, 1); }));
+    EXPECT_TRUE (waitFor ([&] { return requests.isIdle(); }));
+
+    requests.stop();   // wakes the sleeping service thread, or this never returns
+    const std::lock_guard<std::mutex> l (lock);
+    EXPECT_EQ (carried, (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ (selected, (std::vector<int> { 7 }));
 }

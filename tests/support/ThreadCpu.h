@@ -1,4 +1,4 @@
-// ThreadCpu: CPU time of each thread of a process (from /proc/<pid>/task), for per-thread CPU reports.
+// ThreadCpu: CPU time and runs of each thread of a process (from /proc/<pid>/task), for per-thread CPU reports.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -11,10 +11,13 @@ namespace ThreadCpu
     struct Thread
     {
         juce::String name;
-        double ms = 0;   // user and system time so far
+        double ms = 0;     // time on a CPU so far
+        double runs = 0;   // times it was given a CPU so far: about how often it woke (0 where unknown)
     };
 
-    /** Every thread of the process, by thread id (user and system time in ms, clock-tick resolution). */
+    /** Every thread of the process, by thread id: its time on a CPU in ms and its runs, from the scheduler's
+        statistics (nanosecond resolution), or its user and system time in clock ticks where the kernel keeps
+        none. */
     inline std::map<int, Thread> of (int pid)
     {
         std::map<int, Thread> threads;
@@ -28,6 +31,13 @@ namespace ThreadCpu
             Thread t;
             t.name = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
             t.ms = (fields[11].getDoubleValue() + fields[12].getDoubleValue()) * 1000.0 / (double) sysconf (_SC_CLK_TCK);
+            // Run time (ns), wait time (ns), runs.
+            const auto sched = juce::StringArray::fromTokens (dir.getChildFile ("schedstat").loadFileAsString().trim(), " ", "");
+            if (sched.size() >= 3)
+            {
+                t.ms = sched[0].getDoubleValue() / 1.0e6;
+                t.runs = sched[2].getDoubleValue();
+            }
             threads[dir.getFileName().getIntValue()] = t;
         }
         return threads;
