@@ -343,24 +343,34 @@ void SynthCore::renderLayers (int zone, int laneCount) noexcept
     const auto& source = zones[zone];
     const auto& engine = *zoneVoiceEngines[zone];
     const int taps = engine.oversampling;
-    for (int t = 0; t < taps; ++t)
-        for (int i = 0; i < laneCount; ++i)
-            tapLeft[t][i] = tapRight[t][i] = 0.0f;
 
+    // A static layer merges as its renderer writes; the first one also takes the place of clearing the taps.
+    bool merged = false;
     for (int l = 0; l < source.layerCount; ++l)
     {
         auto& layer = *source.layers[l];
         if (layer.renderers[0] == nullptr)
             continue;
-        for (auto* renderer : layer.renderers)
+        if (layer.renderers[1] == nullptr)
         {
-            if (renderer == nullptr)
-                continue;
-            renderer->updateFrequencies (pitchBanks[zone]);
-            renderer->render (width, laneCount);
+            layer.renderers[0]->updateFrequencies (pitchBanks[zone]);
+            layer.renderers[0]->renderInto (tapLeft, tapRight, ! merged, width, laneCount);
         }
-        layer.renderers[0]->mergeInto (tapLeft, tapRight, layer.renderers[1], width, laneCount);
+        else
+        {
+            for (auto* renderer : layer.renderers)
+            {
+                renderer->updateFrequencies (pitchBanks[zone]);
+                renderer->render (width, laneCount);
+            }
+            if (! merged)
+                VoiceRenderer::clearTaps (tapLeft, tapRight, taps, laneCount);
+            layer.renderers[0]->mergeInto (tapLeft, tapRight, layer.renderers[1], width, laneCount);
+        }
+        merged = true;
     }
+    if (! merged)
+        VoiceRenderer::clearTaps (tapLeft, tapRight, taps, laneCount);
     engine.renderers.front()->decimate (tapLeft, tapRight, laneLeft, laneRight, width, laneCount);
 }
 

@@ -16,12 +16,28 @@ namespace
 
 namespace
 {
+    using VoiceRendererKernels::Merge;
+
+    /** One layer's sub-samples of eight lanes into the taps. The products with the boost (1, 2 or 4) are
+        exact, so these are the reference's values for the sub-samples given. */
+    template <Merge merge>
+    inline void mergeTap (float* tap, __m256 layer, __m256 boost) noexcept
+    {
+        if (merge == Merge::assign)
+            _mm256_store_ps (tap, _mm256_add_ps (_mm256_setzero_ps(), _mm256_mul_ps (layer, boost)));
+        else if (merge == Merge::add)
+            _mm256_store_ps (tap, _mm256_add_ps (_mm256_load_ps (tap), _mm256_mul_ps (layer, boost)));
+        else if (merge == Merge::multiply)
+            _mm256_store_ps (tap, _mm256_mul_ps (_mm256_mul_ps (_mm256_load_ps (tap), layer), boost));
+    }
+
     /** Renders G groups of eight lanes from firstLane. The groups run side by side inside the sub-sample loop:
         each group's phase is one long chain of dependent additions, and several chains in flight keep the
         processor busy where one alone would leave it waiting on each addition. */
-    template <int G>
+    template <int G, Merge merge>
     void renderGroups (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args, int firstLane) noexcept
     {
+        const __m256 boost = _mm256_set1_ps (args.boost);
         const __m256 half = _mm256_set1_ps (0.5f), two = _mm256_set1_ps (2.0f);
         const __m256 twoAndHalf = _mm256_set1_ps (2.5f), oneAndHalf = _mm256_set1_ps (1.5f);
         const __m256 cycle = _mm256_set1_ps (VoiceRenderer::cycleLength);
@@ -57,8 +73,9 @@ namespace
             {
                 const int i = firstLane + 8 * g;
                 const float* const* w = waves[g];
+                // Read positions are 0 to 1200: unsigned, they index without a sign extension.
                 const __m256i rounded = _mm256_cvtps_epi32 (phase[g]);
-                alignas (32) int n[8];
+                alignas (32) unsigned n[8];
                 _mm256_store_si256 ((__m256i*) n, rounded);
                 const __m256 f = _mm256_sub_ps (phase[g], _mm256_cvtepi32_ps (rounded));
 
@@ -81,8 +98,15 @@ namespace
                 const __m256 c3 = _mm256_fmadd_ps (oneAndHalf, _mm256_sub_ps (y1, y2), _mm256_mul_ps (half, _mm256_sub_ps (y3, y0)));
                 const __m256 value = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (c3, f, c2), f, c1), f, y1);
 
-                _mm256_store_ps (r.subLeft[t] + i, _mm256_mul_ps (value, gainLeft[g]));
-                _mm256_store_ps (r.subRight[t] + i, _mm256_mul_ps (value, gainRight[g]));
+                const __m256 left = _mm256_mul_ps (value, gainLeft[g]);
+                const __m256 right = _mm256_mul_ps (value, gainRight[g]);
+                _mm256_store_ps (r.subLeft[t] + i, left);
+                _mm256_store_ps (r.subRight[t] + i, right);
+                if (merge != Merge::none)
+                {
+                    mergeTap<merge> (args.tapLeft[t] + i, left, boost);
+                    mergeTap<merge> (args.tapRight[t] + i, right, boost);
+                }
 
                 const __m256 step = _mm256_sub_ps (increment[g], carry[g]);
                 const __m256 next = _mm256_add_ps (phase[g], step);
@@ -105,16 +129,31 @@ namespace
     }
 }
 
+namespace
+{
+    template <Merge merge>
+    void renderMerged (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args) noexcept
+    {
+        // At most 32 lanes: four groups of eight.
+        switch (args.laneCount / 8)
+        {
+            case 1: renderGroups<1, merge> (r, args, 0); break;
+            case 2: renderGroups<2, merge> (r, args, 0); break;
+            case 3: renderGroups<3, merge> (r, args, 0); break;
+            case 4: renderGroups<4, merge> (r, args, 0); break;
+            default: break;
+        }
+    }
+}
+
 void VoiceRendererKernels::renderAvx (VoiceRenderer& r, const RenderArgs& args) noexcept
 {
-    // At most 32 lanes: four groups of eight.
-    switch (args.laneCount / 8)
+    switch (args.merge)
     {
-        case 1: renderGroups<1> (r, args, 0); break;
-        case 2: renderGroups<2> (r, args, 0); break;
-        case 3: renderGroups<3> (r, args, 0); break;
-        case 4: renderGroups<4> (r, args, 0); break;
-        default: break;
+        case Merge::none:     renderMerged<Merge::none> (r, args); break;
+        case Merge::assign:   renderMerged<Merge::assign> (r, args); break;
+        case Merge::add:      renderMerged<Merge::add> (r, args); break;
+        case Merge::multiply: renderMerged<Merge::multiply> (r, args); break;
     }
 }
 
