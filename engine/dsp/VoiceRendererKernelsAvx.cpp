@@ -160,42 +160,44 @@ void VoiceRendererKernels::renderAvx (VoiceRenderer& r, const RenderArgs& args) 
 void VoiceRendererKernels::decimateAvx (VoiceRenderer& r, float (*tapLeft)[32], float (*tapRight)[32],
                                         const DecimateArgs& args) noexcept
 {
+    // The low-pass has a1 = 2 a0 and a2 = a0 (exactly, in float too), so a0 x serves all three input terms:
+    // the products move to the adders, which leaves the multiply units half the work they had.
     const float* k = r.decimationCoefficients;
-    const __m256 a0 = _mm256_set1_ps (k[0]), a1 = _mm256_set1_ps (k[1]), a2 = _mm256_set1_ps (k[2]);
+    const __m256 a0 = _mm256_set1_ps (k[0]);
     const __m256 b1 = _mm256_set1_ps (k[3]), b2 = _mm256_set1_ps (k[4]);
 
-    for (int channel = 0; channel < 2; ++channel)
+    for (int i = 0; i < args.laneCount; i += 8)
     {
-        float (*tap)[32] = channel == 0 ? tapLeft : tapRight;
-        auto& state = r.decimationState[channel];
+        // Both channels side by side: two independent chains of sections in flight.
+        __m256 s1[2][3], s2[2][3];
+        for (int channel = 0; channel < 2; ++channel)
+            for (int section = 0; section < 3; ++section)
+            {
+                s1[channel][section] = _mm256_load_ps (r.decimationState[channel][section][0] + i);
+                s2[channel][section] = _mm256_load_ps (r.decimationState[channel][section][1] + i);
+            }
 
-        for (int i = 0; i < args.laneCount; i += 8)
+        for (int t = 0; t < args.oversampling; ++t)
         {
-            __m256 s1[3], s2[3];
+            __m256 x[2] = { _mm256_load_ps (tapLeft[t] + i), _mm256_load_ps (tapRight[t] + i) };
             for (int section = 0; section < 3; ++section)
-            {
-                s1[section] = _mm256_load_ps (state[section][0] + i);
-                s2[section] = _mm256_load_ps (state[section][1] + i);
-            }
-
-            for (int t = 0; t < args.oversampling; ++t)
-            {
-                __m256 x = _mm256_load_ps (tap[t] + i);
-                for (int section = 0; section < 3; ++section)
+                for (int channel = 0; channel < 2; ++channel)
                 {
-                    const __m256 y = _mm256_fmadd_ps (a0, x, s1[section]);
-                    s1[section] = _mm256_fnmadd_ps (b1, y, _mm256_fmadd_ps (a1, x, s2[section]));
-                    s2[section] = _mm256_fnmadd_ps (b2, y, _mm256_mul_ps (a2, x));
-                    x = y;
+                    const __m256 ax = _mm256_mul_ps (a0, x[channel]);
+                    const __m256 y = _mm256_add_ps (ax, s1[channel][section]);
+                    s1[channel][section] = _mm256_add_ps (_mm256_fnmadd_ps (b1, y, _mm256_add_ps (ax, ax)), s2[channel][section]);
+                    s2[channel][section] = _mm256_fnmadd_ps (b2, y, ax);
+                    x[channel] = y;
                 }
-                _mm256_store_ps (tap[t] + i, x);
-            }
+            _mm256_store_ps (tapLeft[t] + i, x[0]);
+            _mm256_store_ps (tapRight[t] + i, x[1]);
+        }
 
+        for (int channel = 0; channel < 2; ++channel)
             for (int section = 0; section < 3; ++section)
             {
-                _mm256_store_ps (state[section][0] + i, s1[section]);
-                _mm256_store_ps (state[section][1] + i, s2[section]);
+                _mm256_store_ps (r.decimationState[channel][section][0] + i, s1[channel][section]);
+                _mm256_store_ps (r.decimationState[channel][section][1] + i, s2[channel][section]);
             }
-        }
     }
 }
