@@ -418,7 +418,7 @@ void SynthCore::renderZoneSample (int zone, float* left, float* right, int s) no
 
     auto& filters = zoneFilters[zone];
     ZoneFilter::setLaneCoefficients (filters[0], filters[1], amplitude, filterBanks[zone], stepFilterSum,
-                                     values[filterEnvelopeValue], values[filterFreqValue], 0, laneCount);
+                                     values[filterEnvelopeValue], values[filterFreqValue], 0, laneCount, width);
     filters[0].process (width, laneLeft, laneCount);
     filters[1].process (width, laneRight, laneCount);
 
