@@ -38,6 +38,8 @@ namespace
     void renderGroups (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args, int firstLane) noexcept
     {
         const __m256 boost = _mm256_set1_ps (args.boost);
+        float (*const tapLeft)[32] = args.tapLeft;   // held here: the stores below could alias the arguments
+        float (*const tapRight)[32] = args.tapRight;
         const __m256 half = _mm256_set1_ps (0.5f), two = _mm256_set1_ps (2.0f);
         const __m256 twoAndHalf = _mm256_set1_ps (2.5f), oneAndHalf = _mm256_set1_ps (1.5f);
         const __m256 cycle = _mm256_set1_ps (VoiceRenderer::cycleLength);
@@ -104,8 +106,8 @@ namespace
                 _mm256_store_ps (r.subRight[t] + i, right);
                 if (merge != Merge::none)
                 {
-                    mergeTap<merge> (args.tapLeft[t] + i, left, boost);
-                    mergeTap<merge> (args.tapRight[t] + i, right, boost);
+                    mergeTap<merge> (tapLeft[t] + i, left, boost);
+                    mergeTap<merge> (tapRight[t] + i, right, boost);
                 }
 
                 const __m256 step = _mm256_sub_ps (increment[g], carry[g]);
@@ -134,13 +136,13 @@ namespace
     template <Merge merge>
     void renderMerged (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args) noexcept
     {
-        // At most 32 lanes: four groups of eight.
+        // At most 32 lanes: four groups of eight, taken two at a time (four at once spill their state).
         switch (args.laneCount / 8)
         {
             case 1: renderGroups<1, merge> (r, args, 0); break;
             case 2: renderGroups<2, merge> (r, args, 0); break;
             case 3: renderGroups<3, merge> (r, args, 0); break;
-            case 4: renderGroups<4, merge> (r, args, 0); break;
+            case 4: renderGroups<2, merge> (r, args, 0); renderGroups<2, merge> (r, args, 16); break;
             default: break;
         }
     }

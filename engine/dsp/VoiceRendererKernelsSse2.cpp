@@ -25,6 +25,8 @@ namespace
     void renderGroups (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args, int firstLane) noexcept
     {
         const __m128 boost = _mm_set1_ps (args.boost);
+        float (*const tapLeft)[32] = args.tapLeft;   // held here: the stores below could alias the arguments
+        float (*const tapRight)[32] = args.tapRight;
         const __m128 half = _mm_set1_ps (0.5f), two = _mm_set1_ps (2.0f);
         const __m128 twoAndHalf = _mm_set1_ps (2.5f), oneAndHalf = _mm_set1_ps (1.5f);
         const __m128 cycle = _mm_set1_ps (VoiceRenderer::cycleLength);
@@ -77,8 +79,8 @@ namespace
                 _mm_store_ps (r.subRight[t] + i, right);
                 if (merge != Merge::none)
                 {
-                    mergeTap<merge> (args.tapLeft[t] + i, left, boost);
-                    mergeTap<merge> (args.tapRight[t] + i, right, boost);
+                    mergeTap<merge> (tapLeft[t] + i, left, boost);
+                    mergeTap<merge> (tapRight[t] + i, right, boost);
                 }
 
                 const __m128 step = _mm_sub_ps (increment[g], carry[g]);
