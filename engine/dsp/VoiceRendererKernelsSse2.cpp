@@ -138,42 +138,44 @@ void VoiceRendererKernels::renderSse2 (VoiceRenderer& r, const RenderArgs& args)
 void VoiceRendererKernels::decimateSse2 (VoiceRenderer& r, float (*tapLeft)[32], float (*tapRight)[32],
                                          const DecimateArgs& args) noexcept
 {
+    // The low-pass has a1 = 2 a0 and a2 = a0 (exactly, in float too), so the products a1 x and a2 x are
+    // a0 x + a0 x and a0 x, bit for bit: the reference's values with two multiplications fewer per section.
     const float* k = r.decimationCoefficients;
-    const __m128 a0 = _mm_set1_ps (k[0]), a1 = _mm_set1_ps (k[1]), a2 = _mm_set1_ps (k[2]);
+    const __m128 a0 = _mm_set1_ps (k[0]);
     const __m128 b1 = _mm_set1_ps (k[3]), b2 = _mm_set1_ps (k[4]);
 
-    for (int channel = 0; channel < 2; ++channel)
+    for (int i = 0; i < args.laneCount; i += 4)
     {
-        float (*tap)[32] = channel == 0 ? tapLeft : tapRight;
-        auto& state = r.decimationState[channel];
+        // Both channels side by side: two independent chains of sections in flight.
+        __m128 s1[2][3], s2[2][3];
+        for (int channel = 0; channel < 2; ++channel)
+            for (int section = 0; section < 3; ++section)
+            {
+                s1[channel][section] = _mm_load_ps (r.decimationState[channel][section][0] + i);
+                s2[channel][section] = _mm_load_ps (r.decimationState[channel][section][1] + i);
+            }
 
-        for (int i = 0; i < args.laneCount; i += 4)
+        for (int t = 0; t < args.oversampling; ++t)
         {
-            __m128 s1[3], s2[3];
+            __m128 x[2] = { _mm_load_ps (tapLeft[t] + i), _mm_load_ps (tapRight[t] + i) };
             for (int section = 0; section < 3; ++section)
-            {
-                s1[section] = _mm_load_ps (state[section][0] + i);
-                s2[section] = _mm_load_ps (state[section][1] + i);
-            }
-
-            for (int t = 0; t < args.oversampling; ++t)
-            {
-                __m128 x = _mm_load_ps (tap[t] + i);
-                for (int section = 0; section < 3; ++section)
+                for (int channel = 0; channel < 2; ++channel)
                 {
-                    const __m128 y = _mm_add_ps (_mm_mul_ps (a0, x), s1[section]);
-                    s1[section] = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (a1, x), _mm_mul_ps (b1, y)), s2[section]);
-                    s2[section] = _mm_sub_ps (_mm_mul_ps (a2, x), _mm_mul_ps (b2, y));
-                    x = y;
+                    const __m128 ax = _mm_mul_ps (a0, x[channel]);
+                    const __m128 y = _mm_add_ps (ax, s1[channel][section]);
+                    s1[channel][section] = _mm_add_ps (_mm_sub_ps (_mm_add_ps (ax, ax), _mm_mul_ps (b1, y)), s2[channel][section]);
+                    s2[channel][section] = _mm_sub_ps (ax, _mm_mul_ps (b2, y));
+                    x[channel] = y;
                 }
-                _mm_store_ps (tap[t] + i, x);
-            }
+            _mm_store_ps (tapLeft[t] + i, x[0]);
+            _mm_store_ps (tapRight[t] + i, x[1]);
+        }
 
+        for (int channel = 0; channel < 2; ++channel)
             for (int section = 0; section < 3; ++section)
             {
-                _mm_store_ps (state[section][0] + i, s1[section]);
-                _mm_store_ps (state[section][1] + i, s2[section]);
+                _mm_store_ps (r.decimationState[channel][section][0] + i, s1[channel][section]);
+                _mm_store_ps (r.decimationState[channel][section][1] + i, s2[channel][section]);
             }
-        }
     }
 }
