@@ -425,9 +425,14 @@ void SynthCore::renderZoneSample (int zone, float* left, float* right, int s) no
     const float comp = 0.8f - (values[unisonValue] > 0.0f ? 0.01f * (float) voiceCount : 0.0f);
     const float gainLeft = values[volumeValue] * clamp01 (1.0f - values[panValue]) * comp;
     const float gainRight = values[volumeValue] * clamp01 (values[panValue]) * comp;
+    // Summed in lane order in locals: through the two buffers, which may alias, every lane would wait for
+    // the store of the one before.
+    float sumLeft = left[s], sumRight = right[s];
     for (int i = 0; i < voiceCount; ++i)
     {
-        left[s] += laneLeft[i] * amplitude.output[i] * gainLeft;
-        right[s] += laneRight[i] * amplitude.output[i] * gainRight;
+        sumLeft += laneLeft[i] * amplitude.output[i] * gainLeft;
+        sumRight += laneRight[i] * amplitude.output[i] * gainRight;
     }
+    left[s] = sumLeft;
+    right[s] = sumRight;
 }
