@@ -115,7 +115,8 @@ namespace VoiceRendererKernels
 {
     /** What a render does with the taps as it writes each sub-sample s of a lane (the merge of one layer):
         nothing; tap = 0 + s x boost (the first adding layer, taps not cleared); tap += s x boost; or
-        tap = tap x s x boost. Boost is 1, 2 or 4, so a fused form rounds the same. */
+        tap = tap x s x boost. Every width takes these operations in this order, so all give the same taps
+        for the same sub-samples. */
     enum class Merge { none, assign, add, multiply };
 
     struct RenderArgs

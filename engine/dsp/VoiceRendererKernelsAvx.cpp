@@ -18,8 +18,8 @@ namespace
 {
     using VoiceRendererKernels::Merge;
 
-    /** One layer's sub-samples of eight lanes into the taps. The products with the boost (1, 2 or 4) are
-        exact, so these are the reference's values for the sub-samples given. */
+    /** One layer's sub-samples of eight lanes into the taps, in the reference's operations (no fused form),
+        so the taps are the reference's for the sub-samples given. */
     template <Merge merge>
     inline void mergeTap (float* tap, __m256 layer, __m256 boost) noexcept
     {
