@@ -19,22 +19,27 @@ namespace
     using VoiceRendererKernels::Merge;
 
     /** One layer's sub-samples of eight lanes into the taps, in the reference's operations (no fused form),
-        so the taps are the reference's for the sub-samples given. */
-    template <Merge merge>
+        so the taps are the reference's for the sub-samples given. A boost of 1 leaves its product out: x 1
+        changes no value. */
+    template <Merge merge, bool unitBoost>
     inline void mergeTap (float* tap, __m256 layer, __m256 boost) noexcept
     {
+        const __m256 boosted = unitBoost ? layer : _mm256_mul_ps (layer, boost);
         if (merge == Merge::assign)
-            _mm256_store_ps (tap, _mm256_add_ps (_mm256_setzero_ps(), _mm256_mul_ps (layer, boost)));
+            _mm256_store_ps (tap, _mm256_add_ps (_mm256_setzero_ps(), boosted));
         else if (merge == Merge::add)
-            _mm256_store_ps (tap, _mm256_add_ps (_mm256_load_ps (tap), _mm256_mul_ps (layer, boost)));
+            _mm256_store_ps (tap, _mm256_add_ps (_mm256_load_ps (tap), boosted));
         else if (merge == Merge::multiply)
-            _mm256_store_ps (tap, _mm256_mul_ps (_mm256_mul_ps (_mm256_load_ps (tap), layer), boost));
+        {
+            const __m256 product = _mm256_mul_ps (_mm256_load_ps (tap), layer);
+            _mm256_store_ps (tap, unitBoost ? product : _mm256_mul_ps (product, boost));
+        }
     }
 
     /** Renders G groups of eight lanes from firstLane. The groups run side by side inside the sub-sample loop:
         each group's phase is one long chain of dependent additions, and several chains in flight keep the
         processor busy where one alone would leave it waiting on each addition. */
-    template <int G, Merge merge>
+    template <int G, Merge merge, bool unitBoost>
     void renderGroups (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args, int firstLane) noexcept
     {
         const __m256 boost = _mm256_set1_ps (args.boost);
@@ -106,8 +111,8 @@ namespace
                 _mm256_store_ps (r.subRight[t] + i, right);
                 if (merge != Merge::none)
                 {
-                    mergeTap<merge> (tapLeft[t] + i, left, boost);
-                    mergeTap<merge> (tapRight[t] + i, right, boost);
+                    mergeTap<merge, unitBoost> (tapLeft[t] + i, left, boost);
+                    mergeTap<merge, unitBoost> (tapRight[t] + i, right, boost);
                 }
 
                 const __m256 step = _mm256_sub_ps (increment[g], carry[g]);
@@ -133,18 +138,27 @@ namespace
 
 namespace
 {
-    template <Merge merge>
-    void renderMerged (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args) noexcept
+    template <Merge merge, bool unitBoost>
+    void renderLanes (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args) noexcept
     {
         // At most 32 lanes: four groups of eight, taken two at a time (four at once spill their state).
         switch (args.laneCount / 8)
         {
-            case 1: renderGroups<1, merge> (r, args, 0); break;
-            case 2: renderGroups<2, merge> (r, args, 0); break;
-            case 3: renderGroups<3, merge> (r, args, 0); break;
-            case 4: renderGroups<2, merge> (r, args, 0); renderGroups<2, merge> (r, args, 16); break;
+            case 1: renderGroups<1, merge, unitBoost> (r, args, 0); break;
+            case 2: renderGroups<2, merge, unitBoost> (r, args, 0); break;
+            case 3: renderGroups<3, merge, unitBoost> (r, args, 0); break;
+            case 4: renderGroups<2, merge, unitBoost> (r, args, 0); renderGroups<2, merge, unitBoost> (r, args, 16); break;
             default: break;
         }
+    }
+
+    template <Merge merge>
+    void renderMerged (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args) noexcept
+    {
+        if (merge == Merge::none || args.boost == 1.0f)
+            renderLanes<merge, true> (r, args);
+        else
+            renderLanes<merge, false> (r, args);
     }
 }
 
