@@ -343,24 +343,34 @@ void SynthCore::renderLayers (int zone, int laneCount) noexcept
     const auto& source = zones[zone];
     const auto& engine = *zoneVoiceEngines[zone];
     const int taps = engine.oversampling;
-    for (int t = 0; t < taps; ++t)
-        for (int i = 0; i < laneCount; ++i)
-            tapLeft[t][i] = tapRight[t][i] = 0.0f;
 
+    // A static layer merges as its renderer writes; the first one also takes the place of clearing the taps.
+    bool merged = false;
     for (int l = 0; l < source.layerCount; ++l)
     {
         auto& layer = *source.layers[l];
         if (layer.renderers[0] == nullptr)
             continue;
-        for (auto* renderer : layer.renderers)
+        if (layer.renderers[1] == nullptr)
         {
-            if (renderer == nullptr)
-                continue;
-            renderer->updateFrequencies (pitchBanks[zone]);
-            renderer->render (width, laneCount);
+            layer.renderers[0]->updateFrequencies (pitchBanks[zone]);
+            layer.renderers[0]->renderInto (tapLeft, tapRight, ! merged, width, laneCount);
         }
-        layer.renderers[0]->mergeInto (tapLeft, tapRight, layer.renderers[1], width, laneCount);
+        else
+        {
+            for (auto* renderer : layer.renderers)
+            {
+                renderer->updateFrequencies (pitchBanks[zone]);
+                renderer->render (width, laneCount);
+            }
+            if (! merged)
+                VoiceRenderer::clearTaps (tapLeft, tapRight, taps, laneCount);
+            layer.renderers[0]->mergeInto (tapLeft, tapRight, layer.renderers[1], width, laneCount);
+        }
+        merged = true;
     }
+    if (! merged)
+        VoiceRenderer::clearTaps (tapLeft, tapRight, taps, laneCount);
     engine.renderers.front()->decimate (tapLeft, tapRight, laneLeft, laneRight, width, laneCount);
 }
 
@@ -408,16 +418,21 @@ void SynthCore::renderZoneSample (int zone, float* left, float* right, int s) no
 
     auto& filters = zoneFilters[zone];
     ZoneFilter::setLaneCoefficients (filters[0], filters[1], amplitude, filterBanks[zone], stepFilterSum,
-                                     values[filterEnvelopeValue], values[filterFreqValue], 0, laneCount);
+                                     values[filterEnvelopeValue], values[filterFreqValue], 0, laneCount, width);
     filters[0].process (width, laneLeft, laneCount);
     filters[1].process (width, laneRight, laneCount);
 
     const float comp = 0.8f - (values[unisonValue] > 0.0f ? 0.01f * (float) voiceCount : 0.0f);
     const float gainLeft = values[volumeValue] * clamp01 (1.0f - values[panValue]) * comp;
     const float gainRight = values[volumeValue] * clamp01 (values[panValue]) * comp;
+    // Summed in lane order in locals: through the two buffers, which may alias, every lane would wait for
+    // the store of the one before.
+    float sumLeft = left[s], sumRight = right[s];
     for (int i = 0; i < voiceCount; ++i)
     {
-        left[s] += laneLeft[i] * amplitude.output[i] * gainLeft;
-        right[s] += laneRight[i] * amplitude.output[i] * gainRight;
+        sumLeft += laneLeft[i] * amplitude.output[i] * gainLeft;
+        sumRight += laneRight[i] * amplitude.output[i] * gainRight;
     }
+    left[s] = sumLeft;
+    right[s] = sumRight;
 }

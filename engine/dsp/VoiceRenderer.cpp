@@ -29,37 +29,6 @@ namespace
     {
         return width == DspCpu::Width::scalar ? clampLanes (count) : clampLanes (DspCpu::roundedLanes (width, clampLanes (count)));
     }
-
-    // Merges one layer's sub-samples into the taps; one plain loop per case, which the compiler vectorises.
-    template <bool add, bool twoRenderers>
-    void mergeChannel (float (*tap)[32], const float (*first)[32], const float (*second)[32], float boost,
-                       int subSamples, int laneCount) noexcept
-    {
-        for (int t = 0; t < subSamples; ++t)
-        {
-            float* out = tap[t];
-            const float* a = first[t];
-            const float* b = twoRenderers ? second[t] : first[t];
-            for (int i = 0; i < laneCount; ++i)
-            {
-                const float layer = twoRenderers ? a[i] + b[i] : a[i];
-                if (add)
-                    out[i] += layer * boost;
-                else
-                    out[i] = out[i] * layer * boost;
-            }
-        }
-    }
-
-    template <bool add>
-    void mergeChannel (float (*tap)[32], const float (*first)[32], const float (*second)[32], float boost,
-                       int subSamples, int laneCount) noexcept
-    {
-        if (second != nullptr)
-            mergeChannel<add, true> (tap, first, second, boost, subSamples, laneCount);
-        else
-            mergeChannel<add, false> (tap, first, nullptr, boost, subSamples, laneCount);
-    }
 }
 
 VoiceRenderer::VoiceRenderer() noexcept
@@ -244,14 +213,37 @@ int VoiceRenderer::subSampleCount() const noexcept
     return engine != nullptr ? StepDecode::clamp (engine->oversampling, 1, maxOversampling) : 8;
 }
 
-void VoiceRenderer::render (DspCpu::Width width, int laneCount) noexcept
+VoiceRendererKernels::RenderArgs VoiceRenderer::renderArgs (DspCpu::Width width, int laneCount) const noexcept
 {
     VoiceRendererKernels::RenderArgs args;
     args.laneCount = kernelLanes (width, laneCount);
     args.oversampling = subSampleCount();
     args.glide = engine != nullptr && engine->glideValue != nullptr && *engine->glideValue > 0.0f;
     args.glideCoefficient = engine != nullptr ? engine->glideCoefficient : 0.0f;
+    return args;
+}
 
+void VoiceRenderer::render (DspCpu::Width width, int laneCount) noexcept
+{
+    runRender (width, renderArgs (width, laneCount));
+}
+
+void VoiceRenderer::renderInto (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], bool firstLayer,
+                                DspCpu::Width width, int laneCount) noexcept
+{
+    using VoiceRendererKernels::Merge;
+    auto args = renderArgs (width, laneCount);
+    args.merge = addMode ? (firstLayer ? Merge::assign : Merge::add) : Merge::multiply;
+    args.boost = boost;
+    args.tapLeft = tapLeft;
+    args.tapRight = tapRight;
+    if (firstLayer && ! addMode)
+        clearTaps (tapLeft, tapRight, args.oversampling, args.laneCount);
+    runRender (width, args);
+}
+
+void VoiceRenderer::runRender (DspCpu::Width width, const VoiceRendererKernels::RenderArgs& args) noexcept
+{
     switch (width)
     {
         case DspCpu::Width::avx:    VoiceRendererKernels::renderAvx (*this, args); break;
@@ -264,21 +256,21 @@ void VoiceRenderer::mergeInto (float (*tapLeft)[numLanes], float (*tapRight)[num
                                DspCpu::Width width, int laneCount) const noexcept
 {
     // Element-wise, so every width gives the same values; the lane count is rounded as the kernels round it.
-    const int lanes = kernelLanes (width, laneCount);
-    const int subSamples = subSampleCount();
-    const auto* secondLeft = second != nullptr ? second->subLeft : nullptr;
-    const auto* secondRight = second != nullptr ? second->subRight : nullptr;
+    VoiceRendererKernels::MergeArgs args;
+    args.laneCount = kernelLanes (width, laneCount);
+    args.subSamples = subSampleCount();
+    args.merge = addMode ? VoiceRendererKernels::Merge::add : VoiceRendererKernels::Merge::multiply;
+    args.boost = boost;
+    VoiceRendererKernels::mergeScalar (tapLeft, subLeft, second != nullptr ? second->subLeft : nullptr, args);
+    VoiceRendererKernels::mergeScalar (tapRight, subRight, second != nullptr ? second->subRight : nullptr, args);
+}
 
-    if (addMode)
-    {
-        mergeChannel<true> (tapLeft, subLeft, secondLeft, boost, subSamples, lanes);
-        mergeChannel<true> (tapRight, subRight, secondRight, boost, subSamples, lanes);
-    }
-    else
-    {
-        mergeChannel<false> (tapLeft, subLeft, secondLeft, boost, subSamples, lanes);
-        mergeChannel<false> (tapRight, subRight, secondRight, boost, subSamples, lanes);
-    }
+void VoiceRenderer::clearTaps (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], int subSamples,
+                               int laneCount) noexcept
+{
+    for (int t = 0; t < subSamples; ++t)
+        for (int i = 0; i < laneCount; ++i)
+            tapLeft[t][i] = tapRight[t][i] = 0.0f;
 }
 
 void VoiceRenderer::decimate (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], float* laneLeft,

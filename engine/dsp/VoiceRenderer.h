@@ -3,6 +3,11 @@
 #include "DspCpu.h"
 #include "VoiceEvent.h"
 
+namespace VoiceRendererKernels
+{
+    struct RenderArgs;
+}
+
 struct EnvelopeBank;
 struct ZoneVoiceEngine;
 
@@ -80,27 +85,57 @@ struct alignas (32) VoiceRenderer
     /** Renders one sample's sub-samples of lanes [0, laneCount) into subLeft and subRight. */
     void render (DspCpu::Width width, int laneCount) noexcept;
 
+    /** render() and mergeInto() of a layer with this renderer alone, in one pass: the sub-samples go into the
+        taps as they are written. firstLayer: no layer was merged into the taps yet, so they need not have been
+        cleared (a multiplying first layer clears them, as it multiplies silence). */
+    void renderInto (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], bool firstLayer, DspCpu::Width width,
+                     int laneCount) noexcept;
+
     /** Adds (or multiplies) this layer's output, with the second renderer of a sequenced layer summed in,
         into the zone's taps. */
     void mergeInto (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], const VoiceRenderer* second,
                     DspCpu::Width width, int laneCount) const noexcept;
 
+    /** The taps of sub-samples [0, subSamples) and lanes [0, laneCount) back to 0, before the first layer. */
+    static void clearTaps (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], int subSamples, int laneCount) noexcept;
+
     /** On the zone's first renderer: low-passes every lane's taps in place and keeps the last sub-sample of
         each lane in laneLeft and laneRight. Redesigns the low-pass when the oversampled rate changed. */
     void decimate (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], float* laneLeft, float* laneRight,
                    DspCpu::Width width, int laneCount) noexcept;
+
+private:
+    VoiceRendererKernels::RenderArgs renderArgs (DspCpu::Width width, int laneCount) const noexcept;
+    void runRender (DspCpu::Width width, const VoiceRendererKernels::RenderArgs& args) noexcept;
 };
 
 /** The renderer's per-lane kernels: the plain reference and the vector forms, which compute the same values
     (laneCount a multiple of 4, or of 8 for AVX). */
 namespace VoiceRendererKernels
 {
+    /** What a render does with the taps as it writes each sub-sample s of a lane (the merge of one layer):
+        nothing; tap = 0 + s x boost (the first adding layer, taps not cleared); tap += s x boost; or
+        tap = tap x s x boost. Every width takes these operations in this order, so all give the same taps
+        for the same sub-samples. */
+    enum class Merge { none, assign, add, multiply };
+
     struct RenderArgs
     {
         int laneCount;
         int oversampling;
         float glideCoefficient;
         bool glide;
+        Merge merge = Merge::none;
+        float boost = 1.0f;
+        float (*tapLeft)[32] = nullptr;
+        float (*tapRight)[32] = nullptr;
+    };
+    struct MergeArgs
+    {
+        int laneCount;
+        int subSamples;
+        Merge merge;
+        float boost;
     };
     struct DecimateArgs
     {
@@ -111,6 +146,9 @@ namespace VoiceRendererKernels
     void renderScalar (VoiceRenderer&, const RenderArgs&) noexcept;
     void renderSse2 (VoiceRenderer&, const RenderArgs&) noexcept;
     void renderAvx (VoiceRenderer&, const RenderArgs&) noexcept;
+
+    /** Merges a layer's sub-samples (first, plus second for a sequenced layer) into the taps. */
+    void mergeScalar (float (*tap)[32], const float (*first)[32], const float (*second)[32], const MergeArgs&) noexcept;
 
     void decimateScalar (VoiceRenderer&, float (*tapLeft)[32], float (*tapRight)[32], const DecimateArgs&) noexcept;
     void decimateSse2 (VoiceRenderer&, float (*tapLeft)[32], float (*tapRight)[32], const DecimateArgs&) noexcept;

@@ -16,12 +16,35 @@ namespace
 
 namespace
 {
+    using VoiceRendererKernels::Merge;
+
+    /** One layer's sub-samples of eight lanes into the taps, in the reference's operations (no fused form),
+        so the taps are the reference's for the sub-samples given. A boost of 1 leaves its product out: x 1
+        changes no value. */
+    template <Merge merge, bool unitBoost>
+    inline void mergeTap (float* tap, __m256 layer, __m256 boost) noexcept
+    {
+        const __m256 boosted = unitBoost ? layer : _mm256_mul_ps (layer, boost);
+        if (merge == Merge::assign)
+            _mm256_store_ps (tap, _mm256_add_ps (_mm256_setzero_ps(), boosted));
+        else if (merge == Merge::add)
+            _mm256_store_ps (tap, _mm256_add_ps (_mm256_load_ps (tap), boosted));
+        else if (merge == Merge::multiply)
+        {
+            const __m256 product = _mm256_mul_ps (_mm256_load_ps (tap), layer);
+            _mm256_store_ps (tap, unitBoost ? product : _mm256_mul_ps (product, boost));
+        }
+    }
+
     /** Renders G groups of eight lanes from firstLane. The groups run side by side inside the sub-sample loop:
         each group's phase is one long chain of dependent additions, and several chains in flight keep the
         processor busy where one alone would leave it waiting on each addition. */
-    template <int G>
+    template <int G, Merge merge, bool unitBoost>
     void renderGroups (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args, int firstLane) noexcept
     {
+        const __m256 boost = _mm256_set1_ps (args.boost);
+        float (*const tapLeft)[32] = args.tapLeft;   // held here: the stores below could alias the arguments
+        float (*const tapRight)[32] = args.tapRight;
         const __m256 half = _mm256_set1_ps (0.5f), two = _mm256_set1_ps (2.0f);
         const __m256 twoAndHalf = _mm256_set1_ps (2.5f), oneAndHalf = _mm256_set1_ps (1.5f);
         const __m256 cycle = _mm256_set1_ps (VoiceRenderer::cycleLength);
@@ -57,8 +80,9 @@ namespace
             {
                 const int i = firstLane + 8 * g;
                 const float* const* w = waves[g];
+                // Read positions are 0 to 1200: unsigned, they index without a sign extension.
                 const __m256i rounded = _mm256_cvtps_epi32 (phase[g]);
-                alignas (32) int n[8];
+                alignas (32) unsigned n[8];
                 _mm256_store_si256 ((__m256i*) n, rounded);
                 const __m256 f = _mm256_sub_ps (phase[g], _mm256_cvtepi32_ps (rounded));
 
@@ -81,8 +105,15 @@ namespace
                 const __m256 c3 = _mm256_fmadd_ps (oneAndHalf, _mm256_sub_ps (y1, y2), _mm256_mul_ps (half, _mm256_sub_ps (y3, y0)));
                 const __m256 value = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (c3, f, c2), f, c1), f, y1);
 
-                _mm256_store_ps (r.subLeft[t] + i, _mm256_mul_ps (value, gainLeft[g]));
-                _mm256_store_ps (r.subRight[t] + i, _mm256_mul_ps (value, gainRight[g]));
+                const __m256 left = _mm256_mul_ps (value, gainLeft[g]);
+                const __m256 right = _mm256_mul_ps (value, gainRight[g]);
+                _mm256_store_ps (r.subLeft[t] + i, left);
+                _mm256_store_ps (r.subRight[t] + i, right);
+                if (merge != Merge::none)
+                {
+                    mergeTap<merge, unitBoost> (tapLeft[t] + i, left, boost);
+                    mergeTap<merge, unitBoost> (tapRight[t] + i, right, boost);
+                }
 
                 const __m256 step = _mm256_sub_ps (increment[g], carry[g]);
                 const __m256 next = _mm256_add_ps (phase[g], step);
@@ -105,58 +136,84 @@ namespace
     }
 }
 
+namespace
+{
+    template <Merge merge, bool unitBoost>
+    void renderLanes (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args) noexcept
+    {
+        // At most 32 lanes: four groups of eight, taken two at a time (four at once spill their state).
+        switch (args.laneCount / 8)
+        {
+            case 1: renderGroups<1, merge, unitBoost> (r, args, 0); break;
+            case 2: renderGroups<2, merge, unitBoost> (r, args, 0); break;
+            case 3: renderGroups<3, merge, unitBoost> (r, args, 0); break;
+            case 4: renderGroups<2, merge, unitBoost> (r, args, 0); renderGroups<2, merge, unitBoost> (r, args, 16); break;
+            default: break;
+        }
+    }
+
+    template <Merge merge>
+    void renderMerged (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args) noexcept
+    {
+        if (merge == Merge::none || args.boost == 1.0f)
+            renderLanes<merge, true> (r, args);
+        else
+            renderLanes<merge, false> (r, args);
+    }
+}
+
 void VoiceRendererKernels::renderAvx (VoiceRenderer& r, const RenderArgs& args) noexcept
 {
-    // At most 32 lanes: four groups of eight.
-    switch (args.laneCount / 8)
+    switch (args.merge)
     {
-        case 1: renderGroups<1> (r, args, 0); break;
-        case 2: renderGroups<2> (r, args, 0); break;
-        case 3: renderGroups<3> (r, args, 0); break;
-        case 4: renderGroups<4> (r, args, 0); break;
-        default: break;
+        case Merge::none:     renderMerged<Merge::none> (r, args); break;
+        case Merge::assign:   renderMerged<Merge::assign> (r, args); break;
+        case Merge::add:      renderMerged<Merge::add> (r, args); break;
+        case Merge::multiply: renderMerged<Merge::multiply> (r, args); break;
     }
 }
 
 void VoiceRendererKernels::decimateAvx (VoiceRenderer& r, float (*tapLeft)[32], float (*tapRight)[32],
                                         const DecimateArgs& args) noexcept
 {
+    // The low-pass has a1 = 2 a0 and a2 = a0 (exactly, in float too), so a0 x serves all three input terms:
+    // the products move to the adders, which leaves the multiply units half the work they had.
     const float* k = r.decimationCoefficients;
-    const __m256 a0 = _mm256_set1_ps (k[0]), a1 = _mm256_set1_ps (k[1]), a2 = _mm256_set1_ps (k[2]);
+    const __m256 a0 = _mm256_set1_ps (k[0]);
     const __m256 b1 = _mm256_set1_ps (k[3]), b2 = _mm256_set1_ps (k[4]);
 
-    for (int channel = 0; channel < 2; ++channel)
+    for (int i = 0; i < args.laneCount; i += 8)
     {
-        float (*tap)[32] = channel == 0 ? tapLeft : tapRight;
-        auto& state = r.decimationState[channel];
+        // Both channels side by side: two independent chains of sections in flight.
+        __m256 s1[2][3], s2[2][3];
+        for (int channel = 0; channel < 2; ++channel)
+            for (int section = 0; section < 3; ++section)
+            {
+                s1[channel][section] = _mm256_load_ps (r.decimationState[channel][section][0] + i);
+                s2[channel][section] = _mm256_load_ps (r.decimationState[channel][section][1] + i);
+            }
 
-        for (int i = 0; i < args.laneCount; i += 8)
+        for (int t = 0; t < args.oversampling; ++t)
         {
-            __m256 s1[3], s2[3];
+            __m256 x[2] = { _mm256_load_ps (tapLeft[t] + i), _mm256_load_ps (tapRight[t] + i) };
             for (int section = 0; section < 3; ++section)
-            {
-                s1[section] = _mm256_load_ps (state[section][0] + i);
-                s2[section] = _mm256_load_ps (state[section][1] + i);
-            }
-
-            for (int t = 0; t < args.oversampling; ++t)
-            {
-                __m256 x = _mm256_load_ps (tap[t] + i);
-                for (int section = 0; section < 3; ++section)
+                for (int channel = 0; channel < 2; ++channel)
                 {
-                    const __m256 y = _mm256_fmadd_ps (a0, x, s1[section]);
-                    s1[section] = _mm256_fnmadd_ps (b1, y, _mm256_fmadd_ps (a1, x, s2[section]));
-                    s2[section] = _mm256_fnmadd_ps (b2, y, _mm256_mul_ps (a2, x));
-                    x = y;
+                    const __m256 ax = _mm256_mul_ps (a0, x[channel]);
+                    const __m256 y = _mm256_add_ps (ax, s1[channel][section]);
+                    s1[channel][section] = _mm256_add_ps (_mm256_fnmadd_ps (b1, y, _mm256_add_ps (ax, ax)), s2[channel][section]);
+                    s2[channel][section] = _mm256_fnmadd_ps (b2, y, ax);
+                    x[channel] = y;
                 }
-                _mm256_store_ps (tap[t] + i, x);
-            }
+            _mm256_store_ps (tapLeft[t] + i, x[0]);
+            _mm256_store_ps (tapRight[t] + i, x[1]);
+        }
 
+        for (int channel = 0; channel < 2; ++channel)
             for (int section = 0; section < 3; ++section)
             {
-                _mm256_store_ps (state[section][0] + i, s1[section]);
-                _mm256_store_ps (state[section][1] + i, s2[section]);
+                _mm256_store_ps (r.decimationState[channel][section][0] + i, s1[channel][section]);
+                _mm256_store_ps (r.decimationState[channel][section][1] + i, s2[channel][section]);
             }
-        }
     }
 }

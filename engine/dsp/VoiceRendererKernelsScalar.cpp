@@ -1,6 +1,56 @@
 // The plain reference of the renderer's kernels, one lane at a time; the vector forms are tested against it.
 #include "VoiceRenderer.h"
 
+namespace
+{
+    using VoiceRendererKernels::Merge;
+
+    // One plain loop per case, which the compiler vectorises.
+    template <Merge merge, bool twoRenderers>
+    void mergeRows (float (*tap)[32], const float (*first)[32], const float (*second)[32], float boost, int subSamples,
+                    int laneCount) noexcept
+    {
+        for (int t = 0; t < subSamples; ++t)
+        {
+            float* out = tap[t];
+            const float* a = first[t];
+            const float* b = twoRenderers ? second[t] : first[t];
+            for (int i = 0; i < laneCount; ++i)
+            {
+                const float layer = twoRenderers ? a[i] + b[i] : a[i];
+                if (merge == Merge::assign)
+                    out[i] = 0.0f + layer * boost;
+                else if (merge == Merge::add)
+                    out[i] += layer * boost;
+                else
+                    out[i] = out[i] * layer * boost;
+            }
+        }
+    }
+
+    template <Merge merge>
+    void mergeRows (float (*tap)[32], const float (*first)[32], const float (*second)[32], float boost, int subSamples,
+                    int laneCount) noexcept
+    {
+        if (second != nullptr)
+            mergeRows<merge, true> (tap, first, second, boost, subSamples, laneCount);
+        else
+            mergeRows<merge, false> (tap, first, nullptr, boost, subSamples, laneCount);
+    }
+}
+
+void VoiceRendererKernels::mergeScalar (float (*tap)[32], const float (*first)[32], const float (*second)[32],
+                                        const MergeArgs& args) noexcept
+{
+    switch (args.merge)
+    {
+        case Merge::none:     break;
+        case Merge::assign:   mergeRows<Merge::assign> (tap, first, second, args.boost, args.subSamples, args.laneCount); break;
+        case Merge::add:      mergeRows<Merge::add> (tap, first, second, args.boost, args.subSamples, args.laneCount); break;
+        case Merge::multiply: mergeRows<Merge::multiply> (tap, first, second, args.boost, args.subSamples, args.laneCount); break;
+    }
+}
+
 void VoiceRendererKernels::renderScalar (VoiceRenderer& r, const RenderArgs& args) noexcept
 {
     const float cycle = VoiceRenderer::cycleLength;
@@ -53,6 +103,14 @@ void VoiceRendererKernels::renderScalar (VoiceRenderer& r, const RenderArgs& arg
             const float low = g > 0.0f ? g : 0.0f;
             r.crossfadeGain[i] = low < 1.0f ? low : 1.0f;
         }
+    }
+
+    // The reference merges after rendering, as a separate pass; the vector forms merge as they write.
+    if (args.merge != Merge::none)
+    {
+        const MergeArgs merge { args.laneCount, args.oversampling, args.merge, args.boost };
+        mergeScalar (args.tapLeft, r.subLeft, nullptr, merge);
+        mergeScalar (args.tapRight, r.subRight, nullptr, merge);
     }
 }
 

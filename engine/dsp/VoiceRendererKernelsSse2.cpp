@@ -5,11 +5,28 @@
 
 namespace
 {
+    using VoiceRendererKernels::Merge;
+
+    /** One layer's sub-samples of four lanes into the taps, as the reference merges them. */
+    template <Merge merge>
+    inline void mergeTap (float* tap, __m128 layer, __m128 boost) noexcept
+    {
+        if (merge == Merge::assign)
+            _mm_store_ps (tap, _mm_add_ps (_mm_setzero_ps(), _mm_mul_ps (layer, boost)));
+        else if (merge == Merge::add)
+            _mm_store_ps (tap, _mm_add_ps (_mm_load_ps (tap), _mm_mul_ps (layer, boost)));
+        else if (merge == Merge::multiply)
+            _mm_store_ps (tap, _mm_mul_ps (_mm_mul_ps (_mm_load_ps (tap), layer), boost));
+    }
+
     /** Renders G groups of four lanes from firstLane, side by side inside the sub-sample loop: each group's
         phase is a chain of dependent additions, and several chains in flight keep the processor busy. */
-    template <int G>
+    template <int G, Merge merge>
     void renderGroups (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args, int firstLane) noexcept
     {
+        const __m128 boost = _mm_set1_ps (args.boost);
+        float (*const tapLeft)[32] = args.tapLeft;   // held here: the stores below could alias the arguments
+        float (*const tapRight)[32] = args.tapRight;
         const __m128 half = _mm_set1_ps (0.5f), two = _mm_set1_ps (2.0f);
         const __m128 twoAndHalf = _mm_set1_ps (2.5f), oneAndHalf = _mm_set1_ps (1.5f);
         const __m128 cycle = _mm_set1_ps (VoiceRenderer::cycleLength);
@@ -36,8 +53,9 @@ namespace
             for (int g = 0; g < G; ++g)
             {
                 const int i = firstLane + 4 * g;
+                // Read positions are 0 to 1200: unsigned, they index without a sign extension.
                 const __m128i rounded = _mm_cvtps_epi32 (phase[g]);
-                alignas (16) int n[4];
+                alignas (16) unsigned n[4];
                 _mm_store_si128 ((__m128i*) n, rounded);
                 const __m128 f = _mm_sub_ps (phase[g], _mm_cvtepi32_ps (rounded));
 
@@ -55,8 +73,15 @@ namespace
                 const __m128 value = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, f), c2), f), c1), f), y1);
 
                 const __m128 s = _mm_mul_ps (_mm_mul_ps (value, _mm_load_ps (r.voiceGain + i)), crossfadeGain[g]);
-                _mm_store_ps (r.subLeft[t] + i, _mm_mul_ps (s, _mm_load_ps (r.leftGain + i)));
-                _mm_store_ps (r.subRight[t] + i, _mm_mul_ps (s, _mm_load_ps (r.rightGain + i)));
+                const __m128 left = _mm_mul_ps (s, _mm_load_ps (r.leftGain + i));
+                const __m128 right = _mm_mul_ps (s, _mm_load_ps (r.rightGain + i));
+                _mm_store_ps (r.subLeft[t] + i, left);
+                _mm_store_ps (r.subRight[t] + i, right);
+                if (merge != Merge::none)
+                {
+                    mergeTap<merge> (tapLeft[t] + i, left, boost);
+                    mergeTap<merge> (tapRight[t] + i, right, boost);
+                }
 
                 const __m128 step = _mm_sub_ps (increment[g], carry[g]);
                 const __m128 next = _mm_add_ps (phase[g], step);
@@ -79,61 +104,78 @@ namespace
     }
 }
 
+namespace
+{
+    template <Merge merge>
+    void renderMerged (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args) noexcept
+    {
+        // Up to eight groups of four lanes, taken four groups at a time.
+        for (int first = 0; first < args.laneCount; first += 16)
+        {
+            switch ((args.laneCount - first) >= 16 ? 4 : (args.laneCount - first) / 4)
+            {
+                case 1: renderGroups<1, merge> (r, args, first); break;
+                case 2: renderGroups<2, merge> (r, args, first); break;
+                case 3: renderGroups<3, merge> (r, args, first); break;
+                case 4: renderGroups<4, merge> (r, args, first); break;
+                default: break;
+            }
+        }
+    }
+}
+
 void VoiceRendererKernels::renderSse2 (VoiceRenderer& r, const RenderArgs& args) noexcept
 {
-    // Up to eight groups of four lanes, taken four groups at a time.
-    for (int first = 0; first < args.laneCount; first += 16)
+    switch (args.merge)
     {
-        switch ((args.laneCount - first) >= 16 ? 4 : (args.laneCount - first) / 4)
-        {
-            case 1: renderGroups<1> (r, args, first); break;
-            case 2: renderGroups<2> (r, args, first); break;
-            case 3: renderGroups<3> (r, args, first); break;
-            case 4: renderGroups<4> (r, args, first); break;
-            default: break;
-        }
+        case Merge::none:     renderMerged<Merge::none> (r, args); break;
+        case Merge::assign:   renderMerged<Merge::assign> (r, args); break;
+        case Merge::add:      renderMerged<Merge::add> (r, args); break;
+        case Merge::multiply: renderMerged<Merge::multiply> (r, args); break;
     }
 }
 
 void VoiceRendererKernels::decimateSse2 (VoiceRenderer& r, float (*tapLeft)[32], float (*tapRight)[32],
                                          const DecimateArgs& args) noexcept
 {
+    // The low-pass has a1 = 2 a0 and a2 = a0 (exactly, in float too), so the products a1 x and a2 x are
+    // a0 x + a0 x and a0 x, bit for bit: the reference's values with two multiplications fewer per section.
     const float* k = r.decimationCoefficients;
-    const __m128 a0 = _mm_set1_ps (k[0]), a1 = _mm_set1_ps (k[1]), a2 = _mm_set1_ps (k[2]);
+    const __m128 a0 = _mm_set1_ps (k[0]);
     const __m128 b1 = _mm_set1_ps (k[3]), b2 = _mm_set1_ps (k[4]);
 
-    for (int channel = 0; channel < 2; ++channel)
+    for (int i = 0; i < args.laneCount; i += 4)
     {
-        float (*tap)[32] = channel == 0 ? tapLeft : tapRight;
-        auto& state = r.decimationState[channel];
+        // Both channels side by side: two independent chains of sections in flight.
+        __m128 s1[2][3], s2[2][3];
+        for (int channel = 0; channel < 2; ++channel)
+            for (int section = 0; section < 3; ++section)
+            {
+                s1[channel][section] = _mm_load_ps (r.decimationState[channel][section][0] + i);
+                s2[channel][section] = _mm_load_ps (r.decimationState[channel][section][1] + i);
+            }
 
-        for (int i = 0; i < args.laneCount; i += 4)
+        for (int t = 0; t < args.oversampling; ++t)
         {
-            __m128 s1[3], s2[3];
+            __m128 x[2] = { _mm_load_ps (tapLeft[t] + i), _mm_load_ps (tapRight[t] + i) };
             for (int section = 0; section < 3; ++section)
-            {
-                s1[section] = _mm_load_ps (state[section][0] + i);
-                s2[section] = _mm_load_ps (state[section][1] + i);
-            }
-
-            for (int t = 0; t < args.oversampling; ++t)
-            {
-                __m128 x = _mm_load_ps (tap[t] + i);
-                for (int section = 0; section < 3; ++section)
+                for (int channel = 0; channel < 2; ++channel)
                 {
-                    const __m128 y = _mm_add_ps (_mm_mul_ps (a0, x), s1[section]);
-                    s1[section] = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (a1, x), _mm_mul_ps (b1, y)), s2[section]);
-                    s2[section] = _mm_sub_ps (_mm_mul_ps (a2, x), _mm_mul_ps (b2, y));
-                    x = y;
+                    const __m128 ax = _mm_mul_ps (a0, x[channel]);
+                    const __m128 y = _mm_add_ps (ax, s1[channel][section]);
+                    s1[channel][section] = _mm_add_ps (_mm_sub_ps (_mm_add_ps (ax, ax), _mm_mul_ps (b1, y)), s2[channel][section]);
+                    s2[channel][section] = _mm_sub_ps (ax, _mm_mul_ps (b2, y));
+                    x[channel] = y;
                 }
-                _mm_store_ps (tap[t] + i, x);
-            }
+            _mm_store_ps (tapLeft[t] + i, x[0]);
+            _mm_store_ps (tapRight[t] + i, x[1]);
+        }
 
+        for (int channel = 0; channel < 2; ++channel)
             for (int section = 0; section < 3; ++section)
             {
-                _mm_store_ps (state[section][0] + i, s1[section]);
-                _mm_store_ps (state[section][1] + i, s2[section]);
+                _mm_store_ps (r.decimationState[channel][section][0] + i, s1[channel][section]);
+                _mm_store_ps (r.decimationState[channel][section][1] + i, s2[channel][section]);
             }
-        }
     }
 }

@@ -84,40 +84,48 @@ void ZoneFilter::setBlockSettings (float limitValue, float smoothValue, float re
     type = m >= 4 ? m - 4 : m;
 }
 
-void ZoneFilter::setLaneCoefficients (ZoneFilter& left, ZoneFilter& right, EnvelopeBank& amplitudeBank,
-                                      const EnvelopeBank& filterBank, const float* stepFilterSum,
-                                      float envelopeValue, float freqValue, int firstLane, int count) noexcept
+void ZoneFilter::laneCoefficientsScalar (ZoneFilter& left, ZoneFilter& right, const LaneInputs& in, int first,
+                                         int end) noexcept
 {
-    const int first = StepDecode::clamp (firstLane, 0, numLanes);
-    const int end = StepDecode::clamp (firstLane + count, first, numLanes);
-    const float envelopeDepth = envelopeValue * 2.0f - 1.0f;
     const float halfRate = 2.0f * left.sampleRate;
 
     // Both filters of the zone take the same coefficient; only their damping may limit q differently.
-    float f[numLanes], qLimit[numLanes];
     for (int i = first; i < end; ++i)
     {
-        float x = envelopeDepth * filterBank.output[i] + freqValue + stepFilterSum[i];
+        float x = in.envelopeDepth * in.envelopeOutput[i] + in.freqValue + in.stepFilterSum[i];
         x = x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
         const float cutoff = x * x * 10945.0f + 80.0f;
         float g = cutoff / halfRate;
         g = g < 0.0f ? 0.0f : (g > 0.125f ? 0.125f : g);
         const float w = g * 3.1415925f;
-        f[i] = 2.0f * (w - w * w / 6.0f);
-        qLimit[i] = stableQ (f[i], 2.0f);
-    }
-
-    for (ZoneFilter* z : { &left, &right })
-    {
-        for (int i = first; i < end; ++i)
+        const float f = 2.0f * (w - w * w / 6.0f);
+        const float qLimit = stableQ (f, 2.0f);
+        for (ZoneFilter* z : { &left, &right })
         {
-            z->targetF[i] = f[i];
-            z->q[i] = qLimit[i] < z->damping ? qLimit[i] : z->damping;
+            z->targetF[i] = f;
+            z->q[i] = qLimit < z->damping ? qLimit : z->damping;
+            if (! z->smoothing)
+                z->currentF[i] = f;
         }
-        if (! z->smoothing)
-            for (int i = first; i < end; ++i)
-                z->currentF[i] = f[i];
     }
+}
+
+void ZoneFilter::setLaneCoefficients (ZoneFilter& left, ZoneFilter& right, EnvelopeBank& amplitudeBank,
+                                      const EnvelopeBank& filterBank, const float* stepFilterSum,
+                                      float envelopeValue, float freqValue, int firstLane, int count,
+                                      DspCpu::Width width) noexcept
+{
+    const int first = StepDecode::clamp (firstLane, 0, numLanes);
+    const int end = StepDecode::clamp (firstLane + count, first, numLanes);
+    const LaneInputs in { filterBank.output, stepFilterSum, envelopeValue * 2.0f - 1.0f, freqValue };
+
+    int vectorEnd = first;
+    if (width != DspCpu::Width::scalar)
+    {
+        vectorEnd = first + (end - first) / 4 * 4;
+        ZoneFilterKernels::laneCoefficientsSse2 (left, right, in, first, vectorEnd);
+    }
+    laneCoefficientsScalar (left, right, in, vectorEnd, end);
 
     for (int i = first; i < end; ++i)
     {
@@ -126,7 +134,7 @@ void ZoneFilter::setLaneCoefficients (ZoneFilter& left, ZoneFilter& right, Envel
         amplitudeBank.started[i] = false;
         for (ZoneFilter* z : { &left, &right })
         {
-            z->currentF[i] = f[i];
+            z->currentF[i] = z->targetF[i];
             z->band1[i] = z->low1[i] = z->band2[i] = z->low2[i] = 0.0f;
         }
     }

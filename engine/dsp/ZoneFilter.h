@@ -41,7 +41,21 @@ struct alignas (32) ZoneFilter
         amplitude bank marked `started` starts again from a cleared state (the mark is cleared). */
     static void setLaneCoefficients (ZoneFilter& left, ZoneFilter& right, EnvelopeBank& amplitudeBank,
                                      const EnvelopeBank& filterBank, const float* stepFilterSum,
-                                     float envelopeValue, float freqValue, int firstLane, int count) noexcept;
+                                     float envelopeValue, float freqValue, int firstLane, int count,
+                                     DspCpu::Width width = DspCpu::Width::scalar) noexcept;
+
+    /** The inputs of the per-sample coefficients of a group of lanes. */
+    struct LaneInputs
+    {
+        const float* envelopeOutput;   // the filter bank's outputs
+        const float* stepFilterSum;
+        float envelopeDepth;           // "F.Envelope" x 2 - 1
+        float freqValue;               // "F.Freq"
+    };
+    /** The reference of the coefficients of lanes [first, end) for both filters: targetF, q, and currentF
+        when the filter does not smooth (the started lanes are the caller's). */
+    static void laneCoefficientsScalar (ZoneFilter& left, ZoneFilter& right, const LaneInputs& in, int first,
+                                        int end) noexcept;
 
     /** Filters samples[firstLane] to samples[firstLane + 3] (or + 7) in place. */
     void process4 (float* samples, int firstLane) noexcept;
@@ -58,5 +72,9 @@ struct alignas (32) ZoneFilter
 namespace ZoneFilterKernels
 {
     void processSse2 (ZoneFilter& filter, float* samples, int firstLane) noexcept;
+    /** laneCoefficientsScalar four lanes at a time, bit for bit (end - first a multiple of 4); it serves
+        the AVX width too, as these values must not take fused multiply-adds. */
+    void laneCoefficientsSse2 (ZoneFilter& left, ZoneFilter& right, const ZoneFilter::LaneInputs& in, int first,
+                               int end) noexcept;
     void processAvx (ZoneFilter& filter, float* samples, int firstLane) noexcept;
 }

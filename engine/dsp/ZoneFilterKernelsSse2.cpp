@@ -61,3 +61,39 @@ namespace ZoneFilterKernels
         _mm_storeu_ps (samples + i, y);
     }
 }
+
+namespace ZoneFilterKernels
+{
+    void laneCoefficientsSse2 (ZoneFilter& left, ZoneFilter& right, const ZoneFilter::LaneInputs& in, int first,
+                               int end) noexcept
+    {
+        // The reference's comparisons as min and max with the operands in its order, so even a value that is
+        // not a number takes the reference's branch.
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
+        const __m128 depth = _mm_set1_ps (in.envelopeDepth), freq = _mm_set1_ps (in.freqValue);
+        const __m128 halfRate = _mm_set1_ps (2.0f * left.sampleRate);
+        const __m128 minimumF = _mm_set1_ps (0.0001f);
+        ZoneFilter* const filters[] = { &left, &right };
+
+        for (int i = first; i < end; i += 4)
+        {
+            __m128 x = _mm_add_ps (_mm_add_ps (_mm_mul_ps (depth, _mm_loadu_ps (in.envelopeOutput + i)), freq),
+                                   _mm_loadu_ps (in.stepFilterSum + i));
+            x = _mm_max_ps (zero, _mm_min_ps (one, x));
+            const __m128 cutoff = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (x, x), _mm_set1_ps (10945.0f)), _mm_set1_ps (80.0f));
+            const __m128 g = _mm_max_ps (zero, _mm_min_ps (_mm_set1_ps (0.125f), _mm_div_ps (cutoff, halfRate)));
+            const __m128 w = _mm_mul_ps (g, _mm_set1_ps (3.1415925f));
+            const __m128 f = _mm_mul_ps (two, _mm_sub_ps (w, _mm_div_ps (_mm_mul_ps (w, w), _mm_set1_ps (6.0f))));
+            const __m128 limited = _mm_max_ps (f, minimumF);
+            const __m128 qLimit = _mm_min_ps (_mm_sub_ps (_mm_div_ps (two, limited), _mm_mul_ps (limited, _mm_set1_ps (0.5f))), two);
+
+            for (ZoneFilter* z : filters)
+            {
+                _mm_storeu_ps (z->targetF + i, f);
+                _mm_storeu_ps (z->q + i, _mm_min_ps (qLimit, _mm_set1_ps (z->damping)));
+                if (! z->smoothing)
+                    _mm_storeu_ps (z->currentF + i, f);
+            }
+        }
+    }
+}

@@ -132,9 +132,9 @@ TEST (Decimator, KeepsTheLastSubSampleAndRedesignsForANewRate)
 
 TEST (Decimator, VectorKernelsMatchTheScalarReference)
 {
-    // SSE2 keeps the reference's order: bit-exact. AVX fuses the multiply-adds; at x64 the poles lie near 1, so
-    // the rounding differences ring for a while: with full-scale noise in, outputs stay within 5e-5 of the
-    // reference (1.6e-5 measured over 400 samples).
+    // SSE2 keeps the reference's order: bit-exact. AVX fuses multiply-adds and shares a0 x between the terms; at
+    // x64 the poles lie near 1, so the rounding differences ring for a while: with full-scale noise in, outputs
+    // stay within 5e-5 of the reference (9e-6 measured over 400 samples).
     const float avxTolerance = 5.0e-5f;
     double worst = 0.0;
     for (auto width : vectorWidths())

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace RendererTest;
@@ -435,6 +436,53 @@ TEST (VoiceRenderer, LayersMergeByAddingOrMultiplying)
                     ASSERT_EQ (tapRight[t][i], used ? c.right : idle) << c.what << " " << widthName (width) << " t " << t << " lane " << i;
                 }
         }
+}
+
+TEST (VoiceRenderer, RenderIntoGivesWhatRenderThenMergeGives)
+{
+    // The one-pass render of a static layer against render(), then clearing the taps for a first layer, then
+    // mergeInto(): bit for bit at every width, every merge type, first or later layer. A first layer finds
+    // the taps holding anything (here NaN): an adding one overwrites them, a multiplying one clears them.
+    const float mergeTypes[] = { 0.0f, 0.12f, 0.22f, 0.32f, 0.42f, 0.62f };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    alignas (32) static float oneLeft[64][32], oneRight[64][32], twoLeft[64][32], twoRight[64][32];
+    for (auto width : allWidths())
+        for (int voices : { 1, 8, 24, 32 })
+            for (float mergeType : mergeTypes)
+                for (bool firstLayer : { true, false })
+                {
+                    RandomLanes lanes ((std::uint32_t) voices * 31u + (std::uint32_t) (mergeType * 100.0f));
+                    Rig rig (48000.0f, 16, voices);
+                    const int laneCount = DspCpu::roundedLanes (width, voices);   // as the zone renders
+                    lanes.fill (*rig.renderer);
+                    rig.renderer->setMergeType (mergeType);
+                    auto separate = std::make_unique<VoiceRenderer> (*rig.renderer);
+                    std::uniform_real_distribution<float> earlier (-1.0f, 1.0f);
+                    for (int t = 0; t < 64; ++t)
+                        for (int i = 0; i < 32; ++i)
+                        {
+                            const bool used = t < 16 && i < laneCount;
+                            oneLeft[t][i] = twoLeft[t][i] = used && firstLayer ? nan : earlier (lanes.random);
+                            oneRight[t][i] = twoRight[t][i] = used && firstLayer ? nan : earlier (lanes.random);
+                        }
+
+                    for (int s = 0; s < 2; ++s)
+                    {
+                        rig.renderer->renderInto (oneLeft, oneRight, firstLayer && s == 0, width, laneCount);
+                        separate->render (width, laneCount);
+                        if (firstLayer && s == 0)
+                            VoiceRenderer::clearTaps (twoLeft, twoRight, 16, laneCount);
+                        separate->mergeInto (twoLeft, twoRight, nullptr, width, laneCount);
+                    }
+
+                    const auto where = [&] { return ::testing::Message() << widthName (width) << " voices " << voices
+                                                                         << " merge " << mergeType << " first " << firstLayer; };
+                    ASSERT_EQ (std::memcmp (oneLeft, twoLeft, sizeof oneLeft), 0) << where();
+                    ASSERT_EQ (std::memcmp (oneRight, twoRight, sizeof oneRight), 0) << where();
+                    ASSERT_EQ (std::memcmp (rig.renderer->subLeft, separate->subLeft, sizeof separate->subLeft), 0) << where();
+                    ASSERT_EQ (std::memcmp (rig.renderer->subRight, separate->subRight, sizeof separate->subRight), 0) << where();
+                    ASSERT_EQ (std::memcmp (rig.renderer->phase, separate->phase, sizeof separate->phase), 0) << where();
+                }
 }
 
 TEST (VoiceRenderer, VectorRenderMatchesTheScalarReference)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -443,6 +444,49 @@ TEST (ZoneFilter, LaneCoefficientsFollowFrequencyEnvelopeAndSteps)
     zone.coefficients (0.5f, 1.0f);
     EXPECT_NEAR (zone.left->targetF[0], 0.734f, 5.0e-4f);
     EXPECT_NEAR (zone.left->targetF[31], 0.734f, 5.0e-4f);
+}
+
+TEST (ZoneFilter, VectorLaneCoefficientsAreTheReferenceBitForBit)
+{
+    // Random envelope outputs and step sums, with values past both clamps and ones that are not numbers, over
+    // lane ranges that are not whole groups; smoothing on one filter only, so each keeps its own currentF.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> value (-1.5f, 1.5f);
+    for (Width width : { Width::sse2, Width::avx })
+        for (float rate : { 22050.0f, 44100.0f, 96000.0f })
+            for (int first : { 0, 3, 8 })
+                for (int count : { 4, 8, 13, 24, 32 })
+                {
+                    FilterZone vector (rate), reference (rate);
+                    for (auto* zone : { &vector, &reference })
+                        zone->right->setBlockSettings (0.4f, 0.6f, 0.9f, 0.0f, lanes);
+                    for (int i = 0; i < lanes; ++i)
+                    {
+                        const float out = i % 11 == 5 ? nan : value (random), step = i % 13 == 7 ? nan : value (random);
+                        for (auto* zone : { &vector, &reference })
+                        {
+                            zone->filterBank->output[i] = out;
+                            zone->stepFilterSum[i] = step;
+                        }
+                    }
+                    const float envelope = value (random), freq = value (random);
+                    ZoneFilter::setLaneCoefficients (*vector.left, *vector.right, *vector.amplitude, *vector.filterBank,
+                                                     vector.stepFilterSum, envelope, freq, first, count, width);
+                    ZoneFilter::setLaneCoefficients (*reference.left, *reference.right, *reference.amplitude,
+                                                     *reference.filterBank, reference.stepFilterSum, envelope, freq,
+                                                     first, count, Width::scalar);
+                    for (int side = 0; side < 2; ++side)
+                    {
+                        const ZoneFilter& v = side == 0 ? *vector.left : *vector.right;
+                        const ZoneFilter& r = side == 0 ? *reference.left : *reference.right;
+                        const auto where = [&] { return ::testing::Message() << widthName (width) << " rate " << rate
+                                                                             << " lanes " << first << "+" << count << " side " << side; };
+                        ASSERT_EQ (std::memcmp (v.targetF, r.targetF, sizeof r.targetF), 0) << where();
+                        ASSERT_EQ (std::memcmp (v.q, r.q, sizeof r.q), 0) << where();
+                        ASSERT_EQ (std::memcmp (v.currentF, r.currentF, sizeof r.currentF), 0) << where();
+                    }
+                }
 }
 
 TEST (ZoneFilter, SmoothingMovesTheCutoffAFractionPerSample)
