@@ -86,6 +86,16 @@ endfunction()
 
 mirvo_make_juce_library(mirvo_juce MODULES ${MIRVO_JUCE_MODULES})
 
+# JUCE asks for -O3 in Release. The modules whose code runs outside the audio block (files, threads, messages,
+# windows, painting, devices, codecs) get -O2, which compiles in far less time; the audio buffers, MIDI and
+# vector operations (juce_audio_basics) and the plug-in hosting (juce_audio_processors) keep -O3.
+foreach(module juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+               juce_audio_devices juce_audio_formats juce_audio_utils)
+  get_target_property(module_sources juce::${module} INTERFACE_SOURCES)
+  list(FILTER module_sources INCLUDE REGEX "\\.(cpp|mm)$")
+  set_source_files_properties(${module_sources} PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Release>:-O2>")
+endforeach()
+
 # mirvo_juce_asan: the JUCE modules up to plug-in hosting, compiled with AddressSanitizer, so ASan tests see
 # faults inside JUCE's own code (a write past a buffer JUCE allocated is invisible when JUCE is not
 # instrumented). Use it as `mirvo_add_test(... LIBS mirvo_test_main mirvo_juce_asan <others> ASAN)`: listed

@@ -10,7 +10,7 @@ namespace
 
     const juce::Colour areaHighlight = juce::Colours::red.withAlpha (0.18f);
 
-    bool confirmed (MirvoTqAudioProcessor& p, const juce::String& title)
+    bool userConfirms (MirvoTqAudioProcessor& p, const juce::String& title)
     {
         return p.editor == nullptr || p.editor->askConfirmation (title);
     }
@@ -119,13 +119,13 @@ bool MLayerComponent::remove (MirvoTqAudioProcessor& p, int stripKind, int layer
     {
         case staticLayer:
         case sequencedLayer:
-            if (! confirmed (p, stripKind == staticLayer ? "Remove Static Layer" : "Remove Sequenced Layer"))
+            if (! userConfirms (p, stripKind == staticLayer ? "Remove Static Layer" : "Remove Sequenced Layer"))
                 return false;
             p.queueProcessingJob (ProcessingJob::removeLayer, layer);
             return true;
 
         case effect:
-            if (! confirmed (p, "Remove Effects"))
+            if (! userConfirms (p, "Remove Effects"))
                 return false;
             p.queueProcessingJob (ProcessingJob::removeEffect, layer);
             return true;
@@ -192,7 +192,7 @@ bool MLayerComponent::addStep (MirvoTqAudioProcessor& p, int zone, int layer)
         MEditorDialogs::showMessage ("Warning", "Maximum number of steps reached (128).");
         return false;
     }
-    if (! confirmed (p, "Add New Step"))
+    if (! userConfirms (p, "Add New Step"))
         return false;
     p.queueProcessingJob (ProcessingJob::addStep, layer);
     return true;
@@ -208,7 +208,7 @@ bool MLayerComponent::removeStep (MirvoTqAudioProcessor& p, int zone, int layer,
         MEditorDialogs::showMessage ("Warning", "Must have at least one step.");
         return false;
     }
-    if (! confirmed (p, "Remove Step"))
+    if (! userConfirms (p, "Remove Step"))
         return false;
     p.queueProcessingJob (ProcessingJob::removeStep, layer, step);
     return true;

@@ -3,7 +3,7 @@
 
 namespace
 {
-    const juce::Identifier rootTag ("PROPERTIES"), valueTag ("VALUE"), nameAttr ("name"), valAttr ("val");
+    const juce::Identifier propertiesTag ("PROPERTIES"), propertyTag ("VALUE"), propertyNameAttr ("name"), valAttr ("val");
 
     /** A value's text as JUCE's PropertiesFile keeps it: its child element in one line, else "val". */
     juce::String valueText (const juce::XmlElement& value)
@@ -32,7 +32,7 @@ namespace
 
 MXmlReader::Result MSettingsFile::readDocument (const juce::File& file, size_t maxBytes)
 {
-    return MXmlReader::readFile (file, { maxBytes }, rootTag.toString());
+    return MXmlReader::readFile (file, { maxBytes }, propertiesTag.toString());
 }
 
 /** Why the stored file is refused (reported), or empty when it is fine, missing or holds nothing to keep. */
@@ -84,9 +84,9 @@ bool MSettingsFile::reload (juce::PropertiesFile& settings, size_t maxBytes)
     }
 
     const juce::ScopedLock lock (settings.getLock());
-    for (auto* value : read.element->getChildWithTagNameIterator (valueTag))
+    for (auto* value : read.element->getChildWithTagNameIterator (propertyTag))
     {
-        const auto name = value->getStringAttribute (nameAttr);
+        const auto name = value->getStringAttribute (propertyNameAttr);
         if (name.isNotEmpty())
             settings.getAllProperties().set (name, valueText (*value));
     }
@@ -104,9 +104,9 @@ std::unique_ptr<juce::XmlElement> MSettingsFile::readXmlValue (const juce::File&
         return nullptr;
     }
 
-    for (auto* value : read.element->getChildWithTagNameIterator (valueTag))
+    for (auto* value : read.element->getChildWithTagNameIterator (propertyTag))
     {
-        if (value->getStringAttribute (nameAttr) != key)
+        if (value->getStringAttribute (propertyNameAttr) != key)
             continue;
         if (auto* child = value->getFirstChildElement())
             return std::make_unique<juce::XmlElement> (*child);

@@ -11,7 +11,7 @@ using Model = MPluginListComponent::TableModel;
 namespace
 {
     // A 32-bit engine has no "Bits" column and nothing to bridge by bitness.
-    constexpr bool engineIs32Bit = sizeof (void*) == 4;
+    constexpr bool listIn32BitEngine = sizeof (void*) == 4;
 }
 
 MPluginListComponent::MPluginListComponent (juce::AudioPluginFormatManager& manager, MKnownPluginList& l,
@@ -73,7 +73,7 @@ void MPluginListComponent::addColumns()
     header.addColumn ("Bridged", Model::bridgedCol, 72, 40, 120, resizable);
     header.addColumn ("Format", Model::formatCol, 50, 80, 80, base | H::sortable);
 
-    if (! engineIs32Bit)
+    if (! listIn32BitEngine)
         header.addColumn ("Bits", Model::bitsCol, 40, 80, 80, base | H::sortable);
 
     header.addColumn ("Type", Model::typeCol, 120, 100, 200, resizable);
@@ -242,7 +242,7 @@ juce::PopupMenu MPluginListComponent::createOptionsMenu() const
     menu.addItem (3, "Show folder containing selected plug-in", canShowSelectedFolder());
     menu.addItem (4, "Remove any plug-ins whose files no longer exist");
 
-    if (! engineIs32Bit)
+    if (! listIn32BitEngine)
         menu.addItem (28, "Only Bridge 32 Bit Plugins");
 
     menu.addSeparator();

@@ -5,7 +5,7 @@
 
 namespace
 {
-    constexpr bool engineIs32Bit = sizeof (void*) == 4;
+    constexpr bool scanIn32BitEngine = sizeof (void*) == 4;
     constexpr int poolStopTimeoutMs = 60000;
 }
 
@@ -138,7 +138,7 @@ void MPluginListComponent::Scanner::startScan (juce::FileSearchPath folders)
     const auto chosen = folders;
 
     if (owner.addOwnPluginFolder)
-        folders.add (juce::File (scannerBaseFolder).getChildFile (engineIs32Bit ? "VST Plugins 32" : "VST Plugins 64"));
+        folders.add (juce::File (scannerBaseFolder).getChildFile (scanIn32BitEngine ? "VST Plugins 32" : "VST Plugins 64"));
 
     directoryScanner = std::make_unique<MPluginDirectoryScanner> (owner.getList(), formatToScan, folders, true,
                                                                   owner.crashFile, allowAsync);

@@ -14,7 +14,8 @@ $SUDO apt-get install -y --no-install-recommends \
   fonts-dejavu-core \
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev \
   xvfb xauth openbox libxtst-dev \
-  dragonfly-reverb-vst lsp-plugins-vst amsynth linux-perf
+  dragonfly-reverb-vst lsp-plugins-vst amsynth linux-perf \
+  time
 
 # The 32-bit (i386) set (scripts/build-i386.sh): the multilib compiler, the i386 libraries it links, and
 # qemu-user to run its programs where the kernel cannot.

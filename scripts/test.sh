@@ -3,8 +3,9 @@
 # so GUI tests and plug-in hosting run headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The 32-bit set first: the 64-bit build's tests of it are configured from what it found.
-scripts/build-i386.sh -DMIRVO_BUILD_TESTS=ON
+# The 32-bit set first: the 64-bit build's tests of it are configured from what it found. Its product sources
+# compile in batches, as scripts/setup.sh builds them (the 64-bit build below compiles every source alone).
+scripts/build-i386.sh -DMIRVO_BUILD_TESTS=ON -DMIRVO_UNITY_BUILD=ON
 # The test programs, benchmarks and AddressSanitizer copies are built here only (scripts/setup.sh leaves
 # them out); a build that scripts/setup.sh configured keeps its build type.
 scripts/build.sh -DMIRVO_BUILD_TESTS=ON -DMIRVO_BUILD_BENCHMARKS=ON -DMIRVO_ASAN=ON

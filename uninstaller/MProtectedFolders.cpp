@@ -5,7 +5,7 @@
 
 namespace
 {
-    juce::String absoluteEnv (const char* name)
+    juce::String absolutePathFromEnv (const char* name)
     {
         const auto value = juce::SystemStats::getEnvironmentVariable (name, {});
         return value.startsWithChar ('/') ? value : juce::String();
@@ -52,7 +52,7 @@ juce::StringArray MProtectedFolders::parseUserDirs (const juce::String& text, co
 
 juce::StringArray MProtectedFolders::current()
 {
-    const auto home = absoluteEnv ("HOME");
+    const auto home = absolutePathFromEnv ("HOME");
     juce::StringArray folders;
     if (home.isNotEmpty())
     {
@@ -62,9 +62,9 @@ juce::StringArray MProtectedFolders::current()
             folders.add (home + "/" + name);
     }
     for (auto* variable : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
-        folders.addIfNotAlreadyThere (absoluteEnv (variable));
+        folders.addIfNotAlreadyThere (absolutePathFromEnv (variable));
 
-    auto configHome = absoluteEnv ("XDG_CONFIG_HOME");
+    auto configHome = absolutePathFromEnv ("XDG_CONFIG_HOME");
     if (configHome.isEmpty() && home.isNotEmpty())
         configHome = home + "/.config";
     if (configHome.isNotEmpty())

@@ -96,7 +96,9 @@ TEST (SetupScript, WithoutADisplaySaysHowToStartAndSucceeds)
         SCOPED_TRACE (display);
         tree.getChildFile ("ran").deleteFile();
         const auto out = tree.getChildFile ("out.txt");
-        const juce::String env = juce::String (display).isEmpty() ? "env -u DISPLAY" : "env DISPLAY=" + juce::String (display);
+        // MIRVO_BUILD_DIR of the caller would point the script at another build's standalone.
+        const juce::String env = juce::String ("env -u MIRVO_BUILD_DIR ")
+                               + (juce::String (display).isEmpty() ? "-u DISPLAY" : "DISPLAY=" + juce::String (display));
         const auto command = env + " '" + scripts.getChildFile ("setup.sh").getFullPathName() + "' > '"
                            + out.getFullPathName() + "' 2>&1";
         EXPECT_EQ (std::system (command.toRawUTF8()), 0);
