@@ -48,7 +48,10 @@ void MWindowFocus::finishIfDone()
     auto* w = window.getComponent();
     if (hold && w != nullptr && w->isVisible() && w->getPeer() != nullptr)
         return;   // a held menu's watch ends only when it goes
-    if (done || juce::Time::getMillisecondCounter() - startTime > (juce::uint32) giveUpMs)
+    // Watched a little longer once it has the focus: the framework may replace a window just shown by a new
+    // one (a change of its title bar), which must take the focus again.
+    const auto elapsed = juce::Time::getMillisecondCounter() - startTime;
+    if ((done && elapsed > (juce::uint32) settleMs) || elapsed > (juce::uint32) giveUpMs)
         delete this;
 }
 

@@ -13,13 +13,15 @@
     only while a window of their own process is focused), and a box or window without the focus takes no
     keys. A window manager maps a new window some time after it is shown, and only a mapped window can take
     the focus, so the helper tries again on every "brought to front" notice (the map) and on a short timer,
-    until the window has the focus, is hidden or deleted, or giveUpMs have passed; then it deletes itself.
+    until the window has had the focus for settleMs, is hidden or deleted, or giveUpMs have passed; then it
+    deletes itself.
     Message thread only. */
 class MWindowFocus : private juce::ComponentListener, private juce::Timer
 {
 public:
     static constexpr int retryMs = 20;
     static constexpr int giveUpMs = 10000;
+    static constexpr int settleMs = 1000;
 
     /** For a visible window on the desktop (a popup menu, box or window just shown); keyTarget, a component
         inside it, then takes the keys (a component can hold the keys only while its window has the focus). */
@@ -58,6 +60,7 @@ private:
     void timerCallback() override                                 { finishIfDone(); }
     void componentBroughtToFront (juce::Component&) override      { finishIfDone(); }
     void componentVisibilityChanged (juce::Component&) override   { finishIfDone(); }
+    void componentParentHierarchyChanged (juce::Component&) override   { finishIfDone(); }   // a new window
     void componentBeingDeleted (juce::Component&) override;
 
     juce::Component::SafePointer<juce::Component> window, keyTarget;

@@ -216,6 +216,22 @@ namespace
             XSync (display, False);
         }
 
+        /** The shown children of the root, bottom first, with their owners, for failure messages. */
+        juce::String stackingOrder() const
+        {
+            Window rootBack = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            juce::String order;
+            if (XQueryTree (display, root(), &rootBack, &parent, &children, &count) == 0)
+                return order;
+            for (unsigned int i = 0; i < count; ++i)
+                if (isShown (children[i]))
+                    order << (order.isEmpty() ? "" : ", ") << (juce::int64) children[i] << " pid " << pidOf (children[i]);
+            if (children != nullptr)
+                XFree (children);
+            return order;
+        }
+
         /** The window with the input focus (the framework gives it to a small child of its window). */
         Window focusedWindow() const
         {
@@ -336,10 +352,14 @@ TEST_P (ShellDesktopMenus, StayOpenInFrontAndAnswerKeysAndClicks)
     };
     // Waits until a window of the engine titled so has the input focus, and checks that it is in front.
     auto waitForFocusedWindow = [&] (const juce::String& title) {
+        // Asked again each time: the framework may replace a window just shown by a new one of the same title.
         Window focused = 0;
         const bool found = waitFor ([&] { return screen.focusedWindowOfAnotherProcess (&focused) == title; }, menuTimeOutMs);
         EXPECT_TRUE (found) << title << ": focus is on \"" << screen.focusedWindowOfAnotherProcess() << "\"";
-        EXPECT_TRUE (found && screen.isAbove (focused, shellWindow)) << title << ": behind the shell's window";
+        EXPECT_TRUE (found && waitFor ([&] { return screen.focusedWindowOfAnotherProcess (&focused) == title
+                                                   && screen.isAbove (focused, shellWindow); }, menuTimeOutMs))
+            << title << ": behind the shell's window " << shellWindow << " (focus on " << focused << "; bottom first: "
+            << screen.stackingOrder() << ")";
         return found;
     };
     auto waitClosed = [&] (Window menu) { return waitFor ([&] { return ! screen.isShown (menu); }, menuTimeOutMs); };
