@@ -1,4 +1,5 @@
 #include "MWakeSignal.h"
+#include "MMonotonicClock.h"
 
 #include <cerrno>
 #include <ctime>
@@ -21,18 +22,8 @@ void MWakeSignal::signal() noexcept
 
 bool MWakeSignal::wait (int timeOutMs) noexcept
 {
-    timespec end {};
-    if (timeOutMs >= 0)
-    {
-        clock_gettime (CLOCK_MONOTONIC, &end);
-        end.tv_sec += timeOutMs / 1000;
-        end.tv_nsec += (long) (timeOutMs % 1000) * 1000000L;
-        if (end.tv_nsec >= 1000000000L)
-        {
-            end.tv_sec += 1;
-            end.tv_nsec -= 1000000000L;
-        }
-    }
+    const int64_t endMs = timeOutMs >= 0 ? MMonotonicClock::nowMs() + timeOutMs : 0;
+    const timespec end { (time_t) (endMs / 1000), (long) (endMs % 1000) * 1000000L };
 
     for (;;)
     {

@@ -171,10 +171,8 @@ namespace
         /** The title of the window that has the input focus when another process owns it, else empty. */
         juce::String focusedWindowOfAnotherProcess (Window* focused = nullptr) const
         {
-            Window w = 0;
-            int revert = 0;
-            XGetInputFocus (display, &w, &revert);
-            if (w == None || w == PointerRoot)
+            const Window w = focusedWindow();
+            if (w == None)
                 return {};
             const long pid = pidOf (w);
             if (pid == 0 || pid == (long) getpid())
