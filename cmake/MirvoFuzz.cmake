@@ -87,7 +87,7 @@ function(mirvo_add_libfuzzer_build)
       # -O1: fuzzing wants speed of its own code less than a short build; JUCE's Release -O3 doubles it.
       -DCMAKE_C_COMPILER=${MIRVO_CLANG} -DCMAKE_CXX_COMPILER=${MIRVO_CLANGXX} -DCMAKE_BUILD_TYPE=Fuzz
       "-DCMAKE_C_FLAGS_FUZZ=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_FUZZ=-O1 -DNDEBUG"
-      -DMIRVO_FUZZ_BUILD=ON -DMIRVO_BUILD_BENCHMARKS=OFF -DMIRVO_ASAN=OFF
+      -DMIRVO_FUZZ_BUILD=ON -DMIRVO_BUILD_BENCHMARKS=OFF -DMIRVO_ASAN=OFF -DMIRVO_UNITY_BUILD=${MIRVO_UNITY_BUILD}
       -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=${dir}/fuzzers
     BUILD_COMMAND ${CMAKE_COMMAND} --build "${dir}" --target mirvo_fuzzers --parallel ${MIRVO_FUZZ_JOBS}
     INSTALL_COMMAND ""

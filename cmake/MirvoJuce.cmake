@@ -109,14 +109,21 @@ if(MIRVO_ASAN)
     LINK_OPTIONS -fsanitize=address)
 endif()
 
-# mirvo_juce already defines JUCE_STANDALONE_APPLICATION (no module reads it): a juce_add_plugin target's
-# second definition is dropped, so its wrappers compile without a redefinition.
-function(mirvo_drop_plugin_standalone_definition target)
+# mirvo_prepare_plugin_target(<target>): after juce_add_plugin. mirvo_juce already defines
+# JUCE_STANDALONE_APPLICATION (no module reads it): the plug-in target's second definition is dropped, so its
+# wrappers compile without a redefinition. JUCE's client wrapper sources may not share a compiler run (each
+# checks that it is alone), so the plug-in and its format targets are never batched.
+function(mirvo_prepare_plugin_target target)
   foreach(prop COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)
     get_target_property(defs ${target} ${prop})
     if(defs)
       list(FILTER defs EXCLUDE REGEX "^JUCE_STANDALONE_APPLICATION=")
       set_target_properties(${target} PROPERTIES ${prop} "${defs}")
+    endif()
+  endforeach()
+  foreach(t ${target} ${target}_VST ${target}_VST3 ${target}_Standalone)
+    if(TARGET ${t})
+      set_target_properties(${t} PROPERTIES UNITY_BUILD OFF)
     endif()
   endforeach()
 endfunction()

@@ -27,8 +27,9 @@ struct alignas (32) SynthCore
         volumeValue = 0, panValue = 1, channelValue = 2, voiceModeValue = 3, unisonValue = 4, qualityValue = 7,
         bendRangeValue = 8, octaveValue = 9, tuneValue = 10, fineValue = 11, amplitudeEnvelope = 12,
         filterEnvelope = 20, pitchEnvelope = 28, filterModeValue = 36, filterFreqValue = 37, filterRezoValue = 38,
-        filterSmoothValue = 39, filterEnvelopeValue = 40, filterLimitValue = 41, glideValue = 43,
-        autoGlideValue = 44, numZoneValues = 45
+        filterSmoothValue = 39, filterEnvelopeValue = 40, filterLimitValue = 41,
+        masterLimiterValue = 42,   // "MasterLmt": the processor's block applies it, not the synthesizer
+        glideValue = 43, autoGlideValue = 44, numZoneValues = 45
     };
     /** Offsets inside an envelope's eight values. */
     enum EnvelopeValue : int { envAttack = 0, envDecay, envSustain, envRelease, envVelocity, envCp, envC, envMode };

@@ -5,11 +5,6 @@
 #include "MirvoDataFiles.h"
 #include "OutputFade.h"
 
-namespace
-{
-    constexpr int zoneMasterLimiter = 42;   // "MasterLmt"
-}
-
 bool MirvoTqAudioProcessor::rendersSound (const juce::AudioBuffer<float>& buffer) const noexcept
 {
     if (dataFiles == nullptr || dataFiles->cpuLevel == 0 || dataFiles->errorMessage.isNotEmpty())
@@ -216,7 +211,7 @@ void MirvoTqAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, int n
         for (auto* slot : program->effects[z])
             slot->process (zoneBuffer);
 
-        if (program->zoneValues[z][zoneMasterLimiter] == 1.0f && zoneLimiters.limiters[z] != nullptr)
+        if (program->zoneValues[z][SynthCore::masterLimiterValue] == 1.0f && zoneLimiters.limiters[z] != nullptr)
             zoneLimiters.limiters[z]->processBlock (zoneBuffer, limiterMidi);
 
         for (int c = 0; c < 2; ++c)

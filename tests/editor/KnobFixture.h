@@ -15,6 +15,8 @@ public:
     /** A mouse event on the component at (x, y) with the buttons and keys in mods, pressed at (downX, downY). */
     static juce::MouseEvent event (juce::Component& target, juce::ModifierKeys mods, int x = 5, int y = 5,
                                    int downX = 5, int downY = 5);
+    /** A key press as the remote editor host replays it. */
+    static juce::KeyPress key (int code, juce::ModifierKeys mods = {})   { return juce::KeyPress (code, mods, 0); }
 
 protected:
     void SetUp() override;

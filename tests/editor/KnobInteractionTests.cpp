@@ -6,8 +6,6 @@ namespace
     const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
     const auto shiftLeft = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
-
-    juce::KeyPress key (int code, juce::ModifierKeys mods = {})   { return juce::KeyPress (code, mods, 0); }
 }
 
 using KnobInteraction = KnobFixture;

@@ -4,7 +4,6 @@
 
 namespace
 {
-    juce::KeyPress key (int code, juce::ModifierKeys mods = {})   { return juce::KeyPress (code, mods, 0); }
     const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
     const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
 }

@@ -6,7 +6,7 @@
 
 namespace
 {
-using P = MMIDIProcessor_Chords;
+using ChordsProcessor = MMIDIProcessor_Chords;
 using ChordsState = ChordsFixture;
 
 class CountingChords : public MMIDIProcessor_Chords
@@ -28,7 +28,7 @@ std::vector<uint8_t> bytesOf (const juce::MemoryBlock& b)
 
 TEST_F (ChordsState, GoldenBytesAndRoundTripWithoutAnnouncing)
 {
-    load ({ { 60, 64, 67 }, { 62 } }, { { P::strum, 120 }, { P::octaveOffset, -2 } });
+    load ({ { 60, 64, 67 }, { 62 } }, { { ChordsProcessor::strum, 120 }, { ChordsProcessor::octaveOffset, -2 } });
     juce::MemoryBlock state;
     chords.getState (state);
     ASSERT_EQ (state.getSize(), 108u);
@@ -36,8 +36,8 @@ TEST_F (ChordsState, GoldenBytesAndRoundTripWithoutAnnouncing)
     const auto bytes = bytesOf (state);
     EXPECT_EQ (std::vector<uint8_t> (bytes.begin() + 80, bytes.end()), tail);
     EXPECT_EQ (bytesOf (state),
-               bytesOf (chordsBlob ({ { P::lowKey, 36 }, { P::highKey, 48 }, { P::rate, 1 }, { P::strum, 120 },
-                                      { P::octaveOffset, -2 } },
+               bytesOf (chordsBlob ({ { ChordsProcessor::lowKey, 36 }, { ChordsProcessor::highKey, 48 }, { ChordsProcessor::rate, 1 }, { ChordsProcessor::strum, 120 },
+                                      { ChordsProcessor::octaveOffset, -2 } },
                                     { { 60, 64, 67 }, { 62 } })));
 
     CountingChords restored;
@@ -56,17 +56,17 @@ TEST_F (ChordsState, GoldenBytesAndRoundTripWithoutAnnouncing)
 
 TEST_F (ChordsState, NoDataDeletesTheChordsAndZeroesEveryValue)
 {
-    load ({ { 60 } }, { { P::strum, 120 } });
+    load ({ { 60 } }, { { ChordsProcessor::strum, 120 } });
     chords.setState (nullptr, 0);
     EXPECT_TRUE (chords.getChords().empty());
     for (auto* param : chords.parameters)
         EXPECT_EQ (param->value, 0);
-    EXPECT_EQ (chords.getParameterText (P::chord), "Learning");
+    EXPECT_EQ (chords.getParameterText (ChordsProcessor::chord), "Learning");
 }
 
 TEST_F (ChordsState, CorruptBlobsAreRefusedAndChangeNothing)
 {
-    const auto valid = bytesOf (chordsBlob ({ { P::strum, 5 } }, { { 60, 64, 67 }, { 62 } }));
+    const auto valid = bytesOf (chordsBlob ({ { ChordsProcessor::strum, 5 } }, { { 60, 64, 67 }, { 62 } }));
     auto with = [&] (size_t offset, int32_t v)
     {
         auto b = valid;
@@ -93,8 +93,8 @@ TEST_F (ChordsState, CorruptBlobsAreRefusedAndChangeNothing)
     for (auto& row : rows)
     {
         ManualClock c;
-        P p (c);
-        auto before = chordsBlob ({ { P::lowKey, 30 }, { P::chord, 1 } }, { { 1, 2 }, { 3 } });
+        ChordsProcessor p (c);
+        auto before = chordsBlob ({ { ChordsProcessor::lowKey, 30 }, { ChordsProcessor::chord, 1 } }, { { 1, 2 }, { 3 } });
         p.setState (before.getData(), (int) before.getSize());
         p.setState (row.blob.data(), (int) row.blob.size());
         juce::MemoryBlock after;
@@ -105,7 +105,7 @@ TEST_F (ChordsState, CorruptBlobsAreRefusedAndChangeNothing)
 
 TEST_F (ChordsState, ShortOrLongBlobsThatHoldTheirCountsAreTaken)
 {
-    const auto valid = bytesOf (chordsBlob ({ { P::lowKey, 30 }, { P::highKey, 40 } }, { { 60, 64, 67 }, { 62 } }));
+    const auto valid = bytesOf (chordsBlob ({ { ChordsProcessor::lowKey, 30 }, { ChordsProcessor::highKey, 40 } }, { { 60, 64, 67 }, { 62 } }));
     struct Row { const char* what; size_t size; size_t chordCount; double highKey; };
     const Row rows[] = {
         { "values cut: the rest read as 0", 12, 0, 0 },
@@ -114,18 +114,18 @@ TEST_F (ChordsState, ShortOrLongBlobsThatHoldTheirCountsAreTaken)
     };
     for (auto& row : rows)
     {
-        P p;
+        ChordsProcessor p;
         std::vector<uint8_t> blob (valid.begin(), valid.begin() + (long) row.size);
         p.setState (blob.data(), (int) blob.size());
         EXPECT_EQ (p.getChords().size(), row.chordCount) << row.what;
-        EXPECT_EQ (p.parameters[P::lowKey]->value, 30) << row.what;
-        EXPECT_EQ (p.parameters[P::highKey]->value, row.highKey) << row.what;
+        EXPECT_EQ (p.parameters[ChordsProcessor::lowKey]->value, 30) << row.what;
+        EXPECT_EQ (p.parameters[ChordsProcessor::highKey]->value, row.highKey) << row.what;
     }
 
     auto longer = valid;
     longer.resize (200, 0xee);
-    P p;
+    ChordsProcessor p;
     p.setState (longer.data(), (int) longer.size());
-    EXPECT_EQ (p.getChords(), (std::vector<P::Chord> { { 60, 64, 67 }, { 62 } }));
+    EXPECT_EQ (p.getChords(), (std::vector<ChordsProcessor::Chord> { { 60, 64, 67 }, { 62 } }));
 }
 }

@@ -5,14 +5,14 @@
 
 namespace
 {
-using P = MMIDIProcessor_Crossfader;
+using CrossfaderProcessor = MMIDIProcessor_Crossfader;
 
-std::unique_ptr<P> crossfader (int slot, int total, double smooth)
+std::unique_ptr<CrossfaderProcessor> crossfader (int slot, int total, double smooth)
 {
-    auto p = std::make_unique<P>();
-    p->parameters[P::slot]->value = slot;
-    p->parameters[P::total]->value = total;
-    p->parameters[P::smooth]->value = smooth;
+    auto p = std::make_unique<CrossfaderProcessor>();
+    p->parameters[CrossfaderProcessor::slot]->value = slot;
+    p->parameters[CrossfaderProcessor::total]->value = total;
+    p->parameters[CrossfaderProcessor::smooth]->value = smooth;
     p->setSampleRate (48000);
     return p;
 }
@@ -66,14 +66,14 @@ TEST (Crossfader, SmoothingApproachesTheValueWithoutOvershoot)
 TEST (Crossfader, WithoutAControlBufferNothingHappensNotEvenLearning)
 {
     auto p = crossfader (1, 2, 0);
-    p->parameters[P::controller]->value = -1;
+    p->parameters[CrossfaderProcessor::controller]->value = -1;
     const MidiEvents in { controller (0, 7, 100) };
     EXPECT_EQ (processBlock (*p, in, 64, nullptr), in);
-    EXPECT_EQ (p->parameters[P::controller]->value, -1);
+    EXPECT_EQ (p->parameters[CrossfaderProcessor::controller]->value, -1);
 
     juce::AudioBuffer<float> control (1, 64);
     processBlock (*p, in, 64, &control);
-    EXPECT_EQ (p->parameters[P::controller]->value, 7);
+    EXPECT_EQ (p->parameters[CrossfaderProcessor::controller]->value, 7);
     EXPECT_TRUE (p->parametersChanged);
     EXPECT_EQ (control.getSample (0, 0), 1.0f) << "the learning event sets no value";
 }

@@ -3,16 +3,16 @@
 
 namespace
 {
-using P = MMIDIProcessor_KeySwitching;
+using KeySwitchingProcessor = MMIDIProcessor_KeySwitching;
 
 class KeySwitching : public testing::TestWithParam<ProcessorCase> {};
 
 TEST_P (KeySwitching, Events)
 {
-    runProcessorCase<P> (GetParam());
+    runProcessorCase<KeySwitchingProcessor> (GetParam());
 }
 
-const std::vector<ParamEdit> switchZone { { P::keySwitch, 24 }, { P::lowZone, 35 } };
+const std::vector<ParamEdit> switchZone { { KeySwitchingProcessor::keySwitch, 24 }, { KeySwitchingProcessor::lowZone, 35 } };
 std::vector<ParamEdit> with (std::vector<ParamEdit> a, const std::vector<ParamEdit>& b)
 {
     a.insert (a.end(), b.begin(), b.end());
@@ -26,24 +26,24 @@ INSTANTIATE_TEST_SUITE_P (Cases, KeySwitching, testing::Values (
                 { noteOn (1, 60), controller (2, 7, 1), noteOff (3, 24) } },
           { {}, { noteOn (0, 30), noteOn (1, 62), pitchBend (2, 100), noteOff (3, 62), noteOff (4, 30) },
                 { noteOff (3, 62), noteOff (4, 30) } } } },
-    ProcessorCase { "hold normal: notes pass while the key switch is down", with (switchZone, { { P::type, 1 } }),
+    ProcessorCase { "hold normal: notes pass while the key switch is down", with (switchZone, { { KeySwitchingProcessor::type, 1 } }),
         { { {}, { noteOn (0, 60), noteOn (1, 24), noteOn (2, 61), noteOff (3, 24), noteOn (4, 62) },
                 { noteOn (2, 61), noteOff (3, 24) } } } },
     ProcessorCase { "hold inverted: notes pass while the key switch is up",
-        with (switchZone, { { P::type, 1 }, { P::hold, 1 } }),
+        with (switchZone, { { KeySwitchingProcessor::type, 1 }, { KeySwitchingProcessor::hold, 1 } }),
         { { {}, { noteOn (0, 24), noteOn (1, 61), noteOff (2, 24), noteOn (3, 62), noteOn (4, 30), noteOn (5, 63) },
                 { noteOff (2, 24), noteOn (3, 62), noteOn (5, 63) } } } },
-    ProcessorCase { "default on starts active", with (switchZone, { { P::defaultOn, 1 } }),
+    ProcessorCase { "default on starts active", with (switchZone, { { KeySwitchingProcessor::defaultOn, 1 } }),
         { { {}, { noteOn (0, 60), controller (1, 1, 1) }, { noteOn (0, 60), controller (1, 1, 1) } } } },
     ProcessorCase { "learning fills the key switch then the zone, and the same block uses them", {},
         { { {}, { noteOn (0, 30), noteOn (1, 40), noteOn (2, 60) }, {} },
           { {}, { noteOn (0, 30), noteOn (1, 60) }, { noteOn (1, 60) } } },
-        { { P::keySwitch, 30 }, { P::lowZone, 40 } } }));
+        { { KeySwitchingProcessor::keySwitch, 30 }, { KeySwitchingProcessor::lowZone, 40 } } }));
 
 TEST (KeySwitchingState, DefaultIsTakenFromTheParameterOnlyWhenAnnounced)
 {
-    P p;
-    p.parameters[P::defaultOn]->value = 1;
+    KeySwitchingProcessor p;
+    p.parameters[KeySwitchingProcessor::defaultOn]->value = 1;
     EXPECT_FALSE (p.isActive());
     p.setSampleRate (44100);
     EXPECT_TRUE (p.isActive());

@@ -5,7 +5,7 @@
 
 namespace
 {
-using P = MMIDIProcessor_NoteDelay;
+using NoteDelayProcessor = MMIDIProcessor_NoteDelay;
 
 /** The echo rules visited literally: every sample, every pending entry in creation order. */
 class ReferenceDelay
@@ -79,15 +79,15 @@ MidiEvents echoSeries()
 }
 
 const DelayCase delayCases[] = {
-    { "500 ms, 50 %, measured from the block's start", { { P::delay, 500 }, { P::feedback, 50 } },
+    { "500 ms, 50 %, measured from the block's start", { { NoteDelayProcessor::delay, 500 }, { NoteDelayProcessor::feedback, 50 } },
       { noteOn (10, 60, 100) }, 200000, 512, echoSeries() },
     { "feedback 0: each event once, transposed, beside the original",
-      { { P::delay, 10 }, { P::transpose, 12 }, { P::echoOriginal, 1 } },
+      { { NoteDelayProcessor::delay, 10 }, { NoteDelayProcessor::transpose, 12 }, { NoteDelayProcessor::echoOriginal, 1 } },
       { noteOn (5, 60), controller (6, 1, 1), noteOff (100, 60, 1, 30) }, 2048, 512,
       { noteOn (5, 60), controller (6, 1, 1), noteOff (100, 60, 1, 30), noteOn (480, 72), noteOff (480, 72, 1, 0) } },
-    { "echoes count from the block's start, even before the event's own position", { { P::delay, 1 } }, { noteOn (63, 60), noteOff (100, 60) }, 256, 64,
+    { "echoes count from the block's start, even before the event's own position", { { NoteDelayProcessor::delay, 1 } }, { noteOn (63, 60), noteOff (100, 60) }, 256, 64,
       { noteOn (48, 60), noteOff (112, 60) } },
-    { "delay 0: the echo comes at the block's first sample", { { P::transpose, 200 } }, { noteOn (40, 60) }, 64, 64,
+    { "delay 0: the echo comes at the block's first sample", { { NoteDelayProcessor::transpose, 200 } }, { noteOn (40, 60) }, 64, 64,
       { noteOn (0, 127) } },
 };
 
@@ -95,7 +95,7 @@ TEST (NoteDelay, Echoes)
 {
     for (auto& c : delayCases)
     {
-        P p;
+        NoteDelayProcessor p;
         for (auto& e : c.setup)
             p.parameters[e.index]->value = e.value;
         p.setSampleRate (48000);
@@ -106,9 +106,9 @@ TEST (NoteDelay, Echoes)
 
 TEST (NoteDelay, FullFeedbackNeverStopsButStaysBounded)
 {
-    P p;
-    p.parameters[P::delay]->value = 1;  // 48 samples
-    p.parameters[P::feedback]->value = 100;
+    NoteDelayProcessor p;
+    p.parameters[NoteDelayProcessor::delay]->value = 1;  // 48 samples
+    p.parameters[NoteDelayProcessor::feedback]->value = 100;
     p.setSampleRate (48000);
     auto out = processBlocks (p, { noteOn (0, 60, 90) }, 4800, 64);
     EXPECT_EQ (noteOnsOf (out).size(), 99u);
@@ -116,17 +116,17 @@ TEST (NoteDelay, FullFeedbackNeverStopsButStaysBounded)
     EXPECT_EQ (p.getNumPending(), 1u);
 
     // A stream of key presses cannot grow the pending list past its bound: the oldest go first.
-    P q;
-    q.parameters[P::delay]->value = 1;
-    q.parameters[P::feedback]->value = 100;
+    NoteDelayProcessor q;
+    q.parameters[NoteDelayProcessor::delay]->value = 1;
+    q.parameters[NoteDelayProcessor::feedback]->value = 100;
     q.setSampleRate (48000);
     MidiEvents presses;
     for (int i = 0; i < 5000; ++i)
         presses.push_back (noteOn (0, i % 128));
     auto echoes = processBlock (q, presses, 64);
     const auto kept = q.getNumPending();
-    EXPECT_LE (kept, P::maxPending);
-    EXPECT_GT (kept, P::maxPending - P::dropBatch);
+    EXPECT_LE (kept, NoteDelayProcessor::maxPending);
+    EXPECT_GT (kept, NoteDelayProcessor::maxPending - NoteDelayProcessor::dropBatch);
     ASSERT_EQ (echoes.size(), kept);
     for (size_t k = 0; k < kept; ++k)
         ASSERT_EQ (echoes[k], noteOn (48, (int) (5000 - kept + k) % 128)) << k;
@@ -135,9 +135,9 @@ TEST (NoteDelay, FullFeedbackNeverStopsButStaysBounded)
 TEST (NoteDelay, EchoesOfManyBlocksComeOutInCreationOrderPerSample)
 {
     // Distinct due times over several blocks, some sharing a sample: what the sample-skipping must keep.
-    P p;
-    p.parameters[P::delay]->value = 3;  // 144 samples
-    p.parameters[P::feedback]->value = 50;
+    NoteDelayProcessor p;
+    p.parameters[NoteDelayProcessor::delay]->value = 3;  // 144 samples
+    p.parameters[NoteDelayProcessor::feedback]->value = 50;
     p.setSampleRate (48000);
     const MidiEvents in { noteOn (0, 60, 64), noteOn (1, 61, 64), noteOn (64, 62, 8), noteOn (200, 63, 2) };
     MidiEvents expected { noteOn (144, 60, 64), noteOn (144, 61, 64), noteOn (208, 62, 8),
@@ -154,10 +154,10 @@ TEST (NoteDelay, MatchesTheSampleBySampleRulesOnRandomStreams)
                          { 48000, 2, 100, -3, 128 }, { 96000, 0.7, 33.3, 0, 16 } };
     for (auto& row : rows)
     {
-        P p;
-        p.parameters[P::delay]->value = row.delayMs;
-        p.parameters[P::feedback]->value = row.feedback;
-        p.parameters[P::transpose]->value = row.transpose;
+        NoteDelayProcessor p;
+        p.parameters[NoteDelayProcessor::delay]->value = row.delayMs;
+        p.parameters[NoteDelayProcessor::feedback]->value = row.feedback;
+        p.parameters[NoteDelayProcessor::transpose]->value = row.transpose;
         p.setSampleRate (row.rate);
         ReferenceDelay reference (row.rate, row.delayMs, row.feedback, row.transpose);
 

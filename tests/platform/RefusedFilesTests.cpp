@@ -35,7 +35,7 @@ namespace
         return f.replaceWithData (bytes.data(), bytes.size());
     }
 
-    const std::string longName (70, 'n');
+    const std::string longPluginName (70, 'n');
 
     const std::vector<BadInput>& badInputs()
     {
@@ -45,7 +45,7 @@ namespace
             { "processing instruction in a properties file", [] (const juce::File& f)
               { return write (f, "<PROPERTIES><?a?>b</PROPERTIES>"); } },
             { "text before a child with long attributes", [] (const juce::File& f)
-              { return write (f, "<PROPERTIES><VALUE name=\"pluginList\"><KNOWNPLUGINS>x<PLUGIN name=\"" + longName
+              { return write (f, "<PROPERTIES><VALUE name=\"pluginList\"><KNOWNPLUGINS>x<PLUGIN name=\"" + longPluginName
                                      + "\" file=\"/a.so\"/></KNOWNPLUGINS></VALUE></PROPERTIES>"); } },
             { "invalid UTF-8", [] (const juce::File& f)
               { return write (f, "<REGISTRY><KEY path=\"\xFC\"><VALUE name=\"\xFC\" type=\"string\" data=\"\xFC\"/></KEY></REGISTRY>"); } },
@@ -160,7 +160,7 @@ TEST (RefusedFiles, GoodFilesStillRead)
 
     const auto settings = temp / "s.xml";
     ASSERT_TRUE (write (settings, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"Skin\" val=\"Dark\"/>\n"
-                                  "  <VALUE name=\"pluginList\"><KNOWNPLUGINS><PLUGIN name=\"" + longName + "\"/></KNOWNPLUGINS></VALUE>\n"
+                                  "  <VALUE name=\"pluginList\"><KNOWNPLUGINS><PLUGIN name=\"" + longPluginName + "\"/></KNOWNPLUGINS></VALUE>\n"
                                   "</PROPERTIES>\n"));
     auto opened = MSettingsFile::open (settings, {}, MSettingsFile::IfDamaged::moveAside);
     ASSERT_NE (opened.settings, nullptr);
@@ -168,7 +168,7 @@ TEST (RefusedFiles, GoodFilesStillRead)
     EXPECT_EQ (opened.settings->getValue ("Skin"), "Dark");
     auto list = MSettingsFile::readXmlValue (settings, "pluginList", MFileReader::pluginListMaxBytes);
     ASSERT_NE (list, nullptr);
-    EXPECT_EQ (list->getChildElement (0)->getStringAttribute ("name"), juce::String (longName));
+    EXPECT_EQ (list->getChildElement (0)->getStringAttribute ("name"), juce::String (longPluginName));
     auto fromSet = MSettingsFile::getXmlValue (*opened.settings, "pluginList");
     ASSERT_NE (fromSet, nullptr);
     EXPECT_TRUE (fromSet->isEquivalentTo (list.get(), false));

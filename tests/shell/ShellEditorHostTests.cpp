@@ -4,6 +4,7 @@
 // pipe. The display is the test's own so that no window of a test running beside it covers the point clicked.
 #include "MProductRegistry.h"
 #include "ShellHost.h"
+#include "ShellTestEngine.h"
 #include "ShellTestSetup.h"
 #include "TestDesktop.h"
 
@@ -13,9 +14,6 @@
 
 namespace
 {
-    const juce::File testEngine (MIRVO_TEST_ENGINE_PATH);
-    constexpr int linkTimeOutMs = 30000;
-
     juce::String lastSide (const char* name)   { return MProductRegistry::getValue ("Mirvo TQ", name); }
 
     /** A pointer of its own on the display. */

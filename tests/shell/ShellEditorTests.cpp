@@ -3,6 +3,7 @@
 // is painted into an image and given its mouse events directly.
 #include "ShellTestSetup.h"
 #include "MProductRegistry.h"
+#include "ShellTestEngine.h"
 #include "TandemCoreAudioProcessor.h"
 #include "TandemCoreAudioProcessorEditor.h"
 
@@ -10,9 +11,6 @@
 
 namespace
 {
-    const juce::File testEngine (MIRVO_TEST_ENGINE_PATH);
-    constexpr int linkTimeOutMs = 30000;
-
     juce::String lastSide (const char* name)
     {
         return MProductRegistry::getValue (TandemCoreAudioProcessorEditor::registryKey, name);

@@ -1,9 +1,10 @@
 // The built shell loaded by a host through the framework's VST3 and VST2 hosting, with the test engine
 // (whose log shows what the shell sent, and whose output is 0.5 x input + parameter 0 + 0.125 per note).
 #include "RawVstHost.h"
-#include "ShellHost.h"
-#include "ShellTestSetup.h"
 #include "ScopedEnv.h"
+#include "ShellHost.h"
+#include "ShellTestEngine.h"
+#include "ShellTestSetup.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -12,12 +13,10 @@
 
 namespace
 {
-    const juce::File testEngine (MIRVO_TEST_ENGINE_PATH);
     constexpr double rate = 48000.0;
     constexpr int maxBlock = 4096;
     // Deadlines for conditions, not timings: a loaded machine may take long to start an engine or to pass
     // the thousands of name requests of a refresh.
-    constexpr int linkTimeOutMs = 60000;
     constexpr int namesTimeOutMs = 60000;
 
     /** Records what the host hears from one parameter. */

@@ -3,6 +3,7 @@
 // crashed host leaves behind.
 #include "ShellTestSetup.h"
 #include "LinkPipeLock.h"
+#include "ShellTestEngine.h"
 #include "TandemCoreAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@
 
 namespace
 {
-    const juce::File testEngine (MIRVO_TEST_ENGINE_PATH);
-
     /** The monotonic times of the pings the engine logged. */
     std::vector<juce::int64> pingTimes (const ShellTestSetup& setup)
     {

@@ -3,6 +3,7 @@
 // host served for a while (a VST3 host's run loop, a VST2 host's editor idle), an engine restart, an unload
 // and a reload. The test engine halves its input, so a linked shell turns 0.2 into 0.1.
 #include "ShellHost.h"
+#include "ShellTestEngine.h"
 #include "ShellTestSetup.h"
 #include "ThreadCpu.h"
 
@@ -12,8 +13,6 @@
 
 namespace
 {
-    const juce::File testEngine (MIRVO_TEST_ENGINE_PATH);
-    constexpr int linkTimeOutMs = 30000;
     // The shell's timer serves each instance ten times a second; a thread that looks for messages every
     // millisecond runs hundreds of times a second however loaded the machine.
     constexpr double mostRunsPerSecond = 150.0;

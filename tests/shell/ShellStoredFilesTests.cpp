@@ -1,6 +1,7 @@
 // The shell reads three stored files while the host creates it: the registry stand-in, "Process.xml" and
 // "InitScreen.png". None of them, damaged, may hang or crash the host.
 #include "ShellTestSetup.h"
+#include "ShellTestEngine.h"
 #include "TandemCoreAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 
 namespace
 {
-    const juce::File testEngine (MIRVO_TEST_ENGINE_PATH);
-
     bool write (const juce::File& f, const std::string& bytes) { return f.replaceWithData (bytes.data(), bytes.size()); }
 }
 

@@ -1,15 +1,11 @@
 // Supervision seen from inside the processor: the data-folder checks and the version mismatch limit.
 #include "ShellTestSetup.h"
+#include "ShellTestEngine.h"
 #include "TandemCoreAudioProcessor.h"
 
 #include <gtest/gtest.h>
 #include <csignal>
 #include <unistd.h>
-
-namespace
-{
-    const juce::File testEngine (MIRVO_TEST_ENGINE_PATH);
-}
 
 TEST (ShellDataFolderChecks, EachProblemHasItsTextAndStartsNoEngine)
 {

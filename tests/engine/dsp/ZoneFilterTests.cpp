@@ -1,6 +1,7 @@
 #include "ZoneFilter.h"
 
 #include "EnvelopeBank.h"
+#include "RendererTestSupport.h"
 #include "ScopedFlushDenormals.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +21,9 @@ namespace
     constexpr int lanes = ZoneFilter::numLanes;
     constexpr double pi = 3.14159265358979323846;
 
-    /** The widths this machine runs: the reference always, the vector forms when the processor has them. */
-    std::vector<Width> supportedWidths()
-    {
-        std::vector<Width> widths { Width::scalar, Width::sse2 };
-        if (DspCpu::detectLevel() >= DspCpu::avx)
-            widths.push_back (Width::avx);
-        return widths;
-    }
-
-    const char* widthName (Width w)   { return w == Width::avx ? "avx" : w == Width::sse2 ? "sse2" : "scalar"; }
+    // The widths this machine runs: the reference always, the vector forms when the processor has them.
+    using RendererTest::widthName;
+    std::vector<Width> supportedWidths()   { return RendererTest::allWidths(); }
 
     /** Normalized "F.Mode" value of mode m (eight choices). */
     float modeValue (int m)   { return (float) m / 7.0f; }

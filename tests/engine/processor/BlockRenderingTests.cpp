@@ -5,14 +5,6 @@
 
 namespace Layout = MParameterLayout;
 
-namespace
-{
-    enum ZoneValue { volume = 0, channelInput = 2, octave = 9, tune = 10, masterLimiter = 42 };
-
-    juce::MidiMessage noteOn (int note, int channel = 1)   { return juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100); }
-    juce::MidiMessage noteOff (int note, int channel = 1)  { return juce::MidiMessage::noteOff (channel, note); }
-}
-
 class BlockRendering : public BlockFixture
 {
 };
@@ -65,7 +57,7 @@ TEST_F (BlockRendering, AnEventIsHeardFromItsSample)
     for (int i = 0; i < 5; ++i)
     {
         auto& p = createPrepared();
-        p.programs[0]->zoneValues[0][masterLimiter] = 0.0f;
+        p.programs[0]->zoneValues[0][SynthCore::masterLimiterValue] = 0.0f;
         BlockPlayer player (p, blockSize);
         const auto out = player.play (1024, { { positions[i], noteOn (69) } });
         delays[i] = firstSound (out) - positions[i];
@@ -108,7 +100,7 @@ TEST_F (BlockRendering, TheChannelFilterPassesItsChannelOrAllForOmni)
     for (const auto& c : cases)
     {
         auto& p = createPrepared();
-        setZoneValue (0, channelInput, (float) c.zoneChannel);
+        setZoneValue (0, SynthCore::channelValue, (float) c.zoneChannel);
         BlockPlayer player (p, blockSize);
         const auto out = player.play (2048, { { 0, noteOn (60, c.eventChannel) } });
         EXPECT_EQ (! isSilent (out), c.sounds) << c.zoneChannel << " " << c.eventChannel;
@@ -124,8 +116,8 @@ TEST_F (BlockRendering, OctaveAndTuneShiftThePlayedNote)
     for (const auto& c : cases)
     {
         auto& p = createPrepared();
-        setZoneValue (0, octave, c.octave);
-        setZoneValue (0, tune, c.tune);
+        setZoneValue (0, SynthCore::octaveValue, c.octave);
+        setZoneValue (0, SynthCore::tuneValue, c.tune);
         BlockPlayer player (p, blockSize);
         const auto out = player.play (24000, { { 0, noteOn (c.note) } });
         const double measured = measuredFrequency (out, 4800, 24000, rate);
@@ -140,7 +132,7 @@ TEST_F (BlockRendering, ChangingTheOctaveCutsTheSoundingNotesAtTheNextBlock)
     auto& p = createPrepared();
     BlockPlayer player (p, blockSize);
     player.play (4800, { { 0, noteOn (60) }, { 0, noteOn (64) } });
-    setZoneValue (0, octave, 2);
+    setZoneValue (0, SynthCore::octaveValue, 2);
     const auto out = player.play (4800);
     EXPECT_TRUE (isSilent (out, 2400)) << "after the release of the cut notes";
 }
@@ -154,8 +146,8 @@ TEST_F (BlockRendering, TheZoneLimiterRunsOnlyAtExactlyOne)
     {
         auto& p = createPrepared();
         ASSERT_NE (p.zoneLimiters.limiters[0], nullptr);
-        setZoneValue (0, volume, 1.0f);
-        p.programs[0]->zoneValues[0][masterLimiter] = settings[i];
+        setZoneValue (0, SynthCore::volumeValue, 1.0f);
+        p.programs[0]->zoneValues[0][SynthCore::masterLimiterValue] = settings[i];
         BlockPlayer player (p, blockSize);
         std::vector<ScriptedEvent> chord;
         for (int n = 48; n < 72; n += 3)
@@ -242,7 +234,7 @@ TEST_F (BlockRendering, EveryWholeStepOfChannelOctaveAndTuneActsAsItself)
     BlockPlayer player (p, blockSize);
     for (int channel = 0; channel <= 16; ++channel)
     {
-        setZoneValue (0, channelInput, (float) channel);
+        setZoneValue (0, SynthCore::channelValue, (float) channel);
         player.play (blockSize);
         EXPECT_TRUE (p.synth.zoneTakesChannel (0, channel == 0 ? 5 : channel)) << channel;
         if (channel > 0)
@@ -253,8 +245,8 @@ TEST_F (BlockRendering, EveryWholeStepOfChannelOctaveAndTuneActsAsItself)
     for (int o = -6; o <= 6; ++o)
         for (int t = -12; t <= 12; ++t)
         {
-            setZoneValue (0, octave, (float) o);
-            setZoneValue (0, tune, (float) t);
+            setZoneValue (0, SynthCore::octaveValue, (float) o);
+            setZoneValue (0, SynthCore::tuneValue, (float) t);
             player.play (blockSize);
             ASSERT_EQ (p.synth.transposeNote (0, 60), juce::jlimit (0, 127, 60 + 12 * o + t)) << o << " " << t;
         }

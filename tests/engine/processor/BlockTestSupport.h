@@ -36,6 +36,10 @@ private:
     juce::MidiBuffer midi;
 };
 
+/** Note messages at velocity 100. */
+inline juce::MidiMessage noteOn (int note, int channel = 1)   { return juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100); }
+inline juce::MidiMessage noteOff (int note, int channel = 1)  { return juce::MidiMessage::noteOff (channel, note); }
+
 /** Frequency from the rising zero crossings of channel 0 in [start, end). */
 double measuredFrequency (const juce::AudioBuffer<float>& buffer, int start, int end, double sampleRate);
 /** The first sample index with a non-zero value on any channel, or -1. */

@@ -4,6 +4,7 @@
 #include "MStateReader.h"
 #include "MStateWriter.h"
 #include "StateBlobBuilder.h"
+#include "StateSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@
 
 namespace
 {
-    juce::MemoryBlock seed (const char* name)
-    {
-        juce::MemoryBlock bytes;
-        EXPECT_TRUE (juce::File (MIRVO_STATE_SEEDS).getChildFile (name).loadFileAsData (bytes)) << name;
-        return bytes;
-    }
-
     bool reads (const juce::MemoryBlock& blob)
     {
         MParsedState state;

@@ -3,18 +3,12 @@
 #include "MStateReader.h"
 #include "MStateWriter.h"
 #include "StateBlobBuilder.h"
+#include "StateSeeds.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    juce::MemoryBlock seed (const char* name)
-    {
-        juce::MemoryBlock bytes;
-        EXPECT_TRUE (juce::File (MIRVO_STATE_SEEDS).getChildFile (name).loadFileAsData (bytes)) << name;
-        return bytes;
-    }
-
     /** The program the golden seeds hold ("Lead"). */
     std::unique_ptr<ProgramRecord> leadProgram()
     {
