@@ -9,9 +9,17 @@
 // threads. The host's message thread serves both and is counted apart.
 // Silence: the same without notes, measured after 9 s of silence (the shell lets the engine sleep after 8 s).
 //
+// The floor of a plug-in whose sound comes from another process: in the same periods the audio thread also
+// makes one bare round trip of the shell's 512-sample exchange sizes to a second process (this program again,
+// real-time scheduled as the engine's audio thread) that answers at once with plain blocking read()/write()
+// and computes nothing. Its longest and 99th-percentile round trips and its CPU are printed beside both
+// plug-ins: what any block exchanged with another process costs, before any synthesis.
+//
 // Each run prints every thread's CPU and runs (wake-ups) per second over the measurement (owner, thread id, name), so
 // what wakes shows, and the totals of both plug-ins with their ratio.
 // Threads whose names are longer than the system's 15 characters keep their creator's name. MIRVO_BENCH_SECONDS sets the measured seconds (default 15).
+#include "BareFifoPingPong.h"
+#include "BlockMessage.h"
 #include "ProcessCpu.h"
 #include "RealEngineStage.h"
 #include "ShellHost.h"
@@ -95,6 +103,9 @@ namespace
     {
         ShellTestSetup setup { { juce::File(), false, true } };
         std::unique_ptr<juce::AudioPluginInstance> peer, shell;
+        // The bare exchange: the marker and count in front of a 512-sample stereo block and of its reply.
+        BareFifoPingPong bare { 5 + BlockMessage::wireSize (2, blockSize, true, 0, 0),
+                                5 + BlockReply::wireSize (2, blockSize, 0, 0), true };
         std::set<int> hostThreads, peerThreads;
         juce::String problem;
         bool sounding = false;   // the engine played the probe note
@@ -131,6 +142,11 @@ namespace
             if (shell == nullptr)
             {
                 problem = "shell did not load: " + error;
+                return;
+            }
+            if (! bare.isReady())
+            {
+                problem = "the bare exchange's second process did not start";
                 return;
             }
             if (! setup.waitForHandOff())
@@ -190,6 +206,19 @@ namespace
             peak = std::max (peak, buffer.getMagnitude (0, buffer.getNumSamples()));
         }
 
+        void runBare (BareFifoPingPong& bare, bool record)
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            const auto c0 = threadCpuMs();
+            bare.roundTrip();
+            const auto c1 = threadCpuMs();
+            const auto t1 = std::chrono::steady_clock::now();
+            if (! record)
+                return;
+            blockMs.push_back (std::chrono::duration<double, std::milli> (t1 - t0).count());
+            cpuMs += c1 - c0;
+        }
+
         double quantile (double q)
         {
             if (blockMs.empty())
@@ -234,7 +263,7 @@ namespace
         const auto seconds = juce::SystemStats::getEnvironmentVariable ("MIRVO_BENCH_SECONDS", "15").getDoubleValue();
         const auto periods = (int) (seconds * rate / blockSize), warmUp = (int) (warmUpSeconds * rate / blockSize);
 
-        Side ours, peer;
+        Side ours, peer, bare;
         std::atomic<bool> done { false }, realTime { false };
         std::atomic<int> audioTid { 0 };
         std::atomic<int> late { 0 };
@@ -277,6 +306,7 @@ namespace
                         peer.run (*rig.peer, b, m2, record);
                         ours.run (*rig.shell, a, m1, record);
                     }
+                    bare.runBare (rig.bare, record);
                     next += period;
                     if (std::chrono::steady_clock::now() > next)
                         ++late;
@@ -335,9 +365,14 @@ namespace
             else if (owner == "host message")
                 hostMessageMs += used;
         }
+        double bareMs = bare.cpuMs;
         for (const auto& [pid, threads] : after.engines)
             for (const auto& [tid, t] : threads)
-                engineMs += print ("engine", tid, t, earlier (before.engines[pid], tid));
+            {
+                const bool isBare = pid == rig.bare.peerPid();
+                const auto used = print (isBare ? "bare exchange's process" : "engine", tid, t, earlier (before.engines[pid], tid));
+                (isBare ? bareMs : engineMs) += used;
+            }
 
         std::printf ("  output peaks: ours %.4f, peer %.4f\n", ours.peak, peer.peak);
         const double oursCpu = (ours.cpuMs + shellThreadsMs + engineMs) / ms * 100.0;
@@ -346,6 +381,13 @@ namespace
                      " threads %.2f): %.1fx\n", oursCpu, ours.cpuMs / ms * 100.0, shellThreadsMs / ms * 100.0,
                      engineMs / ms * 100.0, peerCpu, peer.cpuMs / ms * 100.0, peerThreadsMs / ms * 100.0,
                      oursCpu / std::max (1e-6, peerCpu));
+        const double bareCpu = bareMs / ms * 100.0;
+        std::printf ("  bare exchange: longest %.2f ms, p99 %.3f ms (peer: %.2f, %.3f), %.2f %% of a core (%.1fx the peer)\n",
+                     bare.quantile (1.0), bare.quantile (0.99), peer.quantile (1.0), peer.quantile (0.99), bareCpu,
+                     bareCpu / std::max (1e-6, peerCpu));
+        state.counters["bare_max_ms"] = bare.quantile (1.0);
+        state.counters["bare_p99_ms"] = bare.quantile (0.99);
+        state.counters["bare_cpu_pct"] = bareCpu;
         state.counters["ours_max_ms"] = ours.quantile (1.0);
         state.counters["peer_max_ms"] = peer.quantile (1.0);
         state.counters["max_ratio"] = ours.quantile (1.0) / std::max (1e-6, peer.quantile (1.0));
@@ -373,6 +415,8 @@ namespace
 
 int main (int argc, char** argv)
 {
+    if (BareFifoPingPong::runPeerIfAsked (argc, argv))
+        return 0;
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,7 +47,7 @@ bool BareFifoPingPong::readAll (int fd, void* data, size_t numBytes)
     return true;
 }
 
-BareFifoPingPong::BareFifoPingPong (size_t requestBytes, size_t replyBytes)
+BareFifoPingPong::BareFifoPingPong (size_t requestBytes, size_t replyBytes, bool realTime)
     : request (requestBytes, 'q'), reply (replyBytes)
 {
     if (! folder.get().isDirectory())
@@ -57,7 +59,7 @@ BareFifoPingPong::BareFifoPingPong (size_t requestBytes, size_t replyBytes)
         return;
 
     if (! peer.start ({ thisProgram(), peerFlag, requestFifo, replyFifo, juce::String ((juce::int64) requestBytes),
-                        juce::String ((juce::int64) replyBytes) }))
+                        juce::String ((juce::int64) replyBytes), realTime ? "realtime" : "normal" }))
         return;
 
     // Blocking opens, in the peer's order: each waits for the other end.
@@ -108,6 +110,12 @@ bool BareFifoPingPong::runPeerIfAsked (int argc, char** argv)
 {
     if (argc < 6 || std::strcmp (argv[1], peerFlag) != 0)
         return false;
+    if (argc > 6 && std::strcmp (argv[6], "realtime") == 0)
+    {
+        sched_param param {};
+        param.sched_priority = 70;   // as the engine's audio thread, where the system grants it
+        pthread_setschedparam (pthread_self(), SCHED_FIFO, &param);
+    }
 
     const int in = ::open (argv[2], O_RDONLY | O_CLOEXEC);
     const int out = ::open (argv[3], O_WRONLY | O_CLOEXEC);

@@ -15,10 +15,12 @@
 class BareFifoPingPong
 {
 public:
-    BareFifoPingPong (size_t requestBytes, size_t replyBytes);
+    /** realTime: the peer asks for the real-time scheduling the engine's audio thread runs with. */
+    BareFifoPingPong (size_t requestBytes, size_t replyBytes, bool realTime = false);
     ~BareFifoPingPong();
 
     bool isReady() const noexcept   { return toPeer >= 0 && fromPeer >= 0; }
+    int peerPid() const noexcept    { return peer.getPid(); }
 
     /** Sends one request and waits for the whole reply. */
     bool roundTrip();
