@@ -194,23 +194,20 @@ namespace
         void run (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool record)
         {
             buffer.clear();
-            const auto t0 = std::chrono::steady_clock::now();
-            const auto c0 = threadCpuMs();
-            p.processBlock (buffer, midi);
-            const auto c1 = threadCpuMs();
-            const auto t1 = std::chrono::steady_clock::now();
-            if (! record)
-                return;
-            blockMs.push_back (std::chrono::duration<double, std::milli> (t1 - t0).count());
-            cpuMs += c1 - c0;
-            peak = std::max (peak, buffer.getMagnitude (0, buffer.getNumSamples()));
+            timed ([&] { p.processBlock (buffer, midi); }, record);
+            if (record)
+                peak = std::max (peak, buffer.getMagnitude (0, buffer.getNumSamples()));
         }
 
-        void runBare (BareFifoPingPong& bare, bool record)
+        void runBare (BareFifoPingPong& bare, bool record)   { timed ([&] { bare.roundTrip(); }, record); }
+
+        /** Runs one block's work, and with record keeps its wall time and the thread's CPU time. */
+        template <typename Work>
+        void timed (Work&& work, bool record)
         {
             const auto t0 = std::chrono::steady_clock::now();
             const auto c0 = threadCpuMs();
-            bare.roundTrip();
+            work();
             const auto c1 = threadCpuMs();
             const auto t1 = std::chrono::steady_clock::now();
             if (! record)
