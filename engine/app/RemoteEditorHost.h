@@ -76,9 +76,8 @@ public:
     /** Whether the shell shows the frames: from its open command, or any frame request, to its close command.
         Only then, or while input waits, has the editor's timer work; otherwise it idles until the engine's
         watchdog starts it again. */
-    void showFrames (bool shown) noexcept     { framesShown = shown; }
-    bool areFramesShown() const noexcept      { return framesShown.load(); }
-    bool wantsTicks() const noexcept          { return framesShown.load() || ring.getNumWaiting() > 0; }
+    void showFrames (bool shown) noexcept   { framesShown = shown; }
+    bool wantsTicks() const noexcept        { return framesShown.load() || ring.getNumWaiting() > 0; }
 
     /** The input-pipe thread: queues an event; false when the ring is full and it was dropped. */
     bool pushInput (const RemoteInputEvent& event) noexcept   { return ring.push (event); }
