@@ -5,6 +5,7 @@
 // and shows frames and takes clicks again when the shell's editor opens again.
 #include "RealEngineShell.h"
 #include "TandemCoreAudioProcessorEditor.h"
+#include "TestDesktop.h"
 
 #include <gtest/gtest.h>
 #include <chrono>
@@ -75,6 +76,12 @@ namespace
 
 TEST (ShellWithRealEngineEditor, TheEnginesEditorTicksOnlyWhileItsFramesAreShown)
 {
+    // The framework watches the root window for other programs' windows, and the suite's display has many:
+    // the engine's wake-ups are counted on a display of this test's own, which the engine inherits.
+    if (! TestDesktop::canRun())
+        GTEST_SKIP() << "needs Xvfb and openbox";
+    ASSERT_NE (TestDesktop::get(), nullptr) << "the test's own X server did not start";
+
     RealEngineShell rig;
     auto& shell = *rig.shell;
     ASSERT_TRUE (rig.waitFor ([&] { return shell.isEngineReady(); }, linkTimeOutMs));
