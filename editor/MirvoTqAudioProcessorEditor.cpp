@@ -377,6 +377,7 @@ bool MirvoTqAudioProcessorEditor::askConfirmation (const juce::String& title)
 void MirvoTqAudioProcessorEditor::timerCallback()
 {
     stopTimer();
+    const juce::ScopedValueSetter<bool> ticking (inTick, true);
     if (isErrorState())
     {
         // Only the problem shows from now on, and a click on it locates the folder.
@@ -391,6 +392,30 @@ void MirvoTqAudioProcessorEditor::timerCallback()
         replayInputAndRender ("Zone " + juce::String (processor.currentZone + 1));
     }
     retiredContents.clear();
+    scheduleNextTick();
+}
+
+void MirvoTqAudioProcessorEditor::scheduleNextTick()
+{
+    auto* host = RemoteEditorHost::getCurrent();
+    if (host == nullptr || host->wantsTicks())
+    {
+        startTimer (tickMs);
+        return;
+    }
+
+    // Nobody sees the frames: the tooltip window goes too, as its own timer and the desktop's mouse
+    // watch (which it asks for) would go on polling the pointer.
+    tooltipWindow.reset();
+}
+
+void MirvoTqAudioProcessorEditor::resumeTicks()
+{
+    if (isTimerRunning() || inTick)
+        return;
+
+    if (tooltipWindow == nullptr && ! isErrorState())
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
     startTimer (tickMs);
 }
 

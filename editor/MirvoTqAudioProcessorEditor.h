@@ -40,6 +40,11 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void timerCallback() override;
 
+    /** Starts the timer again if it idles (it does while the shell shows no frames and no input waits: there
+        is nothing to replay or render then), with the tooltip window that idling took away. The engine's
+        watchdog calls it on the message thread. */
+    void resumeTicks();
+
     /** Asks "Are You Sure?" unless the user chose "Always" before; true to go on. */
     bool askConfirmation (const juce::String& title);
 
@@ -88,6 +93,8 @@ public:
 
 private:
     bool isErrorState() const;
+    /** The end of a tick: the next one, or idling when the remote host wants none. */
+    void scheduleNextTick();
     /** Repaints the knobs whose values changed: every zone's own knobs and the shown zone's strips. */
     void repaintChangedKnobs();
     /** The remote host replays the queued input and renders a frame; zonePanelId names the shown zone
@@ -104,6 +111,9 @@ private:
     /** Strip lists a job took away while a frame was under way (a menu or box of one of their strips open
         in it): deleted once that frame has ended, so no component is deleted under its own event. */
     std::vector<std::unique_ptr<juce::Component>> retiredContents;
+    /** Set for the whole of a tick: a menu or box that the replay runs has a message loop inside it, in
+        which the watchdog must not start a second tick. */
+    bool inTick = false;
     /** The current zone's scroll position saved by clearPanels for rebuildPanels. */
     juce::Point<int> savedScrollPosition;
 

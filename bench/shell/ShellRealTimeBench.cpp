@@ -8,6 +8,7 @@
 // processBlock, the shell's own threads and the engine process; the peer's its processBlock time and its
 // threads. The host's message thread serves both and is counted apart.
 // Silence: the same without notes, measured after 9 s of silence (the shell lets the engine sleep after 8 s).
+// AsleepBlocks: once the engine sleeps, each plug-in's blocks back to back (CPU per block, microseconds).
 //
 // The floor of a plug-in whose sound comes from another process: in the same periods the audio thread also
 // makes one bare round trip of the shell's 512-sample exchange sizes to a second process (this program again,
@@ -403,11 +404,55 @@ namespace
             state.SkipWithError ("a plug-in stayed silent while notes were held");
     }
 
+    /** Each plug-in's block once the shell's engine sleeps, blocks back to back on this thread (no real-time
+        pacing, so the caches stay warm): what a silent block costs in the code itself. */
+    void AsleepBlocks (benchmark::State& state)
+    {
+        auto& rig = Rig::get();
+        if (rig.problem.isNotEmpty())
+        {
+            state.SkipWithError (rig.problem.toRawUTF8());
+            return;
+        }
+        juce::AudioBuffer<float> ours (2, blockSize), peer (2, blockSize);
+        const auto run = [] (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& buffer)
+        {
+            juce::MidiBuffer none;
+            buffer.clear();
+            p.processBlock (buffer, none);
+        };
+        // The engine sleeps after 8 s of silent output: 9 s of blocks, a little faster than real time.
+        for (int k = 0; k < (int) (9.0 * rate / blockSize); ++k)
+        {
+            run (*rig.shell, ours);
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        constexpr int blocks = 20000;
+        double oursMs = 0, peerMs = 0;
+        for (auto _ : state)
+        {
+            const auto c0 = threadCpuMs();
+            for (int k = 0; k < blocks; ++k)
+                run (*rig.shell, ours);
+            const auto c1 = threadCpuMs();
+            for (int k = 0; k < blocks; ++k)
+                run (*rig.peer, peer);
+            const auto c2 = threadCpuMs();
+            oursMs += c1 - c0;
+            peerMs += c2 - c1;
+        }
+        const auto perBlock = 1000.0 / blocks / (double) state.iterations();
+        state.counters["ours_us"] = oursMs * perBlock;
+        state.counters["peer_us"] = peerMs * perBlock;
+        state.counters["ratio"] = oursMs / std::max (1e-9, peerMs);
+    }
+
     void HeldChord (benchmark::State& state)   { runRealTime (state, true, 2.0); }
     void Silence (benchmark::State& state)     { runRealTime (state, false, 9.0); }
 
     BENCHMARK (HeldChord)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
     BENCHMARK (Silence)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+    BENCHMARK (AsleepBlocks)->Iterations (3)->UseRealTime()->Unit (benchmark::kMillisecond);
 }
 
 int main (int argc, char** argv)

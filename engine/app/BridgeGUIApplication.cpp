@@ -2,6 +2,7 @@
 #include "EnginePipes.h"
 #include "MCrashExit.h"
 #include "MExecutableFile.h"
+#include "MirvoTqAudioProcessorEditor.h"
 
 #include <cstdlib>
 
@@ -86,7 +87,10 @@ void BridgeGUIApplication::timerCallback()
     }
 
     if (closeEditorRequest.exchange (false))
+    {
         threadED.forgetPreviousFrame();
+        editorHost.showFrames (false);   // the editor's timer idles after its next tick
+    }
 
     if (openEditorRequest && processor != nullptr)
     {
@@ -95,8 +99,14 @@ void BridgeGUIApplication::timerCallback()
 
         window->setName ("Mirvo TQ");
         editorHost.setCachedPainting (false);
+        editorHost.showFrames (true);
         openEditorRequest = false;
     }
+
+    // The editor's timer idles while nobody sees its frames; the open command, a frame request or input
+    // starts it again here, within a tick.
+    if (editorHost.wantsTicks() && processor != nullptr && processor->editor != nullptr)
+        processor->editor->resumeTicks();
 
     startTimer (25);
 }

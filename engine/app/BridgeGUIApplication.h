@@ -4,6 +4,7 @@
 #include "EngineChannel.h"
 #include "EngineContext.h"
 #include "MirvoTqAudioProcessor.h"
+#include "MMessageThreadTimer.h"
 #include "MThreadED.h"
 #include "MThreadGS.h"
 #include "MThreadKeyMouse.h"
@@ -25,7 +26,7 @@
     Its threads see it only as an EngineContext (and the state-apply thread as its MThreadState::Target);
     everything else runs on the message thread. */
 class BridgeGUIApplication : public juce::JUCEApplication,
-                             private juce::Timer,
+                             private MMessageThreadTimer,
                              private juce::AudioProcessorListener,
                              private EngineContext,
                              private MThreadState::Target
@@ -51,7 +52,8 @@ public:
     static void requestQuit();
 
 private:
-    // The message thread: the watchdog, and the parameter listener (which any thread may trigger).
+    // The message thread: the watchdog (ticking from the message loop's own poll, as it never stops), and the
+    // parameter listener (which any thread may trigger).
     void timerCallback() override;
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}

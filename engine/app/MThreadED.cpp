@@ -44,6 +44,10 @@ void MThreadED::run()
         if (request != EngineProtocol::frameRequest)
             continue;
 
+        // The shell shows frames (also after a close that only resynchronised its image): the editor's
+        // timer renders them.
+        host.showFrames (true);
+
         // The reply goes out with one write. Frame writes are not tested: a broken image pipe shows up on
         // the next read.
         buildReply (channel.buffer);

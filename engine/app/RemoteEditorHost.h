@@ -73,6 +73,12 @@ public:
 
     bool isActive() const noexcept   { return active.load(); }
 
+    /** Whether the shell shows the frames: from its open command, or any frame request, to its close command.
+        Only then, or while input waits, has the editor's timer work; otherwise it idles until the engine's
+        watchdog starts it again. */
+    void showFrames (bool shown) noexcept   { framesShown = shown; }
+    bool wantsTicks() const noexcept        { return framesShown.load() || ring.getNumWaiting() > 0; }
+
     /** The input-pipe thread: queues an event; false when the ring is full and it was dropped. */
     bool pushInput (const RemoteInputEvent& event) noexcept   { return ring.push (event); }
     /** The input-pipe thread at its start: the next replay drops what is queued. */
@@ -122,6 +128,6 @@ private:
     juce::Range<int> readyRows;
 
     juce::Image frameImage;
-    std::atomic<bool> frameReady { false }, active { false }, resetRequested { false };
+    std::atomic<bool> frameReady { false }, active { false }, resetRequested { false }, framesShown { false };
     RemoteInputRing ring;
 };

@@ -82,6 +82,7 @@ TEST_F (EditorErrorState, EveryDamagedFolderShowsItsTextInAFrameAndAClickLocates
         window.setSize (editor->getWidth(), editor->getHeight());
         window.addAndMakeVisible (editor);
         host.attach (window, *editor, juce::File());
+        host.showFrames (true);   // the shell's editor is open
 
         editor->timerCallback();
         const auto* frame = host.getReadyFrame();

@@ -236,6 +236,7 @@ TEST_F (EditorMain, TheTimerReplaysInputOnlyWhileNotBusy)
     window.setSize (editor.getWidth(), editor.getHeight());
     window.addAndMakeVisible (editor);
     host.attach (window, editor, juce::File());
+    host.showFrames (true);   // the shell's editor is open
     RemoteInputEvent move;
     move.type = RemoteInputEvent::mouseMove;
     ASSERT_TRUE (host.pushInput (move));
@@ -262,6 +263,88 @@ TEST_F (EditorMain, TheTimerReplaysInputOnlyWhileNotBusy)
     ASSERT_NE (host.getReadyFrame(), nullptr);
     EXPECT_EQ (host.getReadyFrame()->getPixelAt (5, 5), juce::Colours::black);
     p.dataFiles->errorMessage.clear();
+    window.removeChildComponent (&editor);
+    host.detach();
+}
+
+TEST_F (EditorMain, TheTimerIdlesWhileNoFramesAreShownAndComesBackWithItsTooltipWindow)
+{
+    auto& p = create();
+    MirvoTqAudioProcessorEditor editor (p);
+    RemoteEditorHost host;
+    juce::Component window;
+    window.setSize (editor.getWidth(), editor.getHeight());
+    window.addAndMakeVisible (editor);
+    host.attach (window, editor, juce::File());
+    const auto tooltipWindows = [&] {
+        int n = 0;
+        for (auto* child : editor.getChildren())
+            n += dynamic_cast<juce::TooltipWindow*> (child) != nullptr ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ (tooltipWindows(), 1);
+
+    // Frames shown: every tick is followed by the next.
+    host.showFrames (true);
+    editor.timerCallback();
+    EXPECT_TRUE (editor.isTimerRunning());
+    ASSERT_NE (host.getReadyFrame(), nullptr);
+    host.frameSent();
+
+    // The shell closed its editor: the tick after that still replays what came before the close and renders
+    // the last frame, then the timer idles, and the tooltip window (which polls the pointer) goes with it.
+    host.showFrames (false);
+    RemoteInputEvent move;
+    move.type = RemoteInputEvent::mouseMove;
+    move.x = 5;
+    move.y = 5;
+    ASSERT_TRUE (host.pushInput (move));
+    editor.timerCallback();
+    EXPECT_EQ (host.getNumQueuedInputs(), 0);
+    EXPECT_NE (host.getReadyFrame(), nullptr);
+    EXPECT_FALSE (editor.isTimerRunning());
+    EXPECT_EQ (tooltipWindows(), 0);
+
+    // Input that comes while it idles keeps the next tick coming.
+    ASSERT_TRUE (host.pushInput (move));
+    EXPECT_TRUE (host.wantsTicks());
+    editor.resumeTicks();
+    EXPECT_TRUE (editor.isTimerRunning());
+    EXPECT_EQ (tooltipWindows(), 1);
+    editor.resumeTicks();
+    EXPECT_EQ (tooltipWindows(), 1) << "a running timer is left as it is";
+    editor.timerCallback();
+    EXPECT_FALSE (editor.isTimerRunning());
+
+    // A menu or box opened by a replayed click runs a message loop inside the tick: whoever resumes the
+    // timer meanwhile must not start a second tick inside the first.
+    struct Probe : juce::Component
+    {
+        MirvoTqAudioProcessorEditor* editor = nullptr;
+        bool resumedInsideTick = false;
+        void mouseDown (const juce::MouseEvent&) override
+        {
+            editor->resumeTicks();
+            resumedInsideTick = editor->isTimerRunning();
+        }
+    } probe;
+    probe.editor = &editor;
+    probe.setBounds (0, 0, 10, 10);
+    editor.addAndMakeVisible (probe);
+    probe.setAlwaysOnTop (true);
+    RemoteInputEvent down;
+    down.type = RemoteInputEvent::mouseDown;
+    down.x = 5;
+    down.y = 5;
+    down.buttonFlags = RemoteInputEvent::leftButton;
+    ASSERT_TRUE (host.pushInput (down));
+    host.showFrames (true);
+    editor.resumeTicks();
+    editor.timerCallback();
+    EXPECT_FALSE (probe.resumedInsideTick);
+    EXPECT_TRUE (editor.isTimerRunning());
+
+    editor.removeChildComponent (&probe);
     window.removeChildComponent (&editor);
     host.detach();
 }
