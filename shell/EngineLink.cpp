@@ -125,12 +125,14 @@ bool EngineLink::begin (EngineCommand code, juce::Thread* background)
 
 void EngineLink::sendCommand (EngineCommand code)
 {
+    jassert (EngineCommands::hasShape (code, EngineCommands::Request::nothing, EngineCommands::Reply::nothing));
     if (beginCommand (code))
         endCommand();
 }
 
 void EngineLink::sendCommandWithShort (EngineCommand code, int16_t value)
 {
+    jassert (EngineCommands::hasShape (code, EngineCommands::Request::index, EngineCommands::Reply::nothing));
     if (! beginCommand (code))
         return;
 
@@ -151,6 +153,7 @@ void EngineLink::sendDroppedFile (const juce::String& path)
 
 std::optional<int16_t> EngineLink::sendCommandReadShort (EngineCommand code)
 {
+    jassert (EngineCommands::hasShape (code, EngineCommands::Request::nothing, EngineCommands::Reply::int16));
     if (! beginCommand (code))
         return {};
 
@@ -175,6 +178,7 @@ bool EngineLink::readString (juce::String& text)
 
 juce::String EngineLink::requestString (EngineCommand code, int16_t index, juce::Thread* background)
 {
+    jassert (EngineCommands::hasShape (code, EngineCommands::Request::index, EngineCommands::Reply::text));
     if (! begin (code, background))
         return {};
 

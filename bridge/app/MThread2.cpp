@@ -6,6 +6,8 @@
 #include "LinkBytes.h"
 #include "MCrashExit.h"
 
+#include <iterator>
+
 using namespace BridgeTimeOuts;
 
 MThread2::MThread2 (BridgeSession& s, EngineChannel& c, BridgeThreadOwner& o)
@@ -81,178 +83,218 @@ void MThread2::applyState (BridgeSession& session, const juce::MemoryBlock& byte
     session.oversampling.offerStateFactor (state.hasFactorAndProgram ? state.oversamplingFactor : 1.0, loaded);
 }
 
-bool MThread2::serve (BridgeCommand letter)
+MThread2::Handler MThread2::handlerFor (uint8_t letter) noexcept
 {
-    auto& s = session;
-    auto& host = s.host;
-    LinkWriter w (out);
+    using C = BridgeCommand;
+    struct Row { BridgeCommand letter; Handler handler; };
 
-    switch (letter)
+    // One row per entry of BridgeCommands::all, in its order.
+    static constexpr Row rows[] = {
+        { C::showEditor,         &MThread2::showEditor },
+        { C::reset,              &MThread2::reset },
+        { C::releaseResources,   &MThread2::releaseResources },
+        { C::getParameter,       &MThread2::getParameter },
+        { C::getCurrentProgram,  &MThread2::getCurrentProgram },
+        { C::setCurrentProgram,  &MThread2::setCurrentProgram },
+        { C::getState,           &MThread2::getState },
+        { C::setState,           &MThread2::setState },
+        { C::getParameterText,   &MThread2::getParameterText },
+        { C::followEngineWindow, &MThread2::followEngineWindow },
+        { C::closeEditor,        &MThread2::closeEditor },
+        { C::isEditorOpen,       &MThread2::isEditorOpen },
+        { C::setWindowX,         &MThread2::setWindowPosition },
+        { C::setWindowY,         &MThread2::setWindowPosition },
+        { C::getWindowX,         &MThread2::getWindowPosition },
+        { C::getWindowY,         &MThread2::getWindowPosition },
+        { C::getWindowWidth,     &MThread2::getWindowSize },
+        { C::getWindowHeight,    &MThread2::getWindowSize },
+        { C::saveFxp,            &MThread2::fxFile },
+        { C::saveFxb,            &MThread2::fxFile },
+        { C::loadFxp,            &MThread2::fxFile },
+        { C::loadFxb,            &MThread2::fxFile },
+        { C::setOversampling,    &MThread2::setOversampling },
+        { C::getWindowHandle,    &MThread2::getWindowHandle },
+    };
+
+    static_assert (std::size (rows) == std::size (BridgeCommands::all));
+    static_assert ([]
     {
-        case BridgeCommand::showEditor:       s.openEditorRequest = true; break;
-        case BridgeCommand::reset:            host.withPlugin ([] (juce::AudioPluginInstance& p) { p.reset(); }); break;
-        case BridgeCommand::releaseResources: host.withPlugin ([] (juce::AudioPluginInstance& p) { p.releaseResources(); }); break;
+        for (size_t i = 0; i < std::size (rows); ++i)
+            if (rows[i].letter != BridgeCommands::all[i].letter || rows[i].handler == nullptr)
+                return false;
+        return true;
+    }(), "a handler for each command, in the table's order");
 
-        case BridgeCommand::getParameter:
-        {
-            int16_t index = 0;
-            if (! readInt16 (index))
-                return false;
-            float value = 0;
-            host.withPlugin ([&] (juce::AudioPluginInstance& p)
-            {
-                const int i = (uint16_t) index;
-                if (i < p.getParameters().size())
-                    value = p.getParameters()[i]->getValue();
-            });
-            w.writeFloat32 (value);
-            if (! sendOut (commandValueMs))
-                return false;
-            break;
-        }
+    if (! BridgeCommands::isCommand (letter))
+        return nullptr;
+    return rows[letter - BridgeCommands::firstLetter].handler;
+}
 
-        case BridgeCommand::getCurrentProgram:
-        {
-            int program = 0;
-            host.withPlugin ([&] (juce::AudioPluginInstance& p) { program = p.getCurrentProgram(); });
-            w.writeInt16 ((int16_t) program);
-            if (! sendOut (commandValueMs))
-                return false;
-            break;
-        }
+bool MThread2::serves (uint8_t letter) noexcept
+{
+    return handlerFor (letter) != nullptr;
+}
 
-        case BridgeCommand::setCurrentProgram:
-        {
-            int16_t program = 0;
-            if (! readInt16 (program))
-                return false;
-            host.withPlugin ([&] (juce::AudioPluginInstance& p)
-            {
-                if (juce::isPositiveAndBelow ((int) program, p.getNumPrograms()))
-                    p.setCurrentProgram (program);
-            });
-            break;
-        }
+bool MThread2::serve (BridgeCommand letter, Handler handler)
+{
+    using namespace BridgeCommands;
+    const auto& info = infoFor (letter);
 
-        case BridgeCommand::getState:
-        {
-            const auto blob = makeState (s);
-            BridgeCommandFrame::writeState (w, blob.getData(), blob.getSize());
-            if (! sendOut (stateMs))
-                return false;
-            break;
-        }
-
-        case BridgeCommand::setState:
-        {
-            juce::MemoryBlock bytes;
-            BridgeFieldReader::FromChannel reader (channel);
-            if (! BridgeCommandFrame::receiveState (reader, bytes, stateMs))
-                return false;
-            applyState (s, bytes);
-            break;
-        }
-
-        case BridgeCommand::getParameterText:
-        {
-            int16_t index = 0;
-            if (! readInt16 (index))
-                return false;
-            juce::String text;
-            host.withPlugin ([&] (juce::AudioPluginInstance& p)
-            {
-                if (juce::isPositiveAndBelow ((int) index, p.getParameters().size()))
-                    text = p.getParameters()[index]->getCurrentValueAsText();
-            });
-            BridgeCommandFrame::writeText (w, text);
-            if (! sendOut (commandValueMs))
-                return false;
-            break;
-        }
-
-        case BridgeCommand::followEngineWindow: s.followEngineWindow = true; break;
-        case BridgeCommand::closeEditor:        s.closeEditorRequest = true; break;
-
-        case BridgeCommand::isEditorOpen:
-            w.writeInt16 (s.windowExists ? 1 : 0);
-            if (! sendOut (commandValueMs))
-                return false;
-            break;
-
-        case BridgeCommand::setWindowX:
-        case BridgeCommand::setWindowY:
-        {
-            int16_t value = 0;
-            if (! readInt16 (value))
-                return false;
-            if (! acknowledge())
-                return false;
-
-            (letter == BridgeCommand::setWindowX ? s.windowX : s.windowY) = value;
-            if (letter == BridgeCommand::setWindowY)
-                s.windowYFromEngine = true;
-            if (s.followEngineWindow)
-                owner.moveWindow();
-            return true;
-        }
-
-        case BridgeCommand::getWindowX:
-        case BridgeCommand::getWindowY:
-        {
-            const bool x = letter == BridgeCommand::getWindowX;
-            auto& remembered = x ? s.windowX : s.windowY;
-            if (s.windowExists)
-            {
-                remembered = (x ? s.windowLeft : s.windowTop).load();
-                if (! x)
-                    s.windowYFromEngine = false;
-            }
-            w.writeInt16 ((int16_t) remembered.load());
-            if (! sendOut (commandValueMs))
-                return false;
-            break;
-        }
-
-        case BridgeCommand::getWindowWidth:
-        case BridgeCommand::getWindowHeight:
-        {
-            const auto& size = letter == BridgeCommand::getWindowWidth ? s.windowWidth : s.windowHeight;
-            w.writeInt16 ((int16_t) (s.windowExists ? size.load() : 200));
-            if (! sendOut (commandValueMs))
-                return false;
-            break;
-        }
-
-        case BridgeCommand::saveFxp:
-        case BridgeCommand::saveFxb:
-        case BridgeCommand::loadFxp:
-        case BridgeCommand::loadFxb:
-        {
-            if (! acknowledge())
-                return false;
-            const bool bank = letter == BridgeCommand::saveFxb || letter == BridgeCommand::loadFxb;
-            const bool save = letter == BridgeCommand::saveFxp || letter == BridgeCommand::saveFxb;
-            owner.onMessageThread ([&s, bank, save] { save ? s.saveFxFile (bank) : s.loadFxFile (bank); });
-            return true;
-        }
-
-        case BridgeCommand::setOversampling:
-        {
-            int16_t factor = 0;
-            if (! readInt16 (factor))
-                return false;
-            s.oversampling.request ((double) factor);
-            break;
-        }
-
-        case BridgeCommand::getWindowHandle:
-            w.writeInt32 (s.editorExists && s.windowExists ? s.editorHandle.load() : 0);
-            if (! sendOut (commandValueMs))
-                return false;
-            break;
+    Received received;
+    if (info.argument == Argument::int16 && ! readInt16 (received.value))
+        return false;
+    if (info.argument == Argument::state)
+    {
+        BridgeFieldReader::FromChannel reader (channel);
+        if (! BridgeCommandFrame::receiveState (reader, received.state, stateMs))
+            return false;
     }
 
-    return acknowledge();
+    // The window moves and the file dialogs let the engine go on before they are done.
+    if (info.ack == Ack::beforeAction && ! acknowledge())
+        return false;
+
+    LinkWriter w (out);
+    (this->*handler) (letter, received, w);
+
+    if (info.result != Result::nothing && ! sendOut (info.result == Result::state ? stateMs : commandValueMs))
+        return false;
+
+    return info.ack == Ack::beforeAction || acknowledge();
+}
+
+void MThread2::showEditor (BridgeCommand, const Received&, LinkWriter&)
+{
+    session.openEditorRequest = true;
+}
+
+void MThread2::reset (BridgeCommand, const Received&, LinkWriter&)
+{
+    session.host.withPlugin ([] (juce::AudioPluginInstance& p) { p.reset(); });
+}
+
+void MThread2::releaseResources (BridgeCommand, const Received&, LinkWriter&)
+{
+    session.host.withPlugin ([] (juce::AudioPluginInstance& p) { p.releaseResources(); });
+}
+
+void MThread2::getParameter (BridgeCommand, const Received& received, LinkWriter& w)
+{
+    const auto index = received.value;
+    float value = 0;
+    session.host.withPlugin ([&] (juce::AudioPluginInstance& p)
+    {
+        const int i = (uint16_t) index;
+        if (i < p.getParameters().size())
+            value = p.getParameters()[i]->getValue();
+    });
+    w.writeFloat32 (value);
+}
+
+void MThread2::getCurrentProgram (BridgeCommand, const Received&, LinkWriter& w)
+{
+    int program = 0;
+    session.host.withPlugin ([&] (juce::AudioPluginInstance& p) { program = p.getCurrentProgram(); });
+    w.writeInt16 ((int16_t) program);
+}
+
+void MThread2::setCurrentProgram (BridgeCommand, const Received& received, LinkWriter&)
+{
+    const auto program = received.value;
+    session.host.withPlugin ([&] (juce::AudioPluginInstance& p)
+    {
+        if (juce::isPositiveAndBelow ((int) program, p.getNumPrograms()))
+            p.setCurrentProgram (program);
+    });
+}
+
+void MThread2::getState (BridgeCommand, const Received&, LinkWriter& w)
+{
+    const auto blob = makeState (session);
+    BridgeCommandFrame::writeState (w, blob.getData(), blob.getSize());
+}
+
+void MThread2::setState (BridgeCommand, const Received& received, LinkWriter&)
+{
+    applyState (session, received.state);
+}
+
+void MThread2::getParameterText (BridgeCommand, const Received& received, LinkWriter& w)
+{
+    const auto index = received.value;
+    juce::String text;
+    session.host.withPlugin ([&] (juce::AudioPluginInstance& p)
+    {
+        if (juce::isPositiveAndBelow ((int) index, p.getParameters().size()))
+            text = p.getParameters()[index]->getCurrentValueAsText();
+    });
+    BridgeCommandFrame::writeText (w, text);
+}
+
+void MThread2::followEngineWindow (BridgeCommand, const Received&, LinkWriter&)
+{
+    session.followEngineWindow = true;
+}
+
+void MThread2::closeEditor (BridgeCommand, const Received&, LinkWriter&)
+{
+    session.closeEditorRequest = true;
+}
+
+void MThread2::isEditorOpen (BridgeCommand, const Received&, LinkWriter& w)
+{
+    w.writeInt16 (session.windowExists ? 1 : 0);
+}
+
+void MThread2::setWindowPosition (BridgeCommand letter, const Received& received, LinkWriter&)
+{
+    auto& s = session;
+    const auto value = received.value;
+    (letter == BridgeCommand::setWindowX ? s.windowX : s.windowY) = value;
+    if (letter == BridgeCommand::setWindowY)
+        s.windowYFromEngine = true;
+    if (s.followEngineWindow)
+        owner.moveWindow();
+}
+
+void MThread2::getWindowPosition (BridgeCommand letter, const Received&, LinkWriter& w)
+{
+    auto& s = session;
+    const bool x = letter == BridgeCommand::getWindowX;
+    auto& remembered = x ? s.windowX : s.windowY;
+    if (s.windowExists)
+    {
+        remembered = (x ? s.windowLeft : s.windowTop).load();
+        if (! x)
+            s.windowYFromEngine = false;
+    }
+    w.writeInt16 ((int16_t) remembered.load());
+}
+
+void MThread2::getWindowSize (BridgeCommand letter, const Received&, LinkWriter& w)
+{
+    auto& s = session;
+    const auto& size = letter == BridgeCommand::getWindowWidth ? s.windowWidth : s.windowHeight;
+    w.writeInt16 ((int16_t) (s.windowExists ? size.load() : 200));
+}
+
+void MThread2::fxFile (BridgeCommand letter, const Received&, LinkWriter&)
+{
+    auto& s = session;
+    const bool bank = letter == BridgeCommand::saveFxb || letter == BridgeCommand::loadFxb;
+    const bool save = letter == BridgeCommand::saveFxp || letter == BridgeCommand::saveFxb;
+    owner.onMessageThread ([&s, bank, save] { save ? s.saveFxFile (bank) : s.loadFxFile (bank); });
+}
+
+void MThread2::setOversampling (BridgeCommand, const Received& received, LinkWriter&)
+{
+    session.oversampling.request ((double) received.value);
+}
+
+void MThread2::getWindowHandle (BridgeCommand, const Received&, LinkWriter& w)
+{
+    auto& s = session;
+    w.writeInt32 (s.editorExists && s.windowExists ? s.editorHandle.load() : 0);
 }
 
 void MThread2::run()
@@ -271,11 +313,12 @@ void MThread2::run()
         uint8_t letter = 0;
         if (channel.read (&letter, 1, bridgeLetterMs) != EngineChannel::Result::ok)
             continue;
-        if (! BridgeCommands::isCommand (letter))
+        const auto handler = handlerFor (letter);
+        if (handler == nullptr)
             continue;
 
         // A frame cut off mid-way (an argument that never came) is dropped; the engine's wait for '0' ends
         // by its own time-out.
-        serve ((BridgeCommand) letter);
+        serve ((BridgeCommand) letter, handler);
     }
 }

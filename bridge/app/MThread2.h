@@ -5,6 +5,7 @@
 #include "BridgeSession.h"
 #include "BridgeThreadOwner.h"
 #include "EngineChannel.h"
+#include "LinkBytes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -25,11 +26,48 @@ public:
     static constexpr const char* stateErrorTitle = "Warning!";
     static constexpr const char* stateErrorText = "Error Loading State Information";
 
+    /** True for a letter this thread has a handler for; any other frame is ignored without an answer. */
+    static bool serves (uint8_t letter) noexcept;
+
 private:
-    bool serve (BridgeCommand letter);
+    /** What followed the letter, read as BridgeCommands::all says. */
+    struct Received
+    {
+        int16_t value = 0;
+        juce::MemoryBlock state;
+    };
+
+    /** One command's action; it writes the results its table entry names into the writer. */
+    using Handler = void (MThread2::*) (BridgeCommand, const Received&, LinkWriter&);
+
+    /** The handler table, in the order of BridgeCommands::all; nullptr for a letter without one. */
+    static Handler handlerFor (uint8_t letter) noexcept;
+
+    /** Reads the argument, calls the handler, sends its results and acknowledges, all as the letter's table
+        entry says; false when the link failed. */
+    bool serve (BridgeCommand letter, Handler);
     bool readInt16 (int16_t& value);
     bool sendOut (int timeOutMs);
     bool acknowledge();
+
+    void showEditor (BridgeCommand, const Received&, LinkWriter&);
+    void reset (BridgeCommand, const Received&, LinkWriter&);
+    void releaseResources (BridgeCommand, const Received&, LinkWriter&);
+    void getParameter (BridgeCommand, const Received&, LinkWriter&);
+    void getCurrentProgram (BridgeCommand, const Received&, LinkWriter&);
+    void setCurrentProgram (BridgeCommand, const Received&, LinkWriter&);
+    void getState (BridgeCommand, const Received&, LinkWriter&);
+    void setState (BridgeCommand, const Received&, LinkWriter&);
+    void getParameterText (BridgeCommand, const Received&, LinkWriter&);
+    void followEngineWindow (BridgeCommand, const Received&, LinkWriter&);
+    void closeEditor (BridgeCommand, const Received&, LinkWriter&);
+    void isEditorOpen (BridgeCommand, const Received&, LinkWriter&);
+    void setWindowPosition (BridgeCommand, const Received&, LinkWriter&);
+    void getWindowPosition (BridgeCommand, const Received&, LinkWriter&);
+    void getWindowSize (BridgeCommand, const Received&, LinkWriter&);
+    void fxFile (BridgeCommand, const Received&, LinkWriter&);
+    void setOversampling (BridgeCommand, const Received&, LinkWriter&);
+    void getWindowHandle (BridgeCommand, const Received&, LinkWriter&);
 
     BridgeSession& session;
     EngineChannel& channel;

@@ -80,8 +80,13 @@ bool BridgeCommandClient::end()
     return acknowledged;
 }
 
-bool BridgeCommandClient::exchange (BridgeCommand c, int16_t argument, const std::function<bool()>& readResults)
+bool BridgeCommandClient::exchange (BridgeCommand c, int16_t argument, BridgeCommands::Result expected,
+                                    const std::function<bool()>& readResults)
 {
+    // Each call reads the results the letter's table entry names: a mismatch would shift the pipe's stream.
+    jassert (BridgeCommands::infoFor (c).result == expected);
+    jassert ((expected == BridgeCommands::Result::nothing) == ! readResults);
+
     if (! begin (c, argument))
         return false;
     const bool gotResults = ! readResults || readResults();
@@ -90,14 +95,15 @@ bool BridgeCommandClient::exchange (BridgeCommand c, int16_t argument, const std
 
 bool BridgeCommandClient::send (BridgeCommand c, int16_t argument)
 {
-    return exchange (c, argument, {});
+    return exchange (c, argument, BridgeCommands::Result::nothing, {});
 }
 
 int16_t BridgeCommandClient::queryInt16 (BridgeCommand c, int16_t argument)
 {
     int16_t value = 0;
     BridgeFieldReader::FromChannel fields (pipe);
-    exchange (c, argument, [&] { return fields.readInt16 (value, BridgeTimeOuts::commandValueMs); });
+    exchange (c, argument, BridgeCommands::Result::int16,
+              [&] { return fields.readInt16 (value, BridgeTimeOuts::commandValueMs); });
     return value;
 }
 
@@ -105,7 +111,8 @@ int32_t BridgeCommandClient::queryInt32 (BridgeCommand c)
 {
     int32_t value = 0;
     BridgeFieldReader::FromChannel fields (pipe);
-    exchange (c, 0, [&] { return fields.readInt32 (value, BridgeTimeOuts::commandValueMs); });
+    exchange (c, 0, BridgeCommands::Result::int32,
+              [&] { return fields.readInt32 (value, BridgeTimeOuts::commandValueMs); });
     return value;
 }
 
@@ -113,7 +120,8 @@ float BridgeCommandClient::queryFloat (BridgeCommand c, int16_t argument)
 {
     float value = 0;
     BridgeFieldReader::FromChannel fields (pipe);
-    exchange (c, argument, [&] { return fields.readFloat32 (value, BridgeTimeOuts::commandValueMs); });
+    exchange (c, argument, BridgeCommands::Result::float32,
+              [&] { return fields.readFloat32 (value, BridgeTimeOuts::commandValueMs); });
     return value;
 }
 
@@ -121,7 +129,7 @@ juce::String BridgeCommandClient::queryText (int16_t index)
 {
     juce::String text;
     BridgeFieldReader::FromChannel fields (pipe);
-    exchange (BridgeCommand::getParameterText, index,
+    exchange (BridgeCommand::getParameterText, index, BridgeCommands::Result::text,
               [&] { return BridgeCommandFrame::receiveText (fields, text, BridgeTimeOuts::textMs); });
     return text;
 }
@@ -129,7 +137,7 @@ juce::String BridgeCommandClient::queryText (int16_t index)
 bool BridgeCommandClient::getState (juce::MemoryBlock& out)
 {
     BridgeFieldReader::FromChannel fields (pipe);
-    const bool ok = exchange (BridgeCommand::getState, 0,
+    const bool ok = exchange (BridgeCommand::getState, 0, BridgeCommands::Result::state,
                               [&] { return BridgeCommandFrame::receiveState (fields, out, BridgeTimeOuts::stateMs); });
     if (! ok)
         out.reset();

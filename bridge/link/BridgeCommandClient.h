@@ -45,8 +45,10 @@ private:
     /** Reads up to the acknowledgement and frees the pipe; true when '0' came. */
     bool end();
 
-    /** One frame: start, results read by readResults (when the start went out), acknowledgement. */
-    bool exchange (BridgeCommand, int16_t argument, const std::function<bool()>& readResults);
+    /** One frame: start, results read by readResults (when the start went out), acknowledgement. expected is
+        the kind of results readResults reads, which must be the letter's in BridgeCommands::all. */
+    bool exchange (BridgeCommand, int16_t argument, BridgeCommands::Result expected,
+                   const std::function<bool()>& readResults);
 
     EngineChannel& pipe;
     std::function<bool()> isRunning;

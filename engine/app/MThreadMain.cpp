@@ -9,6 +9,8 @@
 #include "MirvoDataFiles.h"
 #include "MirvoTqAudioProcessor.h"
 
+#include <iterator>
+
 using namespace EngineCommands;
 
 bool MThreadMain::readIndex (int16_t& index)
@@ -29,12 +31,12 @@ void MThreadMain::run()
         return;
     }
 
-    bool quitRequested = false;
     uint8_t command = 0;
 
     while (! quitRequested && nextByte (command, engineCommandWaitMs))
     {
-        if (! serve (command, quitRequested))
+        const auto* row = rowFor (command);
+        if (row != nullptr && ! serve (*row))
             break;
     }
 
@@ -77,140 +79,214 @@ bool MThreadMain::startUp()
     return true;
 }
 
-bool MThreadMain::serve (uint8_t command, bool& quitRequested)
+const MThreadMain::Row* MThreadMain::rowFor (uint8_t command) noexcept
 {
-    auto* processor = engine.readyProcessor();
-    const bool ready = processor != nullptr;
-    auto& reply = channel.buffer;
+    using C = EngineCommand;
+    constexpr auto later = Replier::handler;
+    constexpr auto now = Replier::server;
 
-    auto parameterAt = [&] (int16_t index) -> juce::AudioProcessorParameter*
-    {
-        auto& params = processor->getParameters();
-        return ready && juce::isPositiveAndBelow ((int) index, params.size()) ? params[index] : nullptr;
+    // One row per entry of EngineCommands::all, in its order.
+    static constexpr Row rows[] = {
+        { C::getParameterValue, &MThreadMain::getParameterValue, now },
+        { C::getParameterName,  &MThreadMain::getParameterTexts, now },
+        { C::getParameterLabel, &MThreadMain::getParameterTexts, now },
+        { C::getParameterText,  &MThreadMain::getParameterTexts, now },
+        { C::setState,          &MThreadMain::setState,          now },
+        { C::getState,          &MThreadMain::getState,          now },
+        { C::ping,              &MThreadMain::ping,              now },
+        { C::getProgramName,    &MThreadMain::getProgramName,    now },
+        { C::getCurrentProgram, &MThreadMain::getCurrentProgram, now },
+        { C::setCurrentProgram, &MThreadMain::setCurrentProgram, now },
+        { C::openEditor,        &MThreadMain::openEditor,        now },
+        { C::quit,              &MThreadMain::quit,              later },   // answered after the teardown
+        { C::closeEditor,       &MThreadMain::closeEditor,       now },
+        { C::filesDropped,      &MThreadMain::filesDropped,      now },
     };
 
-    switch ((EngineCommand) command)
+    static_assert (std::size (rows) == std::size (all));
+    static_assert ([]
     {
-        case EngineCommand::getParameterValue:
-        {
-            int16_t index;
-            if (! readIndex (index))
+        for (size_t i = 0; i < std::size (rows); ++i)
+            if (rows[i].code != all[i].code || rows[i].handler == nullptr)
                 return false;
+        return true;
+    }(), "a handler for each command, in the table's order");
 
-            float value = 0;
-            if (ready)
-                if (auto* p = parameterAt (index))
-                    value = p->getValue();
+    for (const auto& row : rows)
+        if ((uint8_t) row.code == command)
+            return &row;
+    return nullptr;
+}
 
-            return channel.send (ParameterValueReply { value }, engineValueReplyMs);
-        }
+bool MThreadMain::serves (uint8_t command) noexcept
+{
+    return rowFor (command) != nullptr;
+}
 
-        case EngineCommand::getParameterName:
-        case EngineCommand::getParameterLabel:
-        case EngineCommand::getParameterText:
-        {
-            int16_t index;
-            if (! readIndex (index))
+bool MThreadMain::serve (const Row& row)
+{
+    const auto& info = *find ((uint8_t) row.code);
+    Call call { row.code, engine.readyProcessor(), 0 };
+
+    switch (info.request)
+    {
+        case Request::nothing:
+            break;
+        case Request::index:
+            if (! readIndex (call.index))
                 return false;
-
-            juce::String text;
-            if (ready)
-            {
-                if (auto* p = parameterAt (index))
-                {
-                    if (command == (uint8_t) EngineCommand::getParameterName)       text = p->getName (512);
-                    else if (command == (uint8_t) EngineCommand::getParameterLabel) text = p->getLabel();
-                    else                                                             text = p->getText (p->getValue(), 1024);
-                }
-            }
-
-            return channel.send (EngineString { text }, engineTextReplyMs);
-        }
-
-        case EngineCommand::setState:
-        {
+            break;
+        case Request::sizedBlock:
             if (! channel.readBlock (engineStateCountMs, EngineProtocol::maxStateBytes))
                 return false;
-
-            if (! reply.empty())
-                engine.submitState (reply.data(), reply.size());
-            return true;
-        }
-
-        case EngineCommand::getState:
-        {
-            // Under the lock the state-poll thread takes, so the two never read the processor at once.
-            juce::MemoryBlock stateBlock;
-            {
-                const juce::ScopedLock sl (engine.processorLock());
-                if (auto* current = engine.readyProcessor())
-                    current->getStateInformation (stateBlock);
-            }
-            return channel.writeBlock (stateBlock.getData(), stateBlock.getSize(), engineStateReplyCountMs);
-        }
-
-        case EngineCommand::ping:
-            engine.pingReceived();
-            return true;
-
-        case EngineCommand::getProgramName:
-        {
-            int16_t index;
-            if (! readIndex (index))
+            break;
+        case Request::countedBytes:
+            if (! readDroppedFiles())
                 return false;
-
-            juce::String name;
-            if (ready && juce::isPositiveAndBelow ((int) index, processor->getNumPrograms()))
-                name = processor->getProgramName (index);
-
-            return channel.send (EngineString { name }, engineTextReplyMs);
-        }
-
-        case EngineCommand::getCurrentProgram:
-            return channel.send (LinkInt16 { (int16_t) (ready ? processor->getCurrentProgram() : 0) }, engineProgramReplyMs);
-
-        case EngineCommand::setCurrentProgram:
-        {
-            int16_t index;
-            if (! readIndex (index))
-                return false;
-
-            if (ready && juce::isPositiveAndBelow ((int) index, processor->getNumPrograms()))
-                processor->setCurrentProgram (index);
-            return true;
-        }
-
-        case EngineCommand::openEditor:
-            engine.requestEditor (true);
-            return true;
-
-        case EngineCommand::closeEditor:
-            engine.requestEditor (false);
-            return true;
-
-        case EngineCommand::filesDropped:
-        {
-            LinkInt16 count;
-            if (! channel.receive (count, engineDroppedFilesMs))
-                return false;
-
-            if (count.value >= 1)
-            {
-                reply.resize ((size_t) count.value);
-                if (! channel.readAll (reply.data(), reply.size(), engineDroppedFilesMs))
-                    return false;
-                // The path is read and dropped: nothing in the engine opens dropped files.
-            }
-            return true;
-        }
-
-        case EngineCommand::quit:
-            quitRequested = true;
-            return true;
-
-        default:
-            return true;
+            break;
     }
+
+    Answer answer;
+    (this->*row.handler) (call, answer);
+
+    if (row.replier == Replier::handler)
+        return true;
+
+    switch (info.reply)
+    {
+        case Reply::nothing:    return true;
+        case Reply::float32:    return channel.send (ParameterValueReply { answer.value }, engineValueReplyMs);
+        case Reply::text:       return channel.send (EngineString { answer.text }, engineTextReplyMs);
+        case Reply::int16:      return channel.send (LinkInt16 { answer.number }, engineProgramReplyMs);
+        case Reply::sizedBlock:
+            return channel.writeBlock (answer.block.getData(), answer.block.getSize(), engineStateReplyCountMs);
+    }
+    return true;
+}
+
+bool MThreadMain::readDroppedFiles()
+{
+    auto& reply = channel.buffer;
+    LinkInt16 count;
+    if (! channel.receive (count, engineDroppedFilesMs))
+        return false;
+
+    if (count.value >= 1)
+    {
+        reply.resize ((size_t) count.value);
+        if (! channel.readAll (reply.data(), reply.size(), engineDroppedFilesMs))
+            return false;
+    }
+    return true;
+}
+
+juce::AudioProcessorParameter* MThreadMain::parameterAt (MirvoTqAudioProcessor* processor, int16_t index)
+{
+    if (processor == nullptr)
+        return nullptr;   // the engine is not ready
+    auto& params = processor->getParameters();
+    return juce::isPositiveAndBelow ((int) index, params.size()) ? params[index] : nullptr;
+}
+
+void MThreadMain::getParameterValue (const Call& call, Answer& answer)
+{
+    const bool ready = call.processor != nullptr;
+    float value = 0;
+    if (ready)
+        if (auto* p = parameterAt (call.processor, call.index))
+            value = p->getValue();
+
+    answer.value = value;
+}
+
+void MThreadMain::getParameterTexts (const Call& call, Answer& answer)
+{
+    const bool ready = call.processor != nullptr;
+    const auto command = call.code;
+    juce::String text;
+    if (ready)
+    {
+        if (auto* p = parameterAt (call.processor, call.index))
+        {
+            if (command == EngineCommand::getParameterName)       text = p->getName (512);
+            else if (command == EngineCommand::getParameterLabel) text = p->getLabel();
+            else                                                  text = p->getText (p->getValue(), 1024);
+        }
+    }
+
+    answer.text = text;
+}
+
+void MThreadMain::setState (const Call&, Answer&)
+{
+    auto& reply = channel.buffer;
+    if (! reply.empty())
+        engine.submitState (reply.data(), reply.size());
+}
+
+void MThreadMain::getState (const Call&, Answer& answer)
+{
+    // Under the lock the state-poll thread takes, so the two never read the processor at once.
+    juce::MemoryBlock stateBlock;
+    {
+        const juce::ScopedLock sl (engine.processorLock());
+        if (auto* current = engine.readyProcessor())
+            current->getStateInformation (stateBlock);
+    }
+    answer.block = std::move (stateBlock);
+}
+
+void MThreadMain::ping (const Call&, Answer&)
+{
+    engine.pingReceived();
+}
+
+void MThreadMain::getProgramName (const Call& call, Answer& answer)
+{
+    auto* processor = call.processor;
+    const bool ready = processor != nullptr;
+    const auto index = call.index;
+    juce::String name;
+    if (ready && juce::isPositiveAndBelow ((int) index, processor->getNumPrograms()))
+        name = processor->getProgramName (index);
+
+    answer.text = name;
+}
+
+void MThreadMain::getCurrentProgram (const Call& call, Answer& answer)
+{
+    auto* processor = call.processor;
+    const bool ready = processor != nullptr;
+    answer.number = (int16_t) (ready ? processor->getCurrentProgram() : 0);
+}
+
+void MThreadMain::setCurrentProgram (const Call& call, Answer&)
+{
+    auto* processor = call.processor;
+    const bool ready = processor != nullptr;
+    const auto index = call.index;
+    if (ready && juce::isPositiveAndBelow ((int) index, processor->getNumPrograms()))
+        processor->setCurrentProgram (index);
+}
+
+void MThreadMain::openEditor (const Call&, Answer&)
+{
+    engine.requestEditor (true);
+}
+
+void MThreadMain::closeEditor (const Call&, Answer&)
+{
+    engine.requestEditor (false);
+}
+
+void MThreadMain::filesDropped (const Call&, Answer&)
+{
+    // The path is read and dropped: nothing in the engine opens dropped files.
+}
+
+void MThreadMain::quit (const Call&, Answer&)
+{
+    quitRequested = true;   // run() tears down and sends the reply
 }
 
 void MThreadMain::quitTeardown()

@@ -95,4 +95,12 @@ namespace EngineCommands
                 return &c;
         return nullptr;
     }
+
+    /** True when the command's entry says this request follows it and this reply comes back: each of the
+        shell's senders checks it is given a command of its shape. */
+    constexpr bool hasShape (EngineCommand code, Request request, Reply reply)
+    {
+        const auto* c = find ((uint8_t) code);
+        return c != nullptr && c->request == request && c->reply == reply;
+    }
 }

@@ -106,6 +106,8 @@ TEST (BridgeProgram, HostsAVst2EffectAndServesBlocksAndCommands)
 
     EXPECT_FALSE (rig.anyAnswerTo ('3', 1500)) << "a letter outside the commands gets no answer";
     ASSERT_TRUE (rig.queryInt16 (BridgeCommand::getCurrentProgram, answer)) << "and the next frame is served";
+    EXPECT_FALSE (rig.anyAnswerTo ('L', 1500)) << "nor the letter after the last command";
+    ASSERT_TRUE (rig.queryInt16 (BridgeCommand::getCurrentProgram, answer));
 }
 
 TEST (BridgeProgram, StateCarriesPluginStateAndFactorIntoANewBridge)

@@ -97,6 +97,8 @@ TEST_F (EngineProgram, CommandsWithoutReplyKeepTheStreamInStep)
     ASSERT_TRUE (shell.sendCommand (EngineCommand::closeEditor));
     ASSERT_TRUE (shell.control.writeByte (99, 1000));   // unknown command: ignored
     ASSERT_TRUE (shell.control.writeByte (0, 1000));
+    for (int code : { 11, 26, 255 })   // just outside the commands: ignored too
+        ASSERT_TRUE (shell.control.writeByte ((uint8_t) code, 1000)) << code;
 
     // setState with count 0 and with bytes: no reply either way.
     ASSERT_TRUE (shell.sendCommand (EngineCommand::setState));
