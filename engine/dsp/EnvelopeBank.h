@@ -79,6 +79,9 @@ struct alignas (32) EnvelopeBank
     bool isLooped() const noexcept   { return mode >= 1.0f; }
     /** Free: a Normal lane at rest with level 0, a Looped lane with its loop gain at 0. */
     bool isLaneFree (int lane) const noexcept;
+    /** After the advance: the lane gave no output in this sample and can give none before a note starts it
+        again (free, with nothing left that could raise its level or loop gain). */
+    bool isLaneDormant (int lane) const noexcept;
 
     /** Note-on in poly, mono or unison play; lane -1 lets the bank choose (and steal). Returns the lane. */
     int noteOn (const VoiceEvent& note, int lane) noexcept;

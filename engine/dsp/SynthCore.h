@@ -2,6 +2,7 @@
 
 #include "DspCpu.h"
 #include "EnvelopeBank.h"
+#include "LaneSpans.h"
 #include "VoiceEvent.h"
 #include "ZoneFilter.h"
 #include "ZoneVoiceEngine.h"
@@ -63,6 +64,9 @@ struct alignas (32) SynthCore
     float unisonVolume = 1.0f, unisonPan = 0.5f, unisonPhase = 0.0f, unisonDetune = 0.5f;
     float unisonVolumeStep = 0.0f, unisonPanStep = 0.0f, unisonPhaseStep = 0.0f, unisonDetuneStep = 0.0f;
     int idleCounter[numZones] {};
+    /** Renders the lanes that stay silent until their next note too, as every lane once was rendered: the
+        reference that leaving them out is checked against. */
+    bool renderDormantLanes = false;
 
     // Work arrays of the zone sample being rendered, shared by the four zones.
     alignas (32) float stepFilterSum[numLanes] {};
@@ -115,5 +119,7 @@ private:
     void handOverToLayers (int zone) noexcept;
     /** A note restarting the lane: its decimation and voice filter state back to rest. */
     void startLaneClean (int zone, int lane) noexcept;
-    void renderLayers (int zone, int laneCount) noexcept;
+    /** The lane groups of [0, laneCount) with a lane that sounds, or could sound before a note restarts it. */
+    LaneSpans audibleSpans (int zone, int laneCount) const noexcept;
+    void renderLayers (int zone, const LaneSpans& spans, int laneCount) noexcept;
 };

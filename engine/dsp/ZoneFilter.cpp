@@ -164,22 +164,23 @@ void ZoneFilter::process8 (float* samples, int firstLane) noexcept
     ZoneFilterKernels::processAvx (*this, samples, firstLane);
 }
 
-void ZoneFilter::process (DspCpu::Width width, float* samples, int laneCount) noexcept
+void ZoneFilter::process (DspCpu::Width width, float* samples, int laneCount, int firstLane) noexcept
 {
     // Whole groups: the lanes past the voice count are filtered too and never heard.
-    const int lanes = StepDecode::clamp (DspCpu::roundedLanes (width, laneCount), 0, numLanes);
+    const int first = StepDecode::clamp (firstLane, 0, numLanes);
+    const int end = first + StepDecode::clamp (DspCpu::roundedLanes (width, laneCount), 0, numLanes - first);
     switch (width)
     {
         case DspCpu::Width::avx:
-            for (int i = 0; i < lanes; i += 8)
+            for (int i = first; i + 8 <= end; i += 8)
                 process8 (samples, i);
             break;
         case DspCpu::Width::sse2:
-            for (int i = 0; i < lanes; i += 4)
+            for (int i = first; i + 4 <= end; i += 4)
                 process4 (samples, i);
             break;
         case DspCpu::Width::scalar:
-            processScalar (samples, 0, lanes);
+            processScalar (samples, first, end - first);
             break;
     }
 }

@@ -63,8 +63,8 @@ struct alignas (32) ZoneFilter
     /** The plain reference of the kernel, for lanes [firstLane, firstLane + count). */
     void processScalar (float* samples, int firstLane, int count) noexcept;
 
-    /** Runs the kernel of the width over lanes [0, laneCount). */
-    void process (DspCpu::Width width, float* samples, int laneCount) noexcept;
+    /** Runs the kernel of the width over lanes [firstLane, firstLane + laneCount); firstLane starts a group. */
+    void process (DspCpu::Width width, float* samples, int laneCount, int firstLane = 0) noexcept;
 };
 
 /** The vector forms of the kernel, each in its own translation unit (the AVX one compiled for AVX and FMA):
