@@ -146,18 +146,6 @@ bool EnvelopeBank::isLaneFree (int lane) const noexcept
     return isLooped() ? loopGain[lane] == 0.0f : (stage[lane] == 1.0f && level[lane] == 0.0f);
 }
 
-bool EnvelopeBank::isLaneDormant (int lane) const noexcept
-{
-    // A Looped lane's output of this sample took the loop gain from before its step, hence the output too.
-    // The rate and sustain tests leave out what damaged values could still move (a rising or undefined
-    // rate, a sustain other than 0, which a free Normal lane can only have been given from outside).
-    if (output[lane] != 0.0f)
-        return false;
-    if (isLooped())
-        return loopGain[lane] == 0.0f && loopRate[lane] <= 0.0f;
-    return stage[lane] == 1.0f && level[lane] == 0.0f && sustain[lane] == 0.0f && fallRate[lane] <= 0.0f;
-}
-
 void EnvelopeBank::addHeldNote (int number) noexcept
 {
     int index = 0;
