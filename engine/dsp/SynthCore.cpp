@@ -340,7 +340,7 @@ void SynthCore::startLaneClean (int zone, int lane) noexcept
 
 LaneSpans SynthCore::audibleSpans (int zone, int laneCount) const noexcept
 {
-    if (renderDormantLanes)
+    if (plainRendering)
         return LaneSpans::all (laneCount);
 
     // A lane left out is restarted by its next note (phase, decimation and filter from rest), so what it
@@ -474,7 +474,7 @@ void SynthCore::renderZoneSample (int zone, float* left, float* right, int s) no
     {
         ZoneFilter::setLaneCoefficients (filters[0], filters[1], amplitude, filterBanks[zone], stepFilterSum,
                                          values[filterEnvelopeValue], values[filterFreqValue], span.first, span.count,
-                                         width);
+                                         width, ! plainRendering);
         filters[0].process (width, laneLeft, span.count, span.first);
         filters[1].process (width, laneRight, span.count, span.first);
     }

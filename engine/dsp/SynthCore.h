@@ -64,9 +64,10 @@ struct alignas (32) SynthCore
     float unisonVolume = 1.0f, unisonPan = 0.5f, unisonPhase = 0.0f, unisonDetune = 0.5f;
     float unisonVolumeStep = 0.0f, unisonPanStep = 0.0f, unisonPhaseStep = 0.0f, unisonDetuneStep = 0.0f;
     int idleCounter[numZones] {};
-    /** Renders the lanes that stay silent until their next note too, as every lane once was rendered: the
-        reference that leaving them out is checked against. */
-    bool renderDormantLanes = false;
+    /** Renders as the plain steps read, every lane of every sample with every value worked out anew, the
+        lanes that stay silent until their next note and the filter coefficients that did not change too:
+        the reference that leaving them out is checked against. */
+    bool plainRendering = false;
 
     // Work arrays of the zone sample being rendered, shared by the four zones.
     alignas (32) float stepFilterSum[numLanes] {};

@@ -57,6 +57,7 @@ void ZoneFilter::init() noexcept
     smoothing = false;
     smoothCoefficient = 1.0f;
     damping = 1.0f;
+    steadyLanes = 0;
 }
 
 void ZoneFilter::setBlockSettings (float limitValue, float smoothValue, float rezoValue, float modeValue,
@@ -113,19 +114,51 @@ void ZoneFilter::laneCoefficientsScalar (ZoneFilter& left, ZoneFilter& right, co
 void ZoneFilter::setLaneCoefficients (ZoneFilter& left, ZoneFilter& right, EnvelopeBank& amplitudeBank,
                                       const EnvelopeBank& filterBank, const float* stepFilterSum,
                                       float envelopeValue, float freqValue, int firstLane, int count,
-                                      DspCpu::Width width) noexcept
+                                      DspCpu::Width width, bool keepSteady) noexcept
 {
     const int first = StepDecode::clamp (firstLane, 0, numLanes);
     const int end = StepDecode::clamp (firstLane + count, first, numLanes);
     const LaneInputs in { filterBank.output, stepFilterSum, envelopeValue * 2.0f - 1.0f, freqValue };
 
-    int vectorEnd = first;
-    if (width != DspCpu::Width::scalar)
+    // With no envelope depth and no step filter every lane's cutoff input is "F.Freq" itself (the filter
+    // envelope's outputs are finite, so depth 0 adds a zero): the coefficients are those of the last time
+    // for the lanes that hold them. A lane's q, which the block settings also write, is the same from both.
+    bool steady = keepSteady && in.envelopeDepth == 0.0f;
+    for (int i = first; i < end && steady; ++i)
+        steady = stepFilterSum[i] == 0.0f;
+    const std::uint32_t lanes = end > first ? (std::uint32_t) ((((std::uint64_t) 1 << (end - first)) - 1) << first) : 0u;
+    const auto holds = [&] (const ZoneFilter& z)
     {
-        vectorEnd = first + (end - first) / 4 * 4;
-        ZoneFilterKernels::laneCoefficientsSse2 (left, right, in, first, vectorEnd);
+        return z.steadyFreq == freqValue && z.steadyRate == left.sampleRate && z.steadySmoothing == z.smoothing;
+    };
+
+    if (! steady || ! holds (left) || ! holds (right) || (left.steadyLanes & right.steadyLanes & lanes) != lanes)
+    {
+        int vectorEnd = first;
+        if (width != DspCpu::Width::scalar)
+        {
+            vectorEnd = first + (end - first) / 4 * 4;
+            ZoneFilterKernels::laneCoefficientsSse2 (left, right, in, first, vectorEnd);
+        }
+        laneCoefficientsScalar (left, right, in, vectorEnd, end);
+
+        for (ZoneFilter* z : { &left, &right })
+        {
+            if (! steady)
+            {
+                z->steadyLanes = 0;
+                continue;
+            }
+            if (! holds (*z))
+            {
+                z->steadyLanes = 0;
+                z->steadyFreq = freqValue;
+                z->steadyRate = left.sampleRate;
+                z->steadySmoothing = z->smoothing;
+            }
+            z->steadyLanes |= lanes;
+        }
     }
-    laneCoefficientsScalar (left, right, in, vectorEnd, end);
 
     for (int i = first; i < end; ++i)
     {

@@ -1,6 +1,9 @@
-// A zone sample leaves out the lane groups that are silent until a note restarts them. What comes out must
-// be what rendering every lane gives, bit for bit, whatever the lanes did while they were left out: glides
-// going on, steps changing, stolen lanes, legato notes on a silent voice, looped envelopes, ring modulation.
+// A zone sample leaves out the lane groups that are silent until a note restarts them, and keeps the filter
+// coefficients while its cutoff input stays the same for every lane. What comes out must be what the plain
+// steps give (every lane, every value worked out each sample), bit for bit, whatever the lanes did while they
+// were left out: glides going on, steps changing, stolen lanes, legato notes on a silent voice, looped
+// envelopes, ring modulation; and whatever changed while the coefficients were kept: the cutoff, the
+// smoothing, the resonance, the voice count, step filters coming and going.
 #include "SynthTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,8 @@ namespace
         std::function<void (H&)> setUp;   // values and layers, before the zone is bound
         std::vector<H::Event> script;
         int samples;
+        enum Shortcut { silentLanes, steadyFilter } shortcut = silentLanes;   // the one the case must take
+        std::function<void (H&, int)> change = nullptr;                      // values changed before a sample
     };
 
     /** Notes starting every `gap` samples from `from`, each held for `length`. */
@@ -112,7 +117,7 @@ namespace
                 seq.stepCount = 3;
                 seq.sync = 0.0f;
                 seq.time1 = 0.5f;
-                seq.time2 = 0.02f;   // 10 ticks a second
+                seq.time2 = 0.2f;    // 100 ticks a second: a step every 441 samples
                 for (int k = 0; k < 3; ++k)
                 {
                     seq.steps[k].time = 0.0f;
@@ -144,21 +149,58 @@ namespace
             c.script.push_back (H::off (8000, 99));
             all.push_back (std::move (c));
         }
+        {
+            Case c { "a steady filter whose cutoff, smoothing, resonance and voice count change", [] (H& h) {
+                shortEnvelopes (h);
+                h.values[Z::filterEnvelopeValue] = 0.5f;   // no envelope depth
+                h.values[Z::filterFreqValue] = 0.4f;
+            }, {}, 18000, Case::steadyFilter };
+            addNotes (c.script, 10, 20, 800, 1900, 50, 5);
+            c.change = [] (H& h, int s)
+            {
+                if (s == 3000) h.values[Z::filterFreqValue] = 0.6f;
+                if (s == 5000) h.values[Z::filterFreqValue] = 0.9f;
+                if (s == 5060) h.values[Z::filterSmoothValue] = 0.0f;   // while the lanes still move to 0.9
+                if (s == 7500) h.values[Z::filterFreqValue] = 0.2f;
+                if (s == 9000) h.values[Z::filterRezoValue] = 0.1f;
+                if (s == 11000) h.values[Z::voiceModeValue] = H::voiceMode (16);
+                if (s == 14000) h.values[Z::filterSmoothValue] = 0.7f;
+                if (s == 15000) h.values[Z::filterEnvelopeValue] = 0.6f;
+                if (s == 16000) h.values[Z::filterEnvelopeValue] = 0.5f;
+            };
+            all.push_back (std::move (c));
+        }
+        {
+            Case c { "a steady filter beside steps that filter some of the time", [] (H& h) {
+                shortEnvelopes (h);
+                h.values[Z::filterEnvelopeValue] = 0.5f;
+                auto& seq = h.addLayer (false);
+                seq.stepCount = 2;
+                seq.sync = 0.0f;
+                seq.time1 = 0.5f;
+                seq.time2 = 0.2f;
+                seq.steps[0].time = seq.steps[1].time = 0.0f;
+                seq.steps[0].filter = 0.5f;   // adds nothing: the cutoff stays steady on this step
+                seq.steps[1].filter = 0.8f;
+            }, {}, 16000, Case::steadyFilter };
+            addNotes (c.script, 10, 8, 1700, 1500, 45, 7);
+            all.push_back (std::move (c));
+        }
         return all;
     }
 
     int groupOf (DspCpu::Width width)   { return width == DspCpu::Width::avx ? 8 : 4; }
 }
 
-TEST (DormantLanes, LeavingSilentLanesOutChangesNoSample)
+TEST (RenderingShortcuts, LeavingOutWhatIsSilentOrUnchangedChangesNoSample)
 {
     for (const auto& c : cases())
     {
         for (auto width : H::widths())
         {
             SCOPED_TRACE (std::string (c.name) + ", width " + std::to_string ((int) width));
-            H skipping (width), everyLane (width);
-            everyLane.core->renderDormantLanes = true;
+            H skipping (width), everyLane (width);   // the shortcuts, and the plain steps
+            everyLane.core->plainRendering = true;
             for (H* h : { &skipping, &everyLane })
             {
                 c.setUp (*h);
@@ -166,12 +208,18 @@ TEST (DormantLanes, LeavingSilentLanesOutChangesNoSample)
             }
 
             // Sample by sample, to see that the case leaves groups out and restarts lanes after it did.
-            int leftOut = 0, restarted = 0;
+            int leftOut = 0, restarted = 0, steady = 0;
             bool wasLeftOut[Z::numLanes] {};
             const int group = groupOf (width);
             for (int s = 0; s < c.samples; ++s)
             {
+                if (c.change != nullptr)
+                {
+                    c.change (skipping, s);
+                    c.change (everyLane, s);
+                }
                 skipping.play (c.script, 1);
+                steady += skipping.core->zoneFilters[0][0].steadyLanes != 0 ? 1 : 0;
                 everyLane.play (c.script, 1);
                 const auto& amplitude = skipping.amplitude();
                 for (int first = 0; first < amplitude.voiceCount; first += group)
@@ -192,8 +240,16 @@ TEST (DormantLanes, LeavingSilentLanesOutChangesNoSample)
                     }
                 }
             }
-            EXPECT_GT (leftOut, 0);
-            EXPECT_GT (restarted, 0);
+            if (c.shortcut == Case::silentLanes)
+            {
+                EXPECT_GT (leftOut, 0);
+                EXPECT_GT (restarted, 0);
+            }
+            else
+            {
+                EXPECT_GT (steady, c.samples / 4);
+                EXPECT_LT (steady, c.samples);   // and some samples where it is not
+            }
 
             ASSERT_EQ (skipping.left.size(), everyLane.left.size());
             int firstDifference = -1;
