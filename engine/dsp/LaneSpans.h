@@ -12,7 +12,7 @@ struct LaneSpans
 
     static constexpr int maxSpans = 8;   // 32 lanes in groups of 4, every other group rendered
 
-    Span spans[maxSpans] {};
+    Span spans[maxSpans];   // the first `size` hold spans
     int size = 0;
 
     /** Appends lanes [first, first + count), after every span added so far. */

@@ -351,15 +351,13 @@ LaneSpans SynthCore::audibleSpans (int zone, int laneCount) const noexcept
     LaneSpans spans;
     for (int first = 0; first < laneCount; first += group)
     {
+        // A sounding lane mostly shows in its output: the first lane of a busy group ends the look.
         const int end = first + group < voices ? first + group : voices;
-        for (int i = first; i < end; ++i)
-        {
-            if (! amplitude.isLaneDormant (i))
-            {
-                spans.add (first, group);
-                break;
-            }
-        }
+        int i = first;
+        while (i < end && amplitude.isLaneDormant (i))
+            ++i;
+        if (i < end)
+            spans.add (first, group);
     }
     return spans;
 }
@@ -447,9 +445,15 @@ void SynthCore::renderZoneSample (int zone, float* left, float* right, int s) no
 
     for (auto& sum : stepFilterSum)
         sum = 0.0f;
+    bool stepsFilter = false;   // a sequenced layer adds its step filter values
     for (int l = 0; l < source.layerCount; ++l)
+    {
         if (! source.layers[l]->isStatic())
+        {
             source.layers[l]->advanceClock (voiceCount, hostTempo, stepFilterSum);
+            stepsFilter = true;
+        }
+    }
 
     // A zone silent for about 4.5 s stops rendering until a note wakes its amplitude bank.
     if (! amplitude.idle)
@@ -474,7 +478,7 @@ void SynthCore::renderZoneSample (int zone, float* left, float* right, int s) no
     {
         ZoneFilter::setLaneCoefficients (filters[0], filters[1], amplitude, filterBanks[zone], stepFilterSum,
                                          values[filterEnvelopeValue], values[filterFreqValue], span.first, span.count,
-                                         width, ! plainRendering);
+                                         width, ! plainRendering && ! stepsFilter);
         filters[0].process (width, laneLeft, span.count, span.first);
         filters[1].process (width, laneRight, span.count, span.first);
     }

@@ -120,12 +120,11 @@ void ZoneFilter::setLaneCoefficients (ZoneFilter& left, ZoneFilter& right, Envel
     const int end = StepDecode::clamp (firstLane + count, first, numLanes);
     const LaneInputs in { filterBank.output, stepFilterSum, envelopeValue * 2.0f - 1.0f, freqValue };
 
-    // With no envelope depth and no step filter every lane's cutoff input is "F.Freq" itself (the filter
-    // envelope's outputs are finite, so depth 0 adds a zero): the coefficients are those of the last time
-    // for the lanes that hold them. A lane's q, which the block settings also write, is the same from both.
-    bool steady = keepSteady && in.envelopeDepth == 0.0f;
-    for (int i = first; i < end && steady; ++i)
-        steady = stepFilterSum[i] == 0.0f;
+    // With no envelope depth every lane's cutoff input is "F.Freq" itself (the filter envelope's outputs are
+    // finite, so depth 0 adds a zero, and the caller asks only with no step filter): the coefficients are
+    // those of the last time for the lanes that hold them. A lane's q, which the block settings also write,
+    // is the same from both.
+    const bool steady = keepSteady && in.envelopeDepth == 0.0f;
     const std::uint32_t lanes = end > first ? (std::uint32_t) ((((std::uint64_t) 1 << (end - first)) - 1) << first) : 0u;
     const auto holds = [&] (const ZoneFilter& z)
     {

@@ -48,8 +48,9 @@ struct alignas (32) ZoneFilter
 
     /** Per-sample coefficients of lanes [firstLane, firstLane + count) for a zone's two filters: the cutoff
         from "F.Freq", the filter envelope scaled by "F.Envelope" and the step filter sums. A lane the
-        amplitude bank marked `started` starts again from a cleared state (the mark is cleared). keepSteady:
-        lanes whose cutoff is the same as when it was last worked out keep what they hold (the same values). */
+        amplitude bank marked `started` starts again from a cleared state (the mark is cleared). keepSteady (only
+        where no step filter adds to the cutoff): while the envelope depth is 0, lanes whose cutoff is the same
+        as when it was last worked out keep what they hold (the same values). */
     static void setLaneCoefficients (ZoneFilter& left, ZoneFilter& right, EnvelopeBank& amplitudeBank,
                                      const EnvelopeBank& filterBank, const float* stepFilterSum,
                                      float envelopeValue, float freqValue, int firstLane, int count,

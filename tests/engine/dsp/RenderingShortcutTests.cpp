@@ -25,7 +25,9 @@ namespace
         std::function<void (H&)> setUp;   // values and layers, before the zone is bound
         std::vector<H::Event> script;
         int samples;
-        enum Shortcut { silentLanes, steadyFilter } shortcut = silentLanes;   // the one the case must take
+        // The shortcut the case must take; stepsFilter: a sequenced layer's steps may move the cutoff, so the
+        // coefficients must never be kept.
+        enum Shortcut { silentLanes, steadyFilter, stepsFilter } shortcut = silentLanes;
         std::function<void (H&, int)> change = nullptr;                      // values changed before a sample
     };
 
@@ -171,7 +173,7 @@ namespace
             all.push_back (std::move (c));
         }
         {
-            Case c { "a steady filter beside steps that filter some of the time", [] (H& h) {
+            Case c { "no envelope depth beside steps that filter some of the time", [] (H& h) {
                 shortEnvelopes (h);
                 h.values[Z::filterEnvelopeValue] = 0.5f;
                 auto& seq = h.addLayer (false);
@@ -182,7 +184,7 @@ namespace
                 seq.steps[0].time = seq.steps[1].time = 0.0f;
                 seq.steps[0].filter = 0.5f;   // adds nothing: the cutoff stays steady on this step
                 seq.steps[1].filter = 0.8f;
-            }, {}, 16000, Case::steadyFilter };
+            }, {}, 16000, Case::stepsFilter };
             addNotes (c.script, 10, 8, 1700, 1500, 45, 7);
             all.push_back (std::move (c));
         }
@@ -245,10 +247,14 @@ TEST (RenderingShortcuts, LeavingOutWhatIsSilentOrUnchangedChangesNoSample)
                 EXPECT_GT (leftOut, 0);
                 EXPECT_GT (restarted, 0);
             }
-            else
+            else if (c.shortcut == Case::steadyFilter)
             {
                 EXPECT_GT (steady, c.samples / 4);
                 EXPECT_LT (steady, c.samples);   // and some samples where it is not
+            }
+            else
+            {
+                EXPECT_EQ (steady, 0);
             }
 
             ASSERT_EQ (skipping.left.size(), everyLane.left.size());
