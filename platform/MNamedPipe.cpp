@@ -25,11 +25,17 @@ namespace
     }
 
     /** Opens one end of a FIFO without blocking and without following a planted symlink, and checks that
-        what got opened is a FIFO of ours (the check on the descriptor leaves no gap for a swap). */
+        what got opened is a FIFO of ours (the check on the descriptor leaves no gap for a swap). A read end
+        leaves the FIFO's access time alone: on a disk file system each read would write the inode (through
+        its journal), on both ends of every block exchange. Only the owner may ask that; for anyone else's
+        FIFO the open is tried plainly, and the check refuses it. */
     int openFifo (const juce::File& path, int accessMode)
     {
-        const int fd = ::open (path.getFullPathName().toRawUTF8(),
-                               accessMode | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+        const auto* p = path.getFullPathName().toRawUTF8();
+        const int flags = accessMode | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
+        int fd = accessMode == O_RDONLY ? ::open (p, flags | O_NOATIME) : -1;
+        if (fd < 0 && (accessMode != O_RDONLY || errno == EPERM))
+            fd = ::open (p, flags);
         if (fd < 0)
             return -1;
 

@@ -19,10 +19,15 @@
 // Each run prints every thread's CPU and runs (wake-ups) per second over the measurement (owner, thread id, name), so
 // what wakes shows, and the totals of both plug-ins with their ratio.
 // Threads whose names are longer than the system's 15 characters keep their creator's name. MIRVO_BENCH_SECONDS sets the measured seconds (default 15).
+// The pipes lie in a memory file system, as in a desktop session, whose runtime folder ($XDG_RUNTIME_DIR, the
+// engine's default) is one: $XDG_RUNTIME_DIR, else /dev/shm. MIRVO_BENCH_PIPES_ON_DISK=1 keeps them in the
+// test's temporary folder instead, where each FIFO write also writes the FIFO's inode.
 #include "BareFifoPingPong.h"
 #include "BlockMessage.h"
+#include "MNamedPipe.h"
 #include "ProcessCpu.h"
 #include "RealEngineStage.h"
+#include "ScopedEnv.h"
 #include "ShellHost.h"
 #include "ShellTestSetup.h"
 #include "ThreadCpu.h"
@@ -99,10 +104,38 @@ namespace
         return instance;
     }
 
+    /** A pipe folder of this run in a memory file system (see above), removed at the end; none where there
+        is no such file system or the disk was asked for. */
+    struct MemoryPipeFolder
+    {
+        juce::File folder;
+        std::unique_ptr<ScopedEnv> env;
+
+        MemoryPipeFolder()
+        {
+            if (juce::SystemStats::getEnvironmentVariable ("MIRVO_BENCH_PIPES_ON_DISK", {}) == "1")
+                return;
+            auto base = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+            if (! base.startsWithChar ('/') && juce::File ("/dev/shm").isDirectory())
+                base = "/dev/shm";
+            if (base.isEmpty())
+                return;
+            folder = juce::File (base).getChildFile ("mirvo-bench-" + juce::String (getpid()));
+            env = std::make_unique<ScopedEnv> ("MIRVO_PIPE_DIR", folder.getFullPathName().toRawUTF8());
+        }
+        ~MemoryPipeFolder()
+        {
+            env.reset();
+            if (folder != juce::File())
+                folder.deleteRecursively();
+        }
+    };
+
     /** Both plug-ins in one host; the shell linked to its engine and done with its start-up work. */
     struct Rig
     {
         ShellTestSetup setup { { juce::File(), false, true } };
+        MemoryPipeFolder pipes;   // after the setup, whose pipe folder it replaces
         std::unique_ptr<juce::AudioPluginInstance> peer, shell;
         // The bare exchange: the marker and count in front of a 512-sample stereo block and of its reply.
         BareFifoPingPong bare { 5 + BlockMessage::wireSize (2, blockSize, true, 0, 0),
@@ -328,8 +361,9 @@ namespace
         // CPU and runs per thread over the measurement, by owner.
         const double ms = periods * blockSize / rate * 1000.0;
         double shellThreadsMs = 0, peerThreadsMs = 0, hostMessageMs = 0, engineMs = 0;
-        std::printf ("\n%s: per-thread CPU over %.1f s, %% of one core, and runs per second (load average %.1f)\n",
-                     chord ? "HeldChord" : "Silence", ms / 1000.0, [] { double l[1] {}; getloadavg (l, 1); return l[0]; }());
+        std::printf ("\n%s: per-thread CPU over %.1f s, %% of one core, and runs per second (load average %.1f), pipes in %s\n",
+                     chord ? "HeldChord" : "Silence", ms / 1000.0, [] { double l[1] {}; getloadavg (l, 1); return l[0]; }(),
+                     MNamedPipe::getPipeDirectoryPath().toRawUTF8());
         const auto print = [&] (const char* owner, int tid, const ThreadCpu::Thread& t, const ThreadCpu::Thread* then)
         {
             const auto used = t.ms - (then != nullptr ? then->ms : 0.0);

@@ -79,6 +79,20 @@ struct alignas (32) EnvelopeBank
     bool isLooped() const noexcept   { return mode >= 1.0f; }
     /** Free: a Normal lane at rest with level 0, a Looped lane with its loop gain at 0. */
     bool isLaneFree (int lane) const noexcept;
+    /** After the advance: the lane gave no output in this sample and can give none before a note starts it
+        again (free, with nothing left that could raise its level or loop gain). Asked per lane and sample. */
+    bool isLaneDormant (int lane) const noexcept
+    {
+        // A Looped lane's output of this sample took the loop gain from before its step, hence the output
+        // too. The rate and sustain tests leave out what damaged values could still move (a rising or
+        // undefined rate, a sustain other than 0, which a free Normal lane can only have been given from
+        // outside).
+        if (output[lane] != 0.0f)
+            return false;
+        if (isLooped())
+            return loopGain[lane] == 0.0f && loopRate[lane] <= 0.0f;
+        return stage[lane] == 1.0f && level[lane] == 0.0f && sustain[lane] == 0.0f && fallRate[lane] <= 0.0f;
+    }
 
     /** Note-on in poly, mono or unison play; lane -1 lets the bank choose (and steal). Returns the lane. */
     int noteOn (const VoiceEvent& note, int lane) noexcept;

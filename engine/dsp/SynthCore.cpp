@@ -338,7 +338,31 @@ void SynthCore::startLaneClean (int zone, int lane) noexcept
     amplitudeBanks[zone].started[lane] = true;
 }
 
-void SynthCore::renderLayers (int zone, int laneCount) noexcept
+LaneSpans SynthCore::audibleSpans (int zone, int laneCount) const noexcept
+{
+    if (plainRendering)
+        return LaneSpans::all (laneCount);
+
+    // A lane left out is restarted by its next note (phase, decimation and filter from rest), so what it
+    // would have rendered meanwhile is never heard.
+    const auto& amplitude = amplitudeBanks[zone];
+    const int group = width == DspCpu::Width::avx ? 8 : 4;
+    const int voices = amplitude.voiceCount < laneCount ? amplitude.voiceCount : laneCount;
+    LaneSpans spans;
+    for (int first = 0; first < laneCount; first += group)
+    {
+        // A sounding lane mostly shows in its output: the first lane of a busy group ends the look.
+        const int end = first + group < voices ? first + group : voices;
+        int i = first;
+        while (i < end && amplitude.isLaneDormant (i))
+            ++i;
+        if (i < end)
+            spans.add (first, group);
+    }
+    return spans;
+}
+
+void SynthCore::renderLayers (int zone, const LaneSpans& spans, int laneCount) noexcept
 {
     const auto& source = zones[zone];
     const auto& engine = *zoneVoiceEngines[zone];
@@ -354,24 +378,50 @@ void SynthCore::renderLayers (int zone, int laneCount) noexcept
         if (layer.renderers[1] == nullptr)
         {
             layer.renderers[0]->updateFrequencies (pitchBanks[zone]);
-            layer.renderers[0]->renderInto (tapLeft, tapRight, ! merged, width, laneCount);
+            for (const auto& span : spans)
+                layer.renderers[0]->renderInto (tapLeft, tapRight, ! merged, width, span.count, span.first);
         }
         else
         {
             for (auto* renderer : layer.renderers)
             {
                 renderer->updateFrequencies (pitchBanks[zone]);
-                renderer->render (width, laneCount);
+                for (const auto& span : spans)
+                    renderer->render (width, span.count, span.first);
             }
-            if (! merged)
-                VoiceRenderer::clearTaps (tapLeft, tapRight, taps, laneCount);
-            layer.renderers[0]->mergeInto (tapLeft, tapRight, layer.renderers[1], width, laneCount);
+            for (const auto& span : spans)
+            {
+                if (! merged)
+                    VoiceRenderer::clearTaps (tapLeft, tapRight, taps, span.count, span.first);
+                layer.renderers[0]->mergeInto (tapLeft, tapRight, layer.renderers[1], width, span.count, span.first);
+            }
         }
         merged = true;
     }
-    if (! merged)
-        VoiceRenderer::clearTaps (tapLeft, tapRight, taps, laneCount);
-    engine.renderers.front()->decimate (tapLeft, tapRight, laneLeft, laneRight, width, laneCount);
+    for (const auto& span : spans)
+    {
+        if (! merged)
+            VoiceRenderer::clearTaps (tapLeft, tapRight, taps, span.count, span.first);
+        engine.renderers.front()->decimate (tapLeft, tapRight, laneLeft, laneRight, width, span.count, span.first);
+    }
+
+    // The lanes between the spans: silent, and their glide goes on.
+    int next = 0;
+    const auto skip = [&] (int first, int count)
+    {
+        if (count <= 0)
+            return;
+        for (auto* renderer : engine.renderers)
+            renderer->skipLanes (count, first);
+        for (int i = first; i < first + count; ++i)
+            laneLeft[i] = laneRight[i] = 0.0f;
+    };
+    for (const auto& span : spans)
+    {
+        skip (next, span.first - next);
+        next = span.first + span.count;
+    }
+    skip (next, laneCount - next);
 }
 
 void SynthCore::renderZoneSample (int zone, float* left, float* right, int s) noexcept
@@ -395,9 +445,15 @@ void SynthCore::renderZoneSample (int zone, float* left, float* right, int s) no
 
     for (auto& sum : stepFilterSum)
         sum = 0.0f;
+    bool stepsFilter = false;   // a sequenced layer adds its step filter values
     for (int l = 0; l < source.layerCount; ++l)
+    {
         if (! source.layers[l]->isStatic())
+        {
             source.layers[l]->advanceClock (voiceCount, hostTempo, stepFilterSum);
+            stepsFilter = true;
+        }
+    }
 
     // A zone silent for about 4.5 s stops rendering until a note wakes its amplitude bank.
     if (! amplitude.idle)
@@ -414,13 +470,18 @@ void SynthCore::renderZoneSample (int zone, float* left, float* right, int s) no
     filterBanks[zone].startStolenNotes();
     pitchBanks[zone].startStolenNotes();
 
-    renderLayers (zone, laneCount);
+    const auto spans = audibleSpans (zone, laneCount);
+    renderLayers (zone, spans, laneCount);
 
     auto& filters = zoneFilters[zone];
-    ZoneFilter::setLaneCoefficients (filters[0], filters[1], amplitude, filterBanks[zone], stepFilterSum,
-                                     values[filterEnvelopeValue], values[filterFreqValue], 0, laneCount, width);
-    filters[0].process (width, laneLeft, laneCount);
-    filters[1].process (width, laneRight, laneCount);
+    for (const auto& span : spans)
+    {
+        ZoneFilter::setLaneCoefficients (filters[0], filters[1], amplitude, filterBanks[zone], stepFilterSum,
+                                         values[filterEnvelopeValue], values[filterFreqValue], span.first, span.count,
+                                         width, ! plainRendering && ! stepsFilter);
+        filters[0].process (width, laneLeft, span.count, span.first);
+        filters[1].process (width, laneRight, span.count, span.first);
+    }
 
     const float comp = 0.8f - (values[unisonValue] > 0.0f ? 0.01f * (float) voiceCount : 0.0f);
     const float gainLeft = values[volumeValue] * clamp01 (1.0f - values[panValue]) * comp;

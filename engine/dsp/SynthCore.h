@@ -2,6 +2,7 @@
 
 #include "DspCpu.h"
 #include "EnvelopeBank.h"
+#include "LaneSpans.h"
 #include "VoiceEvent.h"
 #include "ZoneFilter.h"
 #include "ZoneVoiceEngine.h"
@@ -64,6 +65,10 @@ struct alignas (32) SynthCore
     float unisonVolume = 1.0f, unisonPan = 0.5f, unisonPhase = 0.0f, unisonDetune = 0.5f;
     float unisonVolumeStep = 0.0f, unisonPanStep = 0.0f, unisonPhaseStep = 0.0f, unisonDetuneStep = 0.0f;
     int idleCounter[numZones] {};
+    /** Renders as the plain steps read, every lane of every sample with every value worked out anew, the
+        lanes that stay silent until their next note and the filter coefficients that did not change too:
+        the reference that leaving them out is checked against. */
+    bool plainRendering = false;
 
     // Work arrays of the zone sample being rendered, shared by the four zones.
     alignas (32) float stepFilterSum[numLanes] {};
@@ -116,5 +121,7 @@ private:
     void handOverToLayers (int zone) noexcept;
     /** A note restarting the lane: its decimation and voice filter state back to rest. */
     void startLaneClean (int zone, int lane) noexcept;
-    void renderLayers (int zone, int laneCount) noexcept;
+    /** The lane groups of [0, laneCount) with a lane that sounds, or could sound before a note restarts it. */
+    LaneSpans audibleSpans (int zone, int laneCount) const noexcept;
+    void renderLayers (int zone, const LaneSpans& spans, int laneCount) noexcept;
 };

@@ -24,10 +24,12 @@ namespace
         return x >= 0.0 ? (x <= 1.0 ? x : 1.0) : x < 0.0 ? 0.0 : fallback;
     }
 
-    // The vector kernels run whole groups of lanes.
-    int kernelLanes (DspCpu::Width width, int count) noexcept
+    // The vector kernels run whole groups of lanes, and none past the last lane.
+    int kernelLanes (DspCpu::Width width, int firstLane, int count) noexcept
     {
-        return width == DspCpu::Width::scalar ? clampLanes (count) : clampLanes (DspCpu::roundedLanes (width, clampLanes (count)));
+        const int room = VoiceRenderer::numLanes - firstLane;
+        const int lanes = StepDecode::clamp (count, 0, room);
+        return width == DspCpu::Width::scalar ? lanes : StepDecode::clamp (DspCpu::roundedLanes (width, lanes), 0, room);
     }
 }
 
@@ -213,33 +215,51 @@ int VoiceRenderer::subSampleCount() const noexcept
     return engine != nullptr ? StepDecode::clamp (engine->oversampling, 1, maxOversampling) : 8;
 }
 
-VoiceRendererKernels::RenderArgs VoiceRenderer::renderArgs (DspCpu::Width width, int laneCount) const noexcept
+bool VoiceRenderer::glides() const noexcept
+{
+    return engine != nullptr && engine->glideValue != nullptr && *engine->glideValue > 0.0f;
+}
+
+VoiceRendererKernels::RenderArgs VoiceRenderer::renderArgs (DspCpu::Width width, int laneCount, int firstLane) const noexcept
 {
     VoiceRendererKernels::RenderArgs args;
-    args.laneCount = kernelLanes (width, laneCount);
+    args.firstLane = clampLanes (firstLane);
+    args.laneCount = kernelLanes (width, args.firstLane, laneCount);
     args.oversampling = subSampleCount();
-    args.glide = engine != nullptr && engine->glideValue != nullptr && *engine->glideValue > 0.0f;
+    args.glide = glides();
     args.glideCoefficient = engine != nullptr ? engine->glideCoefficient : 0.0f;
     return args;
 }
 
-void VoiceRenderer::render (DspCpu::Width width, int laneCount) noexcept
+void VoiceRenderer::render (DspCpu::Width width, int laneCount, int firstLane) noexcept
 {
-    runRender (width, renderArgs (width, laneCount));
+    runRender (width, renderArgs (width, laneCount, firstLane));
 }
 
 void VoiceRenderer::renderInto (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], bool firstLayer,
-                                DspCpu::Width width, int laneCount) noexcept
+                                DspCpu::Width width, int laneCount, int firstLane) noexcept
 {
     using VoiceRendererKernels::Merge;
-    auto args = renderArgs (width, laneCount);
+    auto args = renderArgs (width, laneCount, firstLane);
     args.merge = addMode ? (firstLayer ? Merge::assign : Merge::add) : Merge::multiply;
     args.boost = boost;
     args.tapLeft = tapLeft;
     args.tapRight = tapRight;
     if (firstLayer && ! addMode)
-        clearTaps (tapLeft, tapRight, args.oversampling, args.laneCount);
+        clearTaps (tapLeft, tapRight, args.oversampling, args.laneCount, args.firstLane);
     runRender (width, args);
+}
+
+void VoiceRenderer::skipLanes (int laneCount, int firstLane) noexcept
+{
+    if (! glides())
+        return;
+    // The kernels' glide step, in the same operations (no fused form), so the increments are theirs.
+    const float coefficient = engine->glideCoefficient;
+    const int first = clampLanes (firstLane);
+    const int end = first + StepDecode::clamp (laneCount, 0, numLanes - first);
+    for (int i = first; i < end; ++i)
+        currentIncrement[i] = currentIncrement[i] + (targetIncrement[i] - currentIncrement[i]) * coefficient;
 }
 
 void VoiceRenderer::runRender (DspCpu::Width width, const VoiceRendererKernels::RenderArgs& args) noexcept
@@ -253,11 +273,12 @@ void VoiceRenderer::runRender (DspCpu::Width width, const VoiceRendererKernels::
 }
 
 void VoiceRenderer::mergeInto (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], const VoiceRenderer* second,
-                               DspCpu::Width width, int laneCount) const noexcept
+                               DspCpu::Width width, int laneCount, int firstLane) const noexcept
 {
     // Element-wise, so every width gives the same values; the lane count is rounded as the kernels round it.
     VoiceRendererKernels::MergeArgs args;
-    args.laneCount = kernelLanes (width, laneCount);
+    args.firstLane = clampLanes (firstLane);
+    args.laneCount = kernelLanes (width, args.firstLane, laneCount);
     args.subSamples = subSampleCount();
     args.merge = addMode ? VoiceRendererKernels::Merge::add : VoiceRendererKernels::Merge::multiply;
     args.boost = boost;
@@ -266,15 +287,17 @@ void VoiceRenderer::mergeInto (float (*tapLeft)[numLanes], float (*tapRight)[num
 }
 
 void VoiceRenderer::clearTaps (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], int subSamples,
-                               int laneCount) noexcept
+                               int laneCount, int firstLane) noexcept
 {
+    const int first = clampLanes (firstLane);
+    const int end = first + StepDecode::clamp (laneCount, 0, numLanes - first);
     for (int t = 0; t < subSamples; ++t)
-        for (int i = 0; i < laneCount; ++i)
+        for (int i = first; i < end; ++i)
             tapLeft[t][i] = tapRight[t][i] = 0.0f;
 }
 
 void VoiceRenderer::decimate (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], float* laneLeft,
-                              float* laneRight, DspCpu::Width width, int laneCount) noexcept
+                              float* laneRight, DspCpu::Width width, int laneCount, int firstLane) noexcept
 {
     const int subSamples = subSampleCount();
     const float rate = (float) subSamples * (engine != nullptr ? engine->sampleRate : 44100.0f);
@@ -293,7 +316,8 @@ void VoiceRenderer::decimate (float (*tapLeft)[numLanes], float (*tapRight)[numL
     }
 
     VoiceRendererKernels::DecimateArgs args;
-    args.laneCount = kernelLanes (width, laneCount);
+    args.firstLane = clampLanes (firstLane);
+    args.laneCount = kernelLanes (width, args.firstLane, laneCount);
     args.oversampling = subSamples;
 
     switch (width)
@@ -303,7 +327,7 @@ void VoiceRenderer::decimate (float (*tapLeft)[numLanes], float (*tapRight)[numL
         case DspCpu::Width::scalar: VoiceRendererKernels::decimateScalar (*this, tapLeft, tapRight, args); break;
     }
 
-    for (int i = 0; i < args.laneCount; ++i)
+    for (int i = args.firstLane; i < args.firstLane + args.laneCount; ++i)
     {
         laneLeft[i] = tapLeft[subSamples - 1][i];
         laneRight[i] = tapRight[subSamples - 1][i];

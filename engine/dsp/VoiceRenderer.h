@@ -82,35 +82,43 @@ struct alignas (32) VoiceRenderer
     /** Sub-samples per sample of the zone (8 without an engine), within 1 to maxOversampling. */
     int subSampleCount() const noexcept;
 
-    /** Renders one sample's sub-samples of lanes [0, laneCount) into subLeft and subRight. */
-    void render (DspCpu::Width width, int laneCount) noexcept;
+    /** Renders one sample's sub-samples of lanes [firstLane, firstLane + laneCount) into subLeft and subRight.
+        firstLane starts a kernel group (a multiple of 8 serves every width). */
+    void render (DspCpu::Width width, int laneCount, int firstLane = 0) noexcept;
 
     /** render() and mergeInto() of a layer with this renderer alone, in one pass: the sub-samples go into the
         taps as they are written. firstLayer: no layer was merged into the taps yet, so they need not have been
         cleared (a multiplying first layer clears them, as it multiplies silence). */
     void renderInto (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], bool firstLayer, DspCpu::Width width,
-                     int laneCount) noexcept;
+                     int laneCount, int firstLane = 0) noexcept;
+
+    /** What a render does to lanes it leaves out, which are silent until a note restarts them: their glide
+        moves on, as the note the restart brings glides from where it has got to. */
+    void skipLanes (int laneCount, int firstLane) noexcept;
 
     /** Adds (or multiplies) this layer's output, with the second renderer of a sequenced layer summed in,
         into the zone's taps. */
     void mergeInto (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], const VoiceRenderer* second,
-                    DspCpu::Width width, int laneCount) const noexcept;
+                    DspCpu::Width width, int laneCount, int firstLane = 0) const noexcept;
 
-    /** The taps of sub-samples [0, subSamples) and lanes [0, laneCount) back to 0, before the first layer. */
-    static void clearTaps (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], int subSamples, int laneCount) noexcept;
+    /** The taps of sub-samples [0, subSamples) and lanes [firstLane, firstLane + laneCount) back to 0, before
+        the first layer. */
+    static void clearTaps (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], int subSamples, int laneCount,
+                           int firstLane = 0) noexcept;
 
     /** On the zone's first renderer: low-passes every lane's taps in place and keeps the last sub-sample of
         each lane in laneLeft and laneRight. Redesigns the low-pass when the oversampled rate changed. */
     void decimate (float (*tapLeft)[numLanes], float (*tapRight)[numLanes], float* laneLeft, float* laneRight,
-                   DspCpu::Width width, int laneCount) noexcept;
+                   DspCpu::Width width, int laneCount, int firstLane = 0) noexcept;
 
 private:
-    VoiceRendererKernels::RenderArgs renderArgs (DspCpu::Width width, int laneCount) const noexcept;
+    VoiceRendererKernels::RenderArgs renderArgs (DspCpu::Width width, int laneCount, int firstLane) const noexcept;
+    bool glides() const noexcept;
     void runRender (DspCpu::Width width, const VoiceRendererKernels::RenderArgs& args) noexcept;
 };
 
 /** The renderer's per-lane kernels: the plain reference and the vector forms, which compute the same values
-    (laneCount a multiple of 4, or of 8 for AVX). */
+    for lanes [firstLane, firstLane + laneCount) (both multiples of 4, or of 8 for AVX). */
 namespace VoiceRendererKernels
 {
     /** What a render does with the taps as it writes each sub-sample s of a lane (the merge of one layer):
@@ -129,6 +137,7 @@ namespace VoiceRendererKernels
         float boost = 1.0f;
         float (*tapLeft)[32] = nullptr;
         float (*tapRight)[32] = nullptr;
+        int firstLane = 0;
     };
     struct MergeArgs
     {
@@ -136,11 +145,13 @@ namespace VoiceRendererKernels
         int subSamples;
         Merge merge;
         float boost;
+        int firstLane = 0;
     };
     struct DecimateArgs
     {
         int laneCount;
         int oversampling;
+        int firstLane = 0;
     };
 
     void renderScalar (VoiceRenderer&, const RenderArgs&) noexcept;

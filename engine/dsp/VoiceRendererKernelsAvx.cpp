@@ -142,12 +142,13 @@ namespace
     void renderLanes (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args) noexcept
     {
         // At most 32 lanes: four groups of eight, taken two at a time (four at once spill their state).
+        const int first = args.firstLane;
         switch (args.laneCount / 8)
         {
-            case 1: renderGroups<1, merge, unitBoost> (r, args, 0); break;
-            case 2: renderGroups<2, merge, unitBoost> (r, args, 0); break;
-            case 3: renderGroups<3, merge, unitBoost> (r, args, 0); break;
-            case 4: renderGroups<2, merge, unitBoost> (r, args, 0); renderGroups<2, merge, unitBoost> (r, args, 16); break;
+            case 1: renderGroups<1, merge, unitBoost> (r, args, first); break;
+            case 2: renderGroups<2, merge, unitBoost> (r, args, first); break;
+            case 3: renderGroups<3, merge, unitBoost> (r, args, first); break;
+            case 4: renderGroups<2, merge, unitBoost> (r, args, first); renderGroups<2, merge, unitBoost> (r, args, first + 16); break;
             default: break;
         }
     }
@@ -182,7 +183,7 @@ void VoiceRendererKernels::decimateAvx (VoiceRenderer& r, float (*tapLeft)[32], 
     const __m256 a0 = _mm256_set1_ps (k[0]);
     const __m256 b1 = _mm256_set1_ps (k[3]), b2 = _mm256_set1_ps (k[4]);
 
-    for (int i = 0; i < args.laneCount; i += 8)
+    for (int i = args.firstLane; i < args.firstLane + args.laneCount; i += 8)
     {
         // Both channels side by side: two independent chains of sections in flight.
         __m256 s1[2][3], s2[2][3];

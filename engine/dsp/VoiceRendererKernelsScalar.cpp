@@ -8,14 +8,14 @@ namespace
     // One plain loop per case, which the compiler vectorises.
     template <Merge merge, bool twoRenderers>
     void mergeRows (float (*tap)[32], const float (*first)[32], const float (*second)[32], float boost, int subSamples,
-                    int laneCount) noexcept
+                    int firstLane, int laneCount) noexcept
     {
         for (int t = 0; t < subSamples; ++t)
         {
             float* out = tap[t];
             const float* a = first[t];
             const float* b = twoRenderers ? second[t] : first[t];
-            for (int i = 0; i < laneCount; ++i)
+            for (int i = firstLane; i < firstLane + laneCount; ++i)
             {
                 const float layer = twoRenderers ? a[i] + b[i] : a[i];
                 if (merge == Merge::assign)
@@ -30,12 +30,12 @@ namespace
 
     template <Merge merge>
     void mergeRows (float (*tap)[32], const float (*first)[32], const float (*second)[32], float boost, int subSamples,
-                    int laneCount) noexcept
+                    int firstLane, int laneCount) noexcept
     {
         if (second != nullptr)
-            mergeRows<merge, true> (tap, first, second, boost, subSamples, laneCount);
+            mergeRows<merge, true> (tap, first, second, boost, subSamples, firstLane, laneCount);
         else
-            mergeRows<merge, false> (tap, first, nullptr, boost, subSamples, laneCount);
+            mergeRows<merge, false> (tap, first, nullptr, boost, subSamples, firstLane, laneCount);
     }
 }
 
@@ -45,9 +45,9 @@ void VoiceRendererKernels::mergeScalar (float (*tap)[32], const float (*first)[3
     switch (args.merge)
     {
         case Merge::none:     break;
-        case Merge::assign:   mergeRows<Merge::assign> (tap, first, second, args.boost, args.subSamples, args.laneCount); break;
-        case Merge::add:      mergeRows<Merge::add> (tap, first, second, args.boost, args.subSamples, args.laneCount); break;
-        case Merge::multiply: mergeRows<Merge::multiply> (tap, first, second, args.boost, args.subSamples, args.laneCount); break;
+        case Merge::assign:   mergeRows<Merge::assign> (tap, first, second, args.boost, args.subSamples, args.firstLane, args.laneCount); break;
+        case Merge::add:      mergeRows<Merge::add> (tap, first, second, args.boost, args.subSamples, args.firstLane, args.laneCount); break;
+        case Merge::multiply: mergeRows<Merge::multiply> (tap, first, second, args.boost, args.subSamples, args.firstLane, args.laneCount); break;
     }
 }
 
@@ -56,7 +56,7 @@ void VoiceRendererKernels::renderScalar (VoiceRenderer& r, const RenderArgs& arg
     const float cycle = VoiceRenderer::cycleLength;
     const float roundingOffset = 12582912.0f;
 
-    for (int i = 0; i < args.laneCount; ++i)
+    for (int i = args.firstLane; i < args.firstLane + args.laneCount; ++i)
     {
         if (args.glide)
             r.currentIncrement[i] += (r.targetIncrement[i] - r.currentIncrement[i]) * args.glideCoefficient;
@@ -108,7 +108,7 @@ void VoiceRendererKernels::renderScalar (VoiceRenderer& r, const RenderArgs& arg
     // The reference merges after rendering, as a separate pass; the vector forms merge as they write.
     if (args.merge != Merge::none)
     {
-        const MergeArgs merge { args.laneCount, args.oversampling, args.merge, args.boost };
+        const MergeArgs merge { args.laneCount, args.oversampling, args.merge, args.boost, args.firstLane };
         mergeScalar (args.tapLeft, r.subLeft, nullptr, merge);
         mergeScalar (args.tapRight, r.subRight, nullptr, merge);
     }
@@ -125,7 +125,7 @@ void VoiceRendererKernels::decimateScalar (VoiceRenderer& r, float (*tapLeft)[32
         float (*tap)[32] = channel == 0 ? tapLeft : tapRight;
         auto& state = r.decimationState[channel];
 
-        for (int i = 0; i < args.laneCount; ++i)
+        for (int i = args.firstLane; i < args.firstLane + args.laneCount; ++i)
         {
             for (int t = 0; t < args.oversampling; ++t)
             {

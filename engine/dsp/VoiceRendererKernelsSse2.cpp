@@ -110,9 +110,10 @@ namespace
     void renderMerged (VoiceRenderer& r, const VoiceRendererKernels::RenderArgs& args) noexcept
     {
         // Up to eight groups of four lanes, taken four groups at a time.
-        for (int first = 0; first < args.laneCount; first += 16)
+        const int end = args.firstLane + args.laneCount;
+        for (int first = args.firstLane; first < end; first += 16)
         {
-            switch ((args.laneCount - first) >= 16 ? 4 : (args.laneCount - first) / 4)
+            switch ((end - first) >= 16 ? 4 : (end - first) / 4)
             {
                 case 1: renderGroups<1, merge> (r, args, first); break;
                 case 2: renderGroups<2, merge> (r, args, first); break;
@@ -144,7 +145,7 @@ void VoiceRendererKernels::decimateSse2 (VoiceRenderer& r, float (*tapLeft)[32],
     const __m128 a0 = _mm_set1_ps (k[0]);
     const __m128 b1 = _mm_set1_ps (k[3]), b2 = _mm_set1_ps (k[4]);
 
-    for (int i = 0; i < args.laneCount; i += 4)
+    for (int i = args.firstLane; i < args.firstLane + args.laneCount; i += 4)
     {
         // Both channels side by side: two independent chains of sections in flight.
         __m128 s1[2][3], s2[2][3];

@@ -57,6 +57,7 @@ void ZoneFilter::init() noexcept
     smoothing = false;
     smoothCoefficient = 1.0f;
     damping = 1.0f;
+    steadyLanes = 0;
 }
 
 void ZoneFilter::setBlockSettings (float limitValue, float smoothValue, float rezoValue, float modeValue,
@@ -113,19 +114,50 @@ void ZoneFilter::laneCoefficientsScalar (ZoneFilter& left, ZoneFilter& right, co
 void ZoneFilter::setLaneCoefficients (ZoneFilter& left, ZoneFilter& right, EnvelopeBank& amplitudeBank,
                                       const EnvelopeBank& filterBank, const float* stepFilterSum,
                                       float envelopeValue, float freqValue, int firstLane, int count,
-                                      DspCpu::Width width) noexcept
+                                      DspCpu::Width width, bool keepSteady) noexcept
 {
     const int first = StepDecode::clamp (firstLane, 0, numLanes);
     const int end = StepDecode::clamp (firstLane + count, first, numLanes);
     const LaneInputs in { filterBank.output, stepFilterSum, envelopeValue * 2.0f - 1.0f, freqValue };
 
-    int vectorEnd = first;
-    if (width != DspCpu::Width::scalar)
+    // With no envelope depth every lane's cutoff input is "F.Freq" itself (the filter envelope's outputs are
+    // finite, so depth 0 adds a zero, and the caller asks only with no step filter): the coefficients are
+    // those of the last time for the lanes that hold them. A lane's q, which the block settings also write,
+    // is the same from both.
+    const bool steady = keepSteady && in.envelopeDepth == 0.0f;
+    const std::uint32_t lanes = end > first ? (std::uint32_t) ((((std::uint64_t) 1 << (end - first)) - 1) << first) : 0u;
+    const auto holds = [&] (const ZoneFilter& z)
     {
-        vectorEnd = first + (end - first) / 4 * 4;
-        ZoneFilterKernels::laneCoefficientsSse2 (left, right, in, first, vectorEnd);
+        return z.steadyFreq == freqValue && z.steadyRate == left.sampleRate && z.steadySmoothing == z.smoothing;
+    };
+
+    if (! steady || ! holds (left) || ! holds (right) || (left.steadyLanes & right.steadyLanes & lanes) != lanes)
+    {
+        int vectorEnd = first;
+        if (width != DspCpu::Width::scalar)
+        {
+            vectorEnd = first + (end - first) / 4 * 4;
+            ZoneFilterKernels::laneCoefficientsSse2 (left, right, in, first, vectorEnd);
+        }
+        laneCoefficientsScalar (left, right, in, vectorEnd, end);
+
+        for (ZoneFilter* z : { &left, &right })
+        {
+            if (! steady)
+            {
+                z->steadyLanes = 0;
+                continue;
+            }
+            if (! holds (*z))
+            {
+                z->steadyLanes = 0;
+                z->steadyFreq = freqValue;
+                z->steadyRate = left.sampleRate;
+                z->steadySmoothing = z->smoothing;
+            }
+            z->steadyLanes |= lanes;
+        }
     }
-    laneCoefficientsScalar (left, right, in, vectorEnd, end);
 
     for (int i = first; i < end; ++i)
     {
@@ -164,22 +196,23 @@ void ZoneFilter::process8 (float* samples, int firstLane) noexcept
     ZoneFilterKernels::processAvx (*this, samples, firstLane);
 }
 
-void ZoneFilter::process (DspCpu::Width width, float* samples, int laneCount) noexcept
+void ZoneFilter::process (DspCpu::Width width, float* samples, int laneCount, int firstLane) noexcept
 {
     // Whole groups: the lanes past the voice count are filtered too and never heard.
-    const int lanes = StepDecode::clamp (DspCpu::roundedLanes (width, laneCount), 0, numLanes);
+    const int first = StepDecode::clamp (firstLane, 0, numLanes);
+    const int end = first + StepDecode::clamp (DspCpu::roundedLanes (width, laneCount), 0, numLanes - first);
     switch (width)
     {
         case DspCpu::Width::avx:
-            for (int i = 0; i < lanes; i += 8)
+            for (int i = first; i + 8 <= end; i += 8)
                 process8 (samples, i);
             break;
         case DspCpu::Width::sse2:
-            for (int i = 0; i < lanes; i += 4)
+            for (int i = first; i + 4 <= end; i += 4)
                 process4 (samples, i);
             break;
         case DspCpu::Width::scalar:
-            processScalar (samples, 0, lanes);
+            processScalar (samples, first, end - first);
             break;
     }
 }

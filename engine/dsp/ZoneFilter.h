@@ -2,6 +2,8 @@
 
 #include "DspCpu.h"
 
+#include <cstdint>
+
 struct EnvelopeBank;
 
 /** The resonant filter of one channel of a zone, for all 32 lanes: a Chamberlin state-variable filter with
@@ -27,6 +29,14 @@ struct alignas (32) ZoneFilter
     float smoothCoefficient = 1.0f;
     float damping = 1.0f;
 
+    // While the cutoff is the same for every lane and sample (no filter envelope depth, no step filter), the
+    // lanes in steadyLanes hold the coefficients of steadyFreq at steadyRate, with the smoothing flag as it
+    // was: they are not worked out again until one of these changes.
+    std::uint32_t steadyLanes = 0;
+    float steadyFreq = 0.0f;
+    float steadyRate = 0.0f;
+    bool steadySmoothing = false;
+
     ZoneFilter() noexcept   { init(); }
 
     /** The initial coefficients and a cleared state in every lane (the sample rate stays). */
@@ -38,11 +48,13 @@ struct alignas (32) ZoneFilter
 
     /** Per-sample coefficients of lanes [firstLane, firstLane + count) for a zone's two filters: the cutoff
         from "F.Freq", the filter envelope scaled by "F.Envelope" and the step filter sums. A lane the
-        amplitude bank marked `started` starts again from a cleared state (the mark is cleared). */
+        amplitude bank marked `started` starts again from a cleared state (the mark is cleared). keepSteady (only
+        where no step filter adds to the cutoff): while the envelope depth is 0, lanes whose cutoff is the same
+        as when it was last worked out keep what they hold (the same values). */
     static void setLaneCoefficients (ZoneFilter& left, ZoneFilter& right, EnvelopeBank& amplitudeBank,
                                      const EnvelopeBank& filterBank, const float* stepFilterSum,
                                      float envelopeValue, float freqValue, int firstLane, int count,
-                                     DspCpu::Width width = DspCpu::Width::scalar) noexcept;
+                                     DspCpu::Width width = DspCpu::Width::scalar, bool keepSteady = false) noexcept;
 
     /** The inputs of the per-sample coefficients of a group of lanes. */
     struct LaneInputs
@@ -63,8 +75,8 @@ struct alignas (32) ZoneFilter
     /** The plain reference of the kernel, for lanes [firstLane, firstLane + count). */
     void processScalar (float* samples, int firstLane, int count) noexcept;
 
-    /** Runs the kernel of the width over lanes [0, laneCount). */
-    void process (DspCpu::Width width, float* samples, int laneCount) noexcept;
+    /** Runs the kernel of the width over lanes [firstLane, firstLane + laneCount); firstLane starts a group. */
+    void process (DspCpu::Width width, float* samples, int laneCount, int firstLane = 0) noexcept;
 };
 
 /** The vector forms of the kernel, each in its own translation unit (the AVX one compiled for AVX and FMA):

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -467,6 +468,32 @@ TEST_F (NamedPipeTest, ReadSomeReturnsWhatHasArrivedInOneCall)
     EXPECT_EQ (creator.readSome (buffer, (int) sizeof (buffer), 5000), 3);
     EXPECT_EQ (juce::String (buffer, 3), "abc");
     EXPECT_EQ (creator.readSome (buffer, (int) sizeof (buffer), 0), 0) << "nothing more: times out with 0";
+}
+
+TEST_F (NamedPipeTest, ReadsLeaveTheFifosAccessTimeAlone)
+{
+    // Each write moves the FIFO's modification time, so without care every read after it would write the
+    // access time too (relatime), which on a disk file system costs an inode update per block and end.
+    connect();
+    forEachEnd ([this] (MNamedPipe& end, MNamedPipe& peer)
+    {
+        const auto fifo = pipeDir.getChildFile (&end == &creator ? "link_in" : "link_out");
+        const auto accessTime = [&fifo]
+        {
+            struct stat st {};
+            EXPECT_EQ (stat (fifo.getFullPathName().toRawUTF8(), &st), 0);
+            return st.st_atim.tv_sec * 1000000000LL + st.st_atim.tv_nsec;
+        };
+        const auto before = accessTime();
+        for (int i = 0; i < 5; ++i)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));   // lets the file system's clock move on
+            ASSERT_EQ (peer.write ("abc", 3, 1000), 3);
+            char buffer[3] = {};
+            ASSERT_EQ (end.read (buffer, 3, 5000), 3);
+        }
+        EXPECT_EQ (accessTime(), before);
+    });
 }
 
 TEST_F (NamedPipeTest, AHoldAroundManyWritesKeepsSigpipeOffTheThreadAndRestoresTheMask)

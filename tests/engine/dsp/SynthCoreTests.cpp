@@ -193,6 +193,7 @@ TEST (SynthCore, AnEventAtSampleSIsHeardFromS)
 TEST (SynthCore, AnIdleZoneStopsRenderingAfter199999SamplesAndANoteWakesIt)
 {
     H h;
+    h.core->plainRendering = true;   // lanes without a note render too: their phase shows each rendered sample
     h.values[Z::filterModeValue] = highPass;
     h.bind();
     h.run (199990);
