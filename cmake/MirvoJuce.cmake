@@ -112,8 +112,7 @@ endif()
 # mirvo_prepare_plugin_target(<target>): after juce_add_plugin. mirvo_juce already defines
 # JUCE_STANDALONE_APPLICATION (no module reads it): the plug-in target's second definition is dropped, so its
 # wrappers compile without a redefinition. JUCE's client wrapper sources may not share a compiler run (each
-# checks that it is alone), so the plug-in and its format targets are never batched, nor given the shared
-# precompiled headers (they compile the framework's headers with the plug-in's own definitions).
+# checks that it is alone), so the plug-in and its format targets are never batched.
 function(mirvo_prepare_plugin_target target)
   foreach(prop COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)
     get_target_property(defs ${target} ${prop})
@@ -124,7 +123,7 @@ function(mirvo_prepare_plugin_target target)
   endforeach()
   foreach(t ${target} ${target}_VST ${target}_VST3 ${target}_Standalone)
     if(TARGET ${t})
-      set_target_properties(${t} PROPERTIES UNITY_BUILD OFF MIRVO_NO_PCH TRUE)
+      set_target_properties(${t} PROPERTIES UNITY_BUILD OFF)
     endif()
   endforeach()
 endfunction()

@@ -8,8 +8,6 @@ BUILD="${MIRVO_BUILD_DIR:-build}"
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-# A build with precompiled framework headers is cached only with these (the header is made in the same build).
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 type=()
 if [ -n "${MIRVO_BUILD_TYPE:-}" ]; then
   type=(-DCMAKE_BUILD_TYPE="$MIRVO_BUILD_TYPE")

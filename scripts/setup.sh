@@ -6,12 +6,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # Only what is installed and started: the programs, the plug-ins and the data folder, optimised, in both
 # widths. The test programs, their AddressSanitizer copies and the libFuzzer copy are scripts/test.sh's.
-# The product's sources compile in batches (MIRVO_UNITY_BUILD) on framework headers compiled once
-# (MIRVO_PRECOMPILED_HEADERS): a fresh build in a fraction of the time.
-scripts/build-i386.sh -DMIRVO_BUILD_TESTS=OFF -DMIRVO_UNITY_BUILD=ON -DMIRVO_PRECOMPILED_HEADERS=ON
+# The product's sources compile in batches (MIRVO_UNITY_BUILD): a fresh build in a fraction of the time.
+scripts/build-i386.sh -DMIRVO_BUILD_TESTS=OFF -DMIRVO_UNITY_BUILD=ON
 MIRVO_BUILD_TYPE="${MIRVO_BUILD_TYPE:-Release}" scripts/build.sh \
-  -DMIRVO_BUILD_TESTS=OFF -DMIRVO_BUILD_BENCHMARKS=OFF -DMIRVO_ASAN=OFF -DMIRVO_UNITY_BUILD=ON \
-  -DMIRVO_PRECOMPILED_HEADERS=ON
+  -DMIRVO_BUILD_TESTS=OFF -DMIRVO_BUILD_BENCHMARKS=OFF -DMIRVO_ASAN=OFF -DMIRVO_UNITY_BUILD=ON
 BUILD="${MIRVO_BUILD_DIR:-build}"
 if [ -x "$BUILD/scripts/install-data.sh" ]; then "$BUILD/scripts/install-data.sh"; fi
 standalone=$(find "$BUILD" -path '*Standalone*' -type f -name 'Mirvo TQ 64' 2>/dev/null | head -n1)

@@ -4,13 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The 32-bit set first: the 64-bit build's tests of it are configured from what it found. Both widths compile
-# their sources in batches (MIRVO_UNITY_BUILD), test programs included, on framework headers compiled once
-# (MIRVO_PRECOMPILED_HEADERS): a fresh build in a fraction of the time.
-scripts/build-i386.sh -DMIRVO_BUILD_TESTS=ON -DMIRVO_UNITY_BUILD=ON -DMIRVO_PRECOMPILED_HEADERS=ON
+# their sources in batches (MIRVO_UNITY_BUILD), test programs included: a fresh build in a fraction of the time.
+scripts/build-i386.sh -DMIRVO_BUILD_TESTS=ON -DMIRVO_UNITY_BUILD=ON
 # The test programs, benchmarks and AddressSanitizer copies are built here only (scripts/setup.sh leaves
 # them out); a build that scripts/setup.sh configured keeps its build type.
-scripts/build.sh -DMIRVO_BUILD_TESTS=ON -DMIRVO_BUILD_BENCHMARKS=ON -DMIRVO_ASAN=ON -DMIRVO_UNITY_BUILD=ON \
-  -DMIRVO_PRECOMPILED_HEADERS=ON
+scripts/build.sh -DMIRVO_BUILD_TESTS=ON -DMIRVO_BUILD_BENCHMARKS=ON -DMIRVO_ASAN=ON -DMIRVO_UNITY_BUILD=ON
 BUILD="${MIRVO_BUILD_DIR:-build}"
 # The libFuzzer copy: the same compiler cache settings as the main build, so a clone in another folder still
 # hits the cache. Built here with all the machine's jobs before the tests start; its test "libfuzzer.build"
