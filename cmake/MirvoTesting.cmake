@@ -2,13 +2,20 @@
 # One GoogleTest program; every test in it becomes one CTest test, discovered when the tests run.
 # ASAN builds the program with AddressSanitizer (its own sources only; JUCE stays as it is). SERIAL runs each
 # of its tests while no other test runs (a desktop that a window manager and the user's clicks share).
+# Test code compiles at -O1 in Release: -O3 nearly doubles the compile time of a test source and buys a suite
+# nothing, while the product libraries the tests link keep their own optimisation. Linked last, so its option
+# comes after the framework's -O3 on the command line.
+add_library(mirvo_test_build_options INTERFACE)
+target_compile_options(mirvo_test_build_options INTERFACE $<$<CONFIG:Release>:-O1>)
+
 function(mirvo_add_test name)
   cmake_parse_arguments(T "ASAN;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(T_ASAN AND NOT MIRVO_ASAN)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} mirvo_test_main GTest::gtest GTest::gmock mirvo_warnings)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} mirvo_test_main GTest::gtest GTest::gmock mirvo_warnings
+    mirvo_test_build_options)
   if(T_ASAN)
     target_compile_options(${name} PRIVATE -fsanitize=address -fno-omit-frame-pointer)
     target_link_options(${name} PRIVATE -fsanitize=address)
