@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MStructuralEditorHooks.h"
+#include "SynthCore.h"
 #include "MValueLabel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,7 +24,7 @@ class MirvoTqAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public MStructuralEditorHooks
 {
 public:
-    static constexpr int numZones = 4;
+    static constexpr int numZones = SynthCore::numZones;
     static constexpr int errorSize = 600;
     static constexpr int firstTickMs = 1200;
     static constexpr int tickMs = 25;

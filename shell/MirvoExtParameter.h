@@ -43,8 +43,6 @@ public:
     juce::String getText (float value, int maximumStringLength) const override;
     float getValueForText (const juce::String&) const override   { return 1.0f; }
 
-    int getEngineIndex() const noexcept                  { return index; }
-
     /** Message thread only (names and labels are read there). */
     void setNameAndLabel (const juce::String& newName, const juce::String& newLabel);
     /** A value read from the engine: updates the cache without queueing or notifying (non-finite values

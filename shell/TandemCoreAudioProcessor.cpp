@@ -25,7 +25,6 @@ TandemCoreAudioProcessor::TandemCoreAudioProcessor()
 
     changesToSend.reserve ((size_t) MirvoExtParameter::numParameters);
     reportLatency (sampleRate.load());
-    prepareBytes.reserve (16);
 
     if (dataFolder.getProblem().isNotEmpty())
     {

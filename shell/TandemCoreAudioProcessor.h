@@ -157,8 +157,7 @@ private:
 
     // Block exchange storage, sized in prepareToPlay so the audio path does not allocate.
     std::vector<EngineParamChange> changesToSend;
-    juce::MidiBuffer blockMidi, replyMidi, partReplyMidi;
-    std::vector<uint8_t> prepareBytes;
+    juce::MidiBuffer blockMidi, replyMidi;
 
     // Declared last: their threads use everything above, so they are destroyed first.
     ParameterInfoRefresh infoRefresh;

@@ -54,7 +54,6 @@ public:
     bool canZoom() const override;
 
     const juce::Image& getEngineImage() const noexcept   { return engineImage; }
-    int getLoadingPercent() const noexcept               { return loadingPercent; }
 
     static constexpr int defaultWidth = 800, defaultHeight = 400;
     static constexpr const char* zoomKey = "Zoom";

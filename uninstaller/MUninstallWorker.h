@@ -21,7 +21,6 @@ public:
     explicit MUninstallWorker (MUninstallPlan plan = {}) : plan (std::move (plan)) {}
 
     void setPlan (MUninstallPlan newPlan) { plan = std::move (newPlan); }
-    const MUninstallPlan& getPlan() const noexcept { return plan; }
 
     void run (Progress& progress);
 

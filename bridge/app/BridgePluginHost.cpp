@@ -36,12 +36,6 @@ juce::String BridgePluginHost::getLastPath() const
     return lastPath;
 }
 
-juce::String BridgePluginHost::getLoadError() const
-{
-    const juce::ScopedLock sl (textLock);
-    return loadError;
-}
-
 std::unique_ptr<juce::AudioPluginInstance> BridgePluginHost::create (const juce::String& path, juce::String& error)
 {
     const bool vst3 = path.contains (".vst3");
@@ -84,11 +78,6 @@ bool BridgePluginHost::load (const juce::String& path)
 
     juce::String error;
     auto created = usedPath.isNotEmpty() ? create (usedPath, error) : nullptr;
-
-    {
-        const juce::ScopedLock sl (textLock);
-        loadError = error;
-    }
 
     if (created == nullptr)
     {

@@ -64,7 +64,6 @@ public:
     bool reloadAtFactor (double factor);
 
     juce::String getLastPath() const;
-    juce::String getLoadError() const;
 
 private:
     std::unique_ptr<juce::AudioPluginInstance> create (const juce::String& path, juce::String& error);
@@ -85,7 +84,7 @@ private:
     std::atomic<juce::int64> blockSize { 128 };
     std::atomic<int> preparedBlockSize { 0 };
 
-    juce::String lastPath, loadError;
+    juce::String lastPath;
     mutable juce::CriticalSection textLock;
 
     juce::AudioBuffer<float> work;

@@ -27,7 +27,6 @@ public:
     static Coefficients coefficientsFor (float fs) noexcept;
 
     void setCoefficients (float fs) noexcept    { coefficients = coefficientsFor (fs); }
-    const Coefficients& getCoefficients() const noexcept    { return coefficients; }
 
     /** One input sample through the three sections; returns the third section's output. */
     float process (float x) noexcept

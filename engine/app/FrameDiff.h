@@ -27,8 +27,6 @@ public:
         zero, so a baseline of any colour would leave the rows of that colour unsent.) */
     void forgetPrevious();
 
-    const juce::Image& getPrevious() const noexcept   { return previous; }
-
     /** Whether two rows of numBytes differ: 16 bytes at a time (SSE2), then byte by byte. */
     static bool rowDiffers (const uint8_t* a, const uint8_t* b, size_t numBytes) noexcept;
     /** The same, byte by byte: the reference the vector form is tested against. */

@@ -137,15 +137,17 @@ void SynthCore::handleNoteEvent (const VoiceEvent& event) noexcept
 {
     if (! event.isNote())
         return;
+    // A note-on of velocity 0 is a note-off, as MIDI has it.
+    const bool on = event.kind == VoiceEvent::noteOn && event.velocity > 0;
     for (int zone = 0; zone < numZones; ++zone)
     {
         if (! isZoneActive (zone) || ! zoneTakesChannel (zone, event.channel))
             continue;
-        const auto note = event.withNote (transposeNote (zone, event.note));
-        if (note.kind == VoiceEvent::noteOn && note.velocity > 0)
-            zoneNoteOn (zone, note);
+        const int note = transposeNote (zone, event.note);
+        if (on)
+            zoneNoteOn (zone, VoiceEvent::makeNoteOn (event.channel, note, event.velocity));
         else
-            zoneNoteOff (zone, note);
+            zoneNoteOff (zone, VoiceEvent::makeNoteOff (event.channel, note, event.velocity));
     }
 }
 

@@ -96,8 +96,8 @@ struct alignas (32) SynthCore
     // Event handling of one zone (the note already transposed).
     void zoneNoteOn (int zone, const VoiceEvent& note) noexcept;
     void zoneNoteOff (int zone, const VoiceEvent& note) noexcept;
-    /** A note-on (velocity above 0) or note-off for every active zone whose channel takes it, transposed for
-        each zone; other events are left alone. */
+    /** The one routing of notes to zones: a note-on (velocity above 0) or note-off for every active zone
+        whose channel takes it, transposed for each zone; other events are left alone. */
     void handleNoteEvent (const VoiceEvent& event) noexcept;
     /** All sound off (controller 120) and "Panic": every lane of the zone free and silent at once. */
     void resetZone (int zone) noexcept;

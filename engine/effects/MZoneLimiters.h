@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginDescription.h"
+#include "SynthCore.h"
 
 class MirvoDataFiles;
 
@@ -9,7 +10,7 @@ class MirvoDataFiles;
 class MZoneLimiters
 {
 public:
-    static constexpr int numZones = 4;
+    static constexpr int numZones = SynthCore::numZones;
 
     MZoneLimiters();
     ~MZoneLimiters();

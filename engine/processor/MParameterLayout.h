@@ -1,13 +1,15 @@
 #pragma once
 
+#include "SynthCore.h"
+
 /** Where each of the synthesizer's automatable parameters sits in the processor's parameter list. Hosts,
     the shell, saved remote maps and the editor address parameters by these indices, so the numbering is
     fixed: per zone 45 zone parameters, then 16 layer slots (14 layer parameters followed by 128 steps of 8
     step parameters each), then 12 effect slots of 24 parameters (ON, WetDry, 22 forwarded ones). */
 namespace MParameterLayout
 {
-    constexpr int numZones = 4;
-    constexpr int zoneParameters = 45;
+    constexpr int numZones = SynthCore::numZones;
+    constexpr int zoneParameters = SynthCore::numZoneValues;
     constexpr int layerSlots = 16;
     constexpr int layerParameters = 14;
     constexpr int stepsPerLayer = 128;

@@ -198,7 +198,7 @@ private:
     /** The state-apply thread's job: the pending state, read under the structure lock. */
     void applyPendingState();
 
-    // Block rendering (MirvoTqAudioProcessorBlock.cpp).
+    // Block rendering (MirvoTqAudioProcessor.Block.cpp).
     bool rendersSound (const juce::AudioBuffer<float>& buffer) const noexcept;
     void prepareZones (int numSamples) noexcept;
     void handleEvent (const juce::uint8* data, int numBytes) noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LayerRecord.h"
+#include "SynthCore.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,7 +18,7 @@ namespace MStateFormat
     constexpr int oneProgramMarker = 0x70727374;
 
     constexpr int numPrograms = 128;
-    constexpr int numZones = 4;
+    constexpr int numZones = SynthCore::numZones;
     constexpr int wavebanksPerZone = 4;
     constexpr int zoneSwitchCount = 3;
     constexpr int zoneValueCount = 256;

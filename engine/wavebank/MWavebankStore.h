@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SynthCore.h"
 #include "WaveformRecord.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -30,7 +31,7 @@ public:
 class MWavebankStore
 {
 public:
-    static constexpr int numZones = 4;
+    static constexpr int numZones = SynthCore::numZones;
     static constexpr int slotsPerZone = 4;
     static constexpr int recordsPerSlot = 12;
     static constexpr int previewSize = 600;

@@ -15,7 +15,6 @@ public:
         (< 0: never) or when shouldGiveUp returns true. */
     bool enter (int timeOutMs = -1, const std::function<bool()>& shouldGiveUp = {});
     void exit();
-    bool isHeld() const noexcept { return fd >= 0; }
 
 private:
     juce::File file;

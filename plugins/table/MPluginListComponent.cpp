@@ -117,27 +117,6 @@ void MPluginListComponent::listChanged()
     list.sendChangeMessage();
 }
 
-void MPluginListComponent::setOptionsButtonText (const juce::String& text)
-{
-    optionsButton.setButtonText (text);
-    resized();
-}
-
-void MPluginListComponent::setScanDialogText (const juce::String& title, const juce::String& text)
-{
-    dialogTitle = title;
-    dialogText = text;
-}
-
-void MPluginListComponent::setTableModel (std::unique_ptr<TableModel> model)
-{
-    table.setModel (nullptr);
-    tableModel = std::move (model);
-    table.setModel (tableModel.get());
-    sortByHeader();
-    updateList();
-}
-
 PluginDescription* MPluginListComponent::descriptionAt (int row) const
 {
     return row >= 0 ? list.getType (row) : nullptr;
@@ -303,9 +282,7 @@ void MPluginListComponent::scanFor (juce::AudioPluginFormat& format)
     currentScanner.reset();
     currentScanner = std::make_unique<Scanner> (
         *this, format, propertiesToUse, allowAsync, numThreads,
-        dialogTitle.isNotEmpty() ? dialogTitle : juce::String ("Scanning for plug-ins..."),
-        dialogText.isNotEmpty() ? dialogText : juce::String ("Searching for all possible plug-in files..."),
-        scannerBaseFolder);
+        "Scanning for plug-ins...", "Searching for all possible plug-in files...", scannerBaseFolder);
 }
 
 void MPluginListComponent::scanFinished (const juce::StringArray& failedFiles)

@@ -62,10 +62,7 @@ public:
     /** Makes the list send a change message and repaints the table after its descriptions were changed. */
     void listChanged();
 
-    void setOptionsButtonText (const juce::String& text);
-    void setScanDialogText (const juce::String& title, const juce::String& text);
     void setNumberOfThreadsForScanning (int n) { numThreads = n; }
-    void setTableModel (std::unique_ptr<TableModel> model);
 
     static juce::FileSearchPath getLastSearchPath (juce::PropertiesFile& properties, juce::AudioPluginFormat& format);
     static void setLastSearchPath (juce::PropertiesFile& properties, juce::AudioPluginFormat& format,
@@ -74,7 +71,6 @@ public:
     juce::TableListBox& getTable() noexcept { return table; }
     juce::TextButton& getOptionsButton() noexcept { return optionsButton; }
     MKnownPluginList& getList() noexcept { return list; }
-    juce::AudioPluginFormatManager& getFormatManager() noexcept { return formatManager; }
     Scanner* getScanner() noexcept { return currentScanner.get(); }
     MPluginTestEditor& getTestEditor() noexcept { return testEditor; }
 
@@ -100,7 +96,6 @@ public:
     const juce::String scannerBaseFolder;
     const juce::File crashFile;
 
-    juce::String dialogTitle, dialogText;
     bool allowAsync;
     int numThreads;
 

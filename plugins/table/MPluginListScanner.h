@@ -21,10 +21,8 @@ public:
     ~Scanner() override;
 
     float getProgress() const noexcept { return progress.load(); }
-    bool hasStarted() const noexcept { return directoryScanner != nullptr; }
     juce::AlertWindow& getProgressWindow() noexcept { return progressWindow; }
     const MScanProgressBar& getProgressBar() const noexcept { return progressBar; }
-    juce::String getPluginBeingScanned() const { return pluginBeingScanned.get(); }
 
     /** The folder chooser's title and the warning for folders that hold far more than plug-ins. */
     static constexpr const char* chooserTitle = "Select folders to scan...\n(some plugins requires administrator rights)";

@@ -12,8 +12,6 @@ public:
     void setFrequency (float hz);
     void clear();
 
-    float getRate() const noexcept { return rate; }
-    float getFrequency() const noexcept { return frequency; }
     float getCoefficient() const noexcept { return f; }
 
     // The state that carries from sample to sample (high is recomputed in every pass).

@@ -59,8 +59,6 @@ public:
     VstInt32 getVendorVersion() override;
     VstPlugCategory getPlugCategory() override;
 
-    ReverbProcessor& getProcessor() noexcept { return *processor; }
-
     static constexpr int kNameChars = 8;
 
 private:

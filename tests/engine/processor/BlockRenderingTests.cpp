@@ -196,8 +196,8 @@ TEST_F (BlockRendering, AnIdleZoneStopsRenderingAndANewNoteWakesIt)
 TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChangesArrive)
 {
     auto& p = createPrepared();
-    parameter (Layout::zoneParameter (0, 37)).remoteCC = 74;
-    parameter (Layout::zoneParameter (0, 38)).remoteCC = 200;
+    parameter (Layout::zoneParameter (0, SynthCore::filterFreqValue)).remoteCC = 74;
+    parameter (Layout::zoneParameter (0, SynthCore::filterRezoValue)).remoteCC = 200;
     p.rebuildMidiRemoteMap();
     BlockPlayer player (p, blockSize);
     player.play (blockSize * 8, { { 0, noteOn (60) } });   // warm-up
@@ -215,7 +215,7 @@ TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChanges
         if (i % 20 == 0)
             script.push_back ({ at + 50, juce::MidiMessage::controllerEvent (1, p.dataFiles->midiPresetNextCC, 1) });
         if (i == 100)
-            p.learnParameter = Layout::zoneParameter (0, 39);
+            p.learnParameter = Layout::zoneParameter (0, SynthCore::filterSmoothValue);
     }
     p.dataFiles->midiLearnTarget = 2;   // the first controller becomes "Data Shift", written to the settings
     script.push_back ({ player.position + 5000, juce::MidiMessage::controllerEvent (1, 123, 0) });
@@ -225,7 +225,8 @@ TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChanges
     EXPECT_GT (player.blocksRendered, 0);
     EXPECT_TRUE (waitFor ([&] { return p.getCurrentProgram() > 0; })) << "the program controllers were carried out";
     EXPECT_TRUE (waitFor ([&] { return p.dataFiles->mainSettings->getIntValue ("Data Shift") == 74; }));
-    EXPECT_TRUE (waitFor ([&] { return parameter (Layout::zoneParameter (0, 39)).remoteCC >= 0; })) << "learnt";
+    const int learnt = Layout::zoneParameter (0, SynthCore::filterSmoothValue);
+    EXPECT_TRUE (waitFor ([&] { return parameter (learnt).remoteCC >= 0; })) << "learnt";
 }
 
 TEST_F (BlockRendering, EveryWholeStepOfChannelOctaveAndTuneActsAsItself)

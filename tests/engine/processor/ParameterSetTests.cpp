@@ -267,7 +267,7 @@ TEST_F (ParameterSet, DefaultsAreStoredNormalized)
         for (int z = 0; z < 4; ++z)
             for (const auto& c : zoneCases)
                 EXPECT_FLOAT_EQ (program->zoneValues[z][c.k], c.normalized) << zoneNames[c.k] << " zone " << z;
-    EXPECT_EQ (p.programs[5]->zoneValues[1][45], 0.0f) << "entries without a parameter stay zero";
+    EXPECT_EQ (p.programs[5]->zoneValues[1][SynthCore::numZoneValues], 0.0f) << "entries without a parameter stay zero";
 
     // Offset and bipolar ranges of the other tables, through one parameter each.
     const auto& table = MParameterTable::get();

@@ -132,7 +132,7 @@ TEST_F (Processor, AMissingDefaultBankBuildsEverythingThenTurnsInert)
     ASSERT_EQ (p.programs.size(), 128);
     EXPECT_EQ (p.programs[127]->name, "Init 128");
     EXPECT_EQ (p.getParameters().size(), 67764);
-    EXPECT_FLOAT_EQ (p.programs[127]->zoneValues[3][0], 0.6f) << "zone values at the parameter defaults";
+    EXPECT_FLOAT_EQ (p.programs[127]->zoneValues[3][SynthCore::volumeValue], 0.6f) << "zone values at the parameter defaults";
     EXPECT_EQ (p.getProgramName (0), "");
 
     juce::MemoryBlock state ("untouched", 9);
@@ -172,8 +172,8 @@ TEST_F (Processor, ProgramOperations)
     // Zone parameters now act on program 5.
     const int mVolumeZone2 = 16941 * 2;
     parameter (mVolumeZone2).setValue (0.125f);
-    EXPECT_EQ (p.programs[5]->zoneValues[2][0], 0.125f);
-    EXPECT_FLOAT_EQ (p.programs[0]->zoneValues[2][0], 0.6f);
+    EXPECT_EQ (p.programs[5]->zoneValues[2][SynthCore::volumeValue], 0.125f);
+    EXPECT_FLOAT_EQ (p.programs[0]->zoneValues[2][SynthCore::volumeValue], 0.6f);
 
     for (int bad : { -1, 128, 1000 })
     {

@@ -98,7 +98,8 @@ protected:
 
 TEST_F (RemoteRule, ControllersAftertouchAndTheWheelSetTheirParameters)
 {
-    const int volume = Layout::zoneParameter (0, 0), pan = Layout::zoneParameter (0, 1);
+    const int volume = Layout::zoneParameter (0, SynthCore::volumeValue);
+    const int pan = Layout::zoneParameter (0, SynthCore::panValue);
     const int layerVolume = Layout::layerParameter (0, 0, 3), effectOn = Layout::effectParameter (1, 0, 0);
     assign (volume, 200);
     assign (layerVolume, 200);
@@ -228,7 +229,7 @@ TEST_F (RemoteRule, DataControllersShiftTheStepAndMoveTheLastTouchedParameter)
     }
 
     send (juce::MidiMessage::controllerEvent (1, d.midiDataUpCC, 127));   // nothing touched: nothing moves
-    auto& touched = parameter (Layout::zoneParameter (0, 37));
+    auto& touched = parameter (Layout::zoneParameter (0, SynthCore::filterFreqValue));
     p.lastTouchedParameter = &touched;
     struct Case { int controller; float from, to; };
     const Case cases[] = { { d.midiDataUpCC, 0.5f, 0.51f }, { d.midiDataDownCC, 0.5f, 0.49f },

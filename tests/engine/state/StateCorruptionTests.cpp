@@ -171,9 +171,9 @@ TEST (StateCorruption, WhatIsMerelyOutOfRangeLoadsClampedOrReadOver)
         { "NaN and out-of-range zone values of parameters", withZone0 ([=] (StateBlobBuilder& b) {
               b.zone (0, { nan, -0.5f, 2.0f }).count (0).count (0); }),
           [] (const MParsedState& s) {
-              EXPECT_FLOAT_EQ (s.programs[0]->zoneValues[0][0], 0.6f) << "\"M.Volume\" at its default";
-              EXPECT_EQ (s.programs[0]->zoneValues[0][1], 0.0f);
-              EXPECT_EQ (s.programs[0]->zoneValues[0][2], 1.0f); } },
+              EXPECT_FLOAT_EQ (s.programs[0]->zoneValues[0][SynthCore::volumeValue], 0.6f) << "\"M.Volume\" at its default";
+              EXPECT_EQ (s.programs[0]->zoneValues[0][SynthCore::panValue], 0.0f);
+              EXPECT_EQ (s.programs[0]->zoneValues[0][SynthCore::channelValue], 1.0f); } },
         { "NaN dry mix, infinite on", withZone0 ([=] (StateBlobBuilder& b) {
               b.zone (0, { true, true, true }, 256, 0.5f).count (1).effect ("id", "name", "PLUGIN", {}, inf, nan, 0).count (0); }),
           [] (const MParsedState& s) {

@@ -17,16 +17,16 @@ namespace
             for (int i = 0; i < WaveformRecord::cycleLength; ++i)
                 waves[0].samples[i] = (float) (i % 100) / 100.0f - 0.5f;
             waves[0].copyGuardSamples();
-            values[0] = 0.6f;    // "M.Volume"
-            values[1] = 0.5f;
-            values[3] = 0.8f;    // 24 voices
-            values[7] = 0.25f;
-            values[8] = 0.25f;   // bend range 12
-            values[9] = 0.5f;
-            values[10] = 0.5f;
-            values[11] = 0.5f;
-            values[14] = 1.0f;
-            values[42] = 1.0f;
+            values[SynthCore::volumeValue] = 0.6f;
+            values[SynthCore::panValue] = 0.5f;
+            values[SynthCore::voiceModeValue] = 0.8f;   // 24 voices
+            values[SynthCore::qualityValue] = 0.25f;
+            values[SynthCore::bendRangeValue] = 0.25f;  // 12
+            values[SynthCore::octaveValue] = 0.5f;
+            values[SynthCore::tuneValue] = 0.5f;
+            values[SynthCore::fineValue] = 0.5f;
+            values[SynthCore::amplitudeEnvelope + SynthCore::envSustain] = 1.0f;
+            values[SynthCore::masterLimiterValue] = 1.0f;
             layer->zoneWaveforms = waves;
             layers[0] = layer.get();
             core->bindZone (0, layers, 1, &aFrequency, waves);
@@ -59,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                                                || event.second > 127))
             std::abort();
 
-        if (core.zoneTakesChannel (0, event.channel))
+        if (event.kind == MMidiEvent::noteOn)
+            core.handleNoteEvent (VoiceEvent::makeNoteOn (event.channel, event.first, event.second));
+        else if (event.kind == MMidiEvent::noteOff)
+            core.handleNoteEvent (VoiceEvent::makeNoteOff (event.channel, event.first, event.second));
+        else if (core.zoneTakesChannel (0, event.channel))
         {
-            if (event.kind == MMidiEvent::noteOn)
-                core.zoneNoteOn (0, VoiceEvent::makeNoteOn (event.channel, core.transposeNote (0, event.first), event.second));
-            else if (event.kind == MMidiEvent::noteOff)
-                core.zoneNoteOff (0, VoiceEvent::makeNoteOff (event.channel, core.transposeNote (0, event.first), event.second));
-            else if (event.kind == MMidiEvent::controller)
+            if (event.kind == MMidiEvent::controller)
                 core.handleModeController (0, event.first);
             else if (event.kind == MMidiEvent::pitchWheel)
                 core.setPitchWheel (event.wheelValue());

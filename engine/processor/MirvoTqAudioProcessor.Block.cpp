@@ -89,6 +89,14 @@ void MirvoTqAudioProcessor::handleEvent (const juce::uint8* data, int numBytes) 
     if (event.kind == MMidiEvent::none)
         return;
 
+    if (event.kind == MMidiEvent::noteOn || event.kind == MMidiEvent::noteOff)
+    {
+        synth.handleNoteEvent (event.kind == MMidiEvent::noteOn
+                                   ? VoiceEvent::makeNoteOn (event.channel, event.first, event.second)
+                                   : VoiceEvent::makeNoteOff (event.channel, event.first, event.second));
+        return;
+    }
+
     for (int z = 0; z < numZones; ++z)
     {
         if (! synth.isZoneActive (z) || ! synth.zoneTakesChannel (z, event.channel))
@@ -96,12 +104,6 @@ void MirvoTqAudioProcessor::handleEvent (const juce::uint8* data, int numBytes) 
 
         switch (event.kind)
         {
-            case MMidiEvent::noteOn:
-                synth.zoneNoteOn (z, VoiceEvent::makeNoteOn (event.channel, synth.transposeNote (z, event.first), event.second));
-                break;
-            case MMidiEvent::noteOff:
-                synth.zoneNoteOff (z, VoiceEvent::makeNoteOff (event.channel, synth.transposeNote (z, event.first), event.second));
-                break;
             case MMidiEvent::controller:
                 if (synth.handleModeController (z, event.first))
                     break;
@@ -119,6 +121,8 @@ void MirvoTqAudioProcessor::handleEvent (const juce::uint8* data, int numBytes) 
                 applyRemote (MirvoTQParameter::remotePitchWheel, (float) event.wheelValue() / 16383.0f);
                 synth.setPitchWheel (event.wheelValue());
                 break;
+            case MMidiEvent::noteOn:
+            case MMidiEvent::noteOff:
             case MMidiEvent::none:
                 break;
         }

@@ -39,7 +39,6 @@ void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesP
     link.audio.pipe.keepWriteEndReadable (true);
     blockMidi.ensureSize (MidiEventBytes::maxBytes);
     replyMidi.ensureSize (MidiEventBytes::maxBytes);
-    partReplyMidi.ensureSize (MidiEventBytes::maxBytes);
 
     setupPending.store (true);
     silence.wake();
@@ -276,13 +275,8 @@ void TandemCoreAudioProcessor::waitForLinkOffline (std::unique_lock<std::mutex>&
 
 bool TandemCoreAudioProcessor::sendPrepare()
 {
-    // Only the holder of the audio pipe writes here (prepareBytes is kept large enough from construction).
-    {
-        LinkWriter w (prepareBytes);
-        PrepareMessage (sampleRate.load(), blockSize.load()).write (w);
-    }
-
-    if (link.audio.write (prepareBytes.data(), prepareBytes.size(), shellBlockFieldMs))
+    // Only the holder of the audio pipe writes here; the channel's record bytes are reserved in prepareToPlay.
+    if (link.audio.send (PrepareMessage (sampleRate.load(), blockSize.load()), shellBlockFieldMs))
         return true;
 
     // A prepare message that went out only in part would shift the stream: the link is restarted instead.
