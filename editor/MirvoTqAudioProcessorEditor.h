@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MStructuralEditorHooks.h"
+#include "engine/processor/MStructuralEditorHooks.h"
 #include "MValueLabel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #include "EngineChannel.h"
 #include "LinkLimits.h"
 #include "LinkScalar.h"
-#include "MMonotonicClock.h"
+#include "platform/MMonotonicClock.h"
 
 #include <cstring>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginDescription.h"
+#include "plugins/list/PluginDescription.h"
 
 class MirvoDataFiles;
 

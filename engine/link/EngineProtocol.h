@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EngineCommands.h"
-#include "LinkLimits.h"
+#include "wire/LinkLimits.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LayerRecord.h"
+#include "engine/dsp/LayerRecord.h"
 
 #include <juce_core/juce_core.h>
 

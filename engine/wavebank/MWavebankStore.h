@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WaveformRecord.h"
+#include "engine/dsp/WaveformRecord.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <memory>
