@@ -47,7 +47,6 @@ function(mirvo_add_asan_variant name)
   list(TRANSFORM lib_sources PREPEND "${lib_dir}/")
   mirvo_add_test(${name} ASAN SOURCES ${V_SOURCES} ${lib_sources} LIBS mirvo_juce_asan mirvo_juce)
   if(TARGET ${name})
-    target_include_directories(${name} PRIVATE "${lib_dir}")
     # A library that is never batched keeps its sources apart here too.
     get_target_property(lib_unity ${V_LIBRARY} UNITY_BUILD)
     if(NOT lib_unity)

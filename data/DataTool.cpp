@@ -7,7 +7,7 @@
 #include "MDefaultDataFolder.h"
 #include "MDesktopEntry.h"
 #include "MInstallRecord.h"
-#include "MProductRegistry.h"
+#include "platform/MProductRegistry.h"
 
 #include <juce_events/juce_events.h>
 #include <iostream>

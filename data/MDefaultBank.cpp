@@ -1,6 +1,6 @@
 #include "MDefaultBank.h"
-#include "MParameterTable.h"
-#include "MStateWriter.h"
+#include "engine/processor/MParameterTable.h"
+#include "engine/state/MStateWriter.h"
 
 namespace MDefaultBank
 {

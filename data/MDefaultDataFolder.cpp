@@ -1,9 +1,9 @@
 #include "MDefaultDataFolder.h"
+#include "engine/datafiles/MSettingsKeys.h"
 #include "MDefaultBank.h"
 #include "MDefaultSkinImages.h"
 #include "MDefaultSkinSettings.h"
 #include "MDefaultWaveforms.h"
-#include "MSettingsKeys.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>

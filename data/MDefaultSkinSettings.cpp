@@ -1,7 +1,7 @@
 #include "MDefaultSkinSettings.h"
+#include "engine/datafiles/MSettingsKeys.h"
 #include "MDefaultSkinKnobs.h"
 #include "MDefaultSkinLayout.h"
-#include "MSettingsKeys.h"
 
 namespace MDefaultSkinSettings
 {

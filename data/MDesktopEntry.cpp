@@ -1,7 +1,7 @@
 #include "MDesktopEntry.h"
 
-#include "MFileWriter.h"
-#include "MUninstallPlaces.h"
+#include "platform/MFileWriter.h"
+#include "uninstaller/MUninstallPlaces.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "MInstallRecord.h"
 
-#include "MPathGuard.h"
-#include "MProtectedFolders.h"
-#include "MRegistry.h"
-#include "MUninstallList.h"
-#include "MUninstallPlaces.h"
+#include "platform/MRegistry.h"
+#include "uninstaller/MPathGuard.h"
+#include "uninstaller/MProtectedFolders.h"
+#include "uninstaller/MUninstallList.h"
+#include "uninstaller/MUninstallPlaces.h"
 
 juce::String MInstallRecord::write (const juce::String& dataFolder, const juce::String& productName,
                                     const juce::StringArray& lines, const juce::StringPairArray& values)

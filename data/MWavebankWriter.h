@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MWavebankFormat.h"
+#include "engine/wavebank/MWavebankFormat.h"
 
 #include <juce_core/juce_core.h>
 #include <array>

@@ -1,6 +1,6 @@
 #include "MEditorDialogs.h"
-#include "MUserMessages.h"
-#include "MWindowFocus.h"
+#include "platform/MUserMessages.h"
+#include "platform/MWindowFocus.h"
 
 // The synchronous forms below (runModalLoop, FileChooser::browseFor...) need JUCE_MODAL_LOOPS_PERMITTED, which
 // cmake/MirvoJuce.cmake sets to 1: the editor's actions must happen in the order the user gave them, so each

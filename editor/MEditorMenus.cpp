@@ -1,13 +1,13 @@
 #include "MEditorMenus.h"
 #include "MAboutBox.h"
 #include "MEditorDialogs.h"
-#include "MSettingsKeys.h"
 #include "MTQPluginListWindow.h"
-#include "MWindowFocus.h"
-#include "MirvoDataFiles.h"
-#include "MirvoTqAudioProcessor.h"
 #include "MirvoTqAudioProcessorEditor.h"
-#include "RemoteEditorHost.h"
+#include "engine/app/RemoteEditorHost.h"
+#include "engine/datafiles/MSettingsKeys.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "platform/MWindowFocus.h"
 
 namespace
 {

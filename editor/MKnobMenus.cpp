@@ -1,6 +1,6 @@
 #include "MKnobMenus.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
 #include "MEditorDialogs.h"
-#include "MirvoTqAudioProcessor.h"
 
 namespace MKnobMenus
 {

@@ -1,7 +1,7 @@
 #include "MLayerComponent.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
 #include "MEditorDialogs.h"
-#include "MirvoDataFiles.h"
-#include "MirvoTqAudioProcessor.h"
 #include "MirvoTqAudioProcessorEditor.h"
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MParameterLayout.h"
+#include "engine/processor/MParameterLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

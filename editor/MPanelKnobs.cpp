@@ -1,7 +1,7 @@
 #include "MPanelKnobs.h"
-#include "MirvoDataFiles.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
 #include "MirvoKnob.h"
-#include "MirvoTqAudioProcessor.h"
 
 namespace MPanelKnobs
 {

@@ -1,9 +1,9 @@
 #include "MProgramFiles.h"
-#include "MFileWriter.h"
-#include "MFileReader.h"
-#include "MirvoDataFiles.h"
-#include "MirvoTqAudioProcessor.h"
-#include "ProcessingJob.h"
+#include "platform/MFileWriter.h"
+#include "platform/MFileReader.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/processor/ProcessingJob.h"
 
 MProgramFiles::MProgramFiles (MirvoTqAudioProcessor& p) : processor (p) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MFileReader.h"
+#include "platform/MFileReader.h"
 
 #include <juce_core/juce_core.h>
 

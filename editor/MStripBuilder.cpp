@@ -1,9 +1,9 @@
 #include "MStripBuilder.h"
 #include "MFXViewPort.h"
 #include "MPanelKnobs.h"
-#include "MirvoDataFiles.h"
 #include "MirvoKnob.h"
-#include "MirvoTqAudioProcessor.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "MTQPluginListWindow.h"
-#include "MPluginListComponent.h"
-#include "MirvoDataFiles.h"
 #include "MirvoTqAudioProcessorEditor.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "plugins/table/MPluginListComponent.h"
 
 MTQPluginListWindow::MTQPluginListWindow (MirvoTqAudioProcessorEditor& e, MirvoDataFiles& files)
     : juce::DocumentWindow ("List Of Plugins", juce::Colours::white, juce::DocumentWindow::closeButton, true),

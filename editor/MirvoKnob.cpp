@@ -3,10 +3,10 @@
 #include "MKnobMenus.h"
 #include "MKnobSkinText.h"
 #include "MValueLabel.h"
-#include "MirvoDataFiles.h"
-#include "MirvoTqAudioProcessor.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
 #include "MirvoTqAudioProcessorEditor.h"
-#include "RemoteEditorHost.h"
+#include "engine/app/RemoteEditorHost.h"
 
 int MirvoKnob::skinEditLastX = 0;
 int MirvoKnob::skinEditLastY = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MirvoTQParameter.h"
+#include "engine/processor/MirvoTQParameter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>

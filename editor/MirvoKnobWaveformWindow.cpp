@@ -1,9 +1,9 @@
 #include "MirvoKnobWaveformWindow.h"
 #include "MEditorDialogs.h"
-#include "MWindowFocus.h"
-#include "MirvoDataFiles.h"
-#include "MirvoTqAudioProcessor.h"
 #include "MirvoTqAudioProcessorEditor.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "platform/MWindowFocus.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 #include "MImageButton.h"
 #include "MPanelKnobs.h"
 #include "MStripBuilder.h"
-#include "MirvoDataFiles.h"
+#include "engine/datafiles/MirvoDataFiles.h"
 #include "MirvoKnob.h"
-#include "MirvoTqAudioProcessor.h"
-#include "RemoteEditorHost.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/app/RemoteEditorHost.h"
 
 namespace
 {

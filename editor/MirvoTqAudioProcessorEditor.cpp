@@ -3,11 +3,11 @@
 #include "MEditorMenus.h"
 #include "MAboutBox.h"
 #include "MLookAndFeel.h"
-#include "MirvoDataFiles.h"
+#include "engine/datafiles/MirvoDataFiles.h"
 #include "MirvoKnob.h"
-#include "MirvoTqAudioProcessor.h"
-#include "MSettingsFile.h"
-#include "RemoteEditorHost.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "platform/MSettingsFile.h"
+#include "engine/app/RemoteEditorHost.h"
 
 namespace
 {

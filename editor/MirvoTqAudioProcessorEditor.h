@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MStructuralEditorHooks.h"
-#include "SynthCore.h"
+#include "engine/dsp/SynthCore.h"
+#include "engine/processor/MStructuralEditorHooks.h"
 #include "MValueLabel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <MScanPaths.h>
-#include <PluginDescription.h>
+#include "plugins/list/MScanPaths.h"
+#include "plugins/list/PluginDescription.h"
 
 /** Finds the plug-in types in the entries of a scan request: each entry goes to the formats in order until
     one finds something; an entry that no format found anything in and that is a folder is replaced by its

@@ -3,8 +3,8 @@
 // that crashes ends the program quietly with 1, and the engine that started it carries on.
 
 #include "MPluginProbe.h"
-#include <MCrashExit.h>
-#include <MScanFiles.h>
+#include "platform/MCrashExit.h"
+#include "plugins/list/MScanFiles.h"
 
 int main()
 {

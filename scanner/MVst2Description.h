@@ -1,6 +1,6 @@
 #pragma once
 
-#include <PluginDescription.h>
+#include "plugins/list/PluginDescription.h"
 
 /** Finds and describes the types in a VST2 library, each from the one instance JUCE's hosting makes of it:
     the description is JUCE's own fill-in (so the in-process scan and this one agree on every field it sets:

@@ -1,6 +1,6 @@
 #include "DataFolderLocator.h"
-#include "MProductRegistry.h"
-#include "MUserMessages.h"
+#include "platform/MProductRegistry.h"
+#include "platform/MUserMessages.h"
 #include "ShellDataFolder.h"
 
 DataFolderLocator::Outcome DataFolderLocator::check (const juce::File& folder)

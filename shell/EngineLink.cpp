@@ -1,7 +1,7 @@
 #include "EngineLink.h"
-#include "EnginePipes.h"
-#include "EngineString.h"
-#include "LinkScalar.h"
+#include "engine/link/EnginePipes.h"
+#include "wire/EngineString.h"
+#include "wire/LinkScalar.h"
 
 EngineLink::EngineLink()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EngineChannel.h"
-#include "EngineProtocol.h"
-#include "MChildProcess.h"
+#include "engine/link/EngineProtocol.h"
+#include "platform/MChildProcess.h"
+#include "wire/EngineChannel.h"
 
 #include <atomic>
 #include <mutex>

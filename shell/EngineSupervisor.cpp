@@ -1,6 +1,6 @@
 #include "EngineSupervisor.h"
-#include "MExecutableFile.h"
-#include "MNamedPipe.h"
+#include "platform/MExecutableFile.h"
+#include "platform/MNamedPipe.h"
 
 namespace
 {

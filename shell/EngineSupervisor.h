@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/link/HandOffFile.h"
 #include "EngineLink.h"
-#include "HandOffFile.h"
 #include "LinkPipeLock.h"
 
 #include <juce_core/juce_core.h>

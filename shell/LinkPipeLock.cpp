@@ -1,6 +1,6 @@
 #include "LinkPipeLock.h"
-#include "EnginePipes.h"
-#include "MNamedPipe.h"
+#include "engine/link/EnginePipes.h"
+#include "platform/MNamedPipe.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

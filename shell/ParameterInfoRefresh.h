@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EngineLink.h"
-#include "MWakeSignal.h"
+#include "platform/MWakeSignal.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>

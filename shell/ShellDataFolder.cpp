@@ -1,8 +1,8 @@
 #include "ShellDataFolder.h"
-#include "MFileReader.h"
-#include "MImageFile.h"
-#include "MProductRegistry.h"
-#include "MSettingsFile.h"
+#include "platform/MFileReader.h"
+#include "platform/MImageFile.h"
+#include "platform/MProductRegistry.h"
+#include "platform/MSettingsFile.h"
 
 ShellDataFolder::ShellDataFolder()
 {

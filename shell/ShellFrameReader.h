@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameDecoder.h"
+#include "engine/link/FrameDecoder.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <functional>

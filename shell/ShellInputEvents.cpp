@@ -1,5 +1,5 @@
 #include "ShellInputEvents.h"
-#include "RemoteInputFlags.h"
+#include "engine/link/RemoteInputFlags.h"
 
 namespace
 {

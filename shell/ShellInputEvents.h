@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RemoteInputEvent.h"
+#include "engine/link/RemoteInputEvent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,5 +1,5 @@
 #include "ShellMidiFilter.h"
-#include "MidiEventBytes.h"
+#include "wire/MidiEventBytes.h"
 
 bool ShellMidiFilter::keep (const juce::uint8* data, int numBytes) noexcept
 {

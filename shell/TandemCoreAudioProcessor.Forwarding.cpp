@@ -1,10 +1,10 @@
 // The processor's forwarding: blocks on the audio pipe, state on the control and state pipes.
 #include "TandemCoreAudioProcessor.h"
-#include "BlockMessage.h"
-#include "LinkBytes.h"
-#include "MMonotonicClock.h"
-#include "PrepareMessage.h"
-#include "MidiEventBytes.h"
+#include "engine/link/BlockMessage.h"
+#include "wire/LinkBytes.h"
+#include "platform/MMonotonicClock.h"
+#include "engine/link/PrepareMessage.h"
+#include "wire/MidiEventBytes.h"
 #include "ShellMidiFilter.h"
 #include "ShellThreads.h"
 

@@ -1,12 +1,12 @@
 // TandemCoreAudioProcessor: the plug-in shell's processor (VST3, VST2, standalone), forwarding to its engine.
 #pragma once
 
+#include "engine/link/HostPositionRecord.h"
+#include "engine/link/ParamChangeQueue.h"
 #include "EngineLink.h"
 #include "EngineSupervisor.h"
-#include "HostPositionRecord.h"
 #include "MessageThreadIdleWait.h"
 #include "MirvoExtParameter.h"
-#include "ParamChangeQueue.h"
 #include "ParameterInfoRefresh.h"
 #include "RequestedProgram.h"
 #include "ShellDataFolder.h"

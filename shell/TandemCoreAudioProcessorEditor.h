@@ -1,9 +1,9 @@
 // TandemCoreAudioProcessorEditor: the plug-in shell's editor window (the name it has always had).
 #pragma once
 
+#include "engine/link/RemoteInputEvent.h"
 #include "MNewResizer.h"
 #include "PressedKeys.h"
-#include "RemoteInputEvent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

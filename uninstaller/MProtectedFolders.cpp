@@ -1,5 +1,5 @@
 #include "MProtectedFolders.h"
-#include "MFileReader.h"
+#include "platform/MFileReader.h"
 
 #include "MUtf8Text.h"
 

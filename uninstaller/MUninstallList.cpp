@@ -1,7 +1,7 @@
 #include "MUninstallList.h"
 
-#include "MFileWriter.h"
 #include "MUtf8Text.h"
+#include "platform/MFileWriter.h"
 
 #include <cerrno>
 #include <fcntl.h>

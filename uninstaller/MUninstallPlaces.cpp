@@ -1,6 +1,6 @@
 #include "MUninstallPlaces.h"
 
-#include "MRegistry.h"
+#include "platform/MRegistry.h"
 
 #include <climits>
 #include <unistd.h>

@@ -3,9 +3,9 @@
 #include "MFileRemoval.h"
 #include "MPathGuard.h"
 #include "MProtectedFolders.h"
-#include "MRegistry.h"
 #include "MUninstallList.h"
 #include "MUninstallPlaces.h"
+#include "platform/MRegistry.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include "MUninstallerLook.h"
 
-#include "MLogoPainter.h"
+#include "engine/datafiles/resources/MLogoPainter.h"
 
 const juce::Image& MUninstallerLook::logo()
 {

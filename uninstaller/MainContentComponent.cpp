@@ -2,7 +2,7 @@
 
 #include "MSelfRemoval.h"
 #include "MUninstallPlaces.h"
-#include "MUserMessages.h"
+#include "platform/MUserMessages.h"
 
 MainContentComponent::Actions MainContentComponent::Actions::real()
 {

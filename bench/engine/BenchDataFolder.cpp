@@ -1,5 +1,5 @@
 #include "BenchDataFolder.h"
-#include "MDefaultDataFolder.h"
+#include "data/MDefaultDataFolder.h"
 
 #include <fstream>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MirvoDataFiles.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <memory>
 

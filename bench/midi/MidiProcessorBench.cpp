@@ -1,9 +1,9 @@
 // Cost of one process call per processor, for 64- and 512-sample blocks with 0, 16 and 256 events, beside the
 // base processor (which leaves the buffer alone), so the harness's own refill of the buffer shows as the floor.
 // A 64-sample block at 48 kHz lasts 1333 us: every processor should stay far below 1 % of that (13 us).
-#include "MMIDIProcessor_NoteDelay.h"
-#include "MidiProcessorFactory.h"
-#include "StateBytes.h"
+#include "midi/MMIDIProcessor_NoteDelay.h"
+#include "midi/MidiProcessorFactory.h"
+#include "midi/StateBytes.h"
 
 #include <benchmark/benchmark.h>
 

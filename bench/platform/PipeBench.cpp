@@ -1,12 +1,12 @@
 // MNamedPipe against a bare FIFO pair with plain blocking read()/write(), each with its far end in a second
 // process (this program started again), in one run, so the cost of the time-out, wake-up and peer checks
 // shows as a ratio: a 1 MB block, and a one-byte ping-pong. Counters: p50, p99 and max in microseconds.
-#include "BareFifoPingPong.h"
-#include "LatencyRecorder.h"
-#include "MChildProcess.h"
-#include "MNamedPipe.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "bench/support/BareFifoPingPong.h"
+#include "bench/support/LatencyRecorder.h"
+#include "platform/MChildProcess.h"
+#include "platform/MNamedPipe.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 

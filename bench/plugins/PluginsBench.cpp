@@ -1,13 +1,13 @@
 // One external scan (scanner process start to result read), saving a 2000-entry list file, what a change in the
 // plug-in table costs the message thread (a save there against a copy handed to the list writer), and a folder
 // scan in process against one through the scanner program.
-#include <MCustomScanner.h>
-#include <MPluginDirectoryScanner.h>
-#include <MPluginListFile.h>
-#include <MPluginListWriter.h>
 #include <benchmark/benchmark.h>
-#include "TempFolder.h"
-#include "WaitFor.h"
+#include "plugins/list/MCustomScanner.h"
+#include "plugins/list/MPluginDirectoryScanner.h"
+#include "plugins/list/MPluginListFile.h"
+#include "plugins/list/MPluginListWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 namespace
 {

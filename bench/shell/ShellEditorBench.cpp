@@ -11,14 +11,14 @@
 //
 // IdleRealEditorCpu: the same with the real engine and its synthesizer editor on the default data folder
 // (this build's engine; MIRVO_BENCH_OTHER_ENGINE names another build's engine program to compare with).
-#include "FrameEncoder.h"
-#include "FrameSources.h"
-#include "ProcessCpu.h"
-#include "RealEngineStage.h"
-#include "ShellFrameReader.h"
-#include "ShellTestSetup.h"
-#include "TandemCoreAudioProcessor.h"
-#include "TandemCoreAudioProcessorEditor.h"
+#include "bench/support/ProcessCpu.h"
+#include "engine/link/FrameEncoder.h"
+#include "engine/link/FrameSources.h"
+#include "shell/ShellFrameReader.h"
+#include "shell/TandemCoreAudioProcessor.h"
+#include "shell/TandemCoreAudioProcessorEditor.h"
+#include "tests/support/RealEngineStage.h"
+#include "tests/support/ShellTestSetup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -22,15 +22,15 @@
 // The pipes lie in a memory file system, as in a desktop session, whose runtime folder ($XDG_RUNTIME_DIR, the
 // engine's default) is one: $XDG_RUNTIME_DIR, else /dev/shm. MIRVO_BENCH_PIPES_ON_DISK=1 keeps them in the
 // test's temporary folder instead, where each FIFO write also writes the FIFO's inode.
-#include "BareFifoPingPong.h"
-#include "BlockMessage.h"
-#include "MNamedPipe.h"
-#include "ProcessCpu.h"
-#include "RealEngineStage.h"
-#include "ScopedEnv.h"
-#include "ShellHost.h"
-#include "ShellTestSetup.h"
-#include "ThreadCpu.h"
+#include "bench/support/BareFifoPingPong.h"
+#include "bench/support/ProcessCpu.h"
+#include "engine/link/BlockMessage.h"
+#include "platform/MNamedPipe.h"
+#include "tests/support/RealEngineStage.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/ShellHost.h"
+#include "tests/support/ShellTestSetup.h"
+#include "tests/support/ThreadCpu.h"
 
 #include <benchmark/benchmark.h>
 

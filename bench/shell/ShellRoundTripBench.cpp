@@ -16,12 +16,12 @@
 // audio thread one poll, one read and one write. No signal-mask calls: the shell keeps its own reader on the
 // audio FIFO it writes, so those writes cannot raise SIGPIPE. The bare reference makes one write and one read
 // on each side; on a paravirtualised machine each system call costs about 1.3 us, so they set the floor.
-#include "BareFifoPingPong.h"
-#include "BlockMessage.h"
-#include "LatencyRecorder.h"
-#include "ProcessCpu.h"
-#include "ShellHost.h"
-#include "ShellTestSetup.h"
+#include "bench/support/BareFifoPingPong.h"
+#include "bench/support/LatencyRecorder.h"
+#include "bench/support/ProcessCpu.h"
+#include "engine/link/BlockMessage.h"
+#include "tests/support/ShellHost.h"
+#include "tests/support/ShellTestSetup.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MChildProcess.h"
-#include "TempFolder.h"
+#include "platform/MChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 

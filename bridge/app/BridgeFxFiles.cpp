@@ -1,7 +1,7 @@
 #include "BridgeFxFiles.h"
 #include "FxImage.h"
-#include "MFileWriter.h"
-#include "MFileReader.h"
+#include "platform/MFileWriter.h"
+#include "platform/MFileReader.h"
 
 namespace
 {

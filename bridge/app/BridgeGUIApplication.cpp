@@ -1,8 +1,8 @@
 #include "BridgeGUIApplication.h"
-#include "MWindowFocus.h"
-#include "MCrashExit.h"
-#include "MNamedPipe.h"
-#include "MUserMessages.h"
+#include "platform/MWindowFocus.h"
+#include "platform/MCrashExit.h"
+#include "platform/MNamedPipe.h"
+#include "platform/MUserMessages.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // BridgeGUIApplication: the bridge program's application object (MirvoBridgeGUI), one hosted plug-in per process.
 #pragma once
 
-#include "BridgePipes.h"
+#include "bridge/link/BridgePipes.h"
 #include "BridgeSession.h"
 #include "BridgeThreadOwner.h"
 #include "LookAndFeelEx.h"

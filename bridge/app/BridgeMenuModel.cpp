@@ -1,6 +1,6 @@
 #include "BridgeMenuModel.h"
+#include "bridge/oversampling/OversampleFactors.h"
 #include "MidiLearnFile.h"
-#include "OversampleFactors.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "BridgePluginHost.h"
-#include "MUserMessages.h"
+#include "platform/MUserMessages.h"
 
 #include <optional>
 

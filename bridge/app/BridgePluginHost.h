@@ -1,7 +1,7 @@
 // BridgePluginHost: the one plug-in the bridge program hosts, its loading, rate and oversampling.
 #pragma once
 
-#include "BlockOversampler.h"
+#include "bridge/oversampling/BlockOversampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,8 @@
 #include "BridgeSession.h"
 #include "BridgeFxFiles.h"
-#include "MUserMessages.h"
+#include "platform/MUserMessages.h"
 #include "MidiLearnFile.h"
-#include "MWindowFocus.h"
+#include "platform/MWindowFocus.h"
 
 BridgeSession::BridgeSession()
 {

@@ -1,8 +1,8 @@
 // BridgeSession: the state one bridge process shares between its threads, its window and its menus.
 #pragma once
 
-#include "BridgeChangeFifo.h"
-#include "BridgeLaunchArguments.h"
+#include "bridge/link/BridgeChangeFifo.h"
+#include "bridge/link/BridgeLaunchArguments.h"
 #include "BridgePlayHead.h"
 #include "BridgePluginHost.h"
 #include "MidiLearn.h"

@@ -1,12 +1,12 @@
 #include "MThread.h"
-#include "BridgeFieldReader.h"
-#include "BridgeHandshake.h"
-#include "BridgePrepareMessage.h"
-#include "BridgeProtocol.h"
-#include "LinkBytes.h"
-#include "MCrashExit.h"
-#include "MUserMessages.h"
 #include "MidiLearnFile.h"
+#include "bridge/link/BridgeFieldReader.h"
+#include "bridge/link/BridgeHandshake.h"
+#include "bridge/link/BridgePrepareMessage.h"
+#include "bridge/link/BridgeProtocol.h"
+#include "platform/MCrashExit.h"
+#include "platform/MUserMessages.h"
+#include "wire/LinkBytes.h"
 
 using namespace BridgeTimeOuts;
 

@@ -1,9 +1,9 @@
 // MThread: the bridge program's stream thread ("MirvoBridge"), serving the stream pipe.
 #pragma once
 
-#include "BridgeBlockMessage.h"
-#include "BridgeBlockReply.h"
-#include "BridgePipes.h"
+#include "bridge/link/BridgeBlockMessage.h"
+#include "bridge/link/BridgeBlockReply.h"
+#include "bridge/link/BridgePipes.h"
 #include "BridgeSession.h"
 #include "BridgeThreadOwner.h"
 

@@ -1,10 +1,10 @@
 #include "MThread2.h"
-#include "BridgeCommandFrame.h"
-#include "BridgeFieldReader.h"
-#include "BridgeProtocol.h"
-#include "BridgeState.h"
-#include "LinkBytes.h"
-#include "MCrashExit.h"
+#include "bridge/link/BridgeCommandFrame.h"
+#include "bridge/link/BridgeFieldReader.h"
+#include "bridge/link/BridgeProtocol.h"
+#include "bridge/link/BridgeState.h"
+#include "platform/MCrashExit.h"
+#include "wire/LinkBytes.h"
 
 #include <iterator>
 

@@ -1,11 +1,11 @@
 // MThread2: the bridge program's command thread ("MirvoBridge2"), serving the command pipe.
 #pragma once
 
-#include "BridgeCommand.h"
+#include "bridge/link/BridgeCommand.h"
 #include "BridgeSession.h"
 #include "BridgeThreadOwner.h"
-#include "EngineChannel.h"
-#include "LinkBytes.h"
+#include "wire/EngineChannel.h"
+#include "wire/LinkBytes.h"
 
 #include <juce_core/juce_core.h>
 

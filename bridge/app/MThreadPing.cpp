@@ -1,6 +1,6 @@
 #include "MThreadPing.h"
-#include "BridgeProtocol.h"
-#include "MCrashExit.h"
+#include "bridge/link/BridgeProtocol.h"
+#include "platform/MCrashExit.h"
 
 using namespace BridgeTimeOuts;
 

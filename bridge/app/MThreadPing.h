@@ -2,7 +2,7 @@
 #pragma once
 
 #include "BridgeThreadOwner.h"
-#include "EngineChannel.h"
+#include "wire/EngineChannel.h"
 
 #include <juce_core/juce_core.h>
 

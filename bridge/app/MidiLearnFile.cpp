@@ -1,6 +1,6 @@
 #include "MidiLearnFile.h"
-#include "MFileWriter.h"
-#include "MFileReader.h"
+#include "platform/MFileWriter.h"
+#include "platform/MFileReader.h"
 
 juce::File MidiLearnFile::locate (const juce::File& dataFolder, const juce::String& pluginName)
 {

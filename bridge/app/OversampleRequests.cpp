@@ -1,5 +1,5 @@
 #include "OversampleRequests.h"
-#include "OversampleFactors.h"
+#include "bridge/oversampling/OversampleFactors.h"
 
 bool OversampleRequests::request (double newFactor) noexcept
 {

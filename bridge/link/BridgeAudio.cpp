@@ -1,6 +1,6 @@
 #include "BridgeAudio.h"
 #include "BridgeFieldReader.h"
-#include "LinkBytes.h"
+#include "wire/LinkBytes.h"
 
 static_assert (sizeof (float) == 4, "samples travel as float32");
 

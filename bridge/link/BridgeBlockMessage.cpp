@@ -2,8 +2,8 @@
 #include "BridgeAudio.h"
 #include "BridgeFieldReader.h"
 #include "BridgeProtocol.h"
-#include "LinkBytes.h"
-#include "MidiEventBytes.h"
+#include "wire/LinkBytes.h"
+#include "wire/MidiEventBytes.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "BridgeBlockMessage.h"
 #include "BridgeFieldReader.h"
 #include "BridgeProtocol.h"
-#include "LinkBytes.h"
+#include "wire/LinkBytes.h"
 
 void BridgeBlockReply::write (LinkWriter& w, const juce::AudioBuffer<float>& buffer) const
 {

@@ -2,8 +2,8 @@
 #include "BridgeCommandFrame.h"
 #include "BridgeFieldReader.h"
 #include "BridgeProtocol.h"
-#include "EngineChannel.h"
-#include "LinkBytes.h"
+#include "wire/EngineChannel.h"
+#include "wire/LinkBytes.h"
 
 BridgeCommandClient::BridgeCommandClient (EngineChannel& commandPipe, std::function<bool()> running,
                                           std::function<void()> killBridge)

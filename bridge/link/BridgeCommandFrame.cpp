@@ -1,8 +1,8 @@
 #include "BridgeCommandFrame.h"
 #include "BridgeFieldReader.h"
 #include "BridgeProtocol.h"
-#include "LinkBytes.h"
-#include "LinkText.h"
+#include "wire/LinkBytes.h"
+#include "wire/LinkText.h"
 
 void BridgeCommandFrame::writeStart (LinkWriter& w, BridgeCommand c, int16_t argument)
 {

@@ -1,6 +1,6 @@
 #include "BridgeFieldReader.h"
-#include "EngineChannel.h"
-#include "LinkBytes.h"
+#include "wire/EngineChannel.h"
+#include "wire/LinkBytes.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include "BridgeNameTexts.h"
 #include "BridgeProtocol.h"
 #include "BridgeZlib.h"
-#include "LinkBytes.h"
-#include "MMonotonicClock.h"
+#include "platform/MMonotonicClock.h"
+#include "wire/LinkBytes.h"
 
 namespace
 {

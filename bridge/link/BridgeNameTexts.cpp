@@ -2,7 +2,7 @@
 #include "BridgeFieldReader.h"
 #include "BridgeProtocol.h"
 #include "BridgeZlib.h"
-#include "LinkText.h"
+#include "wire/LinkText.h"
 
 juce::MemoryBlock BridgeNameTexts::pack (const juce::StringArray& texts)
 {

@@ -1,7 +1,7 @@
 #include "BridgeParamChange.h"
 #include "BridgeFieldReader.h"
-#include "LinkBytes.h"
-#include "ParamChangeList.h"
+#include "wire/LinkBytes.h"
+#include "wire/ParamChangeList.h"
 
 void BridgeChangeList::write (LinkWriter& w, const BridgeParamChange* changes, int count)
 {

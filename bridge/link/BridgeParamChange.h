@@ -2,7 +2,7 @@
 
 // BridgeParamChange: one parameter change on the stream pipe, in either direction. It is the engine link's
 // 8-byte record (float32 normalised value, then int32 index), so both links share one definition.
-#include "EngineParamChange.h"
+#include "wire/EngineParamChange.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "BridgePrepareMessage.h"
 #include "BridgeFieldReader.h"
 #include "BridgeProtocol.h"
-#include "LinkBytes.h"
+#include "wire/LinkBytes.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "BridgeState.h"
 #include "BridgeProtocol.h"
 #include "BridgeZlib.h"
-#include "LinkBytes.h"
+#include "wire/LinkBytes.h"
 
 #include <cstring>
 

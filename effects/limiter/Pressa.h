@@ -6,8 +6,8 @@
 // of the next block, so the Maximizer is touched by the audio thread alone and never reallocates.
 #pragma once
 
-#include "AudioEffectX.h"
 #include "Maximizer.h"
+#include "platform/vst2/AudioEffectX.h"
 
 #include <atomic>
 #include <cstdint>

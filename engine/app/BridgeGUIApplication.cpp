@@ -1,8 +1,8 @@
 #include "BridgeGUIApplication.h"
-#include "EnginePipes.h"
-#include "MCrashExit.h"
-#include "MExecutableFile.h"
-#include "MirvoTqAudioProcessorEditor.h"
+#include "editor/MirvoTqAudioProcessorEditor.h"
+#include "engine/link/EnginePipes.h"
+#include "platform/MCrashExit.h"
+#include "platform/MExecutableFile.h"
 
 #include <cstdlib>
 

@@ -1,10 +1,10 @@
 // BridgeGUIApplication: the engine program's application object (not the bridge program in bridge/).
 #pragma once
 
-#include "EngineChannel.h"
+#include "wire/EngineChannel.h"
 #include "EngineContext.h"
-#include "MirvoTqAudioProcessor.h"
-#include "MMessageThreadTimer.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "platform/MMessageThreadTimer.h"
 #include "MThreadED.h"
 #include "MThreadGS.h"
 #include "MThreadKeyMouse.h"
@@ -13,7 +13,7 @@
 #include "MThreadP.h"
 #include "MThreadState.h"
 #include "MyAudioPlayHead.h"
-#include "ParamChangeQueue.h"
+#include "engine/link/ParamChangeQueue.h"
 #include "RemoteEditorHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EngineChannel.h"
+#include "wire/EngineChannel.h"
 
 #include <juce_core/juce_core.h>
 

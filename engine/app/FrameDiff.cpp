@@ -1,6 +1,6 @@
 #include "FrameDiff.h"
-#include "FrameEncoder.h"
-#include "FrameReply.h"
+#include "engine/link/FrameEncoder.h"
+#include "engine/link/FrameReply.h"
 
 #include <cstring>
 

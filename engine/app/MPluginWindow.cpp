@@ -1,5 +1,5 @@
 #include "MPluginWindow.h"
-#include "MirvoTqAudioProcessor.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
 #include "RemoteEditorHost.h"
 
 MPluginWindow::MPluginWindow (juce::AudioProcessor& p, RemoteEditorHost& editorHost, const juce::File& initScreen)

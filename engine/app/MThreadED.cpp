@@ -1,8 +1,8 @@
 #include "MThreadED.h"
-#include "EngineProtocol.h"
-#include "FrameEncoder.h"
-#include "FrameReply.h"
-#include "MCrashExit.h"
+#include "engine/link/EngineProtocol.h"
+#include "engine/link/FrameEncoder.h"
+#include "engine/link/FrameReply.h"
+#include "platform/MCrashExit.h"
 #include "RemoteEditorHost.h"
 
 MThreadED::MThreadED (EngineChannel& image, RemoteEditorHost& editorHost)

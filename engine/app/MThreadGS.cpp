@@ -1,7 +1,7 @@
 #include "MThreadGS.h"
-#include "MirvoTqAudioProcessor.h"
-#include "MCrashExit.h"
-#include "EngineProtocol.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "platform/MCrashExit.h"
+#include "engine/link/EngineProtocol.h"
 
 void MThreadGS::run()
 {

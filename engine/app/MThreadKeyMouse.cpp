@@ -1,8 +1,8 @@
 #include "MThreadKeyMouse.h"
-#include "EngineProtocol.h"
-#include "MCrashExit.h"
+#include "engine/link/EngineProtocol.h"
+#include "engine/link/RemoteInputEvent.h"
+#include "platform/MCrashExit.h"
 #include "RemoteEditorHost.h"
-#include "RemoteInputEvent.h"
 
 MThreadKeyMouse::MThreadKeyMouse (EngineChannel& input, RemoteEditorHost& editorHost)
     : EngineThread ("Mirvo TQ KeyMouse 2", input), host (editorHost)

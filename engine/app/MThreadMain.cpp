@@ -1,13 +1,13 @@
 #include "MThreadMain.h"
-#include "MCrashExit.h"
-#include "EngineProtocol.h"
-#include "EngineString.h"
-#include "HandOffFile.h"
+#include "platform/MCrashExit.h"
+#include "engine/link/EngineProtocol.h"
+#include "wire/EngineString.h"
+#include "engine/link/HandOffFile.h"
 #include "LinkIdentifier.h"
-#include "LinkScalar.h"
-#include "MExecutableFile.h"
-#include "MirvoDataFiles.h"
-#include "MirvoTqAudioProcessor.h"
+#include "wire/LinkScalar.h"
+#include "platform/MExecutableFile.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
 
 #include <iterator>
 

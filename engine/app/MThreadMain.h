@@ -2,7 +2,7 @@
 #pragma once
 
 #include "EngineContext.h"
-#include "EngineCommands.h"
+#include "engine/link/EngineCommands.h"
 #include "EngineThread.h"
 
 class MirvoDataFiles;

@@ -1,11 +1,11 @@
 #include "MThreadP.h"
-#include "MCrashExit.h"
-#include "BlockMessage.h"
-#include "EngineProtocol.h"
-#include "LinkBytes.h"
-#include "MirvoTqAudioProcessor.h"
-#include "ParamChangeQueue.h"
-#include "PrepareMessage.h"
+#include "platform/MCrashExit.h"
+#include "engine/link/BlockMessage.h"
+#include "engine/link/EngineProtocol.h"
+#include "wire/LinkBytes.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/link/ParamChangeQueue.h"
+#include "engine/link/PrepareMessage.h"
 
 #include <cmath>
 

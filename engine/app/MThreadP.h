@@ -3,9 +3,9 @@
 
 #include "EngineContext.h"
 #include "EngineThread.h"
-#include "EngineParamChange.h"
-#include "MHeldParameterChanges.h"
-#include "MParameterLayout.h"
+#include "wire/EngineParamChange.h"
+#include "engine/processor/MHeldParameterChanges.h"
+#include "engine/processor/MParameterLayout.h"
 #include "MyAudioPlayHead.h"
 
 #include <vector>

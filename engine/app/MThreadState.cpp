@@ -1,5 +1,5 @@
 #include "MThreadState.h"
-#include "MCrashExit.h"
+#include "platform/MCrashExit.h"
 
 #include <cstring>
 

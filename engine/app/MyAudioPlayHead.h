@@ -1,7 +1,7 @@
 // MyAudioPlayHead: the play head that gives the engine's processor the host's transport of the current block.
 #pragma once
 
-#include "HostPositionRecord.h"
+#include "engine/link/HostPositionRecord.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,7 +1,7 @@
 #include "RemoteEditorHost.h"
 #include "EditorDamage.h"
-#include "FrameReply.h"
-#include "RemoteInputFlags.h"
+#include "engine/link/FrameReply.h"
+#include "engine/link/RemoteInputFlags.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // RemoteInputRing: the queue of input events between the input-pipe thread and the editor's replay.
 #pragma once
 
-#include "RemoteInputEvent.h"
+#include "engine/link/RemoteInputEvent.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "MSkinDescription.h"
-#include "MImageFile.h"
 #include "MSettingsKeys.h"
+#include "platform/MImageFile.h"
 
 namespace K = MSettingsKeys::Skin;
 

@@ -1,14 +1,14 @@
 #include "MirvoDataFiles.h"
-#include "DspCpu.h"
+#include "engine/dsp/DspCpu.h"
 #include "MDefaultListText.h"
 #include "MRequiredFiles.h"
-#include "MCustomScanner.h"
-#include "MPluginListFile.h"
-#include "MProductRegistry.h"
-#include "MRegistry.h"
-#include "MSettingsFile.h"
+#include "plugins/list/MCustomScanner.h"
+#include "plugins/list/MPluginListFile.h"
+#include "platform/MProductRegistry.h"
+#include "platform/MRegistry.h"
+#include "platform/MSettingsFile.h"
 #include "MSettingsKeys.h"
-#include "MUserMessages.h"
+#include "platform/MUserMessages.h"
 
 #include <mutex>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "MSkinDescription.h"
-#include "MKnownPluginList.h"
-#include "MPluginListFile.h"
-#include "MPluginListWriter.h"
-#include "MProductRegistry.h"
+#include "plugins/list/MKnownPluginList.h"
+#include "plugins/list/MPluginListFile.h"
+#include "plugins/list/MPluginListWriter.h"
+#include "platform/MProductRegistry.h"
 #include "MSettingsKeys.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
 #include "MEffectPluginLoader.h"
-#include "MirvoDataFiles.h"
-#include "MUserMessages.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "platform/MUserMessages.h"
 
 juce::String MEffectPluginLoader::nameKeyOf (const juce::String& identifier)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MPluginCreation.h"
-#include "PluginDescription.h"
+#include "plugins/list/PluginDescription.h"
 
 class MirvoDataFiles;
 

@@ -1,7 +1,7 @@
 #include "MEffectSlots.h"
+#include "engine/datafiles/MirvoDataFiles.h"
 #include "MEffectVST.h"
 #include "MEffectVSTdual.h"
-#include "MirvoDataFiles.h"
 
 MEffectsDetails* createEffectSlot (MEffectSlotOwner& owner, const juce::String& identifier, const juce::String& name,
                                    const juce::String& type, int programIndex, int zone)

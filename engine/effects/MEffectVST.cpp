@@ -1,7 +1,7 @@
 #include "MEffectVST.h"
+#include "engine/datafiles/MirvoDataFiles.h"
 #include "MEffectMix.h"
 #include "MEffectPluginLoader.h"
-#include "MirvoDataFiles.h"
 
 MEffectVST::MEffectVST (MirvoDataFiles* files, juce::AudioPluginFormatManager* formats)
     : MEffectsDetails (typePlugin), dataFiles (files), formatManager (formats)

@@ -1,8 +1,8 @@
 #include "MEffectVSTdual.h"
+#include "engine/datafiles/MirvoDataFiles.h"
 #include "MDualEffectState.h"
 #include "MEffectMix.h"
 #include "MEffectPluginLoader.h"
-#include "MirvoDataFiles.h"
 
 MEffectVSTdual::MEffectVSTdual (const juce::String& slotName, MirvoDataFiles* files,
                                 juce::AudioPluginFormatManager* formats)

@@ -1,8 +1,8 @@
 #include "MZoneLimiters.h"
 #include "MEffectsDetails.h"
 #include "MPluginCreation.h"
-#include "MirvoDataFiles.h"
-#include "MUserMessages.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "platform/MUserMessages.h"
 
 MZoneLimiters::MZoneLimiters() = default;
 

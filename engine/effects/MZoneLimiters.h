@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PluginDescription.h"
-#include "SynthCore.h"
+#include "engine/dsp/SynthCore.h"
+#include "plugins/list/PluginDescription.h"
 
 class MirvoDataFiles;
 

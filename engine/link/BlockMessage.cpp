@@ -1,5 +1,5 @@
 #include "BlockMessage.h"
-#include "LinkBytes.h"
+#include "wire/LinkBytes.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "HostPositionRecord.h"
-#include "MidiEventBytes.h"
-#include "ParamChangeList.h"
+#include "wire/MidiEventBytes.h"
+#include "wire/ParamChangeList.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

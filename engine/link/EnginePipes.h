@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EngineChannel.h"
+#include "wire/EngineChannel.h"
 
 #include <array>
 

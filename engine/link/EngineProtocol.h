@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineCommands.h"
+#include "wire/LinkLimits.h"
 
 #include <cstdint>
 
@@ -18,7 +19,7 @@ namespace EngineProtocol
     constexpr const char* handOffSuffix = ".dat";
 
     /** Longest text an EngineString carries. */
-    constexpr int maxStringBytes = 1024;
+    constexpr int maxStringBytes = LinkLimits::maxStringBytes;
 
     /** Largest state block either end accepts, and largest block message or reply. Counts above these are
         outside the format: the receiver breaks the link instead of trying to allocate them. */
@@ -26,8 +27,8 @@ namespace EngineProtocol
     constexpr size_t maxBlockBytes = (size_t) 64 << 20;
 
     /** Sized blocks: each slice waits this long, and a block takes at most this many calls. */
-    constexpr int sliceTimeOutMs = 400;
-    constexpr int maxSliceCalls = 100;
+    constexpr int sliceTimeOutMs = LinkLimits::sliceTimeOutMs;
+    constexpr int maxSliceCalls = LinkLimits::maxSliceCalls;
 
     // Audio pipe message bytes (shell to engine); 12 is also the marker of the block reply.
     constexpr uint8_t blockMessage  = 12;

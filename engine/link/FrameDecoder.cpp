@@ -1,8 +1,8 @@
 #include "FrameDecoder.h"
 #include "EngineProtocol.h"
-#include "EngineString.h"
 #include "FrameReply.h"
-#include "LinkBytes.h"
+#include "wire/EngineString.h"
+#include "wire/LinkBytes.h"
 
 bool FrameDecoder::readInt16 (Source& source, int16_t& value, int timeOutMs)
 {

@@ -1,7 +1,7 @@
 #include "FrameEncoder.h"
-#include "EngineString.h"
 #include "FrameReply.h"
-#include "LinkBytes.h"
+#include "wire/EngineString.h"
+#include "wire/LinkBytes.h"
 
 void FrameEncoder::writeNoFrame()
 {

@@ -1,5 +1,5 @@
 #include "FrameReply.h"
-#include "LinkBytes.h"
+#include "wire/LinkBytes.h"
 
 void FrameReply::write (LinkWriter& w) const
 {

@@ -1,8 +1,8 @@
 #include "HandOffFile.h"
 #include "EngineProtocol.h"
-#include "LinkBytes.h"
-#include "LinkText.h"
-#include "MFileReader.h"
+#include "platform/MFileReader.h"
+#include "wire/LinkBytes.h"
+#include "wire/LinkText.h"
 
 #include <cmath>
 

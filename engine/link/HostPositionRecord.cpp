@@ -1,5 +1,5 @@
 #include "HostPositionRecord.h"
-#include "LinkBytes.h"
+#include "wire/LinkBytes.h"
 
 void HostPositionRecord::write (LinkWriter& w) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EngineParamChange.h"
+#include "wire/EngineParamChange.h"
 
 #include <juce_core/juce_core.h>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "PrepareMessage.h"
 #include "EngineProtocol.h"
-#include "LinkBytes.h"
+#include "wire/LinkBytes.h"
 
 #include <algorithm>
 #include <cmath>

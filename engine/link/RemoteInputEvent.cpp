@@ -1,5 +1,5 @@
 #include "RemoteInputEvent.h"
-#include "LinkBytes.h"
+#include "wire/LinkBytes.h"
 
 RemoteInputEvent RemoteInputEvent::forKey (int keyCode, uint8_t flags, uint8_t character)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MWakeSignal.h"
+#include "platform/MWakeSignal.h"
 
 #include <juce_core/juce_core.h>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LayerRecord.h"
-#include "MEffectsDetails.h"
+#include "engine/dsp/LayerRecord.h"
+#include "engine/effects/MEffectsDetails.h"
 #include "MirvoTQParameter.h"
 
 /** Points the parameters of one zone at the records of the current program: the zone values, a layer's

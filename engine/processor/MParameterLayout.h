@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SynthCore.h"
+#include "engine/dsp/SynthCore.h"
 
 /** Where each of the synthesizer's automatable parameters sits in the processor's parameter list. Hosts,
     the shell, saved remote maps and the editor address parameters by these indices, so the numbering is

@@ -1,8 +1,8 @@
 #include "MProcessingJobs.h"
-#include "MEffectSlots.h"
 #include "MStructuralEdits.h"
 #include "MirvoTqAudioProcessor.h"
-#include "OutputFade.h"
+#include "engine/dsp/OutputFade.h"
+#include "engine/effects/MEffectSlots.h"
 
 #include <juce_events/juce_events.h>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "MirvoTQParameter.h"
-#include "MEffectsDetails.h"
-#include "LayerRecord.h"
-#include "StepDecode.h"
+#include "engine/effects/MEffectsDetails.h"
+#include "engine/dsp/LayerRecord.h"
+#include "engine/dsp/StepDecode.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // rule and the settings controllers, then effects, limiters, the zone sum and the output fade.
 #include "MirvoTqAudioProcessor.h"
 #include "MMidiEvent.h"
-#include "MirvoDataFiles.h"
-#include "OutputFade.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/dsp/OutputFade.h"
 
 bool MirvoTqAudioProcessor::rendersSound (const juce::AudioBuffer<float>& buffer) const noexcept
 {

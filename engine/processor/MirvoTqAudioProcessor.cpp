@@ -1,12 +1,12 @@
 #include "MirvoTqAudioProcessor.h"
-#include "MFileReader.h"
 #include "MParameterBinder.h"
-#include "MProcessorState.h"
-#include "MSettingsKeys.h"
-#include "MUserMessages.h"
-#include "MirvoDataFiles.h"
-#include "MirvoTqAudioProcessorEditor.h"
-#include "OutputFade.h"
+#include "editor/MirvoTqAudioProcessorEditor.h"
+#include "engine/datafiles/MSettingsKeys.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/dsp/OutputFade.h"
+#include "engine/state/MProcessorState.h"
+#include "platform/MFileReader.h"
+#include "platform/MUserMessages.h"
 
 #include <cstdlib>
 #include <new>

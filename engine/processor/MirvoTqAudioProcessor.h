@@ -5,11 +5,11 @@
 #include "MRemoteMap.h"
 #include "MProcessingJobs.h"
 #include "MTQThread.h"
-#include "MWavebankStore.h"
-#include "MZoneLimiters.h"
+#include "engine/wavebank/MWavebankStore.h"
+#include "engine/effects/MZoneLimiters.h"
 #include "MirvoTQParameter.h"
 #include "ProgramRecord.h"
-#include "SynthCore.h"
+#include "engine/dsp/SynthCore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>

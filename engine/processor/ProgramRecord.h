@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LayerRecord.h"
-#include "MEffectsDetails.h"
+#include "engine/dsp/LayerRecord.h"
+#include "engine/effects/MEffectsDetails.h"
 #include "MParameterLayout.h"
 
 /** One program: its name, per zone the four wavebank names, the zone parameter values, the editor's

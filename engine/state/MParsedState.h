@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/processor/ProgramRecord.h"
 #include "MStateFormat.h"
-#include "ProgramRecord.h"
 
 #include <array>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "MProcessorState.h"
-#include "MEffectSlots.h"
 #include "MStateReader.h"
 #include "MStateWriter.h"
-#include "MirvoTqAudioProcessor.h"
+#include "engine/effects/MEffectSlots.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
 
 namespace
 {

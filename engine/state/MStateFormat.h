@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LayerRecord.h"
-#include "SynthCore.h"
+#include "engine/dsp/LayerRecord.h"
+#include "engine/dsp/SynthCore.h"
 
 #include <juce_core/juce_core.h>
 

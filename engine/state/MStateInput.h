@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinkBytes.h"
+#include "wire/LinkBytes.h"
 
 /** Reads the numbers and strings of a state blob from memory and never past its end (the link's bounded
     reader underneath). A read beyond the end or a string without its closing zero makes the input fail for

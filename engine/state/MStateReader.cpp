@@ -1,9 +1,9 @@
 #include "MStateReader.h"
 #include "MStateInput.h"
 #include "MStoredEffect.h"
-#include "MParameterLayout.h"
-#include "MParameterTable.h"
-#include "MirvoTQParameter.h"
+#include "engine/processor/MParameterLayout.h"
+#include "engine/processor/MParameterTable.h"
+#include "engine/processor/MirvoTQParameter.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/processor/ProgramRecord.h"
 #include "MParsedState.h"
 #include "MStateFormat.h"
-#include "ProgramRecord.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/dsp/WaveformRecord.h"
 #include "MWavebankFormat.h"
-#include "WaveformRecord.h"
 
 #include <juce_core/juce_core.h>
 

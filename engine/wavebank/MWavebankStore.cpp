@@ -1,8 +1,8 @@
 #include "MWavebankStore.h"
-#include "MFileReader.h"
+#include "platform/MFileReader.h"
 #include "MWavebankReader.h"
-#include "MirvoDataFiles.h"
-#include "MUserMessages.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "platform/MUserMessages.h"
 
 MWavebankStore::MWavebankStore() = default;
 MWavebankStore::~MWavebankStore() = default;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SynthCore.h"
-#include "WaveformRecord.h"
+#include "engine/dsp/SynthCore.h"
+#include "engine/dsp/WaveformRecord.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "MCrashFile.h"
-#include "MFileWriter.h"
+#include "platform/MFileWriter.h"
 #include "MFileLock.h"
-#include "MFileReader.h"
+#include "platform/MFileReader.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "MFileLock.h"
 #include "MPluginListFile.h"
 #include "MScanFiles.h"
-#include <MChildProcess.h>
+#include "platform/MChildProcess.h"
 
 using mirvo::PluginDescription;
 

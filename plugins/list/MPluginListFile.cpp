@@ -1,6 +1,6 @@
 #include "MPluginListFile.h"
 #include "MFileLock.h"
-#include "MSettingsFile.h"
+#include "platform/MSettingsFile.h"
 
 using mirvo::PluginDescription;
 

@@ -1,5 +1,5 @@
 #include "MScanFiles.h"
-#include "MXmlReader.h"
+#include "platform/MXmlReader.h"
 
 namespace MScanFiles
 {

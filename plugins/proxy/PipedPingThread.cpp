@@ -1,7 +1,7 @@
 #include "PipedPingThread.h"
-#include "BridgeFieldReader.h"
-#include "BridgeProtocol.h"
-#include "BridgeNameTexts.h"
+#include "bridge/link/BridgeFieldReader.h"
+#include "bridge/link/BridgeProtocol.h"
+#include "bridge/link/BridgeNameTexts.h"
 
 PipedPluginInstance::PingThread::PingThread (PipedPluginInstance& o)
     : juce::Thread ("MirvoPipe"), owner (o)

@@ -1,12 +1,12 @@
 #include "PipedPluginInstance.h"
-#include "BridgeFieldReader.h"
-#include "BridgeHandshake.h"
-#include "BridgeLaunchArguments.h"
-#include "BridgePrepareMessage.h"
-#include "BridgeProtocol.h"
-#include "LinkBytes.h"
-#include "MUserMessages.h"
+#include "bridge/link/BridgeFieldReader.h"
+#include "bridge/link/BridgeHandshake.h"
+#include "bridge/link/BridgeLaunchArguments.h"
+#include "bridge/link/BridgePrepareMessage.h"
+#include "bridge/link/BridgeProtocol.h"
 #include "PipedPingThread.h"
+#include "platform/MUserMessages.h"
+#include "wire/LinkBytes.h"
 
 namespace
 {

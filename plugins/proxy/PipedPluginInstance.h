@@ -3,12 +3,12 @@
 // PipedPluginInstance: a plug-in instance whose plug-in runs in a bridge program of its own; everything it
 // does goes over the bridge link. Negative parameter indices ("pseudo-parameters") reach the bridge's own
 // features: its window, file dialogs, oversampling and relaunch.
-#include "BridgeBlockMessage.h"
-#include "BridgeBlockReply.h"
-#include "BridgeChangeFifo.h"
-#include "BridgeCommandClient.h"
-#include "BridgePipes.h"
-#include "MChildProcess.h"
+#include "bridge/link/BridgeBlockMessage.h"
+#include "bridge/link/BridgeBlockReply.h"
+#include "bridge/link/BridgeChangeFifo.h"
+#include "bridge/link/BridgeCommandClient.h"
+#include "bridge/link/BridgePipes.h"
+#include "platform/MChildProcess.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>

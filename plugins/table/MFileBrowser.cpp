@@ -1,5 +1,7 @@
 #include "MFileBrowser.h"
-#include <MChildProcess.h>
+
+#include "platform/MChildProcess.h"
+
 #include <unistd.h>
 
 MFileBrowser::MFileBrowser() = default;

@@ -1,9 +1,9 @@
 #include "MPluginListComponent.h"
-#include "MCrashFile.h"
-#include "MPluginDirectoryScanner.h"
-#include "MPluginListFile.h"
 #include "MPluginListScanner.h"
 #include "MPluginListTableModel.h"
+#include "plugins/list/MCrashFile.h"
+#include "plugins/list/MPluginDirectoryScanner.h"
+#include "plugins/list/MPluginListFile.h"
 
 using mirvo::PluginDescription;
 using Model = MPluginListComponent::TableModel;

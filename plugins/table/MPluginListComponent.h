@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MKnownPluginList.h"
 #include "MPluginListDialogs.h"
 #include "MPluginTestEditor.h"
+#include "plugins/list/MKnownPluginList.h"
 
 /** The plug-in list window's content: a table of every known plug-in and every blacklisted file, an
     "Options..." button with list-wide actions and per-format scans, a row menu and modifier clicks for each

@@ -1,7 +1,7 @@
 #include "MPluginListDialogs.h"
 #include "MFileBrowser.h"
-#include "MUserMessages.h"
-#include "MWindowFocus.h"
+#include "platform/MUserMessages.h"
+#include "platform/MWindowFocus.h"
 
 namespace
 {

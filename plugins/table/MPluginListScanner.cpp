@@ -1,7 +1,7 @@
 #include "MPluginListScanner.h"
-#include "MCustomScanner.h"
-#include "MPluginListFile.h"
-#include "MWindowFocus.h"
+#include "platform/MWindowFocus.h"
+#include "plugins/list/MCustomScanner.h"
+#include "plugins/list/MPluginListFile.h"
 
 namespace
 {

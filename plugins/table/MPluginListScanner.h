@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MPluginDirectoryScanner.h"
 #include "MPluginListComponent.h"
 #include "MScanProgressBar.h"
+#include "plugins/list/MPluginDirectoryScanner.h"
 
 /** One scan run of the plug-in table: the folder chooser, the progress window, one pool job per thread (or,
     with none, one file per timer tick) and the report to the owner when it ends.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PluginDescription.h"
 #include "PluginEditorWindowTable.h"
+#include "plugins/list/PluginDescription.h"
 
 struct MPluginListDialogs;
 

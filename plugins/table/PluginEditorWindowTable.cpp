@@ -1,5 +1,5 @@
 #include "PluginEditorWindowTable.h"
-#include "MWindowFocus.h"
+#include "platform/MWindowFocus.h"
 
 PluginEditorWindowTable::PluginEditorWindowTable (const juce::String& title, juce::Component& editor,
                                                   std::function<void()> closed)

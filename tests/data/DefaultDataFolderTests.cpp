@@ -1,11 +1,11 @@
-#include "MDefaultBank.h"
-#include "MDefaultDataFolder.h"
-#include "MDefaultSkinKnobs.h"
-#include "MDefaultSkinLayout.h"
-#include "MDefaultWaveforms.h"
-#include "MSkinDescription.h"
-#include "MStateReader.h"
-#include "TempFolder.h"
+#include "data/MDefaultBank.h"
+#include "data/MDefaultDataFolder.h"
+#include "data/MDefaultSkinKnobs.h"
+#include "data/MDefaultSkinLayout.h"
+#include "data/MDefaultWaveforms.h"
+#include "engine/datafiles/MSkinDescription.h"
+#include "engine/state/MStateReader.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "MRegistry.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "platform/MRegistry.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>

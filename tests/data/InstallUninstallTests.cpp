@@ -1,13 +1,13 @@
 // The install step as the product's installer: what it leaves for the uninstaller, and the uninstaller's
 // worker run on it.
-#include "MDesktopEntry.h"
-#include "MInstallRecord.h"
-#include "MRegistry.h"
-#include "MStartCheck.h"
-#include "MUninstallPlaces.h"
-#include "MUninstallWorker.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "data/MDesktopEntry.h"
+#include "data/MInstallRecord.h"
+#include "platform/MRegistry.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+#include "uninstaller/MStartCheck.h"
+#include "uninstaller/MUninstallPlaces.h"
+#include "uninstaller/MUninstallWorker.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "MWavebankWriter.h"
+#include "data/MWavebankWriter.h"
 
 #include <gtest/gtest.h>
 

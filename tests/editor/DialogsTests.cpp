@@ -1,7 +1,7 @@
 // The editor's boxes as real modal windows on the test display, dismissed through the modal manager; menus
 // and folder choosers through the runner tests put in place.
 #include "BoxAnswerer.h"
-#include "MEditorDialogs.h"
+#include "editor/MEditorDialogs.h"
 
 #include <gtest/gtest.h>
 

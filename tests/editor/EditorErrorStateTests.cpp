@@ -1,11 +1,11 @@
 // A damaged data folder as the engine meets it: the editor in its error state, inside a window the remote
 // editor host renders and replays input on. The text must reach a frame and a click must locate the folder.
-#include "DataFolderFixture.h"
-#include "ImagePixels.h"
-#include "MEditorDialogs.h"
-#include "MirvoTqAudioProcessor.h"
-#include "MirvoTqAudioProcessorEditor.h"
-#include "RemoteEditorHost.h"
+#include "editor/MEditorDialogs.h"
+#include "editor/MirvoTqAudioProcessorEditor.h"
+#include "engine/app/RemoteEditorHost.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "tests/support/DataFolderFixture.h"
+#include "tests/support/ImagePixels.h"
 
 #include <gtest/gtest.h>
 #include <functional>

@@ -1,12 +1,12 @@
 // The editor's own component: its two states, what it paints from the generated default skin, the clicks on
 // the skin's areas, the confirmation box, the data-folder locate action, the timer and the job queue's hooks.
-#include "ImagePixels.h"
+#include "tests/support/ImagePixels.h"
 #include "PanelFixture.h"
-#include "MEditorDialogs.h"
-#include "MirvoTqAudioProcessorEditor.h"
-#include "MSettingsFile.h"
-#include "RemoteEditorHost.h"
-#include "WaitFor.h"
+#include "editor/MEditorDialogs.h"
+#include "editor/MirvoTqAudioProcessorEditor.h"
+#include "platform/MSettingsFile.h"
+#include "engine/app/RemoteEditorHost.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 

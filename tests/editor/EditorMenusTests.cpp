@@ -2,11 +2,11 @@
 // states through the injected menu runner, and what each command does, with text boxes and file choosers
 // answered by the runner and the real modal boxes answered through the modal component manager.
 #include "KnobFixture.h"
-#include "MAboutBox.h"
-#include "MEditorMenus.h"
-#include "MSettingsKeys.h"
-#include "MirvoTqAudioProcessorEditor.h"
-#include "WaitFor.h"
+#include "editor/MAboutBox.h"
+#include "editor/MEditorMenus.h"
+#include "editor/MirvoTqAudioProcessorEditor.h"
+#include "engine/datafiles/MSettingsKeys.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <deque>

@@ -1,6 +1,6 @@
 // The editor's text box as a real modal window on the test display: what it shows, and that its field's text
 // comes back only through its OK button.
-#include "MEditorDialogs.h"
+#include "editor/MEditorDialogs.h"
 
 #include <gtest/gtest.h>
 

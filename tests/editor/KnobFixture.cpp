@@ -1,5 +1,5 @@
 #include "KnobFixture.h"
-#include "MParameterLayout.h"
+#include "engine/processor/MParameterLayout.h"
 
 void KnobFixture::SetUp()
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DataFolderFixture.h"
-#include "MEditorDialogs.h"
-#include "MirvoKnob.h"
-#include "MirvoTqAudioProcessor.h"
+#include "editor/MEditorDialogs.h"
+#include "editor/MirvoKnob.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "tests/support/DataFolderFixture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 // Knobs painted into images from the generated default skin.
-#include "ImagePixels.h"
 #include "KnobFixture.h"
+#include "tests/support/ImagePixels.h"
 
 namespace
 {

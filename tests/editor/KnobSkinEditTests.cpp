@@ -1,6 +1,6 @@
 // Knobs while a skin is edited (keys move and size them), and the tooltip a hovered knob hands over.
+#include "engine/app/RemoteEditorHost.h"
 #include "KnobFixture.h"
-#include "RemoteEditorHost.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // The skin text that places a knob, and where a knob goes without one.
+#include "editor/MKnobSkinText.h"
 #include "KnobFixture.h"
-#include "MKnobSkinText.h"
 
 TEST (KnobSkinText, ReadsFilmStripFieldsAndTakesMissingOnesAsZero)
 {

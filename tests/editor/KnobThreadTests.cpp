@@ -1,9 +1,9 @@
 // Value changes from another thread only flag a knob (no allocation there); the editor's timer repaints it
 // on the message thread, and nothing reaches a knob that is gone. Needs the test display: the knobs sit in
 // windows, so repaints become paints.
-#include "AllocationCounter.h"
 #include "PanelFixture.h"
-#include "WaitFor.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/WaitFor.h"
 
 #include <atomic>
 #include <thread>

@@ -1,8 +1,8 @@
 // The scroll-bar thumb, the about box and the value label, painted into images.
-#include "ImagePixels.h"
-#include "MAboutBox.h"
-#include "MLookAndFeel.h"
-#include "MValueLabel.h"
+#include "tests/support/ImagePixels.h"
+#include "editor/MAboutBox.h"
+#include "editor/MLookAndFeel.h"
+#include "editor/MValueLabel.h"
 #include "KnobFixture.h"
 
 #include <gtest/gtest.h>

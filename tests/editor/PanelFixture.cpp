@@ -1,6 +1,6 @@
 #include "PanelFixture.h"
-#include "MirvoDataFiles.h"
-#include "MirvoKnob.h"
+#include "editor/MirvoKnob.h"
+#include "engine/datafiles/MirvoDataFiles.h"
 
 void PanelFixture::SetUp()
 {

@@ -2,9 +2,9 @@
 
 #include "BoxAnswerer.h"
 #include "KnobFixture.h"
-#include "MImageButton.h"
-#include "MLayerComponent.h"
-#include "MirvoTqAudioProcessorEditor.h"
+#include "editor/MImageButton.h"
+#include "editor/MLayerComponent.h"
+#include "editor/MirvoTqAudioProcessorEditor.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 // The plug-in list window opened from the Options menu on the generated default data folder: its place and
 // size limits, the crash file it applies and the effect menu it rebuilds when closed.
 #include "KnobFixture.h"
-#include "MCrashFile.h"
-#include "MEditorMenus.h"
-#include "MPluginListComponent.h"
-#include "MTQPluginListWindow.h"
-#include "MirvoTqAudioProcessorEditor.h"
+#include "editor/MEditorMenus.h"
+#include "editor/MTQPluginListWindow.h"
+#include "editor/MirvoTqAudioProcessorEditor.h"
+#include "plugins/list/MCrashFile.h"
+#include "plugins/table/MPluginListComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The program and bank files on the generated default data folder with the real processor: what each command
 // writes and loads, the names refused as file names, writes that fail and the inert processor.
+#include "editor/MProgramFiles.h"
 #include "KnobFixture.h"
-#include "MProgramFiles.h"
-#include "WaitFor.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 

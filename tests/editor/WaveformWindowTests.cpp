@@ -1,7 +1,7 @@
 // The waveform selector window on the test display.
-#include "ImagePixels.h"
+#include "editor/MirvoKnobWaveformWindow.h"
 #include "KnobFixture.h"
-#include "MirvoKnobWaveformWindow.h"
+#include "tests/support/ImagePixels.h"
 
 using Window = MirvoKnob::MirvoKnobWaveformWindow;
 

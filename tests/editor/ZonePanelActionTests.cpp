@@ -1,10 +1,10 @@
 // What the zone panels' strips and bars do when clicked: menus, jobs, limits, confirmations; the effect list's
 // wheel; skin-editing save; rebuilds on the worker thread.
 #include "PanelFixture.h"
-#include "MFXViewPort.h"
-#include "MirvoDataFiles.h"
-#include "MirvoKnob.h"
-#include "WaitFor.h"
+#include "editor/MFXViewPort.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "editor/MirvoKnob.h"
+#include "tests/support/WaitFor.h"
 
 using namespace PanelHelpers;
 

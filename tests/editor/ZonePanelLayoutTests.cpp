@@ -1,10 +1,10 @@
 // The zone panels on the generated default skin: which knobs each zone shows and what they are bound to,
 // where the section bars and strips go, and how a strip paints.
 #include "PanelFixture.h"
-#include "ImagePixels.h"
-#include "MFXViewPort.h"
-#include "MirvoDataFiles.h"
-#include "MirvoKnob.h"
+#include "tests/support/ImagePixels.h"
+#include "editor/MFXViewPort.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "editor/MirvoKnob.h"
 
 using Skin = MSkinDescription;
 using namespace PanelHelpers;

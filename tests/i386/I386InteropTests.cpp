@@ -2,16 +2,16 @@
 // scanner describes its own, the 32-bit engine serves a 64-bit shell over the link, the 32-bit bridge hosts a
 // 32-bit reverb for the 64-bit proxy, and the 64-bit engine's scanner client takes turns with the real 32-bit
 // scanner. Where the kernel cannot run i386 programs, they start through the launcher the 32-bit build found.
-#include "BridgeTestPlugins.h"
-#include "MCustomScanner.h"
-#include "MUserMessages.h"
-#include "PipedPluginFormat.h"
-#include "PipedPluginInstance.h"
-#include "PrepareMessage.h"
-#include "ScanRun.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
-#include "TestShell.h"
+#include "engine/link/PrepareMessage.h"
+#include "platform/MUserMessages.h"
+#include "plugins/list/MCustomScanner.h"
+#include "plugins/proxy/PipedPluginFormat.h"
+#include "plugins/proxy/PipedPluginInstance.h"
+#include "tests/bridge/app/BridgeTestPlugins.h"
+#include "tests/engine/app/TestShell.h"
+#include "tests/scanner/ScanRun.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

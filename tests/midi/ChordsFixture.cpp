@@ -1,6 +1,6 @@
 #include "ChordsFixture.h"
 
-#include "StateBytes.h"
+#include "midi/StateBytes.h"
 
 juce::MemoryBlock chordsBlob (const std::vector<std::pair<int, double>>& values,
                               const std::vector<std::vector<int>>& chords)

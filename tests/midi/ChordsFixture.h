@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MMIDIProcessor_Chords.h"
 #include "MidiEventList.h"
+#include "midi/MMIDIProcessor_Chords.h"
 
 #include <gtest/gtest.h>
 

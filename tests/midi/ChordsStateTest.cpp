@@ -1,6 +1,6 @@
 #include "ChordsFixture.h"
 
-#include "StateBytes.h"
+#include "midi/StateBytes.h"
 
 #include <climits>
 

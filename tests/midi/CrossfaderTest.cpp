@@ -1,5 +1,5 @@
-#include "MMIDIProcessor_Crossfader.h"
 #include "MidiEventList.h"
+#include "midi/MMIDIProcessor_Crossfader.h"
 
 #include <gtest/gtest.h>
 

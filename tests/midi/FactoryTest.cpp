@@ -1,12 +1,12 @@
-#include "MMIDIProcessor_Chords.h"
-#include "MMIDIProcessor_Crossfader.h"
-#include "MMIDIProcessor_KeySwitching.h"
-#include "MMIDIProcessor_KeyVelSplit.h"
-#include "MMIDIProcessor_NoteDelay.h"
-#include "MMIDIProcessor_RoundRobin.h"
-#include "MMIDIProcessor_StickyKeys.h"
-#include "MMIDIProcessor_Transpose.h"
-#include "MidiProcessorFactory.h"
+#include "midi/MMIDIProcessor_Chords.h"
+#include "midi/MMIDIProcessor_Crossfader.h"
+#include "midi/MMIDIProcessor_KeySwitching.h"
+#include "midi/MMIDIProcessor_KeyVelSplit.h"
+#include "midi/MMIDIProcessor_NoteDelay.h"
+#include "midi/MMIDIProcessor_RoundRobin.h"
+#include "midi/MMIDIProcessor_StickyKeys.h"
+#include "midi/MMIDIProcessor_Transpose.h"
+#include "midi/MidiProcessorFactory.h"
 
 #include <gtest/gtest.h>
 

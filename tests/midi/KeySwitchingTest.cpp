@@ -1,4 +1,4 @@
-#include "MMIDIProcessor_KeySwitching.h"
+#include "midi/MMIDIProcessor_KeySwitching.h"
 #include "ProcessorCase.h"
 
 namespace

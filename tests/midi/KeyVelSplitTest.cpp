@@ -1,4 +1,4 @@
-#include "MMIDIProcessor_KeyVelSplit.h"
+#include "midi/MMIDIProcessor_KeyVelSplit.h"
 #include "ProcessorCase.h"
 
 namespace

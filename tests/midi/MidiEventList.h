@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MMIDIProcessor.h"
+#include "midi/MMIDIProcessor.h"
 
 #include <cstdint>
 #include <ostream>

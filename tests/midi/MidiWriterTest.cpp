@@ -1,5 +1,5 @@
+#include "midi/MidiWriter.h"
 #include "MidiEventList.h"
-#include "MidiWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MMIDIProcessor_NoteDelay.h"
+#include "midi/MMIDIProcessor_NoteDelay.h"
 #include "ProcessorCase.h"
 
 #include <algorithm>

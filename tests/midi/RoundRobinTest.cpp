@@ -1,4 +1,4 @@
-#include "MMIDIProcessor_RoundRobin.h"
+#include "midi/MMIDIProcessor_RoundRobin.h"
 #include "ProcessorCase.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "MMIDIProcessor_StickyKeys.h"
+#include "midi/MMIDIProcessor_StickyKeys.h"
 #include "ProcessorCase.h"
 
 namespace

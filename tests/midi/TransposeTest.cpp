@@ -1,4 +1,4 @@
-#include "MMIDIProcessor_Transpose.h"
+#include "midi/MMIDIProcessor_Transpose.h"
 #include "ProcessorCase.h"
 
 namespace

@@ -1,5 +1,5 @@
-#include "MChildProcess.h"
-#include "TempFolder.h"
+#include "platform/MChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MChildProcess.h"
+#include "platform/MChildProcess.h"
 
 #include <gtest/gtest.h>
 

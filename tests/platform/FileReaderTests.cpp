@@ -1,5 +1,5 @@
-#include "MFileReader.h"
-#include "TempFolder.h"
+#include "platform/MFileReader.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The timer that ticks from the message loop's own poll: its callbacks come on the message thread, never
 // before the interval, stop at once (also from inside a callback, as a watchdog that re-arms itself does),
 // and a tick that was ready when the timer stopped or went is never delivered.
-#include "MMessageThreadTimer.h"
-#include "WaitFor.h"
+#include "platform/MMessageThreadTimer.h"
+#include "tests/support/WaitFor.h"
 
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>

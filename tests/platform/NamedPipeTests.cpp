@@ -1,8 +1,8 @@
-#include "MChildProcess.h"
-#include "MNamedPipe.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "platform/MChildProcess.h"
+#include "platform/MNamedPipe.h"
 #include "TestPattern.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "MNamedPipe.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "platform/MNamedPipe.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

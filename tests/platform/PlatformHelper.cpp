@@ -1,8 +1,8 @@
 // A child program for the platform tests: pipe peer, crash on demand, descriptor and output checks, and a
 // registry writer. Its first argument names what to do; the exit code reports the result.
-#include "MCrashExit.h"
-#include "MNamedPipe.h"
-#include "MRegistry.h"
+#include "platform/MCrashExit.h"
+#include "platform/MNamedPipe.h"
+#include "platform/MRegistry.h"
 #include "TestPattern.h"
 
 #include <climits>

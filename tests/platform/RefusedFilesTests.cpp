@@ -1,11 +1,11 @@
 // Every stored-file reader of the platform meets the same bad inputs: what JUCE's XML reader mishandles, a
 // damaged PNG, a FIFO, a link to /dev/zero, invalid UTF-8 and an oversized file. Each is refused with a
 // text naming the file, and nothing crashes or waits for ever (this program also runs under ASan).
-#include "MImageFile.h"
-#include "MRegistry.h"
-#include "MSettingsFile.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "platform/MImageFile.h"
+#include "platform/MRegistry.h"
+#include "platform/MSettingsFile.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>

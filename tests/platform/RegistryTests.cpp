@@ -1,7 +1,7 @@
-#include "MChildProcess.h"
-#include "MRegistry.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "platform/MChildProcess.h"
+#include "platform/MRegistry.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "MUserMessages.h"
-#include "ScopedEnv.h"
-#include "WaitFor.h"
+#include "platform/MUserMessages.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>

@@ -1,6 +1,6 @@
 // The wake-up any thread (the audio thread too) gives a sleeping worker: none is lost, several before a
 // wait wake it once, and what was handed over before a signal is seen after the wait.
-#include "MWakeSignal.h"
+#include "platform/MWakeSignal.h"
 
 #include <gtest/gtest.h>
 #include <atomic>

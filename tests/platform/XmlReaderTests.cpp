@@ -1,4 +1,4 @@
-#include "MXmlReader.h"
+#include "platform/MXmlReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 // A plug-in that kills the process while it is scanned in process: the crash file it leaves behind gets it
 // blacklisted by the next plug-in table, and the next scan passes it by without loading it.
-#include <MChildProcess.h>
+#include "platform/MChildProcess.h"
+#include "plugins/list/MCrashFile.h"
+#include "plugins/table/MPluginListComponent.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
 #include <csignal>
-#include <MCrashFile.h>
-#include <MPluginListComponent.h>
-#include <ScopedEnv.h>
-#include <TempFolder.h>
 #include <gtest/gtest.h>
 
 namespace

@@ -1,6 +1,6 @@
-#include <MCustomScanner.h>
-#include <MScanFiles.h>
-#include "TempFolder.h"
+#include "plugins/list/MCustomScanner.h"
+#include "plugins/list/MScanFiles.h"
+#include "tests/support/TempFolder.h"
 #include "TestTypes.h"
 #include <gtest/gtest.h>
 #include <signal.h>

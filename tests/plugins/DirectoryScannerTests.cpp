@@ -1,9 +1,9 @@
 // The directory scanner: entries taken one per call, the crash file around each scan, progress and failures.
 #include "FakePluginFormat.h"
+#include "plugins/list/MCrashFile.h"
+#include "plugins/list/MPluginDirectoryScanner.h"
+#include "tests/support/TempFolder.h"
 #include "TestTypes.h"
-#include <MCrashFile.h>
-#include <MPluginDirectoryScanner.h>
-#include <TempFolder.h>
 #include <gtest/gtest.h>
 
 namespace

@@ -2,7 +2,8 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <SilentAudioProcessor.h>
+#include "tests/support/SilentAudioProcessor.h"
+
 #include <functional>
 
 /** A plug-in that does nothing, with an editor of 300 x 200 when asked; each tells `log` when it is deleted. */

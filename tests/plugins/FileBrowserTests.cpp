@@ -1,8 +1,9 @@
 // The file-browser opener: the path reaches xdg-open as one argument, never through a shell.
-#include <MFileBrowser.h>
-#include <ScopedEnv.h>
-#include <TempFolder.h>
-#include <WaitFor.h>
+#include "plugins/table/MFileBrowser.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 TEST (FileBrowser, PassesThePathAsOneArgumentWithoutAShell)

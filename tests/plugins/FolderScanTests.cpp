@@ -1,9 +1,10 @@
 // Scanning real plug-in folders: the project's reverbs and limiter in process and through the scanner
 // program, and Debian's VST2 plug-ins when they are installed.
-#include <MCustomScanner.h>
-#include <MCrashFile.h>
-#include <MPluginDirectoryScanner.h>
-#include <TempFolder.h>
+#include "plugins/list/MCrashFile.h"
+#include "plugins/list/MCustomScanner.h"
+#include "plugins/list/MPluginDirectoryScanner.h"
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace

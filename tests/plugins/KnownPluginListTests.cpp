@@ -1,5 +1,5 @@
-#include <MKnownPluginList.h>
-#include "TempFolder.h"
+#include "plugins/list/MKnownPluginList.h"
+#include "tests/support/TempFolder.h"
 #include "TestTypes.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,5 @@
-#include <PluginDescription.h>
+#include "plugins/list/PluginDescription.h"
+
 #include <gtest/gtest.h>
 
 using mirvo::PluginDescription;

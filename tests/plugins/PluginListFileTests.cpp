@@ -1,8 +1,8 @@
-#include <MFileLock.h>
-#include <MPluginListFile.h>
-#include "TempFolder.h"
+#include "plugins/list/MFileLock.h"
+#include "plugins/list/MPluginListFile.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 #include "TestTypes.h"
-#include "WaitFor.h"
 #include <gtest/gtest.h>
 
 using mirvo::PluginDescription;

@@ -1,8 +1,8 @@
-#include <MFileLock.h>
-#include <MPluginListWriter.h>
-#include "TempFolder.h"
+#include "plugins/list/MFileLock.h"
+#include "plugins/list/MPluginListWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 #include "TestTypes.h"
-#include "WaitFor.h"
 #include <gtest/gtest.h>
 
 namespace

@@ -1,5 +1,6 @@
 #include "PluginTableFixture.h"
-#include <WaitFor.h>
+
+#include "tests/support/WaitFor.h"
 
 void PluginTableFixture::SetUp()
 {

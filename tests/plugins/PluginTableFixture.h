@@ -2,10 +2,10 @@
 #pragma once
 
 #include "FakePluginFormat.h"
+#include "plugins/table/MPluginListComponent.h"
+#include "plugins/table/MPluginListTableModel.h"
+#include "tests/support/TempFolder.h"
 #include "TestTypes.h"
-#include <MPluginListComponent.h>
-#include <MPluginListTableModel.h>
-#include <TempFolder.h>
 #include <gtest/gtest.h>
 #include <optional>
 

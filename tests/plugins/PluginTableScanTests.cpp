@@ -1,7 +1,7 @@
 // A scan run from the plug-in table: folder chooser, the wide-folder warning, progress window, cancel, report.
+#include "plugins/table/MPluginListScanner.h"
 #include "PluginTableFixture.h"
-#include <MPluginListScanner.h>
-#include <WaitFor.h>
+#include "tests/support/WaitFor.h"
 
 class PluginTableScanTest : public PluginTableFixture
 {

@@ -1,6 +1,6 @@
 // The plug-in table: cell texts and colours, sorting, clicks, row and Options menus, the name editor.
+#include "plugins/list/MCrashFile.h"
 #include "PluginTableFixture.h"
-#include <MCrashFile.h>
 
 using mirvo::PluginDescription;
 

@@ -1,5 +1,5 @@
-#include <MScanFiles.h>
-#include "TempFolder.h"
+#include "plugins/list/MScanFiles.h"
+#include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 
 using mirvo::PluginDescription;

@@ -1,6 +1,7 @@
 // The real dialogs behind the table: JUCE windows, answered here through the modal component manager.
-#include <MPluginListDialogs.h>
-#include <WaitFor.h>
+#include "plugins/table/MPluginListDialogs.h"
+#include "tests/support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 namespace

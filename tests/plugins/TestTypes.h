@@ -1,7 +1,7 @@
 #pragma once
 
-#include <MKnownPluginList.h>
-#include <PluginDescription.h>
+#include "plugins/list/MKnownPluginList.h"
+#include "plugins/list/PluginDescription.h"
 
 // Descriptions for the tests: only the fields that identify a type.
 inline mirvo::PluginDescription makeType (const juce::String& name, const juce::String& file, int uid = 1,

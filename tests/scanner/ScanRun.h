@@ -1,8 +1,9 @@
 // One run of a scanner program in its folder, and the result files it left there.
 #pragma once
 
-#include <MChildProcess.h>
-#include <MScanFiles.h>
+#include "platform/MChildProcess.h"
+#include "plugins/list/MScanFiles.h"
+
 #include <gtest/gtest.h>
 
 namespace ScanRun

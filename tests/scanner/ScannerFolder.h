@@ -2,8 +2,8 @@
 #pragma once
 
 #include "ScanRun.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 
 struct ScannerFolder : ::testing::Test

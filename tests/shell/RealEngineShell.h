@@ -1,9 +1,9 @@
 // RealEngineShell: the shell's processor in this process on the real engine and the installed default data folder.
 #pragma once
 
-#include "RealEngineStage.h"
-#include "ShellTestSetup.h"
-#include "TandemCoreAudioProcessor.h"
+#include "shell/TandemCoreAudioProcessor.h"
+#include "tests/support/RealEngineStage.h"
+#include "tests/support/ShellTestSetup.h"
 
 /** A data folder of its own mirroring the stage folder (which the project's data builder filled) with the
     built engine, and the shell's processor on it, prepared; runBlock plays one silent block through it. */

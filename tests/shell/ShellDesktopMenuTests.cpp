@@ -4,8 +4,8 @@
 // window, as a user's do; the menu the engine opens is looked for on the display, must still be there and
 // painted 1.5 s after it appeared, and must answer the keyboard and the mouse.
 #include "RealEngineShell.h"
-#include "TandemCoreAudioProcessorEditor.h"
-#include "TestDesktop.h"
+#include "shell/TandemCoreAudioProcessorEditor.h"
+#include "tests/support/TestDesktop.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

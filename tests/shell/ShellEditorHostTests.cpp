@@ -2,11 +2,11 @@
 // input events logged, 400 x 250 after a double-click). The pointer is moved and clicked through the X server's
 // test extension, so the events take the whole way a user's do: X server, the plug-in's window, the shell, the
 // pipe. The display is the test's own so that no window of a test running beside it covers the point clicked.
-#include "MProductRegistry.h"
-#include "ShellHost.h"
+#include "platform/MProductRegistry.h"
 #include "ShellTestEngine.h"
-#include "ShellTestSetup.h"
-#include "TestDesktop.h"
+#include "tests/support/ShellHost.h"
+#include "tests/support/ShellTestSetup.h"
+#include "tests/support/TestDesktop.h"
 
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>

@@ -1,16 +1,16 @@
 // The shell editor's pieces without a window: the frame reader on crafted replies, the input events as the
 // engine receives them, the key repeat, the zoom handle and the data-folder locator.
-#include "DataFolderLocator.h"
-#include "LinkBytes.h"
-#include "MNewResizer.h"
-#include "MProductRegistry.h"
-#include "FrameSources.h"
-#include "PressedKeys.h"
-#include "ShellFrameReader.h"
-#include "ShellInputEvents.h"
-#include "TempFolder.h"
-#include "TestRegistryAndMessages.h"
-#include "WaitFor.h"
+#include "shell/DataFolderLocator.h"
+#include "wire/LinkBytes.h"
+#include "shell/MNewResizer.h"
+#include "platform/MProductRegistry.h"
+#include "engine/link/FrameSources.h"
+#include "shell/PressedKeys.h"
+#include "shell/ShellFrameReader.h"
+#include "shell/ShellInputEvents.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestRegistryAndMessages.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,11 +1,11 @@
 // The shell's editor in this process, on the processor and the test engine (whose frame is 320 x 200, whose
 // input events are logged, and which becomes 400 x 250 after a double-click). No window is needed: the editor
 // is painted into an image and given its mouse events directly.
-#include "ShellTestSetup.h"
-#include "MProductRegistry.h"
+#include "tests/support/ShellTestSetup.h"
+#include "platform/MProductRegistry.h"
 #include "ShellTestEngine.h"
-#include "TandemCoreAudioProcessor.h"
-#include "TandemCoreAudioProcessorEditor.h"
+#include "shell/TandemCoreAudioProcessor.h"
+#include "shell/TandemCoreAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
 

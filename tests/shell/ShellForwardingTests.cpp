@@ -1,6 +1,6 @@
 // Block forwarding seen from inside the processor, with the test engine (output 0.5 x input + parameter 0).
-#include "ShellTestSetup.h"
-#include "TandemCoreAudioProcessor.h"
+#include "shell/TandemCoreAudioProcessor.h"
+#include "tests/support/ShellTestSetup.h"
 
 #include <gtest/gtest.h>
 #include <atomic>

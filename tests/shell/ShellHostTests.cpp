@@ -1,10 +1,10 @@
 // The built shell loaded by a host through the framework's VST3 and VST2 hosting, with the test engine
 // (whose log shows what the shell sent, and whose output is 0.5 x input + parameter 0 + 0.125 per note).
-#include "RawVstHost.h"
-#include "ScopedEnv.h"
-#include "ShellHost.h"
 #include "ShellTestEngine.h"
-#include "ShellTestSetup.h"
+#include "tests/support/RawVstHost.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/ShellHost.h"
+#include "tests/support/ShellTestSetup.h"
 
 #include <gtest/gtest.h>
 #include <atomic>

@@ -1,10 +1,10 @@
 // Engine starts and control-pipe use that once went wrong: a linked engine program, starts that cannot
 // succeed, a state reply that comes late, a slow engine during the parameter-info refresh, and the FIFOs a
 // crashed host leaves behind.
-#include "ShellTestSetup.h"
-#include "LinkPipeLock.h"
+#include "tests/support/ShellTestSetup.h"
+#include "shell/LinkPipeLock.h"
 #include "ShellTestEngine.h"
-#include "TandemCoreAudioProcessor.h"
+#include "shell/TandemCoreAudioProcessor.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

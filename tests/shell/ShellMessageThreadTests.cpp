@@ -2,10 +2,10 @@
 // sleeps between messages, and it still serves the plug-in through a second instance, an editor that the
 // host served for a while (a VST3 host's run loop, a VST2 host's editor idle), an engine restart, an unload
 // and a reload. The test engine halves its input, so a linked shell turns 0.2 into 0.1.
-#include "ShellHost.h"
 #include "ShellTestEngine.h"
-#include "ShellTestSetup.h"
-#include "ThreadCpu.h"
+#include "tests/support/ShellHost.h"
+#include "tests/support/ShellTestSetup.h"
+#include "tests/support/ThreadCpu.h"
 
 #include <gtest/gtest.h>
 #include <csignal>

@@ -1,11 +1,11 @@
 // The shell's plain pieces: MIDI filter, state cache with its resend rule, silence rule, gesture reporting,
 // the host's stale values and the requested program.
-#include "MirvoExtParameter.h"
-#include "RequestedProgram.h"
-#include "ShellMidiFilter.h"
-#include "SilenceTracker.h"
-#include "SilentAudioProcessor.h"
-#include "StateCache.h"
+#include "shell/MirvoExtParameter.h"
+#include "shell/RequestedProgram.h"
+#include "shell/ShellMidiFilter.h"
+#include "shell/SilenceTracker.h"
+#include "shell/StateCache.h"
+#include "tests/support/SilentAudioProcessor.h"
 
 #include <gtest/gtest.h>
 #include <limits>

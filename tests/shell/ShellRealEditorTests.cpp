@@ -4,8 +4,8 @@
 // arrives the same way. The engine's editor ticks only while the shell shows its frames (or asks for them),
 // and shows frames and takes clicks again when the shell's editor opens again.
 #include "RealEngineShell.h"
-#include "TandemCoreAudioProcessorEditor.h"
-#include "TestDesktop.h"
+#include "shell/TandemCoreAudioProcessorEditor.h"
+#include "tests/support/TestDesktop.h"
 
 #include <gtest/gtest.h>
 #include <chrono>

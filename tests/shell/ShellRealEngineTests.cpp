@@ -1,8 +1,8 @@
 // The built VST3 and VST2 with the real engine program from the stage folder: the handshake, blocks of every
 // size coming back, and what a host sees after the link (names, values, programs, latency, channels).
-#include "RealEngineStage.h"
-#include "ShellHost.h"
-#include "ShellTestSetup.h"
+#include "tests/support/RealEngineStage.h"
+#include "tests/support/ShellHost.h"
+#include "tests/support/ShellTestSetup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The built VST3 with the real engine and the installed default data folder, played like a host plays it:
 // notes come back as sound at their pitch, the state survives the host and a crashing engine.
-#include "RealEngineStage.h"
-#include "ShellHost.h"
-#include "ShellTestSetup.h"
+#include "tests/support/RealEngineStage.h"
+#include "tests/support/ShellHost.h"
+#include "tests/support/ShellTestSetup.h"
 
 #include <gtest/gtest.h>
 #include <csignal>

@@ -1,8 +1,8 @@
 // The shell reads three stored files while the host creates it: the registry stand-in, "Process.xml" and
 // "InitScreen.png". None of them, damaged, may hang or crash the host.
-#include "ShellTestSetup.h"
+#include "tests/support/ShellTestSetup.h"
 #include "ShellTestEngine.h"
-#include "TandemCoreAudioProcessor.h"
+#include "shell/TandemCoreAudioProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>

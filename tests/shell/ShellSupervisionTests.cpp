@@ -1,7 +1,7 @@
 // Supervision seen from inside the processor: the data-folder checks and the version mismatch limit.
-#include "ShellTestSetup.h"
+#include "tests/support/ShellTestSetup.h"
 #include "ShellTestEngine.h"
-#include "TandemCoreAudioProcessor.h"
+#include "shell/TandemCoreAudioProcessor.h"
 
 #include <gtest/gtest.h>
 #include <csignal>

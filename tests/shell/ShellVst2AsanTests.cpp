@@ -1,7 +1,7 @@
 // The VST2 build loaded through the framework's VST2 hosting, with that hosting built under AddressSanitizer:
 // loading, preparing at several block sizes (each prepare builds speaker arrangements) and the round trip.
-#include "ShellHost.h"
-#include "ShellTestSetup.h"
+#include "tests/support/ShellHost.h"
+#include "tests/support/ShellTestSetup.h"
 
 #include <gtest/gtest.h>
 

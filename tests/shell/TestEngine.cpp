@@ -18,18 +18,18 @@
 // Programs 0..127 are named "Program <n>"; a program change takes effect at the next block, with parameter 5
 // at 0.625 + n / 400 and the display-changed flag. A request for the last program's name (the end of a
 // host's read of them all) is logged as "programName 1023".
-#include "BlockMessage.h"
-#include "EnginePipes.h"
-#include "EngineProtocol.h"
-#include "EngineString.h"
-#include "FrameEncoder.h"
-#include "HandOffFile.h"
-#include "LinkBytes.h"
-#include "LinkScalar.h"
-#include "RemoteInputEvent.h"
-#include "MExecutableFile.h"
-#include "MMonotonicClock.h"
-#include "PrepareMessage.h"
+#include "engine/link/BlockMessage.h"
+#include "engine/link/EnginePipes.h"
+#include "engine/link/EngineProtocol.h"
+#include "wire/EngineString.h"
+#include "engine/link/FrameEncoder.h"
+#include "engine/link/HandOffFile.h"
+#include "wire/LinkBytes.h"
+#include "wire/LinkScalar.h"
+#include "engine/link/RemoteInputEvent.h"
+#include "platform/MExecutableFile.h"
+#include "platform/MMonotonicClock.h"
+#include "engine/link/PrepareMessage.h"
 
 #include <atomic>
 #include <cstdio>

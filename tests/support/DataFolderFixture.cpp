@@ -1,5 +1,5 @@
 #include "DataFolderFixture.h"
-#include "MDefaultDataFolder.h"
+#include "data/MDefaultDataFolder.h"
 #include "WaitFor.h"
 
 void DataFolderFixture::SetUp()

@@ -1,7 +1,7 @@
 // DataFolderFixture: a test fixture with a complete default data folder, registered in a registry of its own.
 #pragma once
 
-#include "MirvoDataFiles.h"
+#include "engine/datafiles/MirvoDataFiles.h"
 #include "TempFolder.h"
 #include "TestRegistryAndMessages.h"
 

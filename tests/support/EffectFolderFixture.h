@@ -1,9 +1,9 @@
 // EffectFolderFixture: a test fixture with a copy of the build's data folder and its effects.
 #pragma once
 
-#include "MEffectVST.h"
-#include "MEffectVSTdual.h"
-#include "MirvoDataFiles.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/effects/MEffectVST.h"
+#include "engine/effects/MEffectVSTdual.h"
 #include "TempFolder.h"
 #include "TestRegistryAndMessages.h"
 

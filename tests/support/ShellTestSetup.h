@@ -1,7 +1,7 @@
 // ShellTestSetup: a data folder, registry and pipe folder of its own for one test of the built shell.
 #pragma once
 
-#include "MRegistry.h"
+#include "platform/MRegistry.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "WaitFor.h"

@@ -1,7 +1,7 @@
 // TestRegistryAndMessages: a registry stand-in of one test's own, and a record of the messages the code shows.
 #pragma once
 
-#include "MUserMessages.h"
+#include "platform/MUserMessages.h"
 #include "ScopedEnv.h"
 
 #include <juce_core/juce_core.h>

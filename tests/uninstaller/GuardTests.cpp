@@ -1,7 +1,7 @@
-#include "MPathGuard.h"
-#include "MProtectedFolders.h"
-#include "MStartCheck.h"
-#include "MUninstallWorker.h"
+#include "uninstaller/MPathGuard.h"
+#include "uninstaller/MProtectedFolders.h"
+#include "uninstaller/MStartCheck.h"
+#include "uninstaller/MUninstallWorker.h"
 #include "UninstallTree.h"
 
 namespace

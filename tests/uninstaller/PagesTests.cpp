@@ -1,8 +1,8 @@
 // The pages under a display: texts, bounds and the boxes shown through the framework's modal manager.
-#include "MainContentComponent.h"
-#include "MUninstallerLook.h"
+#include "tests/support/WaitFor.h"
+#include "uninstaller/MainContentComponent.h"
+#include "uninstaller/MUninstallerLook.h"
 #include "UninstallTree.h"
-#include "WaitFor.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
-#include "MSelfRemoval.h"
-#include "MStartCheck.h"
-#include "MUninstallList.h"
-#include "MUtf8Text.h"
+#include "uninstaller/MSelfRemoval.h"
+#include "uninstaller/MStartCheck.h"
+#include "uninstaller/MUninstallList.h"
+#include "uninstaller/MUtf8Text.h"
 #include "UninstallTree.h"
 
 namespace

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MRegistry.h"
-#include "MUninstallPlaces.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "platform/MRegistry.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+#include "uninstaller/MUninstallPlaces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "MStartCheck.h"
-#include "MUninstallWorker.h"
+#include "uninstaller/MStartCheck.h"
+#include "uninstaller/MUninstallWorker.h"
 #include "UninstallTree.h"
 
 namespace

@@ -1,7 +1,7 @@
 // Cost of the bridge's oversampling per host sample of a stereo block, at factors 2, 4, 8 and 12, beside the
 // same stand-in plug-in called on the block directly (factor 1) in the same run. The stand-in applies a gain,
 // so what is measured is the stretch, the filters and the take-back.
-#include "BlockOversampler.h"
+#include "bridge/oversampling/BlockOversampler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,14 +3,14 @@
 // reference in the same run: a second process answering the same byte counts on a FIFO pair with plain
 // blocking read()/write(). Stereo blocks of 4, 64, 128 and 512 samples. Counters: p50, p99 and max in
 // microseconds. The bridge is a GUI program: run under a display (xvfb-run -a).
-#include "BareFifoPingPong.h"
-#include "BridgeAudio.h"
-#include "BridgeParamChange.h"
-#include "LatencyRecorder.h"
-#include "PipedPluginFormat.h"
-#include "PipedPluginInstance.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "bench/support/BareFifoPingPong.h"
+#include "bench/support/LatencyRecorder.h"
+#include "bridge/link/BridgeAudio.h"
+#include "bridge/link/BridgeParamChange.h"
+#include "plugins/proxy/PipedPluginFormat.h"
+#include "plugins/proxy/PipedPluginInstance.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

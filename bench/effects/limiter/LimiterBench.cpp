@@ -5,9 +5,9 @@
 // hostedAgainstPeer: our limiter library and LSP's stereo limiter loaded through JUCE's VST2 hosting, fed the
 // same loud noise in alternating blocks; "ratio" is our time over the peer's. Skipped when the peer is not
 // installed (scripts/install-deps.sh installs it).
-#include "HostedEffect.h"
+#include "bench/support/HostedEffect.h"
 
-#include "Pressa.h"
+#include "effects/limiter/Pressa.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,12 +4,12 @@
 // hostedAgainstPeer: each reverb library and Debian's Dragonfly Plate Reverb loaded through JUCE's VST2
 // hosting, fed the same noise in alternating blocks; "ratio" is our time over the peer's (goal: at most 1).
 // It is skipped when the peer is not installed (scripts/install-deps.sh installs it).
-#include "HostedEffect.h"
+#include "bench/support/HostedEffect.h"
 
-#include "DxLightReverb.h"
-#include "EchoReverb.h"
-#include "LiteReverb.h"
-#include "QuadReverb.h"
+#include "effects/reverb/dsp/DxLightReverb.h"
+#include "effects/reverb/dsp/EchoReverb.h"
+#include "effects/reverb/dsp/LiteReverb.h"
+#include "effects/reverb/dsp/QuadReverb.h"
 
 #include <benchmark/benchmark.h>
 

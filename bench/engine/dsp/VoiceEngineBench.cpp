@@ -4,11 +4,11 @@
 // zones of four layers and 32 voices at 16x and 48 kHz as a share of one core.
 //
 // By default a reduced set runs; "--full" runs the whole grid. Other arguments go to Google Benchmark.
-#include "DspCpu.h"
-#include "LayerRecord.h"
-#include "ScopedFlushDenormals.h"
-#include "SynthCore.h"
-#include "WaveformRecord.h"
+#include "engine/dsp/DspCpu.h"
+#include "engine/dsp/LayerRecord.h"
+#include "engine/dsp/ScopedFlushDenormals.h"
+#include "engine/dsp/SynthCore.h"
+#include "engine/dsp/WaveformRecord.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,11 +3,11 @@
 // changed ones encoded), with the bytes each frame puts on the image pipe. The editor timer ticks every 25 ms, so "cpuAt25ms" is the
 // share of one core an open editor costs at that pace. References in the same run: copying the whole frame,
 // and the row comparison byte by byte.
-#include "FrameDiff.h"
-#include "MPluginWindow.h"
-#include "MThreadED.h"
-#include "RemoteEditorHost.h"
-#include "SilentAudioProcessor.h"
+#include "engine/app/FrameDiff.h"
+#include "engine/app/MPluginWindow.h"
+#include "engine/app/MThreadED.h"
+#include "engine/app/RemoteEditorHost.h"
+#include "tests/support/SilentAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,11 +5,11 @@
 // message manager lock (from before the panels are cleared until they are built again), which is how long
 // the engine's message thread, and with it the editor, stands still. And the idle tick of an open editor
 // that nothing changes, against the whole frame every tick painted before.
-#include "BenchDataFolder.h"
-#include "MirvoKnob.h"
-#include "MirvoTqAudioProcessor.h"
-#include "MirvoTqAudioProcessorEditor.h"
-#include "RemoteEditorHost.h"
+#include "bench/engine/BenchDataFolder.h"
+#include "editor/MirvoKnob.h"
+#include "editor/MirvoTqAudioProcessorEditor.h"
+#include "engine/app/RemoteEditorHost.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Per-block cost of an effect slot: the hosted plug-in alone (JUCE's VST2 hosting of "Reverb DX Light"), the
 // whole slot (dry copy, plug-in, mix), and the dry copy and mix alone, for 64-, 512- and 4096-sample blocks.
-#include "MEffectMix.h"
-#include "MEffectVST.h"
+#include "engine/effects/MEffectMix.h"
+#include "engine/effects/MEffectVST.h"
 
 #include <benchmark/benchmark.h>
 

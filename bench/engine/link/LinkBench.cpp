@@ -1,11 +1,11 @@
 // One control round trip through the real engine, and one 1 MB sized block through the link's channel to a
 // second process and back, each beside a bare FIFO ping-pong of the same bytes with a second process (this
 // program started again), so the link's own overhead shows as a ratio.
-#include "BareFifoPingPong.h"
-#include "LatencyRecorder.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
-#include "TestShell.h"
+#include "bench/support/BareFifoPingPong.h"
+#include "bench/support/LatencyRecorder.h"
+#include "tests/engine/app/TestShell.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

@@ -4,10 +4,10 @@
 // reference is the same turn with no job queued. A third thread takes the whole state every 5 ms, as the
 // engine's state poll does (without its 8 s rest, so it always runs), in every variant. The message loop
 // runs between turns (untimed), as the worker holds the message thread while it applies a job.
-#include "BenchDataFolder.h"
-#include "LatencyRecorder.h"
-#include "MUserMessages.h"
-#include "MirvoTqAudioProcessor.h"
+#include "bench/engine/BenchDataFolder.h"
+#include "bench/support/LatencyRecorder.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "platform/MUserMessages.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

@@ -1,10 +1,10 @@
 // Creating the synthesizer processor on a generated data folder, as the engine does before it answers the
 // shell's handshake (which allows 10 s): time, and the heap and resident memory one processor holds. The
 // reference is the same number of the framework's own float parameters, each holding its own strings.
-#include "BenchDataFolder.h"
-#include "MirvoDataFiles.h"
-#include "MirvoTqAudioProcessor.h"
-#include "SilentAudioProcessor.h"
+#include "bench/engine/BenchDataFolder.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "tests/support/SilentAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Remote events (MIDI controllers driving parameters) with 10, 1000 and 67764 map entries: the map's own
 // per-code lookup against the plain walk over every entry in the same run, and whole 64-sample blocks of the
 // processor carrying 64 controller events against the same blocks without events.
-#include "BenchDataFolder.h"
-#include "MRemoteMap.h"
-#include "MirvoTqAudioProcessor.h"
+#include "bench/engine/BenchDataFolder.h"
+#include "engine/processor/MRemoteMap.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,11 +2,11 @@
 // project save and a bank load do: the format alone, and through the processor (which also collects the
 // remote codes, or applies the blob and binds its parameters again). The reference copies the same number
 // of bytes, so the ratio shows what the format costs over moving the bytes.
-#include "BenchDataFolder.h"
-#include "MDefaultBank.h"
-#include "MirvoTqAudioProcessor.h"
-#include "MStateReader.h"
-#include "MStateWriter.h"
+#include "bench/engine/BenchDataFolder.h"
+#include "data/MDefaultBank.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/state/MStateReader.h"
+#include "engine/state/MStateWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Loading the sixteen wavebank slots of one program from a generated data folder: time, and the resident
 // memory the loaded store adds, with previews drawn when asked for (as the loader does) and with all 192
 // previews drawn at load (as a loader that draws them eagerly would).
-#include "BenchDataFolder.h"
-#include "MWavebankStore.h"
-#include "MirvoDataFiles.h"
+#include "bench/engine/BenchDataFolder.h"
+#include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/wavebank/MWavebankStore.h"
 
 #include <benchmark/benchmark.h>
 

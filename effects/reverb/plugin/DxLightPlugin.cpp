@@ -1,5 +1,5 @@
 // The "Reverb DX Light" library.
-#include "DxLightReverb.h"
+#include "effects/reverb/dsp/DxLightReverb.h"
 #include "KvEffect.h"
 
 AudioEffect* createEffectInstance (audioMasterCallback audioMaster)

@@ -1,5 +1,5 @@
 // The "Aero Hall Echo" library.
-#include "EchoReverb.h"
+#include "effects/reverb/dsp/EchoReverb.h"
 #include "KvEffect.h"
 
 AudioEffect* createEffectInstance (audioMasterCallback audioMaster)

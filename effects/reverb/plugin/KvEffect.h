@@ -1,8 +1,8 @@
 // KvEffect: the VST2 effect class every reverb plug-in is an instance of.
 #pragma once
 
-#include "AudioEffectX.h"
-#include "ReverbProcessor.h"
+#include "effects/reverb/dsp/ReverbProcessor.h"
+#include "platform/vst2/AudioEffectX.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // The "Aero Hall Lite" library.
-#include "LiteReverb.h"
+#include "effects/reverb/dsp/LiteReverb.h"
 #include "KvEffect.h"
 
 AudioEffect* createEffectInstance (audioMasterCallback audioMaster)

@@ -1,5 +1,5 @@
 // The "Aero Hall Quad" library.
-#include "QuadReverb.h"
+#include "effects/reverb/dsp/QuadReverb.h"
 #include "KvEffect.h"
 
 AudioEffect* createEffectInstance (audioMasterCallback audioMaster)

@@ -1,9 +1,9 @@
-#include "BridgeFxFiles.h"
-#include "BridgePluginHost.h"
+#include "bridge/app/BridgeFxFiles.h"
+#include "bridge/app/BridgePluginHost.h"
 #include "BridgeTestPlugins.h"
-#include "MUserMessages.h"
-#include "TempFolder.h"
-#include "WaitFor.h"
+#include "platform/MUserMessages.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 

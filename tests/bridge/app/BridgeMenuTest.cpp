@@ -1,7 +1,7 @@
-#include "BridgeMenuModel.h"
+#include "bridge/app/BridgeMenuModel.h"
+#include "bridge/app/MidiLearnFile.h"
 #include "BridgeTestPlugins.h"
-#include "MidiLearnFile.h"
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "BridgeProgramRig.h"
-#include "BridgeBlockMessage.h"
-#include "BridgeCommandFrame.h"
-#include "BridgeFieldReader.h"
-#include "BridgePrepareMessage.h"
-#include "BridgeProtocol.h"
-#include "LinkBytes.h"
-#include "ScopedEnv.h"
+#include "bridge/link/BridgeBlockMessage.h"
+#include "bridge/link/BridgeCommandFrame.h"
+#include "bridge/link/BridgeFieldReader.h"
+#include "bridge/link/BridgePrepareMessage.h"
+#include "bridge/link/BridgeProtocol.h"
+#include "tests/support/ScopedEnv.h"
+#include "wire/LinkBytes.h"
 
 using namespace BridgeTimeOuts;
 

@@ -1,13 +1,13 @@
 // BridgeProgramRig: the engine's end of one bridge link in its smallest form, driving the real bridge program.
 #pragma once
 
-#include "BridgeBlockReply.h"
-#include "BridgeCommand.h"
-#include "BridgeHandshake.h"
-#include "BridgeLaunchArguments.h"
-#include "BridgePipes.h"
-#include "MChildProcess.h"
-#include "TempFolder.h"
+#include "bridge/link/BridgeBlockReply.h"
+#include "bridge/link/BridgeCommand.h"
+#include "bridge/link/BridgeHandshake.h"
+#include "bridge/link/BridgeLaunchArguments.h"
+#include "bridge/link/BridgePipes.h"
+#include "platform/MChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,8 +1,8 @@
+#include "bridge/app/MidiLearnFile.h"
+#include "bridge/link/BridgeProtocol.h"
+#include "bridge/link/BridgeState.h"
 #include "BridgeProgramRig.h"
-#include "BridgeProtocol.h"
-#include "BridgeState.h"
 #include "BridgeTestPlugins.h"
-#include "MidiLearnFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The engine's proxy format with the real bridge program: the automatic relaunch after a crash.
 #include "BridgeTestPlugins.h"
-#include "MUserMessages.h"
-#include "PipedPluginFormat.h"
-#include "PipedPluginInstance.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
-#include "WaitFor.h"
+#include "platform/MUserMessages.h"
+#include "plugins/proxy/PipedPluginFormat.h"
+#include "plugins/proxy/PipedPluginInstance.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <csignal>

@@ -1,7 +1,7 @@
-#include "BridgeState.h"
+#include "bridge/app/MThread2.h"
+#include "bridge/link/BridgeState.h"
+#include "bridge/link/BridgeZlib.h"
 #include "BridgeTestPlugins.h"
-#include "BridgeZlib.h"
-#include "MThread2.h"
 
 #include <gtest/gtest.h>
 

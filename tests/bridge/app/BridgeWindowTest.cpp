@@ -1,5 +1,5 @@
+#include "bridge/app/MPluginWindow.h"
 #include "BridgeTestPlugins.h"
-#include "MPluginWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "BridgeFxFiles.h"
-#include "BridgePluginHost.h"
+#include "bridge/app/BridgeFxFiles.h"
+#include "bridge/app/BridgePluginHost.h"
+#include "bridge/app/FxImage.h"
 #include "BridgeTestPlugins.h"
-#include "FxImage.h"
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "BridgeCommand.h"
-#include "MThread2.h"
+#include "bridge/app/MThread2.h"
+#include "bridge/link/BridgeCommand.h"
 
 #include <gtest/gtest.h>
 

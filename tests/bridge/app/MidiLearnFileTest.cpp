@@ -1,5 +1,5 @@
-#include "MidiLearnFile.h"
-#include "TempFolder.h"
+#include "bridge/app/MidiLearnFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MidiLearn.h"
+#include "bridge/app/MidiLearn.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "OversampleRequests.h"
+#include "bridge/app/OversampleRequests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Every record and frame of the proxy–bridge link against bytes written out by hand, so both ends (and
 // builds of other widths) stay compatible.
-#include "BridgeBlockMessage.h"
-#include "BridgeBlockReply.h"
-#include "BridgeCommandFrame.h"
-#include "BridgeHandshake.h"
-#include "BridgeLaunchArguments.h"
-#include "BridgePrepareMessage.h"
-#include "BridgeProtocol.h"
-#include "BridgeState.h"
+#include "bridge/link/BridgeBlockMessage.h"
+#include "bridge/link/BridgeBlockReply.h"
+#include "bridge/link/BridgeCommandFrame.h"
+#include "bridge/link/BridgeHandshake.h"
+#include "bridge/link/BridgeLaunchArguments.h"
+#include "bridge/link/BridgePrepareMessage.h"
+#include "bridge/link/BridgeProtocol.h"
+#include "bridge/link/BridgeState.h"
+#include "bridge/link/BridgeZlib.h"
 #include "BridgeTestBytes.h"
-#include "BridgeZlib.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
 // Both ends of the link over real pipes, the bridge end played by a fake peer on a thread of the test:
 // the pipes and their names, a handshake that comes late, a block in step after it, every command, and a
 // peer that goes away or hangs in the middle of an exchange.
-#include "BridgeBlockMessage.h"
-#include "BridgeBlockReply.h"
-#include "BridgeCommandClient.h"
-#include "BridgeCommandFrame.h"
-#include "BridgeFieldReader.h"
-#include "BridgeHandshake.h"
-#include "BridgePipes.h"
-#include "BridgePrepareMessage.h"
-#include "BridgeProtocol.h"
-#include "LinkBytes.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
-#include "WaitFor.h"
+#include "bridge/link/BridgeBlockMessage.h"
+#include "bridge/link/BridgeBlockReply.h"
+#include "bridge/link/BridgeCommandClient.h"
+#include "bridge/link/BridgeCommandFrame.h"
+#include "bridge/link/BridgeFieldReader.h"
+#include "bridge/link/BridgeHandshake.h"
+#include "bridge/link/BridgePipes.h"
+#include "bridge/link/BridgePrepareMessage.h"
+#include "bridge/link/BridgeProtocol.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
+#include "wire/LinkBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The link's readers on bytes from memory: malformed and cut-off messages fail instead of shifting the
 // stream or running past their bounds, states are applied the way they were sent, and the change fifo keeps
 // order within its bound.
-#include "BridgeBlockMessage.h"
-#include "BridgeBlockReply.h"
-#include "BridgeChangeFifo.h"
-#include "BridgeCommandFrame.h"
-#include "BridgeHandshake.h"
-#include "BridgeNameTexts.h"
-#include "BridgeState.h"
+#include "bridge/link/BridgeBlockMessage.h"
+#include "bridge/link/BridgeBlockReply.h"
+#include "bridge/link/BridgeChangeFifo.h"
+#include "bridge/link/BridgeCommandFrame.h"
+#include "bridge/link/BridgeHandshake.h"
+#include "bridge/link/BridgeNameTexts.h"
+#include "bridge/link/BridgeState.h"
+#include "bridge/link/BridgeZlib.h"
 #include "BridgeTestBytes.h"
-#include "BridgeZlib.h"
 
 #include <gtest/gtest.h>
 

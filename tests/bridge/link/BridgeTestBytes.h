@@ -1,8 +1,8 @@
 // Bytes for the bridge link's tests: hex written out by hand, encodings, and records read back from memory.
 #pragma once
 
-#include "BridgeFieldReader.h"
-#include "LinkBytes.h"
+#include "bridge/link/BridgeFieldReader.h"
+#include "wire/LinkBytes.h"
 
 #include <juce_core/juce_core.h>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "BlockOversampler.h"
+#include "bridge/oversampling/BlockOversampler.h"
 #include "ReferenceLowPass.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "OversampleFactors.h"
+#include "bridge/oversampling/OversampleFactors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "OversampleFilter.h"
+#include "bridge/oversampling/OversampleFilter.h"
 #include "ReferenceLowPass.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // A knob's skin text from "Skin Settings.xml", read as a film strip and as a text knob, and written back.
-#include "MKnobSkinText.h"
+#include "editor/MKnobSkinText.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

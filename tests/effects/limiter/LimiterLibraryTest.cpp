@@ -1,5 +1,5 @@
 // The built limiter library as the engine and any other host see it: dlopen, entry point, dispatcher.
-#include "RawVstHost.h"
+#include "tests/support/RawVstHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Maximizer.h"
+#include "effects/limiter/Maximizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "LimiterSampleRate.h"
-#include "Pressa.h"
+#include "effects/limiter/LimiterSampleRate.h"
+#include "effects/limiter/Pressa.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DxLightReverb.h"
+#include "effects/reverb/dsp/DxLightReverb.h"
 #include "ReverbTestSupport.h"
 
 #include <gtest/gtest.h>

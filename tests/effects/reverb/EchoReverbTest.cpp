@@ -1,5 +1,5 @@
-#include "EchoNoteValue.h"
-#include "EchoReverb.h"
+#include "effects/reverb/dsp/EchoNoteValue.h"
+#include "effects/reverb/dsp/EchoReverb.h"
 #include "ReverbTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "FractionalDelayLine.h"
-#include "MultiTapDelay.h"
-#include "OnePoleFilter.h"
+#include "effects/reverb/dsp/FractionalDelayLine.h"
+#include "effects/reverb/dsp/MultiTapDelay.h"
+#include "effects/reverb/dsp/OnePoleFilter.h"
 
 #include <gtest/gtest.h>
 

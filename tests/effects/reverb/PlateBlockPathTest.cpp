@@ -1,8 +1,8 @@
 // The plate's block path against its per-sample reference, and the four-lane filter against the filters.
-#include "PlateReverb.h"
+#include "effects/reverb/dsp/PlateReverb.h"
+#include "effects/reverb/dsp/StateVariableFilterLanes.h"
 #include "ReverbKinds.h"
 #include "ReverbTestSupport.h"
-#include "StateVariableFilterLanes.h"
 
 #include <gtest/gtest.h>
 

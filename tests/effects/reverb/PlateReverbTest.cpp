@@ -1,6 +1,6 @@
-#include "PlateReverb.h"
+#include "effects/reverb/dsp/PlateReverb.h"
+#include "effects/reverb/dsp/StateVariableFilter.h"
 #include "ReverbTestSupport.h"
-#include "StateVariableFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "LiteReverb.h"
-#include "QuadReverb.h"
+#include "effects/reverb/dsp/LiteReverb.h"
+#include "effects/reverb/dsp/QuadReverb.h"
 #include "ReverbTestSupport.h"
 
 #include <gtest/gtest.h>

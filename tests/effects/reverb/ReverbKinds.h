@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DxLightReverb.h"
-#include "EchoReverb.h"
-#include "LiteReverb.h"
-#include "QuadReverb.h"
+#include "effects/reverb/dsp/DxLightReverb.h"
+#include "effects/reverb/dsp/EchoReverb.h"
+#include "effects/reverb/dsp/LiteReverb.h"
+#include "effects/reverb/dsp/QuadReverb.h"
 
 #include <memory>
 #include <string>

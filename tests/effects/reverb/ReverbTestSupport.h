@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReverbProcessor.h"
+#include "effects/reverb/dsp/ReverbProcessor.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Every effect library we ship, fed silence, extreme and random input at several rates and block sizes,
 // must answer finite audio. Add a library to kEffects (its path comes from CMake) to put it under the test.
-#include "RawVstHost.h"
+#include "tests/support/RawVstHost.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // log, so a test reads the delivery order and positions as text.
 #pragma once
 
-#include "RemoteEditorHost.h"
-#include "RemoteInputEvent.h"
+#include "engine/app/RemoteEditorHost.h"
+#include "engine/link/RemoteInputEvent.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

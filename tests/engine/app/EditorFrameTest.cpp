@@ -2,14 +2,14 @@
 // previous frame reset by a closed shell editor and by a resize; the row comparison against its reference;
 // the hidden window holding the processor's editor.
 #include "EditorFixture.h"
-#include "FrameDecoder.h"
-#include "FrameDiff.h"
-#include "FrameSources.h"
-#include "ImagePixels.h"
-#include "MPluginWindow.h"
-#include "MThreadED.h"
-#include "SilentAudioProcessor.h"
-#include "TempFolder.h"
+#include "engine/app/FrameDiff.h"
+#include "engine/app/MPluginWindow.h"
+#include "engine/app/MThreadED.h"
+#include "engine/link/FrameDecoder.h"
+#include "engine/link/FrameSources.h"
+#include "tests/support/ImagePixels.h"
+#include "tests/support/SilentAudioProcessor.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The editor host's replay of the shell's input on a component tree without a peer: where each event lands,
 // at which position, with which modifiers; keys, wheel, tooltips, cached painting and the input ring.
 #include "EditorFixture.h"
-#include "RemoteInputFlags.h"
-#include "RemoteInputRing.h"
+#include "engine/app/RemoteInputRing.h"
+#include "engine/link/RemoteInputFlags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The real engine program driven through its five pipes by a test shell.
-#include "BlockMessage.h"
-#include "PrepareMessage.h"
-#include "LinkBytes.h"
-#include "MRegistry.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
-#include "RemoteInputEvent.h"
+#include "engine/link/BlockMessage.h"
+#include "engine/link/PrepareMessage.h"
+#include "wire/LinkBytes.h"
+#include "platform/MRegistry.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+#include "engine/link/RemoteInputEvent.h"
 #include "TestShell.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "EngineCommands.h"
-#include "MThreadMain.h"
+#include "engine/app/MThreadMain.h"
+#include "engine/link/EngineCommands.h"
 
 #include <gtest/gtest.h>
 

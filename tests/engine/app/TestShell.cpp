@@ -1,9 +1,9 @@
 #include "TestShell.h"
-#include "EnginePipes.h"
-#include "EngineString.h"
-#include "FrameReply.h"
-#include "HandOffFile.h"
-#include "LinkScalar.h"
+#include "engine/link/EnginePipes.h"
+#include "engine/link/FrameReply.h"
+#include "engine/link/HandOffFile.h"
+#include "wire/EngineString.h"
+#include "wire/LinkScalar.h"
 
 #include <atomic>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BlockMessage.h"
-#include "EngineChannel.h"
-#include "EngineProtocol.h"
-#include "LinkScalar.h"
-#include "MChildProcess.h"
+#include "engine/link/BlockMessage.h"
+#include "engine/link/EngineProtocol.h"
+#include "platform/MChildProcess.h"
+#include "wire/EngineChannel.h"
+#include "wire/LinkScalar.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
-#include "DataFolderFixture.h"
-#include "MRegistry.h"
-#include "WaitFor.h"
+#include "platform/MRegistry.h"
+#include "tests/support/DataFolderFixture.h"
+#include "tests/support/WaitFor.h"
 
 #include <functional>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "MRequiredFiles.h"
+#include "engine/datafiles/MRequiredFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "MDefaultListText.h"
-#include "MKnownPluginList.h"
 #include "MirvoResources.h"
+#include "engine/datafiles/MDefaultListText.h"
+#include "plugins/list/MKnownPluginList.h"
 
 #include <gtest/gtest.h>
 

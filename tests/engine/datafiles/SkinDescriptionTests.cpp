@@ -1,4 +1,4 @@
-#include "MSkinDescription.h"
+#include "engine/datafiles/MSkinDescription.h"
 
 #include <gtest/gtest.h>
 

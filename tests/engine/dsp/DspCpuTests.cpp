@@ -1,4 +1,4 @@
-#include "DspCpu.h"
+#include "engine/dsp/DspCpu.h"
 
 #include <gtest/gtest.h>
 

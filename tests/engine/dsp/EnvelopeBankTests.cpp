@@ -1,6 +1,6 @@
-#include "EnvelopeBank.h"
+#include "engine/dsp/EnvelopeBank.h"
+#include "engine/dsp/LaneRandom.h"
 #include "EnvelopeTestSupport.h"
-#include "LaneRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EnvelopeBank.h"
+#include "engine/dsp/EnvelopeBank.h"
 
 #include <string>
 

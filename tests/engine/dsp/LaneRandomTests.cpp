@@ -1,4 +1,4 @@
-#include "LaneRandom.h"
+#include "engine/dsp/LaneRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "LayerRecord.h"
+#include "engine/dsp/LayerRecord.h"
+#include "engine/dsp/VoiceRenderer.h"
 #include "SequencerTestSupport.h"
-#include "VoiceRenderer.h"
 
 #include <gtest/gtest.h>
 

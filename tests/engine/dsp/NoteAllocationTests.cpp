@@ -1,4 +1,4 @@
-#include "EnvelopeBank.h"
+#include "engine/dsp/EnvelopeBank.h"
 #include "EnvelopeTestSupport.h"
 
 #include <gtest/gtest.h>

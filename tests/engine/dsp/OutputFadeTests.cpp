@@ -1,5 +1,5 @@
 // The output fade, sample by sample, across block boundaries.
-#include "OutputFade.h"
+#include "engine/dsp/OutputFade.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

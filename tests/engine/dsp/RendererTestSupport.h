@@ -2,10 +2,10 @@
 
 // A zone voice engine with one renderer and the zone values it points at, waveform fixtures and the kernel
 // widths this machine runs, for the renderer, decimator and voice engine tests.
-#include "DspCpu.h"
-#include "VoiceRenderer.h"
-#include "WaveformRecord.h"
-#include "ZoneVoiceEngine.h"
+#include "engine/dsp/DspCpu.h"
+#include "engine/dsp/VoiceRenderer.h"
+#include "engine/dsp/WaveformRecord.h"
+#include "engine/dsp/ZoneVoiceEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "LayerRecord.h"
-#include "VoiceEvent.h"
-#include "VoiceRenderer.h"
-#include "WaveformRecord.h"
-#include "ZoneVoiceEngine.h"
+#include "engine/dsp/LayerRecord.h"
+#include "engine/dsp/VoiceEvent.h"
+#include "engine/dsp/VoiceRenderer.h"
+#include "engine/dsp/WaveformRecord.h"
+#include "engine/dsp/ZoneVoiceEngine.h"
 
 #include <memory>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "LayerRecord.h"
+#include "engine/dsp/LayerRecord.h"
 #include "SequencerTestSupport.h"
 
 #include <gtest/gtest.h>

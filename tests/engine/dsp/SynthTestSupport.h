@@ -1,10 +1,10 @@
 #pragma once
 
-#include "LayerRecord.h"
-#include "ScopedFlushDenormals.h"
-#include "SynthCore.h"
-#include "VoiceRenderer.h"
-#include "WaveformRecord.h"
+#include "engine/dsp/LayerRecord.h"
+#include "engine/dsp/ScopedFlushDenormals.h"
+#include "engine/dsp/SynthCore.h"
+#include "engine/dsp/VoiceRenderer.h"
+#include "engine/dsp/WaveformRecord.h"
 
 #include <cmath>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "ZoneFilter.h"
+#include "engine/dsp/ZoneFilter.h"
 
-#include "EnvelopeBank.h"
+#include "engine/dsp/EnvelopeBank.h"
+#include "engine/dsp/ScopedFlushDenormals.h"
 #include "RendererTestSupport.h"
-#include "ScopedFlushDenormals.h"
 
 #include <gtest/gtest.h>
 

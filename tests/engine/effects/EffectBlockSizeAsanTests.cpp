@@ -1,8 +1,8 @@
 // Host-sized blocks through effect slots and limiters, with the slots, JUCE's VST2 hosting and a probe
 // plug-in (which keeps a scratch buffer of the block size it was prepared for) built with AddressSanitizer:
 // a slot or limiter prepared for shorter blocks than it gets overruns the probe's buffer here.
-#include "EffectFolderFixture.h"
-#include "MZoneLimiters.h"
+#include "engine/effects/MZoneLimiters.h"
+#include "tests/support/EffectFolderFixture.h"
 
 using HostBlocks = EffectFolderFixture;
 

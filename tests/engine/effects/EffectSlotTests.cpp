@@ -1,6 +1,6 @@
-#include "EffectFolderFixture.h"
-#include "MEffectPluginLoader.h"
-#include "MEffectSlots.h"
+#include "engine/effects/MEffectPluginLoader.h"
+#include "engine/effects/MEffectSlots.h"
+#include "tests/support/EffectFolderFixture.h"
 
 using EffectSlot = EffectFolderFixture;
 

@@ -1,7 +1,7 @@
 // Slots created and released on a worker thread, as the structural worker does, while the message thread
 // is busy or waits for that worker.
-#include "EffectFolderFixture.h"
-#include "WaitFor.h"
+#include "tests/support/EffectFolderFixture.h"
+#include "tests/support/WaitFor.h"
 
 #include <atomic>
 

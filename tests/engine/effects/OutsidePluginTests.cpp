@@ -1,6 +1,6 @@
 // An effect slot hosting a VST2 plug-in of another maker, installed by Debian's dragonfly-reverb-vst.
-#include "AllocationCounter.h"
-#include "EffectFolderFixture.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/EffectFolderFixture.h"
 
 namespace
 {

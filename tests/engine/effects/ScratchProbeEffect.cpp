@@ -1,6 +1,6 @@
 // A test effect that, like many plug-ins, sizes its scratch buffer for the block size the host announces and
 // uses it for every block. Built with AddressSanitizer: a host that announces less than it sends overruns it.
-#include "AudioEffectX.h"
+#include "platform/vst2/AudioEffectX.h"
 
 #include <cstddef>
 #include <memory>

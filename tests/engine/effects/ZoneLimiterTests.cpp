@@ -1,5 +1,5 @@
-#include "EffectFolderFixture.h"
-#include "MZoneLimiters.h"
+#include "engine/effects/MZoneLimiters.h"
+#include "tests/support/EffectFolderFixture.h"
 
 using ZoneLimiter = EffectFolderFixture;
 

@@ -1,10 +1,10 @@
 // The link's channel over a real pipe pair: bytes read ahead stay for the next message, large blocks pass
 // the read-ahead buffer, and a field that arrives only in part breaks the exchange instead of shifting it.
-#include "EngineChannel.h"
-#include "EngineProtocol.h"
-#include "PrepareMessage.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "engine/link/EngineProtocol.h"
+#include "engine/link/PrepareMessage.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+#include "wire/EngineChannel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Frame replies on the image pipe as bytes written out by hand, the checks that keep a hostile reply from
 // writing outside the receiver's image, and the input events' flags and key codes.
-#include "FrameDecoder.h"
-#include "FrameEncoder.h"
-#include "FrameReply.h"
-#include "FrameSources.h"
+#include "engine/link/FrameDecoder.h"
+#include "engine/link/FrameEncoder.h"
+#include "engine/link/FrameReply.h"
+#include "engine/link/FrameSources.h"
+#include "engine/link/RemoteInputEvent.h"
+#include "engine/link/RemoteInputFlags.h"
 #include "LinkTestBytes.h"
-#include "RemoteInputEvent.h"
-#include "RemoteInputFlags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The engine reads the hand-off file before anything else: what is not a small regular file must not block
 // it or make it read without end.
-#include "HandOffFile.h"
-#include "TempFolder.h"
+#include "engine/link/HandOffFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // Every message of the shell–engine link against bytes written out by hand, so both ends stay compatible
 // with each other and with builds of other widths.
-#include "BlockMessage.h"
-#include "EngineProtocol.h"
-#include "EngineString.h"
-#include "FrameReply.h"
-#include "HandOffFile.h"
-#include "HostPositionRecord.h"
-#include "LinkBytes.h"
-#include "LinkScalar.h"
+#include "engine/link/BlockMessage.h"
+#include "engine/link/EngineProtocol.h"
+#include "engine/link/FrameReply.h"
+#include "engine/link/HandOffFile.h"
+#include "engine/link/HostPositionRecord.h"
+#include "engine/link/PrepareMessage.h"
+#include "engine/link/RemoteInputEvent.h"
 #include "LinkTestBytes.h"
-#include "MidiEventBytes.h"
-#include "PrepareMessage.h"
-#include "RemoteInputEvent.h"
+#include "wire/EngineString.h"
+#include "wire/LinkBytes.h"
+#include "wire/LinkScalar.h"
+#include "wire/MidiEventBytes.h"
 
 #include <gtest/gtest.h>
 

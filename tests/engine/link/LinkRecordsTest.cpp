@@ -1,15 +1,15 @@
 // The control replies, the frame reply, the command table and the pipe names, and the checks on values from
 // the wire (text, frame rate, MIDI positions) that keep hostile bytes from reaching the framework unchecked.
-#include "EngineCommands.h"
-#include "EnginePipes.h"
-#include "EngineString.h"
-#include "FrameReply.h"
-#include "HandOffFile.h"
-#include "HostPositionRecord.h"
-#include "LinkScalar.h"
+#include "engine/link/EngineCommands.h"
+#include "engine/link/EnginePipes.h"
+#include "engine/link/FrameReply.h"
+#include "engine/link/HandOffFile.h"
+#include "engine/link/HostPositionRecord.h"
 #include "LinkTestBytes.h"
-#include "LinkText.h"
-#include "MidiEventBytes.h"
+#include "wire/EngineString.h"
+#include "wire/LinkScalar.h"
+#include "wire/LinkText.h"
+#include "wire/MidiEventBytes.h"
 
 #include <gtest/gtest.h>
 

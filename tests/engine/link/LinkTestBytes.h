@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinkBytes.h"
+#include "wire/LinkBytes.h"
 
 #include <juce_core/juce_core.h>
 #include <vector>

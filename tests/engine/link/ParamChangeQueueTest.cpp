@@ -1,4 +1,4 @@
-#include "ParamChangeQueue.h"
+#include "engine/link/ParamChangeQueue.h"
 
 #include <gtest/gtest.h>
 #include <atomic>

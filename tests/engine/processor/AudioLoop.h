@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MirvoTqAudioProcessor.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
 
 #include <atomic>
 #include <functional>

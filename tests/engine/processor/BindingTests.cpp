@@ -1,6 +1,6 @@
 // Binding parameters to the current program's zones, layers, steps and effect slots.
 #include "BlockTestSupport.h"
-#include "MParameterBinder.h"
+#include "engine/processor/MParameterBinder.h"
 
 namespace Layout = MParameterLayout;
 

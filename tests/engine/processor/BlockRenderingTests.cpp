@@ -1,7 +1,7 @@
 // Whole blocks through the real processor: the gate, event timing, channel filter, transposition, the
 // zone limiter switch, the output fade, the idle gate, and no allocation on the audio thread.
 #include "BlockTestSupport.h"
-#include "WaitFor.h"
+#include "tests/support/WaitFor.h"
 
 namespace Layout = MParameterLayout;
 

@@ -1,6 +1,6 @@
 #include "BlockTestSupport.h"
-#include "AllocationCounter.h"
-#include "WaitFor.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/WaitFor.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The shell's parameter changes wait while the processor is suspended and arrive, newest values, after it.
-#include "MHeldParameterChanges.h"
-#include "SilentAudioProcessor.h"
+#include "engine/processor/MHeldParameterChanges.h"
+#include "tests/support/SilentAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

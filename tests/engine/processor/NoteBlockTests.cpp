@@ -3,7 +3,7 @@
 // channel mode controllers all notes off and all sound off act as the host's panic.
 #include "BlockTestSupport.h"
 
-#include "DspCpu.h"
+#include "engine/dsp/DspCpu.h"
 
 #include <cmath>
 #include <string>

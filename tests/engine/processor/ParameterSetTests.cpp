@@ -1,6 +1,6 @@
 // The 67764 parameters: where each index points, what each shows, and forwarding to an effect slot.
+#include "engine/dsp/StepDecode.h"
 #include "ProcessorFixture.h"
-#include "StepDecode.h"
 
 #include <limits>
 

@@ -1,5 +1,5 @@
 // The bounded job queue: order, room, and many threads adding at once.
-#include "MProcessingJobQueue.h"
+#include "engine/processor/MProcessingJobQueue.h"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,9 +1,9 @@
 // The structural worker while audio runs: blocks on one thread, jobs from others, the fade around each job,
 // program controllers from the audio thread, and a job started before audio runs.
 #include "AudioLoop.h"
-#include "MEffectVSTdual.h"
+#include "engine/effects/MEffectVSTdual.h"
 #include "ProcessorFixture.h"
-#include "WaitFor.h"
+#include "tests/support/WaitFor.h"
 
 #include <mutex>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DataFolderFixture.h"
-#include "EffectFolderFixture.h"
-#include "MirvoTqAudioProcessor.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "tests/support/DataFolderFixture.h"
+#include "tests/support/EffectFolderFixture.h"
 
 /** A generated data folder with the built limiter and reverbs, and a processor created on it. */
 class ProcessorFixture : public EffectFolderFixture

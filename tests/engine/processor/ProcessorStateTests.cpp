@@ -1,7 +1,7 @@
 // The processor saved and loaded through its state blob: every field comes back, a one-program blob lands in
 // the current program, and a blob that does not parse changes nothing and says so.
 #include "ProcessorFixture.h"
-#include "MParameterLayout.h"
+#include "engine/processor/MParameterLayout.h"
 
 #include <cstring>
 #include <limits>

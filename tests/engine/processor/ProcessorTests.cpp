@@ -1,7 +1,7 @@
 // Construction, the inert gate, program operations, preparation and effect instances across program changes.
 #include "AudioLoop.h"
 #include "ProcessorFixture.h"
-#include "WaitFor.h"
+#include "tests/support/WaitFor.h"
 
 #include <sys/stat.h>
 #include <thread>

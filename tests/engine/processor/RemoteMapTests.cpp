@@ -1,9 +1,9 @@
 // The remote map (its order, its codes, its swap under a reading audio thread), the remote rule, MIDI learn
 // and the data folder's settings controllers, played through the processor.
 #include "BlockTestSupport.h"
-#include "MSettingsKeys.h"
-#include "MStructuralEditorHooks.h"
-#include "WaitFor.h"
+#include "engine/datafiles/MSettingsKeys.h"
+#include "engine/processor/MStructuralEditorHooks.h"
+#include "tests/support/WaitFor.h"
 
 #include <thread>
 

@@ -1,8 +1,8 @@
 // The changes of every structural job code, with arguments inside and outside the lists, applied before
 // audio runs (so each is done when the call returns).
 #include "ProcessorFixture.h"
-#include "MEffectVSTdual.h"
-#include "MStructuralEdits.h"
+#include "engine/effects/MEffectVSTdual.h"
+#include "engine/processor/MStructuralEdits.h"
 
 #include <functional>
 

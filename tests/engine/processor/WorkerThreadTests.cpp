@@ -1,8 +1,8 @@
 // The processor's worker threads end only after the job in progress has; they sleep until woken, and a
 // wake-up from the audio thread (which takes no lock) reaches them.
-#include "MAudioRequests.h"
-#include "MTQThread.h"
-#include "WaitFor.h"
+#include "engine/processor/MAudioRequests.h"
+#include "engine/processor/MTQThread.h"
+#include "tests/support/WaitFor.h"
 
 #include <mutex>
 #include <vector>

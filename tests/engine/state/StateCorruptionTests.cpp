@@ -1,8 +1,8 @@
 // Cut and corrupt blobs (host projects, shared bank and program files come from outside): the reader fails
 // cleanly at every one of them, never reads or writes beyond the bytes or the records. Run with
 // AddressSanitizer, the reader compiled into this program.
-#include "MStateReader.h"
-#include "MStateWriter.h"
+#include "engine/state/MStateReader.h"
+#include "engine/state/MStateWriter.h"
 #include "StateBlobBuilder.h"
 #include "StateSeeds.h"
 

@@ -1,7 +1,7 @@
 // The state blob's bytes: golden blobs (the seeds, written by an independent generator), the version rules,
 // the legacy merge value and what the reader does with what a blob holds.
-#include "MStateReader.h"
-#include "MStateWriter.h"
+#include "engine/state/MStateReader.h"
+#include "engine/state/MStateWriter.h"
 #include "StateBlobBuilder.h"
 #include "StateSeeds.h"
 

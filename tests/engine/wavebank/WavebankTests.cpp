@@ -1,8 +1,8 @@
-#include "DataFolderFixture.h"
-#include "MDefaultWaveforms.h"
-#include "MWavebankReader.h"
-#include "MWavebankStore.h"
-#include "WaitFor.h"
+#include "data/MDefaultWaveforms.h"
+#include "engine/wavebank/MWavebankReader.h"
+#include "engine/wavebank/MWavebankStore.h"
+#include "tests/support/DataFolderFixture.h"
+#include "tests/support/WaitFor.h"
 
 #include <cmath>
 #include <sys/stat.h>

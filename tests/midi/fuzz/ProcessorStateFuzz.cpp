@@ -1,7 +1,7 @@
 // A processor's state blob comes back from saved projects: any bytes must restore safely, and what is restored must
 // save and restore to the same bytes. The first byte picks the processor, the rest is the blob.
-#include "MMIDIProcessor.h"
-#include "MidiProcessorFactory.h"
+#include "midi/MMIDIProcessor.h"
+#include "midi/MidiProcessorFactory.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // Every image the system loads from disk: skin images, "InitScreen.png".
-#include "MImageFile.h"
+#include "platform/MImageFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -1,6 +1,6 @@
 // The registry stand-in's file, as every process reads it before it trusts a path.
-#include "FuzzInputFile.h"
-#include "MRegistry.h"
+#include "platform/MRegistry.h"
+#include "tests/support/FuzzInputFile.h"
 
 #include <cstdlib>
 

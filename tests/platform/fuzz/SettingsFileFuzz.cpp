@@ -1,6 +1,6 @@
 // A properties file in XML form: the main settings and the shell's "Process.xml" open it this way.
-#include "FuzzInputFile.h"
-#include "MSettingsFile.h"
+#include "platform/MSettingsFile.h"
+#include "tests/support/FuzzInputFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -1,5 +1,5 @@
 // The XML reader itself: whatever it accepts, JUCE's tree of it must print without fault.
-#include "MXmlReader.h"
+#include "platform/MXmlReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

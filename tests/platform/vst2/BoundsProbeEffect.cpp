@@ -1,6 +1,6 @@
 // A test effect that answers every text request with more than the interface allows, remembers the tempo
 // sent with the private opcode and doubles its input, so tests can see what the layer does with it.
-#include "AudioEffectX.h"
+#include "platform/vst2/AudioEffectX.h"
 
 #include <cstring>
 

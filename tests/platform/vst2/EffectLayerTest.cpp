@@ -1,5 +1,5 @@
 // The layer's own helpers, in process.
-#include "AudioEffectX.h"
+#include "platform/vst2/AudioEffectX.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The layer seen from a host: the probe effect library loaded with dlopen and driven through its AEffect.
-#include "RawVstHost.h"
+#include "tests/support/RawVstHost.h"
 
 #include <gtest/gtest.h>
 

@@ -3,19 +3,19 @@
 // misbehaviour: "noload" (no handshake, only the exit byte), "slowload" (a handshake 2.5 s late), "crash"
 // (ends at the first block), "silent" (never answers a block), "rename" (new program names after the first
 // ping).
-#include "BridgeBlockMessage.h"
-#include "BridgeBlockReply.h"
-#include "BridgeCommandFrame.h"
-#include "BridgeFieldReader.h"
-#include "BridgeHandshake.h"
-#include "BridgeLaunchArguments.h"
-#include "BridgeNameTexts.h"
-#include "BridgePipes.h"
-#include "BridgePrepareMessage.h"
-#include "BridgeProtocol.h"
-#include "BridgeState.h"
-#include "LinkBytes.h"
-#include "MMonotonicClock.h"
+#include "bridge/link/BridgeBlockMessage.h"
+#include "bridge/link/BridgeBlockReply.h"
+#include "bridge/link/BridgeCommandFrame.h"
+#include "bridge/link/BridgeFieldReader.h"
+#include "bridge/link/BridgeHandshake.h"
+#include "bridge/link/BridgeLaunchArguments.h"
+#include "bridge/link/BridgeNameTexts.h"
+#include "bridge/link/BridgePipes.h"
+#include "bridge/link/BridgePrepareMessage.h"
+#include "bridge/link/BridgeProtocol.h"
+#include "bridge/link/BridgeState.h"
+#include "platform/MMonotonicClock.h"
+#include "wire/LinkBytes.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,14 +1,14 @@
 // The proxy format and instance against a stand-in bridge program (FakeBridge.cpp) in a data folder of
 // the test's own: launch and handshake, blocks with their parameter changes, MIDI and preparation, every
 // operation that becomes a command, the pseudo-parameters, state kept across a crash, and the failures.
-#include "PipedPluginFormat.h"
-#include "PipedPluginInstance.h"
-#include "BridgeState.h"
-#include "MUserMessages.h"
-#include "ScopedEnv.h"
-#include "SilentAudioProcessor.h"
-#include "TempFolder.h"
-#include "WaitFor.h"
+#include "plugins/proxy/PipedPluginFormat.h"
+#include "plugins/proxy/PipedPluginInstance.h"
+#include "bridge/link/BridgeState.h"
+#include "platform/MUserMessages.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/SilentAudioProcessor.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 

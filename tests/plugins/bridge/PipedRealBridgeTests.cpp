@@ -1,13 +1,13 @@
 // The proxy instance with the real bridge program hosting real plug-ins: one of the project's VST2
 // reverbs, and the test VST3 whose output is the rate it was prepared with (which shows the oversampling
 // factor). The bridge is a copy in a data folder of the test's own.
-#include "PipedPluginFormat.h"
-#include "PipedPluginInstance.h"
-#include "BridgeTestPlugins.h"
-#include "MUserMessages.h"
-#include "ScopedEnv.h"
-#include "TempFolder.h"
-#include "WaitFor.h"
+#include "plugins/proxy/PipedPluginFormat.h"
+#include "plugins/proxy/PipedPluginInstance.h"
+#include "tests/bridge/app/BridgeTestPlugins.h"
+#include "platform/MUserMessages.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 

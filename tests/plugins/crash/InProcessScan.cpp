@@ -1,7 +1,8 @@
 // Scans one folder's VST2 plug-ins in this process, as the engine's plug-in table does, with the crash file
 // given: a plug-in that kills the process leaves its entry in that file.
 // Arguments: <folder> <crash file> [blacklisted entry...]. Exit code 0 once every file was scanned or skipped.
-#include <MPluginDirectoryScanner.h>
+#include "plugins/list/MPluginDirectoryScanner.h"
+
 #include <sys/resource.h>
 
 int main (int argc, char* argv[])

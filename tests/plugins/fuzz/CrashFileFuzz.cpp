@@ -1,7 +1,7 @@
 // "Recently Crashed Plugins" is shared by every engine of a data folder and read before each scan: any bytes
 // read as a list of entries, and those entries are written and read back as the same number of entries.
-#include "FuzzInputFile.h"
-#include <MCrashFile.h>
+#include "plugins/list/MCrashFile.h"
+#include "tests/support/FuzzInputFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

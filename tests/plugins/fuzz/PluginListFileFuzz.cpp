@@ -1,7 +1,7 @@
 // "Plugins List.xml" is read at every engine start and before every save: any bytes load as a list or as
 // none, and what loads can be written again.
-#include "FuzzInputFile.h"
-#include <MPluginListFile.h>
+#include "plugins/list/MPluginListFile.h"
+#include "tests/support/FuzzInputFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

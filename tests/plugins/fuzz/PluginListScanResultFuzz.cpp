@@ -1,7 +1,7 @@
 // A scan result file is written by the scanner program, which runs outside plug-ins: the engine reads it as
 // the scanner client does (the document, then the first child as a "PLUGIN"), whatever the bytes.
-#include "FuzzInputFile.h"
-#include <MScanFiles.h>
+#include "plugins/list/MScanFiles.h"
+#include "tests/support/FuzzInputFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -1,9 +1,9 @@
 // The shell's frame reader on arbitrary bytes: replies one after another into the one image the editor keeps,
 // starting from no image or one of a few sizes, so a row of a resized frame written into the old image shows
 // under the sanitizers.
-#include "FrameReply.h"
-#include "FrameSources.h"
-#include "ShellFrameReader.h"
+#include "engine/link/FrameReply.h"
+#include "engine/link/FrameSources.h"
+#include "shell/ShellFrameReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -4,7 +4,7 @@
 //
 // Input: byte 0 picks the data folder and the form of the plug-in entries; then lines of path parts, each
 // byte one name of the tree (0xff ends a line, 0xfe starts it at "/" instead of the tree's root).
-#include "MPathGuard.h"
+#include "uninstaller/MPathGuard.h"
 
 #include <fcntl.h>
 #include <ftw.h>

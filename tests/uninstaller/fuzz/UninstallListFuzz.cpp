@@ -1,6 +1,6 @@
 // The list and size files are written by an installer outside this system: any bytes must read safely.
 // The first byte tells how many of the following bytes form the size record; the rest is the list.
-#include "MUninstallList.h"
+#include "uninstaller/MUninstallList.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -1,6 +1,6 @@
 // user-dirs.dirs is the user's own file: any text must parse without harm.
-#include "MProtectedFolders.h"
-#include "MUtf8Text.h"
+#include "uninstaller/MProtectedFolders.h"
+#include "uninstaller/MUtf8Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

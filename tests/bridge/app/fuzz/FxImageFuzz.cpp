@@ -1,5 +1,5 @@
 // Bank and program files, as the bridge's "Load FXB" and "Load FXP" read them.
-#include "FxImage.h"
+#include "bridge/app/FxImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

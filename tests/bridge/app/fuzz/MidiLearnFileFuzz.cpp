@@ -1,6 +1,6 @@
 // The MIDI-learn defaults file, as the bridge reads it at start-up.
-#include "FuzzInputFile.h"
-#include "MidiLearnFile.h"
+#include "bridge/app/MidiLearnFile.h"
+#include "tests/support/FuzzInputFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -1,10 +1,10 @@
 // What the command pipe carries from the peer: a state applied the way ';' applies it, a text or state
 // result as the engine reads it, and the bridge's command line. The first byte picks one.
-#include "BridgeCommandFrame.h"
-#include "BridgeFieldReader.h"
-#include "BridgeLaunchArguments.h"
-#include "BridgeState.h"
-#include "LinkBytes.h"
+#include "bridge/link/BridgeCommandFrame.h"
+#include "bridge/link/BridgeFieldReader.h"
+#include "bridge/link/BridgeLaunchArguments.h"
+#include "bridge/link/BridgeState.h"
+#include "wire/LinkBytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -1,13 +1,13 @@
 // The stream pipe's readers as each end uses them, and the ping pipe's program-names refresh: the first
 // byte picks the message, the rest is what the peer sent. Block messages are read twice into one buffer, as
 // the bridge's stream thread reuses it.
-#include "BridgeBlockMessage.h"
-#include "BridgeBlockReply.h"
-#include "BridgeFieldReader.h"
-#include "BridgeHandshake.h"
-#include "BridgeNameTexts.h"
-#include "BridgePrepareMessage.h"
-#include "LinkBytes.h"
+#include "bridge/link/BridgeBlockMessage.h"
+#include "bridge/link/BridgeBlockReply.h"
+#include "bridge/link/BridgeFieldReader.h"
+#include "bridge/link/BridgeHandshake.h"
+#include "bridge/link/BridgeNameTexts.h"
+#include "bridge/link/BridgePrepareMessage.h"
+#include "wire/LinkBytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

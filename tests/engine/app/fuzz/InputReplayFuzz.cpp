@@ -2,9 +2,9 @@
 // replayed on a small editor tree: a window, an editor with a zone panel, knobs, a button, a tooltip window.
 // Every event type, position, flag and key code must replay without touching anything it should not; a
 // knob that deletes its neighbour on a click checks that deleted components are forgotten.
-#include "LinkBytes.h"
-#include "RemoteEditorHost.h"
-#include "RemoteInputEvent.h"
+#include "engine/app/RemoteEditorHost.h"
+#include "engine/link/RemoteInputEvent.h"
+#include "wire/LinkBytes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>

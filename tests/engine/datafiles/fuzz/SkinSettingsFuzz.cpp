@@ -1,7 +1,7 @@
 // "Skin Settings.xml": opened as the engine opens it, then every skin value is read from it.
-#include "FuzzInputFile.h"
-#include "MSettingsFile.h"
-#include "MSkinDescription.h"
+#include "engine/datafiles/MSkinDescription.h"
+#include "platform/MSettingsFile.h"
+#include "tests/support/FuzzInputFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -6,11 +6,11 @@
 // kind, a, b. Kinds (low 3 bits): 0 note-on a with velocity b, 1 note-off a, 2 wheel a * 128 + b, 3 panic,
 // 4 render b + 1 samples, 5 zone value a (mod 45) = b / 255, 6 layer value a (mod 13) of the layer the high
 // bit of the kind picks = b / 255, 7 step value a of the sequenced layer = b / 255.
-#include "DspCpu.h"
-#include "LayerRecord.h"
-#include "ScopedFlushDenormals.h"
-#include "SynthCore.h"
-#include "WaveformRecord.h"
+#include "engine/dsp/DspCpu.h"
+#include "engine/dsp/LayerRecord.h"
+#include "engine/dsp/ScopedFlushDenormals.h"
+#include "engine/dsp/SynthCore.h"
+#include "engine/dsp/WaveformRecord.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The built-in dual reverb's saved state, read as the state reader hands it over.
-#include "MDualEffectState.h"
+#include "engine/effects/MDualEffectState.h"
 
 #include <cmath>
 #include <cstdint>

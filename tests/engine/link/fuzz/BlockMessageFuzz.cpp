@@ -1,6 +1,6 @@
 // A block message body as the engine receives it from the shell, used the way the audio server uses it.
-#include "BlockMessage.h"
-#include "LinkBytes.h"
+#include "engine/link/BlockMessage.h"
+#include "wire/LinkBytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

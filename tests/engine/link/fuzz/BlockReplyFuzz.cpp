@@ -1,8 +1,8 @@
 // A block reply as the shell receives it from the engine. The first two bytes stand for the block message it
 // answers (channels, samples / 4), the rest is the reply, used the way the shell uses it: MIDI moved by the
 // part's offset, audio copied into the host's buffer, changes and flags read.
-#include "BlockMessage.h"
-#include "LinkBytes.h"
+#include "engine/link/BlockMessage.h"
+#include "wire/LinkBytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

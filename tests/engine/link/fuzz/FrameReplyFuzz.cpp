@@ -1,8 +1,8 @@
 // Frame replies as the shell receives them on the image pipe, into an image of exactly the announced size,
 // so any row written outside it shows under the sanitizers. Several replies follow one another until one
 // does not end cleanly.
-#include "FrameDecoder.h"
-#include "FrameSources.h"
+#include "engine/link/FrameDecoder.h"
+#include "engine/link/FrameSources.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // The hand-off file is written by the shell and read by the engine before anything else: any bytes must decode.
-#include "HandOffFile.h"
-#include "LinkBytes.h"
+#include "engine/link/HandOffFile.h"
+#include "wire/LinkBytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -1,15 +1,15 @@
 // The fixed and counted records of the link, as the peer sends them: the first byte picks the record, the
 // rest is read as a stream of that record until a read fails. Every value read is used the way its users do.
-#include "EngineParamChange.h"
-#include "EngineString.h"
-#include "FrameReply.h"
-#include "HostPositionRecord.h"
-#include "LinkBytes.h"
-#include "LinkScalar.h"
-#include "MidiEventBytes.h"
-#include "ParamChangeList.h"
-#include "PrepareMessage.h"
-#include "RemoteInputEvent.h"
+#include "engine/link/FrameReply.h"
+#include "engine/link/HostPositionRecord.h"
+#include "engine/link/PrepareMessage.h"
+#include "engine/link/RemoteInputEvent.h"
+#include "wire/EngineParamChange.h"
+#include "wire/EngineString.h"
+#include "wire/LinkBytes.h"
+#include "wire/LinkScalar.h"
+#include "wire/MidiEventBytes.h"
+#include "wire/ParamChangeList.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 // The block's MIDI bytes (sent by the host through the shell) decoded and played into a zone core: records of
 // one length byte and that many message bytes.
-#include "LayerRecord.h"
-#include "MMidiEvent.h"
-#include "SynthCore.h"
-#include "WaveformRecord.h"
+#include "engine/dsp/LayerRecord.h"
+#include "engine/dsp/SynthCore.h"
+#include "engine/dsp/WaveformRecord.h"
+#include "engine/processor/MMidiEvent.h"
 
 #include <cstdlib>
 #include <memory>

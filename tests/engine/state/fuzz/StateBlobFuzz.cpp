@@ -1,7 +1,7 @@
 // A processor state blob (a host project's data, a bank or a program file) as the reader parses it. What
 // parses is written again; that blob must parse and give the same bytes once more.
-#include "MStateReader.h"
-#include "MStateWriter.h"
+#include "engine/state/MStateReader.h"
+#include "engine/state/MStateWriter.h"
 
 #include <cstdint>
 #include <cstdlib>

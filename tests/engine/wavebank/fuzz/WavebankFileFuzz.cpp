@@ -1,5 +1,5 @@
 // A wavebank file's bytes, read as the loader reads a file from the wavebank folder.
-#include "MWavebankReader.h"
+#include "engine/wavebank/MWavebankReader.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "EngineString.h"
 #include "LinkBytes.h"
-#include "MNamedPipe.h"
+#include "platform/MNamedPipe.h"
 
 #include <vector>
 

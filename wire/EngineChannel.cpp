@@ -1,7 +1,7 @@
 #include "EngineChannel.h"
-#include "EngineProtocol.h"
+#include "LinkLimits.h"
 #include "LinkScalar.h"
-#include "MMonotonicClock.h"
+#include "platform/MMonotonicClock.h"
 
 #include <cstring>
 #include <limits>
@@ -97,7 +97,7 @@ bool EngineChannel::readSlices (void* dest, size_t numBytes)
     auto* p = static_cast<uint8_t*> (dest);
     size_t done = takePending (p, numBytes);
 
-    for (int call = 0; call < EngineProtocol::maxSliceCalls && done < numBytes; ++call)
+    for (int call = 0; call < LinkLimits::maxSliceCalls && done < numBytes; ++call)
     {
         const auto left = numBytes - done;
         int n;
@@ -105,13 +105,13 @@ bool EngineChannel::readSlices (void* dest, size_t numBytes)
         if (left >= inbox.size() / 2)
         {
             n = pipe.read (p + done, (int) juce::jmin (left, (size_t) std::numeric_limits<int>::max()),
-                           EngineProtocol::sliceTimeOutMs);
+                           LinkLimits::sliceTimeOutMs);
             if (n > 0)
                 done += (size_t) n;
         }
         else
         {
-            n = fill (EngineProtocol::sliceTimeOutMs);
+            n = fill (LinkLimits::sliceTimeOutMs);
             if (n > 0)
                 done += takePending (p + done, left);
         }
@@ -128,10 +128,10 @@ bool EngineChannel::writeSlices (const void* source, size_t numBytes)
     auto* p = static_cast<const uint8_t*> (source);
     size_t done = 0;
 
-    for (int call = 0; call < EngineProtocol::maxSliceCalls && done < numBytes; ++call)
+    for (int call = 0; call < LinkLimits::maxSliceCalls && done < numBytes; ++call)
     {
         const auto n = pipe.write (p + done, (int) juce::jmin (numBytes - done, (size_t) std::numeric_limits<int>::max()),
-                                   EngineProtocol::sliceTimeOutMs);
+                                   LinkLimits::sliceTimeOutMs);
         if (n < 0)
             return false;
 
@@ -165,7 +165,7 @@ bool EngineChannel::writeBlock (const void* data, size_t numBytes, int countTime
         w.writeBytes (data, numBytes);
     }
 
-    const int n = pipe.write (frame.data(), (int) frame.size(), headerTimeOutMs + EngineProtocol::sliceTimeOutMs);
+    const int n = pipe.write (frame.data(), (int) frame.size(), headerTimeOutMs + LinkLimits::sliceTimeOutMs);
     if (n < (int) headerBytes)
         return false;
 
@@ -175,7 +175,7 @@ bool EngineChannel::writeBlock (const void* data, size_t numBytes, int countTime
 bool EngineChannel::receive (EngineString& text, int timeOutMs)
 {
     LinkInt16 count;
-    if (! receive (count, timeOutMs) || count.value < 0 || count.value > EngineProtocol::maxStringBytes)
+    if (! receive (count, timeOutMs) || count.value < 0 || count.value > LinkLimits::maxStringBytes)
         return false;
 
     // The count once more in front of the bytes, so the one reader of the format decodes them.

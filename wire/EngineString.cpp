@@ -1,6 +1,6 @@
 #include "EngineString.h"
-#include "EngineProtocol.h"
 #include "LinkBytes.h"
+#include "LinkLimits.h"
 #include "LinkText.h"
 
 juce::String EngineString::limit (const juce::String& text)
@@ -8,11 +8,11 @@ juce::String EngineString::limit (const juce::String& text)
     auto utf8 = text.toRawUTF8();
     auto numBytes = (int) text.getNumBytesAsUTF8();
 
-    if (numBytes <= EngineProtocol::maxStringBytes)
+    if (numBytes <= LinkLimits::maxStringBytes)
         return text;
 
     // Step back over continuation bytes (10xxxxxx) so the cut falls on a character boundary.
-    int cut = EngineProtocol::maxStringBytes;
+    int cut = LinkLimits::maxStringBytes;
     while (cut > 0 && (((unsigned char) utf8[cut]) & 0xC0) == 0x80)
         --cut;
 
@@ -30,7 +30,7 @@ void EngineString::write (LinkWriter& w) const
 bool EngineString::read (LinkReader& r)
 {
     const auto count = r.readInt16();
-    if (r.hasFailed() || count < 0 || count > EngineProtocol::maxStringBytes)
+    if (r.hasFailed() || count < 0 || count > LinkLimits::maxStringBytes)
         return false;
 
     auto* bytes = r.take ((size_t) count);
