@@ -3,6 +3,7 @@
 #include "EngineCommands.h"
 #include "wire/LinkLimits.h"
 
+#include <cstddef>
 #include <cstdint>
 
 /** Constants of the shell–engine link: both ends include this one definition. */
