@@ -4,6 +4,48 @@
 
 namespace
 {
+    /** The first byte of text the reader refuses, or nullptr: invalid or overlong UTF-8, surrogates, code
+        points past U+10FFFF, NUL and control characters other than tab and line ends. why says which. */
+    const char* firstRefusedCharacter (const char* begin, const char* end, const char*& why)
+    {
+        const auto* s = reinterpret_cast<const unsigned char*> (begin);
+        const auto* e = reinterpret_cast<const unsigned char*> (end);
+        while (s < e)
+        {
+            const unsigned c = *s;
+            if (c < 0x80)
+            {
+                if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                {
+                    why = c == 0 ? "NUL character" : "control character";
+                    return reinterpret_cast<const char*> (s);
+                }
+                ++s;
+                continue;
+            }
+            why = "invalid UTF-8";
+            int extra = 0;
+            juce::uint32 code = 0, minimum = 0;
+            if ((c & 0xE0) == 0xC0)      { extra = 1; code = c & 0x1F; minimum = 0x80; }
+            else if ((c & 0xF0) == 0xE0) { extra = 2; code = c & 0x0F; minimum = 0x800; }
+            else if ((c & 0xF8) == 0xF0) { extra = 3; code = c & 0x07; minimum = 0x10000; }
+            else
+                return reinterpret_cast<const char*> (s);
+            if (e - s <= extra)
+                return reinterpret_cast<const char*> (s);
+            for (int i = 1; i <= extra; ++i)
+            {
+                if ((s[i] & 0xC0) != 0x80)
+                    return reinterpret_cast<const char*> (s);
+                code = (code << 6) | (s[i] & 0x3Fu);
+            }
+            if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return reinterpret_cast<const char*> (s);
+            s += extra + 1;
+        }
+        return nullptr;
+    }
+
     /** Walks the document once, byte by byte; the first fault stops it. */
     class Checker
     {
@@ -88,53 +130,12 @@ namespace
 
         bool validUtf8()
         {
-            const auto* s = reinterpret_cast<const unsigned char*> (begin);
-            const auto* e = reinterpret_cast<const unsigned char*> (end);
-            while (s < e)
-            {
-                const unsigned c = *s;
-                int extra = 0;
-                juce::uint32 code = 0, minimum = 0;
-                if (c < 0x80)
-                {
-                    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                    {
-                        p = reinterpret_cast<const char*> (s);
-                        return fail (c == 0 ? "NUL character" : "control character");
-                    }
-                    ++s;
-                    continue;
-                }
-                if ((c & 0xE0) == 0xC0)      { extra = 1; code = c & 0x1F; minimum = 0x80; }
-                else if ((c & 0xF0) == 0xE0) { extra = 2; code = c & 0x0F; minimum = 0x800; }
-                else if ((c & 0xF8) == 0xF0) { extra = 3; code = c & 0x07; minimum = 0x10000; }
-                else
-                {
-                    p = reinterpret_cast<const char*> (s);
-                    return fail ("invalid UTF-8");
-                }
-                if (e - s <= extra)
-                {
-                    p = reinterpret_cast<const char*> (s);
-                    return fail ("invalid UTF-8");
-                }
-                for (int i = 1; i <= extra; ++i)
-                {
-                    if ((s[i] & 0xC0) != 0x80)
-                    {
-                        p = reinterpret_cast<const char*> (s);
-                        return fail ("invalid UTF-8");
-                    }
-                    code = (code << 6) | (s[i] & 0x3Fu);
-                }
-                if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-                {
-                    p = reinterpret_cast<const char*> (s);
-                    return fail ("invalid UTF-8");
-                }
-                s += extra + 1;
-            }
-            return true;
+            const char* why = nullptr;
+            const char* bad = firstRefusedCharacter (begin, end, why);
+            if (bad == nullptr)
+                return true;
+            p = bad;
+            return fail (why);
         }
 
         /** White space and comments (outside the root element). */
@@ -358,6 +359,13 @@ namespace
             }
         }
     };
+}
+
+bool MXmlReader::isAcceptedText (const void* data, size_t size)
+{
+    const auto* text = static_cast<const char*> (data);
+    const char* why = nullptr;
+    return size == 0 || firstRefusedCharacter (text, text + size, why) == nullptr;
 }
 
 juce::String MXmlReader::check (const void* data, size_t size)

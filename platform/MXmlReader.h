@@ -24,6 +24,11 @@ namespace MXmlReader
         bool wasOk() const noexcept { return element != nullptr; }
     };
 
+    /** True when the bytes hold only characters the reader accepts in a document: valid UTF-8 (no overlong
+        forms or surrogates), no NUL and no control characters but tab and line ends. Text a document's
+        values give is made of these. */
+    bool isAcceptedText (const void* data, size_t size);
+
     /** Empty when the document is acceptable, else what is wrong with it (with its line). */
     juce::String check (const void* data, size_t size);
 

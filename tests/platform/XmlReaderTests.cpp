@@ -95,3 +95,31 @@ TEST (XmlReader, StoredTextIsCheckedToo)
     ASSERT_TRUE (ok.wasOk());
     EXPECT_EQ (ok.element->getIntAttribute ("a"), 1);
 }
+
+TEST (XmlReader, TextCheckIsTheDocumentsCharacterCheck)
+{
+    // Parsers of values (skin texts, names) are fuzzed with exactly the text a document can hand them.
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool accepted;
+    } table[] = {
+        { "ASCII, multi-byte, tab and line ends", "a,1\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB9\t\r\n", true },
+        { "empty", "", true },
+        { "overlong NUL, which JUCE's own check lets by", "5,\xF0\x80\x80\x80" "1", false },
+        { "overlong slash", "\xC0\xAF", false },
+        { "encoded surrogate", "\xED\xA0\x80", false },
+        { "past Unicode", "\xF4\x90\x80\x80", false },
+        { "truncated sequence", "x\xE2\x82", false },
+        { "NUL byte", std::string ("a\0b", 3), false },
+        { "control character", "\x01", false },
+    };
+    for (const auto& c : table)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (MXmlReader::isAcceptedText (c.text.data(), c.text.size()), c.accepted);
+        const auto document = "<A>" + c.text + "</A>";
+        EXPECT_EQ (MXmlReader::check (document.data(), document.size()).isEmpty(), c.accepted);
+    }
+}
