@@ -1,4 +1,5 @@
 #include "MXmlReader.h"
+#include "MUtf8.h"
 
 #include <cstring>
 
@@ -13,35 +14,18 @@ namespace
         while (s < e)
         {
             const unsigned c = *s;
-            if (c < 0x80)
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
             {
-                if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                {
-                    why = c == 0 ? "NUL character" : "control character";
-                    return reinterpret_cast<const char*> (s);
-                }
-                ++s;
-                continue;
+                why = c == 0 ? "NUL character" : "control character";
+                return reinterpret_cast<const char*> (s);
             }
-            why = "invalid UTF-8";
-            int extra = 0;
-            juce::uint32 code = 0, minimum = 0;
-            if ((c & 0xE0) == 0xC0)      { extra = 1; code = c & 0x1F; minimum = 0x80; }
-            else if ((c & 0xF0) == 0xE0) { extra = 2; code = c & 0x0F; minimum = 0x800; }
-            else if ((c & 0xF8) == 0xF0) { extra = 3; code = c & 0x07; minimum = 0x10000; }
-            else
-                return reinterpret_cast<const char*> (s);
-            if (e - s <= extra)
-                return reinterpret_cast<const char*> (s);
-            for (int i = 1; i <= extra; ++i)
+            const int length = MUtf8::characterLength (s, e);
+            if (length == 0)
             {
-                if ((s[i] & 0xC0) != 0x80)
-                    return reinterpret_cast<const char*> (s);
-                code = (code << 6) | (s[i] & 0x3Fu);
-            }
-            if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                why = "invalid UTF-8";
                 return reinterpret_cast<const char*> (s);
-            s += extra + 1;
+            }
+            s += length;
         }
         return nullptr;
     }

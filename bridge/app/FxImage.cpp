@@ -1,4 +1,5 @@
 #include "FxImage.h"
+#include "platform/MUtf8.h"
 
 #include <cmath>
 #include <cstring>
@@ -65,7 +66,7 @@ namespace
     {
         const auto* text = reinterpret_cast<const char*> (field);
         const auto length = (int) ::strnlen (text, (size_t) FxImage::nameBytes);
-        if (juce::CharPointer_UTF8::isValidString (text, length))
+        if (MUtf8::isValid (text, (size_t) length))
             return juce::String::fromUTF8 (text, length);
 
         juce::String latin1;   // older writers use 8-bit code pages

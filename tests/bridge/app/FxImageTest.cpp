@@ -149,6 +149,28 @@ TEST (FxImage, EachKindReadsWhatItHolds)
     EXPECT_TRUE (image.chunk.isEmpty());
 }
 
+TEST (FxImage, NamesAreUtf8OnlyWhenStrictlySo)
+{
+    // An overlong NUL passes JUCE's own UTF-8 check; as a String it would misreport its length. Such a name,
+    // like any 8-bit name, is read byte by byte.
+    const struct { const char* what; const char* field; juce::String name; } table[] = {
+        { "UTF-8", "caf\xC3\xA9", juce::String::fromUTF8 ("caf\xC3\xA9") },
+        { "8-bit", "caf\xE9", juce::String ("caf") + juce::String::charToString ((juce::juce_wchar) 0xE9) },
+        { "overlong NUL", "a\xF0\x80\x80\x80" "b", juce::String ("a") + juce::String::charToString ((juce::juce_wchar) 0xF0)
+                                                      + juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x80), 3) + "b" },
+    };
+    for (const auto& c : table)
+    {
+        SCOPED_TRACE (c.what);
+        const auto bytes = FxBytes().program (c.field, { 0.5f }).block();
+        FxImage image;
+        ASSERT_TRUE (FxImage::parse (bytes.getData(), bytes.getSize(), image));
+        ASSERT_EQ (image.programs.size(), 1u);
+        EXPECT_EQ (image.programs[0].name, c.name);
+        EXPECT_EQ (image.programs[0].name.length(), c.name.length());
+    }
+}
+
 TEST (FxImage, HandMadeFilesLoadTheirValuesAndNames)
 {
     BridgePluginHost host;
