@@ -53,7 +53,7 @@ juce::PopupMenu MEditorMenus::createOptionsMenu() const
     options.addSubMenu ("MIDI CC Extras", controllers);
 
     juce::PopupMenu menu;
-    if (p.isStandalone)
+    if (p.editorState.isStandalone)
     {
         menu.addItem (audioMidiSettings, "Audio/MIDI Settings");
         menu.addSeparator();
@@ -90,8 +90,8 @@ void MEditorMenus::performOption (int id)
         case editTuning:      askTuning(); break;
 
         case audioMidiSettings:
-            if (p.isStandalone)
-                p.audioSettingsRequested = true;
+            if (p.editorState.isStandalone)
+                p.flags.audioSettingsRequested = true;
             break;
 
         case showConfirmationBoxes:
@@ -114,11 +114,7 @@ void MEditorMenus::performOption (int id)
 
 void MEditorMenus::panic()
 {
-    auto& p = editor.processor;
-    // The audio thread renders under the callback lock: no voice is reset in the middle of a block.
-    const juce::ScopedLock block (p.getCallbackLock());
-    for (auto& bank : p.synth.amplitudeBanks)
-        bank.reset();
+    editor.processor.silenceVoices();
 }
 
 void MEditorMenus::askTuning()
@@ -153,7 +149,7 @@ void MEditorMenus::showAboutBox()
     box->setAlwaysOnTop (true);
     box->textColour = data.skin.versionFont.colour;
     box->font = data.skin.versionFont.font;
-    box->text = p.hostInfo + (data.cpuLevel == 2 ? " AVX/FMA" : " SSE2");
+    box->text = p.editorState.hostInfo + (data.cpuLevel == 2 ? " AVX/FMA" : " SSE2");
     box->setTopLeftPosition (editor.getWidth() / 2 - box->getWidth() / 2, editor.getHeight() / 2 - box->getHeight() / 2);
     editor.addAndMakeVisible (*box);
     editor.aboutBox = std::move (box);
@@ -190,7 +186,7 @@ juce::PopupMenu MEditorMenus::createProgramsMenu() const
     {
         const auto& names = p.dataFiles->bankNames;
         for (int i = 0; i < names.size(); ++i)
-            banks.addItem (firstBank + i, names[i], true, names[i] == p.bankName);
+            banks.addItem (firstBank + i, names[i], true, names[i] == p.selection.bankName);
     }
 
     juce::PopupMenu menu;
@@ -300,7 +296,7 @@ void MEditorMenus::askRenameBank()
 
 void MEditorMenus::askDeleteBank()
 {
-    if (askOkCancel ("Delete Bank File: " + editor.processor.bankName, "Are You Sure?"))
+    if (askOkCancel ("Delete Bank File: " + editor.processor.selection.bankName, "Are You Sure?"))
         finish (files.deleteBank());
 }
 

@@ -39,7 +39,7 @@ namespace
 
     bool confirmed (MirvoTqAudioProcessor& p, const juce::String& title)
     {
-        return p.editor == nullptr || p.editor->askConfirmation (title);
+        return p.editorState.editor == nullptr || p.editorState.editor->askConfirmation (title);
     }
 }
 
@@ -63,8 +63,8 @@ void MImageButton::mouseUp (const juce::MouseEvent& e)
     // A queued job may rebuild the panels before it returns (no audio running yet), deleting this
     // button: nothing of it is used afterwards.
     auto& p = processor;
-    const bool queued = kind >= switchStatic ? toggleSection (p, p.currentZone, sectionOf (kind))
-                                             : addToSection (p, p.currentZone, kind);
+    const bool queued = kind >= switchStatic ? toggleSection (p, p.selection.currentZone, sectionOf (kind))
+                                             : addToSection (p, p.selection.currentZone, kind);
     if (! queued)
         p.markChanged();
 }
@@ -150,15 +150,15 @@ bool MImageButton::chooseEffect (MirvoTqAudioProcessor& p)
     const int result = MEditorDialogs::showMenu (menu);
     if (result >= builtInIdBase && result - builtInIdBase < builtIn.size())
     {
-        p.pendingEffectId = p.pendingEffectName = builtIn[result - builtInIdBase];
-        p.pendingEffectType = MEffectsDetails::typeInternal;
+        p.jobInput.pendingEffectId = p.jobInput.pendingEffectName = builtIn[result - builtInIdBase];
+        p.jobInput.pendingEffectType = MEffectsDetails::typeInternal;
     }
     else if (result > 0 && result <= entries.size())
     {
         const auto& d = entries.getReference (result - 1);
-        p.pendingEffectId = d.createIdentifierString();
-        p.pendingEffectName = d.name;
-        p.pendingEffectType = MEffectsDetails::typePlugin;
+        p.jobInput.pendingEffectId = d.createIdentifierString();
+        p.jobInput.pendingEffectName = d.name;
+        p.jobInput.pendingEffectType = MEffectsDetails::typePlugin;
     }
     else
     {

@@ -38,7 +38,7 @@ void runRemote (MirvoTqAudioProcessor& processor, MirvoTQParameter& parameter, i
 
     const int cc = parameter.remoteCC;
     juce::PopupMenu menu;
-    if (processor.learnParameter.load() == -1)
+    if (processor.bindings.learnParameter.load() == -1)
     {
         if (cc == MirvoTQParameter::remoteNone)
             menu.addItem (learnRemote, "Learn MIDI Remote");
@@ -70,8 +70,8 @@ void runRemote (MirvoTqAudioProcessor& processor, MirvoTQParameter& parameter, i
             parameter.remoteCC = MirvoTQParameter::remoteNone;
             processor.rebuildMidiRemoteMap();
             break;
-        case learnRemote:    processor.learnParameter = parameterIndex; break;
-        case cancelLearn:    processor.learnParameter = -1; break;
+        case learnRemote:    processor.bindings.learnParameter = parameterIndex; break;
+        case cancelLearn:    processor.bindings.learnParameter = -1; break;
         // The boost choices are not automation: the host is not told.
         case noBoost:        if (layerAdd) parameter.setValue (off ? 0.0f : 0.32f); break;
         case boostTwice:     if (layerAdd) parameter.setValue (off ? 0.12f : 0.42f); break;

@@ -12,7 +12,7 @@ namespace
 
     bool userConfirms (MirvoTqAudioProcessor& p, const juce::String& title)
     {
-        return p.editor == nullptr || p.editor->askConfirmation (title);
+        return p.editorState.editor == nullptr || p.editorState.editor->askConfirmation (title);
     }
 
     LayerRecord* layerOf (MirvoTqAudioProcessor& p, int zone, int layer)

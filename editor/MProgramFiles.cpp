@@ -154,7 +154,7 @@ MProgramFiles::Report MProgramFiles::saveBank (const juce::String& name)
         return problem;
 
     processor.dataFiles->bankNames.addIfNotAlreadyThere (name);
-    processor.bankName = name;
+    processor.selection.bankName = name;
     return {};
 }
 
@@ -168,7 +168,7 @@ MProgramFiles::Report MProgramFiles::renameBank (const juce::String& newName)
     if (target.exists())
         return { "Bank Already Exists!", "Can't continue..." };
 
-    auto& current = processor.bankName;
+    auto& current = processor.selection.bankName;
     if (current.equalsIgnoreCase (defaultBankName))
         return refuseDefaultBank();
     const auto source = getBankFile (current);
@@ -187,7 +187,7 @@ MProgramFiles::Report MProgramFiles::deleteBank()
 {
     if (isInert())
         return {};
-    auto& current = processor.bankName;
+    auto& current = processor.selection.bankName;
     if (current.equalsIgnoreCase (defaultBankName))
         return refuseDefaultBank();
     const auto file = getBankFile (current);
@@ -221,8 +221,8 @@ MProgramFiles::Report MProgramFiles::loadBank (int index)
     {
         // The job thread swaps pendingState out under this lock.
         const juce::ScopedLock shape (processor.processingJobs.structureLock());
-        processor.pendingState.swapWith (bytes);
-        processor.bankName = name;
+        processor.jobInput.pendingState.swapWith (bytes);
+        processor.selection.bankName = name;
     }
     processor.queueProcessingJob (ProcessingJob::loadState, 0, 0);
     return {};

@@ -57,7 +57,7 @@ std::unique_ptr<MLayerComponent> MStripBuilder::staticStrip (int layer) const
                                                     MLayerComponent::staticLayer, -1, zone,
                                                     removeAreaAt ("StaticDelete"), juce::Rectangle<int>());
     nameStrip (*strip, "Static Layer");
-    addKnobs (processor, *strip, MPanelKnobs::staticLayerRows(), zone, processor.layerFirstParameter[zone][layer],
+    addKnobs (processor, *strip, MPanelKnobs::staticLayerRows(), zone, processor.bindings.layerFirstParameter[zone][layer],
               "Static", layer);
     return strip;
 }
@@ -67,7 +67,7 @@ std::unique_ptr<MLayerComponent> MStripBuilder::sequencedStrip (int layer) const
     const auto& top = skin.images[Skin::sequencedLayerTop];
     const auto& middle = skin.images[Skin::sequencedLayerMiddle];
     const auto& bottom = skin.images[Skin::sequencedLayerBottom];
-    const int first = processor.layerFirstParameter[zone][layer];
+    const int first = processor.bindings.layerFirstParameter[zone][layer];
 
     auto strip = std::make_unique<MLayerComponent> (processor, top, layer, MLayerComponent::sequencedLayer, -1, zone,
                                                     removeAreaAt ("SequencedDelete"), skinRectangle (processor, "SeqAddStep"));
@@ -105,7 +105,7 @@ std::unique_ptr<MLayerComponent> MStripBuilder::effectStrip (int slotIndex) cons
     if (slot == nullptr || ! slot->isLoaded())
         return {};
 
-    const int first = processor.effectFirstParameter[zone][slotIndex];
+    const int first = processor.bindings.effectFirstParameter[zone][slotIndex];
     auto strip = std::make_unique<MLayerComponent> (processor, skin.images[Skin::effectsLayerBackground], slotIndex,
                                                     MLayerComponent::effect, -1, zone, removeAreaAt ("EffectDelete"),
                                                     skinRectangle (processor, "Effect Preset Position"), slot->name);

@@ -112,7 +112,7 @@ bool MirvoKnob::isBooleanParameter() const
 
 MValueLabel* MirvoKnob::getValueLabel() const
 {
-    return processor.editor != nullptr ? processor.editor->valueLabel.get() : nullptr;
+    return processor.editorState.editor != nullptr ? processor.editorState.editor->valueLabel.get() : nullptr;
 }
 
 void MirvoKnob::showValue (float value)
@@ -149,7 +149,7 @@ void MirvoKnob::parameterValueChanged()
     // Posting a repaint would take the message queue's lock and may allocate: not on the audio thread.
     // The knob's flag goes first, so the timer that sees the processor's flag also sees this one.
     valueChanged.store (true, std::memory_order_relaxed);
-    processor.knobValuesChanged.store (true, std::memory_order_release);
+    processor.editorState.knobValuesChanged.store (true, std::memory_order_release);
 }
 
 void MirvoKnob::repaintIfValueChanged()
@@ -186,7 +186,7 @@ void MirvoKnob::paintWaveform (juce::Graphics& g)
     const int w = waveformIndex (value);
     g.setOpacity (hovered ? 0.58f : 1.0f);
     g.drawImageAt (filmStrip, 0, 0);
-    const auto preview = processor.waveforms.getPreview (processor.currentZone, w / 12, w % 12);
+    const auto preview = processor.waveforms.getPreview (processor.selection.currentZone, w / 12, w % 12);
     if (preview.isValid())
         g.drawImage (preview, 0, 0, filmStrip.getWidth(), filmStrip.getHeight(), 0, 0, preview.getWidth(),
                      preview.getHeight());
@@ -208,7 +208,7 @@ void MirvoKnob::paintText (juce::Graphics& g)
     if (parameter == nullptr)
         return;
 
-    if (processor.editSkinEnabled && processor.editSkinDrawTextRectangles)
+    if (processor.editorState.editSkinEnabled && processor.editorState.editSkinDrawTextRectangles)
     {
         g.setColour (textRectangleColour (processor.dataFiles));
         g.drawRect (getLocalBounds(), 1);
@@ -232,7 +232,7 @@ void MirvoKnob::mouseDown (const juce::MouseEvent& e)
     if (parameter == nullptr)
         return;
 
-    if (processor.editSkinEnabled)
+    if (processor.editorState.editSkinEnabled)
         if (auto* label = getValueLabel())
         {
             label->setText (parameter->shortName);
@@ -262,7 +262,7 @@ void MirvoKnob::mouseDown (const juce::MouseEvent& e)
         }
     }
 
-    if (processor.editSkinEnabled && e.mods.isMiddleButtonDown())
+    if (processor.editorState.editSkinEnabled && e.mods.isMiddleButtonDown())
     {
         moveOriginX = getX();
         moveOriginY = getY();
@@ -276,7 +276,7 @@ void MirvoKnob::mouseDrag (const juce::MouseEvent& e)
     if (parameter == nullptr)
         return;
 
-    if (processor.editSkinEnabled && e.mods.isMiddleButtonDown())
+    if (processor.editorState.editSkinEnabled && e.mods.isMiddleButtonDown())
     {
         setTopLeftPosition (moveOriginX + e.getDistanceFromDragStartX(), moveOriginY + e.getDistanceFromDragStartY());
     }
@@ -411,7 +411,7 @@ bool MirvoKnob::keyPressed (const juce::KeyPress& key, juce::Component*)
         return false;
     processor.markChanged();
 
-    if (processor.editSkinEnabled)
+    if (processor.editorState.editSkinEnabled)
         return skinEditKey (key);
 
     if (isLayerAdd())
@@ -449,10 +449,10 @@ bool MirvoKnob::skinEditKey (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::returnKey)
     {
-        processor.editSkinDrawTextRectangles = ! processor.editSkinDrawTextRectangles;
+        processor.editorState.editSkinDrawTextRectangles = ! processor.editorState.editSkinDrawTextRectangles;
         if (processor.dataFiles != nullptr && processor.dataFiles->skinSettings != nullptr)
             processor.dataFiles->skinSettings->setValue ("Edit Skin Draw Text Rectangles",
-                                                         processor.editSkinDrawTextRectangles);
+                                                         processor.editorState.editSkinDrawTextRectangles);
         repaint();
         if (auto* parent = getParentComponent())
             parent->repaint();
@@ -497,6 +497,6 @@ bool MirvoKnob::skinEditKey (const juce::KeyPress& key)
 void MirvoKnob::openWaveformWindow()
 {
     const juce::String suffix = stepNumber >= 0 ? " - Step: " + juce::String (stepNumber + 1) : juce::String();
-    processor.waveformWindow.reset();
-    processor.waveformWindow = std::make_unique<MirvoKnobWaveformWindow> (processor, this, layerIndex, suffix);
+    processor.editorState.waveformWindow.reset();
+    processor.editorState.waveformWindow = std::make_unique<MirvoKnobWaveformWindow> (processor, this, layerIndex, suffix);
 }

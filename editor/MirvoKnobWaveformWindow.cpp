@@ -20,7 +20,7 @@ namespace
 
     void drawPreview (juce::Graphics& g, MirvoTqAudioProcessor& processor, int index, juce::Rectangle<int> area)
     {
-        const auto preview = processor.waveforms.getPreview (processor.currentZone, index / 12, index % 12);
+        const auto preview = processor.waveforms.getPreview (processor.selection.currentZone, index / 12, index % 12);
         if (preview.isValid())
             g.drawImage (preview, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0,
                          preview.getWidth(), preview.getHeight());
@@ -87,8 +87,8 @@ juce::Rectangle<int> MirvoKnob::MirvoKnobWaveformWindow::getCentringArea() const
     // own bounds stand in then.
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         return display->userArea;
-    if (processor.editor != nullptr)
-        return processor.editor->getScreenBounds();
+    if (processor.editorState.editor != nullptr)
+        return processor.editorState.editor->getScreenBounds();
     return {};
 }
 

@@ -135,10 +135,10 @@ void MirvoTqAudioProcessorEditor::buildZonePanels()
 
             for (const auto& row : MPanelKnobs::zoneRows())
                 panel->addAndMakeVisible (zoneKnobs[z].add (MPanelKnobs::createKnob (
-                    processor, row, z, processor.zoneFirstParameter[z] + row.offset, 0, {}).release()));
+                    processor, row, z, processor.bindings.zoneFirstParameter[z] + row.offset, 0, {}).release()));
             for (const auto& row : MPanelKnobs::envelopeRows())
                 panel->addAndMakeVisible (envelopeKnobs[z].add (MPanelKnobs::createKnob (
-                    processor, row, z, processor.zoneFirstParameter[z] + row.offset, 0, {}).release()));
+                    processor, row, z, processor.bindings.zoneFirstParameter[z] + row.offset, 0, {}).release()));
 
             panel->viewport = std::make_unique<juce::Viewport> ("Viewport Master");
             auto& viewport = *panel->viewport;
@@ -201,13 +201,13 @@ void MirvoTqAudioProcessorEditor::buildZonePanels()
     }
 
     waitForFrameEnd();
-    showEnvelopeGroup (envelopeKnobs, processor.editorPage);
+    showEnvelopeGroup (envelopeKnobs, processor.editorState.editorPage);
     repaint();
     resetRemoteInput();
     showZone (false, false);
 
     processor.lastTouchedParameter = nullptr;
-    processor.bindingsChanged = true;
+    processor.flags.bindingsChanged = true;
     processor.markChanged();
     resetRemoteInput();
     if (cornerResizer != nullptr)
@@ -220,7 +220,7 @@ void MirvoTqAudioProcessorEditor::clearZonePanel (int zone)
     waitForFrameEnd();
     for (int i = 0; i < numZones; ++i)
         if (zonePanels[i] != nullptr)
-            zonePanels[i]->setVisible (zone == 0 && i == processor.currentZone);
+            zonePanels[i]->setVisible (zone == 0 && i == processor.selection.currentZone);
     repaint();
     resetRemoteInput();
 
@@ -239,7 +239,7 @@ void MirvoTqAudioProcessorEditor::showEditorPage (bool setBusy)
     if (setBusy)
         busy = true;
     waitForFrameEnd();
-    showEnvelopeGroup (envelopeKnobs, processor.editorPage);
+    showEnvelopeGroup (envelopeKnobs, processor.editorState.editorPage);
     repaint();
     resetRemoteInput();
     if (setBusy)
@@ -253,7 +253,7 @@ void MirvoTqAudioProcessorEditor::showZone (bool hideAll, bool setBusy)
     waitForFrameEnd();
     for (int i = 0; i < numZones; ++i)
         if (zonePanels[i] != nullptr)
-            zonePanels[i]->setVisible (! hideAll && i == processor.currentZone);
+            zonePanels[i]->setVisible (! hideAll && i == processor.selection.currentZone);
     repaint();
     resetRemoteInput();
     if (setBusy)

@@ -91,7 +91,7 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
 
     setSize (width, guiHeight);
 
-    if (processor.editSkinEnabled)
+    if (processor.editorState.editSkinEnabled)
     {
         // Skin editing saves the knob layout: the skin settings become a file that is written.
         data.skinOptions.doNotSave = false;
@@ -113,21 +113,21 @@ MirvoTqAudioProcessorEditor::~MirvoTqAudioProcessorEditor()
     // No job reaches this editor from here on. Jobs call the hooks holding the message thread, and this
     // runs on it, so none is inside them now; a job still waiting to run finds no editor. (Sleeping here
     // for the worker, as a wait for it would, only holds it back: it waits for the message thread.)
-    if (processor.editor == this)
-        processor.editor = nullptr;
+    if (processor.editorState.editor == this)
+        processor.editorState.editor = nullptr;
     processor.processingJobs.setEditorHooks (nullptr);
 
     if (isErrorState())
         return;
 
-    if (processor.editSkinEnabled)
+    if (processor.editorState.editSkinEnabled)
         saveSkinLayout();
 
     tooltipWindow.reset();
     tearDownPanels();
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
-    processor.waveformWindow.reset();
+    processor.editorState.waveformWindow.reset();
 }
 
 bool MirvoTqAudioProcessorEditor::isErrorState() const
@@ -163,16 +163,16 @@ void MirvoTqAudioProcessorEditor::paint (juce::Graphics& g)
     g.drawImageAt (skin.backgroundTop, 0, 0);
     g.drawImageAt (skin.backgroundBottom, 0, getHeight() - bottomHeight);
 
-    drawImageRow (g, skin.images[MSkinDescription::envelope], juce::jlimit (0, 2, processor.editorPage), 3,
+    drawImageRow (g, skin.images[MSkinDescription::envelope], juce::jlimit (0, 2, processor.editorState.editorPage), 3,
                   skin.envelopeSelector.getPosition());
-    const int zone = juce::jlimit (0, numZones - 1, processor.currentZone);
+    const int zone = juce::jlimit (0, numZones - 1, processor.selection.currentZone);
     drawImageRow (g, skin.images[MSkinDescription::zoneSelectors], zone, 4, skin.zoneSelector.getPosition());
 
     auto* program = processor.programs[processor.currentProgram];
 
     g.setFont (skin.presetFont.font);
     g.setColour (skin.presetFont.colour);
-    g.drawText (processor.bankName + " / " + (program != nullptr ? program->name : juce::String()), skin.presetName,
+    g.drawText (processor.selection.bankName + " / " + (program != nullptr ? program->name : juce::String()), skin.presetName,
                 juce::Justification::centred, true);
 
     g.setFont (skin.waveBanksFont.font);
@@ -282,14 +282,14 @@ void MirvoTqAudioProcessorEditor::mouseDownOnSkin (const juce::MouseEvent& e)
     else if (skin.envelopeSelector.contains (at))
     {
         const auto area = skin.envelopeSelector;
-        processor.editorPage = pickPart (at.y - area.getY(), area.getHeight(), 3);
+        processor.editorState.editorPage = pickPart (at.y - area.getY(), area.getHeight(), 3);
         showEditorPage (true);
         repaint();
     }
     else if (skin.zoneSelector.contains (at))
     {
         const auto area = skin.zoneSelector;
-        processor.currentZone = pickPart (at.x - area.getX(), area.getWidth(), numZones);
+        processor.selection.currentZone = pickPart (at.x - area.getX(), area.getWidth(), numZones);
         showZone (false, true);
         repaint();
     }
@@ -316,7 +316,7 @@ void MirvoTqAudioProcessorEditor::showWavebankMenu (int slot)
     if (program == nullptr)
         return;
 
-    const int zone = processor.currentZone;
+    const int zone = processor.selection.currentZone;
     const auto& names = processor.dataFiles->wavebankNames;
     juce::PopupMenu menu;
     for (int i = 0; i < names.size(); ++i)
@@ -387,9 +387,9 @@ void MirvoTqAudioProcessorEditor::timerCallback()
     }
     else if (! busy.load())
     {
-        if (processor.knobValuesChanged.exchange (false, std::memory_order_acquire))
+        if (processor.editorState.knobValuesChanged.exchange (false, std::memory_order_acquire))
             repaintChangedKnobs();
-        replayInputAndRender ("Zone " + juce::String (processor.currentZone + 1));
+        replayInputAndRender ("Zone " + juce::String (processor.selection.currentZone + 1));
     }
     retiredContents.clear();
     scheduleNextTick();
@@ -440,8 +440,8 @@ void MirvoTqAudioProcessorEditor::repaintChangedKnobs()
         for (auto* knob : envelopeKnobs[z])
             knob->repaintIfValueChanged();
     }
-    if (juce::isPositiveAndBelow (processor.currentZone, numZones))
-        forEachKnobIn (viewportContents[processor.currentZone].get(), [] (MirvoKnob& k) { k.repaintIfValueChanged(); });
+    if (juce::isPositiveAndBelow (processor.selection.currentZone, numZones))
+        forEachKnobIn (viewportContents[processor.selection.currentZone].get(), [] (MirvoKnob& k) { k.repaintIfValueChanged(); });
 }
 
 void MirvoTqAudioProcessorEditor::waitForFrameEnd() const
@@ -465,8 +465,8 @@ void MirvoTqAudioProcessorEditor::jobQueued()
 
 void MirvoTqAudioProcessorEditor::clearPanels()
 {
-    processor.waveformWindow.reset();
-    const int zone = juce::jlimit (0, numZones - 1, processor.currentZone);
+    processor.editorState.waveformWindow.reset();
+    const int zone = juce::jlimit (0, numZones - 1, processor.selection.currentZone);
     savedScrollPosition = layerViewports[zone] != nullptr ? layerViewports[zone]->getViewPosition() : juce::Point<int>();
 
     // A menu or box that a strip opened runs a modal loop inside the frame, and the job may come through
@@ -490,7 +490,7 @@ void MirvoTqAudioProcessorEditor::clearPanels()
 void MirvoTqAudioProcessorEditor::rebuildPanels()
 {
     buildZonePanels();
-    const int zone = juce::jlimit (0, numZones - 1, processor.currentZone);
+    const int zone = juce::jlimit (0, numZones - 1, processor.selection.currentZone);
     if (savedScrollPosition.y != 0 && layerViewports[zone] != nullptr)
         layerViewports[zone]->setViewPosition (savedScrollPosition);
 }

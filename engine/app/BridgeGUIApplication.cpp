@@ -105,8 +105,8 @@ void BridgeGUIApplication::timerCallback()
 
     // The editor's timer idles while nobody sees its frames; the open command, a frame request or input
     // starts it again here, within a tick.
-    if (editorHost.wantsTicks() && processor != nullptr && processor->editor != nullptr)
-        processor->editor->resumeTicks();
+    if (editorHost.wantsTicks() && processor != nullptr && processor->editorState.editor != nullptr)
+        processor->editorState.editor->resumeTicks();
 
     startTimer (25);
 }

@@ -20,7 +20,7 @@ MPluginWindow::MPluginWindow (juce::AudioProcessor& p, RemoteEditorHost& editorH
 MPluginWindow::~MPluginWindow()
 {
     if (auto* synth = dynamic_cast<MirvoTqAudioProcessor*> (&processor))
-        synth->editor = nullptr;
+        synth->editorState.editor = nullptr;
 
     const bool removeInitScreen = hasEditor && host.hasSizeChanged();
     const auto initScreen = host.getInitScreen();

@@ -64,8 +64,8 @@ bool MThreadMain::startUp()
 
     {
         auto processor = MirvoTqAudioProcessor::createProcessor();
-        processor->hostInfo = handOff.hostInfo;
-        processor->isStandalone = handOff.isStandalone;
+        processor->editorState.hostInfo = handOff.hostInfo;
+        processor->editorState.isStandalone = handOff.isStandalone;
         processor->sampleRate = handOff.sampleRate;
         engine.installProcessor (std::move (processor), handOff.sampleRate);
     }

@@ -122,9 +122,9 @@ bool MThreadP::handleBlock()
     int16_t flags = 0;
     if (ready)
     {
-        if (processor->audioSettingsRequested.exchange (false)) flags |= EngineReplyFlags::showAudioSettings;
-        if (processor->restartRequested.exchange (false))       flags |= EngineReplyFlags::restartEngine;
-        if (processor->bindingsChanged.exchange (false))        flags |= EngineReplyFlags::updateHostDisplay;
+        if (processor->flags.audioSettingsRequested.exchange (false)) flags |= EngineReplyFlags::showAudioSettings;
+        if (processor->flags.restartRequested.exchange (false))       flags |= EngineReplyFlags::restartEngine;
+        if (processor->flags.bindingsChanged.exchange (false))        flags |= EngineReplyFlags::updateHostDisplay;
     }
 
     auto& changeQueue = engine.outgoingChanges();

@@ -46,13 +46,13 @@ namespace
 //==============================================================================
 bool MProcessingJobs::audioRuns() const noexcept
 {
-    return processor.prepared.load() == 1 && processor.audioStarted.load() == 1;
+    return processor.flags.prepared.load() == 1 && processor.flags.audioStarted.load() == 1;
 }
 
 bool MProcessingJobs::mustQueue() const noexcept
 {
     // A block in progress means the caller may be the audio thread, which never applies a job itself.
-    return audioRuns() || processor.inBlock.load() != 0 || ! isIdle();
+    return audioRuns() || processor.flags.inBlock.load() != 0 || ! isIdle();
 }
 
 bool MProcessingJobs::isIdle() const noexcept
@@ -189,8 +189,7 @@ void MProcessingJobs::run (ProcessingJob& job, juce::Thread* thread)
 
     {
         const juce::ScopedLock block (processor.getCallbackLock());
-        processor.fadeRate = (float) (1.0 / (processor.sampleRate * OutputFade::fadeInSeconds));
-        processor.fadeLevel = 0.0f;
+        processor.setOutputFade (0.0f, (float) (1.0 / (processor.sampleRate * OutputFade::fadeInSeconds)));
     }
     worker.jobCode.exchange (ProcessingJob::idle);
     releaseProcessing();
@@ -201,7 +200,7 @@ void MProcessingJobs::apply (ProcessingJob& job)
 {
     auto& p = processor;
     auto* program = p.programs[p.currentProgram];
-    const int zone = p.currentZone;
+    const int zone = p.selection.currentZone;
     if (program == nullptr || ! juce::isPositiveAndBelow (zone, ProgramRecord::numZones))
         return;
 
@@ -211,7 +210,7 @@ void MProcessingJobs::apply (ProcessingJob& job)
     switch (job.code)
     {
         case ProcessingJob::loadState:
-            p.pendingState.swapWith (job.state);
+            p.jobInput.pendingState.swapWith (job.state);
             p.readProcessorState();
             break;
 
@@ -294,7 +293,7 @@ void MProcessingJobs::holdProcessing()
 
     // The engine's audio thread tests the suspension under the callback lock, so no block starts now; one
     // called without that lock is waited for.
-    for (int sleeps = 0; sleeps < waits.blockSleeps && processor.inBlock.load() != 0; ++sleeps)
+    for (int sleeps = 0; sleeps < waits.blockSleeps && processor.flags.inBlock.load() != 0; ++sleeps)
         juce::Thread::sleep (sleepMs);
 }
 

@@ -19,14 +19,14 @@ bool MirvoTqAudioProcessor::rendersSound (const juce::AudioBuffer<float>& buffer
 
 void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    inBlock.exchange (1);
-    audioStarted.exchange (1);
+    flags.inBlock.exchange (1);
+    flags.audioStarted.exchange (1);
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
 
     if (! rendersSound (buffer))
     {
-        inBlock.exchange (0);
+        flags.inBlock.exchange (0);
         return;
     }
 
@@ -66,7 +66,7 @@ void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     finishBlock (buffer, numSamples);
-    inBlock.exchange (0);
+    flags.inBlock.exchange (0);
 }
 
 void MirvoTqAudioProcessor::prepareZones (int numSamples) noexcept
@@ -131,10 +131,10 @@ void MirvoTqAudioProcessor::handleEvent (const juce::uint8* data, int numBytes) 
 
 void MirvoTqAudioProcessor::applyRemote (int code, float value) noexcept
 {
-    const int learning = learnParameter.load() < 0 ? -1 : learnParameter.exchange (-1);
+    const int learning = bindings.learnParameter.load() < 0 ? -1 : bindings.learnParameter.exchange (-1);
     if (learning < 0)
     {
-        remoteMap.forEachParameter (code, [this, value] (int index) {
+        bindings.remoteMap.forEachParameter (code, [this, value] (int index) {
             static_cast<MirvoTQParameter*> (getParameters().getUnchecked (index))->setValue (value);
         });
         return;

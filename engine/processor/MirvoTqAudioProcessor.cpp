@@ -52,8 +52,8 @@ void MirvoTqAudioProcessor::construct()
         return;
     }
 
-    inBlock = 0;
-    currentZone = 0;
+    flags.inBlock = 0;
+    selection.currentZone = 0;
     markChanged();
     fadeRate = 0.0f;
     fadeLevel = 1.0f;
@@ -63,18 +63,18 @@ void MirvoTqAudioProcessor::construct()
 
     if (dataFiles->mainSettings != nullptr)
     {
-        editSkinEnabled = dataFiles->mainSettings->getBoolValue ("Edit Skin Enabled", false);
-        editSkinDrawTextRectangles = dataFiles->mainSettings->getBoolValue ("Edit Skin Draw Text Rectangles", false);
+        editorState.editSkinEnabled = dataFiles->mainSettings->getBoolValue ("Edit Skin Enabled", false);
+        editorState.editSkinDrawTextRectangles = dataFiles->mainSettings->getBoolValue ("Edit Skin Draw Text Rectangles", false);
     }
 
     createPrograms();
-    currentZoneValues = programs[0]->zoneValues[0];
+    selection.currentZoneValues = programs[0]->zoneValues[0];
     createParameters();
 
     for (auto* program : programs)
         for (int z = 0; z < numZones; ++z)
             for (int k = 0; k < Layout::zoneParameters; ++k)
-                program->zoneValues[z][k] = getMirvoParameter (zoneFirstParameter[z] + k)->getValue();
+                program->zoneValues[z][k] = getMirvoParameter (bindings.zoneFirstParameter[z] + k)->getValue();
 
     loadDefaultBank();
     prepareProgramEffects();
@@ -109,25 +109,25 @@ void MirvoTqAudioProcessor::createParameters()
 
     for (int z = 0; z < numZones; ++z)
     {
-        zoneFirstParameter[z] = count();
+        bindings.zoneFirstParameter[z] = count();
         for (int k = 0; k < Layout::zoneParameters; ++k)
             addParameter (z, &programs[0]->zoneValues[z][k], table.zone[(size_t) k]);
 
         for (int l = 0; l < Layout::layerSlots; ++l)
         {
-            layerFirstParameter[z][l] = count();
+            bindings.layerFirstParameter[z][l] = count();
             for (auto& row : table.layer)
-                addParameter (z, &scratchValue, row);
+                addParameter (z, &bindings.scratchValue, row);
             for (int s = 0; s < Layout::stepsPerLayer; ++s)
                 for (auto& row : table.step)
-                    addParameter (z, &scratchValue, row);
+                    addParameter (z, &bindings.scratchValue, row);
         }
 
         for (int e = 0; e < Layout::effectSlots; ++e)
         {
-            effectFirstParameter[z][e] = count();
+            bindings.effectFirstParameter[z][e] = count();
             for (int q = 0; q < Layout::effectParameters; ++q)
-                addParameter (z, &scratchValue, table.effectRow (e, q));
+                addParameter (z, &bindings.scratchValue, table.effectRow (e, q));
         }
     }
     jassert (count() == Layout::total);
@@ -148,13 +148,13 @@ void MirvoTqAudioProcessor::loadDefaultBank()
         return;
     }
 
-    pendingState.swapWith (bytes);
+    jobInput.pendingState.swapWith (bytes);
     readProcessorState();
 }
 
 MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
 {
-    waveformWindow.reset();
+    editorState.waveformWindow.reset();
     // Nothing may still be running a job or writing through a parameter when the data goes.
     audioRequests.stop();
     jobThread.stopAndJoin();
@@ -168,7 +168,7 @@ juce::AudioProcessorEditor* MirvoTqAudioProcessor::createEditor()
 {
     // The editor takes itself off both again when it goes.
     auto* created = new MirvoTqAudioProcessorEditor (*this);
-    editor = created;
+    editorState.editor = created;
     processingJobs.setEditorHooks (created);
     return created;
 }
@@ -181,8 +181,8 @@ bool MirvoTqAudioProcessor::isInert() const noexcept
 
 void MirvoTqAudioProcessor::markChanged() noexcept
 {
-    dirty = true;
-    lastChangeTime = juce::Time::getMillisecondCounter();
+    flags.dirty = true;
+    flags.lastChangeTime = juce::Time::getMillisecondCounter();
 }
 
 MirvoTQParameter* MirvoTqAudioProcessor::getMirvoParameter (int index) const noexcept
@@ -199,10 +199,11 @@ void MirvoTqAudioProcessor::wavebanksChanged()
 
 void MirvoTqAudioProcessor::WavebankRepaint::handleAsyncUpdate()
 {
-    if (processor.editor != nullptr)
-        processor.editor->repaint();
-    if (processor.waveformWindow != nullptr)
-        processor.waveformWindow->repaint();
+    auto& state = processor.editorState;
+    if (state.editor != nullptr)
+        state.editor->repaint();
+    if (state.waveformWindow != nullptr)
+        state.waveformWindow->repaint();
 }
 
 juce::String* MirvoTqAudioProcessor::getProgramWavebankNames (int zone)
@@ -232,7 +233,7 @@ void MirvoTqAudioProcessor::prepareToPlay (double newSampleRate, int blockSize)
     synth.width = DspCpu::widthForLevel (dataFiles->cpuLevel);
 
     zoneLimiters.prepare (sampleRate, effectBlockSize, getPlayHead());
-    prepared = 1;
+    flags.prepared = 1;
 }
 
 //==============================================================================
@@ -285,12 +286,20 @@ void MirvoTqAudioProcessor::captureEffectStates (bool release)
         }
 }
 
+void MirvoTqAudioProcessor::silenceVoices()
+{
+    // The audio thread renders under the callback lock: no voice is reset in the middle of a block.
+    const juce::ScopedLock block (getCallbackLock());
+    for (auto& bank : synth.amplitudeBanks)
+        bank.reset();
+}
+
 void MirvoTqAudioProcessor::pointParametersAtScratch()
 {
     for (auto* p : getParameters())
     {
         auto* parameter = static_cast<MirvoTQParameter*> (p);
-        parameter->storage = &scratchValue;
+        parameter->storage = &bindings.scratchValue;
         parameter->effectSlot = nullptr;
         parameter->timeValue1 = parameter->timeValue2 = parameter->syncValue = nullptr;
     }
@@ -313,25 +322,25 @@ void MirvoTqAudioProcessor::bindParametersToSelection()
     MParameterBinder binder (*this);
     for (int z = 0; z < numZones; ++z)
     {
-        binder.bindZoneValues (program->zoneValues[z], zoneFirstParameter[z], Layout::zoneParameters);
+        binder.bindZoneValues (program->zoneValues[z], bindings.zoneFirstParameter[z], Layout::zoneParameters);
 
         // Slots and layers beyond the parameter tables play but have no parameters.
         const auto& effects = program->effects[z];
         for (int e = 0; e < juce::jmin (effects.size(), Layout::effectSlots); ++e)
-            binder.bindEffect (*effects[e], effectFirstParameter[z][e]);
+            binder.bindEffect (*effects[e], bindings.effectFirstParameter[z][e]);
 
         const auto& layers = program->layers[z];
         for (int l = 0; l < juce::jmin (layers.size(), Layout::layerSlots); ++l)
-            binder.bindLayer (*layers[l], layerFirstParameter[z][l]);
+            binder.bindLayer (*layers[l], bindings.layerFirstParameter[z][l]);
     }
-    currentZoneValues = program->zoneValues[currentZone];
+    selection.currentZoneValues = program->zoneValues[selection.currentZone];
 
     for (int z = 0; z < numZones; ++z)
         synth.bindZone (z, program->layers[z].getRawDataPointer(), program->layers[z].size(), &aFrequency,
                         &waveforms.getWaveform (z, 0, 0));
 
     waveforms.loadWavebank (*this, MWavebankStore::allSlots, {}, -1);
-    bindingsChanged = true;
+    flags.bindingsChanged = true;
     markChanged();
 }
 
@@ -341,7 +350,7 @@ void MirvoTqAudioProcessor::rebuildMidiRemoteMap()
         return;
 
     const auto& list = getParameters();
-    remoteMap.rebuild (list.size(), [&list] (int i) { return static_cast<MirvoTQParameter*> (list.getUnchecked (i))->remoteCC; });
+    bindings.remoteMap.rebuild (list.size(), [&list] (int i) { return static_cast<MirvoTQParameter*> (list.getUnchecked (i))->remoteCC; });
 }
 
 void MirvoTqAudioProcessor::carryOutRequest (const MAudioRequests::Request& request)
@@ -382,13 +391,13 @@ void MirvoTqAudioProcessor::queueProcessingJob (int code, int argument1, int arg
     if (code == ProcessingJob::loadState)
     {
         const juce::ScopedLock shape (processingJobs.structureLock());
-        job.state = pendingState;
+        job.state = jobInput.pendingState;
     }
     else if (code == ProcessingJob::addEffect)
     {
-        job.effectId = pendingEffectId;
-        job.effectName = pendingEffectName;
-        job.effectType = pendingEffectType;
+        job.effectId = jobInput.pendingEffectId;
+        job.effectName = jobInput.pendingEffectName;
+        job.effectType = jobInput.pendingEffectType;
     }
     processingJobs.queue (std::move (job));
 }
@@ -416,7 +425,7 @@ void MirvoTqAudioProcessor::changeProgramName (int index, const juce::String& ne
 
     programs[index]->name = newName;
     // The shell reads the names again and tells its host, as after a re-binding.
-    bindingsChanged = true;
+    flags.bindingsChanged = true;
     markChanged();
 }
 
@@ -473,17 +482,17 @@ void MirvoTqAudioProcessor::writeProcessorState (juce::MemoryBlock& destination,
 
 void MirvoTqAudioProcessor::readProcessorState()
 {
-    if (isInert() || pendingState.isEmpty())
+    if (isInert() || jobInput.pendingState.isEmpty())
         return;
 
     // Host projects, banks and program files come from outside: one that does not parse whole changes nothing.
-    if (! MProcessorState::apply (*this, pendingState))
+    if (! MProcessorState::apply (*this, jobInput.pendingState))
     {
         MUserMessages::show ("Warning!", "Error Loading State Information");
         return;
     }
 
-    pendingState.reset();
+    jobInput.pendingState.reset();
     bindParametersToSelection();
     rebuildMidiRemoteMap();
     markChanged();

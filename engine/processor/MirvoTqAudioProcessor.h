@@ -55,7 +55,7 @@ public:
     double getTailLengthSeconds() const override    { return 0; }
     bool acceptsMidi() const override               { return true; }
     bool producesMidi() const override              { return false; }
-    /** The editor, which is processor.editor and the job queue's editor hooks while it lives. */
+    /** The editor, which is editorState.editor and the job queue's editor hooks while it lives. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override                 { return true; }
 
@@ -85,7 +85,7 @@ public:
     /** Points every parameter at the current program's data. */
     void bindParametersToSelection();
 
-    /** Points every parameter at scratchValue, so no write lands in storage that is about to go. */
+    /** Points every parameter at bindings.scratchValue, so no write lands in storage that is about to go. */
     void pointParametersAtScratch();
 
     /** Collects the parameters' remote codes into the map block rendering applies MIDI through. */
@@ -95,73 +95,115 @@ public:
     void markChanged() noexcept;
 
     /** Hands a structural job to the worker (applied at once before audio runs). A load-state job takes a
-        copy of pendingState, an add-effect job of the pending effect's identifier, name and type. */
+        copy of jobInput.pendingState, an add-effect job of the pending effect's identifier, name and type. */
     void queueProcessingJob (int code, int argument1 = 0, int argument2 = 0);
+
+    /** Resets every voice between two blocks (the editor's panic). */
+    void silenceVoices();
+
+    /** The output fade the next blocks apply; the structural jobs fade around their changes. */
+    void setOutputFade (float level, float rate) noexcept      { fadeLevel = level; fadeRate = rate; }
+    float getFadeLevel() const noexcept                        { return fadeLevel; }
+    float getFadeRate() const noexcept                         { return fadeRate; }
+
+    /** Block rendering's voice state and the audio thread's requests, to look at. */
+    const SynthCore& getSynth() const noexcept                 { return synth; }
+    const MAudioRequests& getAudioRequests() const noexcept    { return audioRequests; }
 
     //==============================================================================
     MirvoDataFiles* getDataFiles() override                      { return dataFiles; }
-    int getCurrentZone() override                                { return currentZone; }
+    int getCurrentZone() override                                { return selection.currentZone; }
     juce::String* getProgramWavebankNames (int zone) override;
     /** From any thread: the editor and the waveform selector repaint on the message thread. */
     void wavebanksChanged() override;
 
     //==============================================================================
+    /** Where the editor stands: the zone it shows and the bank last loaded. */
+    struct Selection
+    {
+        int currentZone = 0;
+        /** The current program's values of the current zone; set again by every binding and state load. */
+        float* currentZoneValues = nullptr;
+        juce::String bankName { "Default" };
+    };
+
+    /** Where each zone's, layer slot's and effect slot's parameters start in the list (fixed at construction),
+        the storage unbound parameters write to, and what remote MIDI drives. */
+    struct Bindings
+    {
+        int zoneFirstParameter[numZones] {};
+        int layerFirstParameter[numZones][MParameterLayout::layerSlots] {};
+        int effectFirstParameter[numZones][MParameterLayout::effectSlots] {};
+        float scratchValue = 0.0f;
+        /** -1, or the parameter the next remote event is learnt for (set by the editor, taken by the audio thread). */
+        std::atomic<int> learnParameter { -1 };
+        MRemoteMap remoteMap;
+    };
+
+    /** What the structural jobs and the engine's pipe threads read: readiness, the block in progress, the
+        state poll's change mark and the one-shot requests reported to the shell with the next block reply. */
+    struct Flags
+    {
+        std::atomic<int> prepared { 0 };
+        std::atomic<int> audioStarted { 0 };
+        std::atomic<int> inBlock { 0 };
+
+        /** The state changed; read and cleared by the engine's state poll. */
+        std::atomic<bool> dirty { false };
+        std::atomic<juce::uint32> lastChangeTime { 0 };
+
+        std::atomic<bool> bindingsChanged { false };
+        std::atomic<bool> audioSettingsRequested { false };
+        std::atomic<bool> restartRequested { false };
+    };
+
+    /** The editor's side: its windows, what it shows, the skin-editing switches and the hand-off's host text. */
+    struct EditorState
+    {
+        MirvoTqAudioProcessorEditor* editor = nullptr;
+        /** The one waveform selector window, while a waveform knob has opened it. */
+        std::unique_ptr<juce::Component> waveformWindow;
+        /** Set (from any thread) when a knob's parameter changed; the editor's timer clears it and repaints
+            the knobs that flagged themselves. */
+        std::atomic<bool> knobValuesChanged { false };
+        int editorPage = 0;
+        bool editSkinEnabled = false;
+        bool editSkinDrawTextRectangles = false;
+        juce::String hostInfo;
+        bool isStandalone = false;
+    };
+
+    /** What queueProcessingJob copies into a load-state or an add-effect job. */
+    struct JobInput
+    {
+        juce::MemoryBlock pendingState;
+        juce::String pendingEffectId, pendingEffectName, pendingEffectType;
+    };
+
     MirvoDataFiles* dataFiles = nullptr;
 
     juce::OwnedArray<ProgramRecord> programs;
     int currentProgram = 0;
-    int currentZone = 0;
-    float* currentZoneValues = nullptr;
-    juce::String bankName { "Default" };
-    int editorPage = 0;
+    Selection selection;
     float aFrequency = 440.0f;
     double sampleRate = 44100.0;
-    /** Block size effect slots and limiters are prepared with: the host's largest, never under 4. */
-    int effectBlockSize = MEffectsDetails::minimumBlockSize;
 
-    int zoneFirstParameter[numZones] {};
-    int layerFirstParameter[numZones][MParameterLayout::layerSlots] {};
-    int effectFirstParameter[numZones][MParameterLayout::effectSlots] {};
-    float scratchValue = 0.0f;
-    /** -1, or the parameter the next remote event is learnt for (set by the editor, taken by the audio thread). */
-    std::atomic<int> learnParameter { -1 };
-    MRemoteMap remoteMap;
-
-    juce::MemoryBlock pendingState;
-    juce::String pendingEffectId, pendingEffectName, pendingEffectType;
-
-    float fadeRate = 0.0f;
-    float fadeLevel = 1.0f;
-
-    std::atomic<int> prepared { 0 };
-    std::atomic<int> audioStarted { 0 };
-    std::atomic<int> inBlock { 0 };
-
-    /** The state changed; read and cleared by the engine's state poll. */
-    std::atomic<bool> dirty { false };
-    std::atomic<juce::uint32> lastChangeTime { 0 };
-
-    // One-shot requests reported to the shell with the next block reply.
-    std::atomic<bool> bindingsChanged { false };
-    std::atomic<bool> audioSettingsRequested { false };
-    std::atomic<bool> restartRequested { false };
-
-    MirvoTqAudioProcessorEditor* editor = nullptr;
-    /** The one waveform selector window, while a waveform knob has opened it. */
-    std::unique_ptr<juce::Component> waveformWindow;
+    Bindings bindings;
+    JobInput jobInput;
+    Flags flags;
+    EditorState editorState;
     /** The parameter the user touched last, written by the knobs on the message thread and stepped by the
         MIDI data controllers on the audio thread. */
     std::atomic<MirvoTQParameter*> lastTouchedParameter { nullptr };
-    /** Set (from any thread) when a knob's parameter changed; the editor's timer clears it and repaints the
-        knobs that flagged themselves. */
-    std::atomic<bool> knobValuesChanged { false };
-    juce::String hostInfo;
-    bool isStandalone = false;
-    bool editSkinEnabled = false;
-    bool editSkinDrawTextRectangles = false;
 
     MZoneLimiters zoneLimiters;   // limiters[zone] and limiterDescription
     MWavebankStore waveforms;     // 48 waveform slots per zone
+
+private:
+    /** Block size effect slots and limiters are prepared with: the host's largest, never under 4. */
+    int effectBlockSize = MEffectsDetails::minimumBlockSize;
+    float fadeRate = 0.0f;
+    float fadeLevel = 1.0f;
 
     // Block rendering: the zones' voice engine, a stereo buffer per zone, the limiters' (empty) MIDI.
     SynthCore synth;
@@ -173,6 +215,7 @@ public:
         burst counts from it. */
     int programTarget = -1;
 
+public:
     MProcessingJobs processingJobs { *this };
     MTQThread jobThread;        // runs processingJobs' queue
     MTQThread setStateThread;   // built with the processor; nothing starts it

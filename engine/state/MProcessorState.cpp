@@ -55,7 +55,7 @@ void MProcessorState::write (MirvoTqAudioProcessor& processor, juce::MemoryBlock
 {
     const auto codes = remoteCodesOf (processor);
     if (allPrograms)
-        MStateWriter::writeAllPrograms (destination, { processor.aFrequency, processor.currentProgram, processor.editorPage },
+        MStateWriter::writeAllPrograms (destination, { processor.aFrequency, processor.currentProgram, processor.editorState.editorPage },
                                         processor.programs, codes);
     else
         MStateWriter::writeOneProgram (destination, processor.aFrequency, *processor.programs[processor.currentProgram],
@@ -84,7 +84,7 @@ bool MProcessorState::apply (MirvoTqAudioProcessor& processor, const juce::Memor
     else
     {
         processor.currentProgram = parsed.currentProgram;
-        processor.editorPage = parsed.editorPage;
+        processor.editorState.editorPage = parsed.editorPage;
         for (auto* program : processor.programs)
             for (auto& effects : program->effects)
                 effects.clear();
@@ -96,6 +96,6 @@ bool MProcessorState::apply (MirvoTqAudioProcessor& processor, const juce::Memor
     for (int i = 0; i < codes; ++i)
         processor.getMirvoParameter (i)->remoteCC = parsed.remoteCodes[(size_t) i];
 
-    processor.currentZoneValues = processor.programs[processor.currentProgram]->zoneValues[processor.currentZone];
+    processor.selection.currentZoneValues = processor.programs[processor.currentProgram]->zoneValues[processor.selection.currentZone];
     return true;
 }

@@ -84,8 +84,8 @@ TEST_F (EditorMain, TheSkinShowsTheSelectorsOfPageAndZoneAndALedPerZoneWithLayer
     struct Case { int page, zone; };
     for (const auto c : { Case { 0, 0 }, Case { 1, 2 }, Case { 2, 3 } })
     {
-        p.editorPage = c.page;
-        p.currentZone = c.zone;
+        p.editorState.editorPage = c.page;
+        p.selection.currentZone = c.zone;
         MirvoTqAudioProcessorEditor editor (p);
         for (auto* child : editor.getChildren())
             child->setVisible (false);   // the skin alone
@@ -123,16 +123,16 @@ TEST_F (EditorMain, TheEnvelopeSelectorIsClickedInThirdsAndTheZoneSelectorInQuar
     struct Case { int offset, expected; };
     for (const auto c : { Case { 0, 0 }, Case { t, 0 }, Case { t + 1, 1 }, Case { 2 * t, 1 }, Case { 2 * t + 1, 2 } })
     {
-        p.editorPage = -1;
+        p.editorState.editorPage = -1;
         editor.mouseDown (clickAt (editor, envelope.getPosition() + juce::Point<int> (1, c.offset)));
-        EXPECT_EQ (p.editorPage, c.expected) << "envelope offset " << c.offset;
+        EXPECT_EQ (p.editorState.editorPage, c.expected) << "envelope offset " << c.offset;
     }
     for (const auto c : { Case { 0, 0 }, Case { q, 0 }, Case { q + 1, 1 }, Case { 2 * q + 1, 2 }, Case { 3 * q, 2 },
                           Case { 3 * q + 1, 3 } })
     {
-        p.currentZone = -1;
+        p.selection.currentZone = -1;
         editor.mouseDown (clickAt (editor, zones.getPosition() + juce::Point<int> (c.offset, 1)));
-        EXPECT_EQ (p.currentZone, c.expected) << "zone offset " << c.offset;
+        EXPECT_EQ (p.selection.currentZone, c.expected) << "zone offset " << c.offset;
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F (EditorMain, TheWavebankMenuListsTheBanksAndLogoAndPresetNameReachTheirMe
 TEST_F (EditorMain, AChosenWavebankLoadsIntoTheSlotOfTheCurrentZone)
 {
     auto& p = create();
-    p.currentZone = 1;
+    p.selection.currentZone = 1;
     MirvoTqAudioProcessorEditor editor (p);
     const auto& names = p.dataFiles->wavebankNames;
     ASSERT_GE (names.size(), 2);
@@ -227,7 +227,7 @@ TEST_F (EditorMain, ConfirmationIsAskedUntilTheUserAnswersAlways)
 TEST_F (EditorMain, TheTimerReplaysInputOnlyWhileNotBusy)
 {
     auto& p = create();
-    p.currentZone = 2;
+    p.selection.currentZone = 2;
     MirvoTqAudioProcessorEditor editor (p);
     EXPECT_TRUE (editor.isTimerRunning());
 
@@ -396,17 +396,17 @@ TEST_F (EditorMain, TheProcessorsEditorIsTheJobQueuesHooksWhileItLives)
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
     auto* own = dynamic_cast<MirvoTqAudioProcessorEditor*> (editor.get());
     ASSERT_NE (own, nullptr);
-    EXPECT_EQ (p.editor, own);
+    EXPECT_EQ (p.editorState.editor, own);
     EXPECT_FALSE (own->busy.load());
 
     // Before audio runs the job is applied at once: the hooks rebuild the panels and clear busy again.
-    const int layers = p.programs[p.currentProgram]->layers[p.currentZone].size();
+    const int layers = p.programs[p.currentProgram]->layers[p.selection.currentZone].size();
     p.queueProcessingJob (ProcessingJob::addLayer, 0);
-    EXPECT_EQ (p.programs[p.currentProgram]->layers[p.currentZone].size(), layers + 1);
+    EXPECT_EQ (p.programs[p.currentProgram]->layers[p.selection.currentZone].size(), layers + 1);
     EXPECT_FALSE (own->busy.load());
 
     editor.reset();
-    EXPECT_EQ (p.editor, nullptr);
+    EXPECT_EQ (p.editorState.editor, nullptr);
     p.queueProcessingJob (ProcessingJob::refresh);   // reaches no editor
 }
 
@@ -435,7 +435,7 @@ TEST_F (EditorMain, ResizingKeepsTheWidthStoresTheHeightAndStretchesTheStripsToT
 TEST_F (EditorMain, ResizingFromTheCornerAndBackInsideTheEnginesWindowPaintsTheSameImage)
 {
     auto& p = create();
-    auto& zone = *p.programs[p.currentProgram]->layers[p.currentZone].add (new LayerRecord());
+    auto& zone = *p.programs[p.currentProgram]->layers[p.selection.currentZone].add (new LayerRecord());
     zone.kindFlag = 1;
     p.bindParametersToSelection();
     MirvoTqAudioProcessorEditor editor (p);
@@ -474,7 +474,7 @@ TEST_F (EditorMain, ResizingFromTheCornerAndBackInsideTheEnginesWindowPaintsTheS
 
 TEST_F (PanelFixture, AJobSetsBusyAndTheRebuildScrollsBackUnlessAtTheTop)
 {
-    processor->currentZone = 1;
+    processor->selection.currentZone = 1;
     for (int i = 0; i < 12; ++i)
         addLayer (1, false);
     rebuild();
@@ -551,7 +551,7 @@ TEST_F (PanelFixture, AJobDuringAFrameDeletesTheOldStripsOnlyAfterThatFrame)
 TEST_F (EditorMain, SkinEditingWritesTheKnobLayoutIntoTheSkinFile)
 {
     auto& p = create();
-    p.editSkinEnabled = true;
+    p.editorState.editSkinEnabled = true;
     const auto file = p.dataFiles->getSkinFolder().getChildFile ("Skin Settings.xml");
     juce::String key, text;
     {

@@ -136,7 +136,7 @@ TEST_F (EditorMenus, TheOptionsMenuHoldsItsItemsWithTheirIds)
                                      "-", "1 About Mirvo TQ" };
     EXPECT_EQ (describe (menus->createOptionsMenu()), common);
 
-    processor->isStandalone = true;
+    processor->editorState.isStandalone = true;
     auto standalone = common;
     standalone.insert (0, "-");
     standalone.insert (0, "222 Audio/MIDI Settings");
@@ -153,10 +153,10 @@ TEST_F (EditorMenus, AudioMidiSettingsAreRequestedOnlyInTheStandalone)
 {
     for (bool standalone : { false, true })
     {
-        processor->isStandalone = standalone;
-        processor->audioSettingsRequested = false;
+        processor->editorState.isStandalone = standalone;
+        processor->flags.audioSettingsRequested = false;
         menus->performOption (MEditorMenus::audioMidiSettings);
-        EXPECT_EQ (processor->audioSettingsRequested.load(), standalone);
+        EXPECT_EQ (processor->flags.audioSettingsRequested.load(), standalone);
     }
 }
 
@@ -207,16 +207,17 @@ TEST_F (EditorMenus, LearningAControllerTellsTheUserAndSetsTheTarget)
 
 TEST_F (EditorMenus, PanicResetsTheAmplitudeEnvelopesOfEveryZone)
 {
-    for (auto& bank : processor->synth.amplitudeBanks)
+    // The voices are the processor's own: a level is set in place to see it go.
+    for (auto& bank : const_cast<SynthCore&> (processor->getSynth()).amplitudeBanks)
         bank.level[3] = 0.5f;
     menus->performOption (MEditorMenus::panicId);
-    for (auto& bank : processor->synth.amplitudeBanks)
+    for (auto& bank : processor->getSynth().amplitudeBanks)
         EXPECT_EQ (bank.level[3], 0.0f);
 }
 
 TEST_F (EditorMenus, TheAboutBoxIsCentredWithTheVersionTextAndShownAgainLater)
 {
-    processor->hostInfo = "Mirvo TQ 1.0";
+    processor->editorState.hostInfo = "Mirvo TQ 1.0";
     for (int level : { 1, 2 })
     {
         files->cpuLevel = level;
@@ -242,7 +243,7 @@ TEST_F (EditorMenus, TheAboutBoxIsCentredWithTheVersionTextAndShownAgainLater)
 
 TEST_F (EditorMenus, TheAboutBoxDrawsItsVersionLineOnItsPicture)
 {
-    processor->hostInfo = "Mirvo TQ 1.0";
+    processor->editorState.hostInfo = "Mirvo TQ 1.0";
     menus->performOption (MEditorMenus::about);
     auto* box = editor->aboutBox.get();
     ASSERT_NE (box, nullptr);
@@ -268,7 +269,7 @@ TEST_F (EditorMenus, TheAboutBoxDrawsItsVersionLineOnItsPicture)
 TEST_F (EditorMenus, TheProgramsMenuHoldsBanksCommandsAndTheProgramsWithTheirStates)
 {
     files->bankNames.add ("Second");
-    processor->bankName = "Second";
+    processor->selection.bankName = "Second";
     processor->changeProgramName (2, "Third One");
     processor->setCurrentProgram (2);
     ASSERT_TRUE (waitFor ([this] { return processor->currentProgram == 2; }));
@@ -356,7 +357,7 @@ TEST_F (EditorMenus, SavingABankOverAnExistingNameAsksReplaceFile)
         EXPECT_NE (contents(), first);
     }
     EXPECT_EQ (files->bankNames, juce::StringArray ({ "Default", "Mine" }));
-    EXPECT_EQ (processor->bankName, "Mine");
+    EXPECT_EQ (processor->selection.bankName, "Mine");
 }
 
 TEST_F (EditorMenus, BankCommandsReportRefusalsAndAskBeforeDeletingAndLoading)
@@ -364,12 +365,12 @@ TEST_F (EditorMenus, BankCommandsReportRefusalsAndAskBeforeDeletingAndLoading)
     answerTexts ({ juce::String ("A"), juce::String ("B"), juce::String ("A"), juce::String ("../Out") });
     menus->performProgram (MEditorMenus::saveBank);
     menus->performProgram (MEditorMenus::saveBank);
-    ASSERT_EQ (processor->bankName, "B");
+    ASSERT_EQ (processor->selection.bankName, "B");
 
     BoxAnswers boxes ({ 1, 1, 0, 1, 1 });
     menus->performProgram (MEditorMenus::renameBank);
     menus->performProgram (MEditorMenus::saveBank);
-    EXPECT_EQ (processor->bankName, "B");
+    EXPECT_EQ (processor->selection.bankName, "B");
     EXPECT_TRUE (bankFile ("A").existsAsFile());
     EXPECT_FALSE (product.getChildFile ("Out.MirvoTQBank").exists());
 
@@ -381,7 +382,7 @@ TEST_F (EditorMenus, BankCommandsReportRefusalsAndAskBeforeDeletingAndLoading)
 
     processor->changeProgramName (processor->currentProgram, "Changed");
     menus->performProgram (MEditorMenus::firstBank + 1);
-    EXPECT_EQ (processor->bankName, "A");
+    EXPECT_EQ (processor->selection.bankName, "A");
     EXPECT_TRUE (waitFor ([this] { return currentName() != "Changed"; }));
 
     EXPECT_EQ (boxes.seen, lines ({ "Bank Already Exists!|Can't continue...",

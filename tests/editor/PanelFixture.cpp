@@ -17,7 +17,7 @@ void PanelFixture::SetUp()
     processor->bindParametersToSelection();
 
     editor = std::make_unique<MirvoTqAudioProcessorEditor> (*processor);
-    processor->editor = editor.get();
+    processor->editorState.editor = editor.get();
     processor->processingJobs.setEditorHooks (editor.get());
 }
 
@@ -26,7 +26,7 @@ void PanelFixture::TearDown()
     if (processor != nullptr)
     {
         processor->processingJobs.setEditorHooks (nullptr);
-        processor->editor = nullptr;
+        processor->editorState.editor = nullptr;
     }
     editor.reset();
     KnobFixture::TearDown();

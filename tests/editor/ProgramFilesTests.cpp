@@ -70,21 +70,21 @@ TEST_F (ProgramFiles, BanksAreSavedRenamedLoadedAndDeleted)
         EXPECT_FALSE (programFiles.saveBank ("Mine"));
         EXPECT_TRUE (bankFile ("Mine").existsAsFile());
         EXPECT_EQ (bankNames(), juce::StringArray ({ "Default", "Mine" })) << "saved twice, listed once";
-        EXPECT_EQ (processor->bankName, "Mine");
+        EXPECT_EQ (processor->selection.bankName, "Mine");
     }
 
     EXPECT_FALSE (programFiles.renameBank ("Yours"));
     EXPECT_FALSE (bankFile ("Mine").exists());
     EXPECT_TRUE (bankFile ("Yours").existsAsFile());
     EXPECT_EQ (bankNames(), juce::StringArray ({ "Default", "Yours" }));
-    EXPECT_EQ (processor->bankName, "Yours");
+    EXPECT_EQ (processor->selection.bankName, "Yours");
 
     rename ("Changed");
-    processor->bankName = "Default";
+    processor->selection.bankName = "Default";
     EXPECT_FALSE (programFiles.loadBank (1));
     EXPECT_TRUE (nameBecomes ("In The Bank"));
-    EXPECT_EQ (processor->bankName, "Yours");
-    EXPECT_TRUE (processor->pendingState.isEmpty());
+    EXPECT_EQ (processor->selection.bankName, "Yours");
+    EXPECT_TRUE (processor->jobInput.pendingState.isEmpty());
 
     EXPECT_FALSE (programFiles.deleteBank());
     EXPECT_FALSE (bankFile ("Yours").exists());
@@ -104,7 +104,7 @@ TEST_F (ProgramFiles, NamesThatAreNoPlainFileNameAreRefused)
         EXPECT_EQ (programFiles.saveBank (name).title, "Invalid Name!") << name;
         EXPECT_EQ (programFiles.renameBank (name).title, "Invalid Name!") << name;
         EXPECT_EQ (snapshot(), before) << name;
-        EXPECT_EQ (processor->bankName, "Mine") << name;
+        EXPECT_EQ (processor->selection.bankName, "Mine") << name;
         EXPECT_EQ (bankNames(), juce::StringArray ({ "Default", "Mine" })) << name;
     }
     EXPECT_TRUE (MProgramFiles::isUsableName ("My Bank.2"));
@@ -121,14 +121,14 @@ TEST_F (ProgramFiles, RenamingToAnExistingBankIsRefused)
     EXPECT_EQ (report.title, "Bank Already Exists!");
     EXPECT_EQ (report.text, "Can't continue...");
     EXPECT_EQ (snapshot(), before);
-    EXPECT_EQ (processor->bankName, "B");
+    EXPECT_EQ (processor->selection.bankName, "B");
     EXPECT_EQ (bankNames(), juce::StringArray ({ "Default", "A", "B" }));
 }
 
 TEST_F (ProgramFiles, TheDefaultBankTheEngineStartsWithIsNeitherRenamedNorDeleted)
 {
     MProgramFiles programFiles (*processor);
-    ASSERT_EQ (processor->bankName, "Default");
+    ASSERT_EQ (processor->selection.bankName, "Default");
     const auto before = snapshot();
     EXPECT_EQ (programFiles.renameBank ("Other").title, "Default Bank Needed!");
     EXPECT_EQ (programFiles.deleteBank().title, "Default Bank Needed!");
@@ -149,7 +149,7 @@ TEST_F (ProgramFiles, AWriteThatFailsLeavesTheOldFileAndIsReported)
     EXPECT_EQ (report.title, "Could not write the file!");
     EXPECT_EQ (report.text, file.getFullPathName());
     EXPECT_EQ (file.loadFileAsString(), "old");
-    EXPECT_EQ (processor->bankName, "Default");
+    EXPECT_EQ (processor->selection.bankName, "Default");
 
     const auto program = product.getChildFile ("Programs").getChildFile (name + ".MirvoTQProgram");
     ASSERT_TRUE (program.create().wasOk());
@@ -162,14 +162,14 @@ TEST_F (ProgramFiles, AMissingBankFileIsReportedAndLoadsNothing)
 {
     MProgramFiles programFiles (*processor);
     bankNames().add ("Ghost");
-    processor->pendingState.append ("kept", 4);
+    processor->jobInput.pendingState.append ("kept", 4);
 
     const auto report = programFiles.loadBank (1);
     EXPECT_EQ (report.title, "Could not find the bank file!");
     EXPECT_EQ (report.text, bankFile ("Ghost").getFullPathName());
-    EXPECT_EQ (processor->bankName, "Default");
-    EXPECT_EQ (processor->pendingState, juce::MemoryBlock ("kept", 4));
-    processor->pendingState.reset();
+    EXPECT_EQ (processor->selection.bankName, "Default");
+    EXPECT_EQ (processor->jobInput.pendingState, juce::MemoryBlock ("kept", 4));
+    processor->jobInput.pendingState.reset();
 }
 
 TEST_F (ProgramFiles, AnInertProcessorReadsAndWritesNothing)
@@ -190,6 +190,6 @@ TEST_F (ProgramFiles, AnInertProcessorReadsAndWritesNothing)
     EXPECT_FALSE (programFiles.loadBank (0));
     EXPECT_FALSE (programFiles.saveProgram (product.getChildFile ("Programs/P.MirvoTQProgram")));
     EXPECT_EQ (snapshot(), before);
-    EXPECT_EQ (processor->bankName, "Mine");
+    EXPECT_EQ (processor->selection.bankName, "Mine");
     files->errorMessage.clear();
 }

@@ -84,17 +84,17 @@ TEST_F (PanelFixture, TheAddEffectMenuListsEffectsOnlyAndBuiltInsAfterThem)
     const std::vector<std::pair<int, juce::String>> expected { { 1, "Alpha" }, { 3, "My Gamma" },
                                                                { 99999, files->internalEffectNames[0] } };
     EXPECT_EQ (items, expected);
-    EXPECT_EQ (processor->pendingEffectName, "Gamma");
-    EXPECT_EQ (processor->pendingEffectType, "PLUGIN");
-    EXPECT_EQ (processor->pendingEffectId, gamma.createIdentifierString());
+    EXPECT_EQ (processor->jobInput.pendingEffectName, "Gamma");
+    EXPECT_EQ (processor->jobInput.pendingEffectType, "PLUGIN");
+    EXPECT_EQ (processor->jobInput.pendingEffectId, gamma.createIdentifierString());
     EXPECT_EQ (program().effects[0].size(), 1);
 
     menus.clear();
     answerMenus (99999);
     clickAt (button (0, MImageButton::addEffect), { 1, 1 });
-    EXPECT_EQ (processor->pendingEffectName, files->internalEffectNames[0]);
-    EXPECT_EQ (processor->pendingEffectId, files->internalEffectNames[0]);
-    EXPECT_EQ (processor->pendingEffectType, "INTERNAL");
+    EXPECT_EQ (processor->jobInput.pendingEffectName, files->internalEffectNames[0]);
+    EXPECT_EQ (processor->jobInput.pendingEffectId, files->internalEffectNames[0]);
+    EXPECT_EQ (processor->jobInput.pendingEffectType, "INTERNAL");
     EXPECT_EQ (program().effects[0].size(), 2);
 }
 
@@ -242,12 +242,12 @@ TEST (EffectViewport, TheWheelScrollsByItsStepInTheWheelsDirection)
 TEST_F (PanelFixture, SkinEditingSavesTheStripKnobsWithoutDeletingThemTwice)
 {
     processor->processingJobs.setEditorHooks (nullptr);
-    processor->editor = nullptr;
+    processor->editorState.editor = nullptr;
     editor.reset();
 
     addLayer (0, false);
     addLayer (0, true, 2);
-    processor->editSkinEnabled = true;
+    processor->editorState.editSkinEnabled = true;
     editor = std::make_unique<MirvoTqAudioProcessorEditor> (*processor);
     auto* strip = strips (0, "Static Layer")[0];
     auto* knob = dynamic_cast<MirvoKnob*> (childrenWithId (*strip, "MirvoKnob")[2]);
@@ -265,8 +265,8 @@ TEST_F (PanelFixture, SkinEditingSavesTheStripKnobsWithoutDeletingThemTwice)
 
 TEST_F (PanelFixture, WhileAudioRunsTheWorkerRebuildsThePanelsUnderTheMessageManagerLock)
 {
-    processor->prepared = 1;
-    processor->audioStarted = 1;
+    processor->flags.prepared = 1;
+    processor->flags.audioStarted = 1;
 
     clickAt (button (0, MImageButton::addStatic), { 1, 1 });
     EXPECT_TRUE (editor->busy.load());   // no input is replayed into panels about to change
@@ -274,7 +274,7 @@ TEST_F (PanelFixture, WhileAudioRunsTheWorkerRebuildsThePanelsUnderTheMessageMan
     EXPECT_EQ (program().layers[0].size(), 1);
     EXPECT_EQ (strips (0, "Static Layer").size(), 1);
 
-    processor->audioStarted = 0;
+    processor->flags.audioStarted = 0;
 }
 
 //==============================================================================

@@ -36,7 +36,7 @@ void AudioLoop::run()
                 buffer.clear();
                 processor.processBlock (buffer, midi);
                 if (fadeLog.size() < fadeLog.capacity())
-                    fadeLog.push_back ({ processor.fadeLevel, processor.fadeRate });
+                    fadeLog.push_back ({ processor.getFadeLevel(), processor.getFadeRate() });
                 ++renderedBlocks;
             }
             if (afterBlock)

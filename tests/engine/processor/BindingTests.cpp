@@ -23,14 +23,14 @@ TEST_F (Binding, AfterSelectingAProgramItsZoneValuesAreWhatTheParametersReadAndW
     for (int z = 0; z < 4; ++z)
         for (int k : { 0, 9, 44 })
         {
-            auto& parameter = this->parameter (p.zoneFirstParameter[z] + k);
+            auto& parameter = this->parameter (p.bindings.zoneFirstParameter[z] + k);
             ASSERT_EQ (parameter.storage, &p.programs[7]->zoneValues[z][k]) << z << " " << k;
             parameter.setValue (0.25f);
             EXPECT_EQ (p.programs[7]->zoneValues[z][k], 0.25f);
             EXPECT_NE (p.programs[0]->zoneValues[z][k], 0.25f);
         }
-    EXPECT_EQ (p.currentZoneValues, p.programs[7]->zoneValues[0]);
-    EXPECT_TRUE (p.bindingsChanged);
+    EXPECT_EQ (p.selection.currentZoneValues, p.programs[7]->zoneValues[0]);
+    EXPECT_TRUE (p.flags.bindingsChanged);
 }
 
 TEST_F (Binding, LayerAndStepParametersReachTheFieldOfTheirName)
@@ -47,7 +47,7 @@ TEST_F (Binding, LayerAndStepParametersReachTheFieldOfTheirName)
         { "L.Sync", &LayerRecord::sync }, { "L.Time 1", &LayerRecord::time1 }, { "L.Time 2", &LayerRecord::time2 },
         { "L.Loop To", &LayerRecord::loopTo }, { "L.Mode", &LayerRecord::mode },
     };
-    const int first = p.layerFirstParameter[1][0];
+    const int first = p.bindings.layerFirstParameter[1][0];
     for (int j = 0; j < Layout::layerParameters; ++j)
     {
         auto& parameter = this->parameter (first + j);
@@ -101,12 +101,12 @@ TEST_F (Binding, WhatHasNoRecordSharesTheScratchValue)
     for (int index : onScratch)
     {
         auto& parameter = this->parameter (index);
-        EXPECT_TRUE (parameter.storage == &p.scratchValue && parameter.effectSlot == nullptr) << index;
+        EXPECT_TRUE (parameter.storage == &p.bindings.scratchValue && parameter.effectSlot == nullptr) << index;
     }
     parameter (onScratch[0]).setValue (0.7f);
     for (int index : onScratch)
         EXPECT_EQ (parameter (index).getValue(), 0.7f) << "one scratch value for all of them: " << index;
-    EXPECT_NE (parameter (Layout::stepParameter (2, 1, 3, 7)).storage, &p.scratchValue) << "the last step is bound";
+    EXPECT_NE (parameter (Layout::stepParameter (2, 1, 3, 7)).storage, &p.bindings.scratchValue) << "the last step is bound";
     messages.clear();
 }
 
@@ -118,7 +118,7 @@ TEST_F (Binding, ALoadedEffectSlotBindsItsSwitchesAndForwardsAsManyParametersAsI
     p.bindParametersToSelection();
     ASSERT_TRUE (slot->isLoaded());
 
-    const int first = p.effectFirstParameter[3][0];
+    const int first = p.bindings.effectFirstParameter[3][0];
     EXPECT_EQ (parameter (first).storage, &slot->on);
     EXPECT_EQ (parameter (first + 1).storage, &slot->dryMix);
     const int forwarded = juce::jmin (22, slot->getNumParameters());
@@ -129,21 +129,21 @@ TEST_F (Binding, ALoadedEffectSlotBindsItsSwitchesAndForwardsAsManyParametersAsI
         if (m < forwarded)
             EXPECT_TRUE (parameter.effectSlot == slot && parameter.effectParameterIndex == m) << m;
         else
-            EXPECT_TRUE (parameter.effectSlot == nullptr && parameter.storage == &p.scratchValue) << m;
+            EXPECT_TRUE (parameter.effectSlot == nullptr && parameter.storage == &p.bindings.scratchValue) << m;
     }
 }
 
 TEST_F (Binding, ZonesWithLayersGetRenderersAndThoseWithoutStayInactive)
 {
     auto& p = create();
-    EXPECT_TRUE (p.synth.isZoneActive (0));
+    EXPECT_TRUE (p.getSynth().isZoneActive (0));
     for (int z = 1; z < 4; ++z)
-        EXPECT_FALSE (p.synth.isZoneActive (z)) << z;
+        EXPECT_FALSE (p.getSynth().isZoneActive (z)) << z;
 
     addLayer (0, 2, 1);
     addLayer (0, 2, 2);
     p.bindParametersToSelection();
-    EXPECT_TRUE (p.synth.isZoneActive (2));
+    EXPECT_TRUE (p.getSynth().isZoneActive (2));
     auto& layers = p.programs[0]->layers[2];
     EXPECT_NE (layers[0]->renderers[0], nullptr);
     EXPECT_EQ (layers[0]->renderers[1], nullptr) << "a static layer has one renderer";
@@ -151,7 +151,7 @@ TEST_F (Binding, ZonesWithLayersGetRenderersAndThoseWithoutStayInactive)
 
     p.programs[0]->layers[0].clear();
     p.bindParametersToSelection();
-    EXPECT_FALSE (p.synth.isZoneActive (0));
+    EXPECT_FALSE (p.getSynth().isZoneActive (0));
 }
 
 TEST_F (Binding, ZonesBeyondTheParameterTablesPlayWithoutParameters)
@@ -161,7 +161,7 @@ TEST_F (Binding, ZonesBeyondTheParameterTablesPlayWithoutParameters)
         addLayer (0, 3, 1);
     p.bindParametersToSelection();
     EXPECT_EQ (parameter (Layout::layerParameter (3, 15, 3)).storage, &p.programs[0]->layers[3][15]->volume);
-    EXPECT_EQ (parameter (Layout::effectParameter (3, 0, 0)).storage, &p.scratchValue)
+    EXPECT_EQ (parameter (Layout::effectParameter (3, 0, 0)).storage, &p.bindings.scratchValue)
         << "layer 16 and beyond never spill into the zone's effect parameters";
     EXPECT_NE (p.programs[0]->layers[3][17]->renderers[0], nullptr);
 }

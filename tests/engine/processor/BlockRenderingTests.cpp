@@ -31,17 +31,16 @@ TEST_F (BlockRendering, SilentUnlessEverythingNeededIsThere)
         }
         if (c.inert)
             p.dataFiles->errorMessage = "unusable";
-        p.fadeLevel = 0.5f;
-        p.fadeRate = -0.001f;
+        p.setOutputFade (0.5f, -0.001f);
 
         BlockPlayer player (p, blockSize, c.channels);
         const auto out = player.play (4800, { { 10, noteOn (60) } });
         EXPECT_EQ (! isSilent (out), c.sounds) << c.what;
-        EXPECT_EQ (p.inBlock.load(), 0) << c.what;
-        EXPECT_EQ (p.audioStarted.load(), 1) << c.what;
+        EXPECT_EQ (p.flags.inBlock.load(), 0) << c.what;
+        EXPECT_EQ (p.flags.audioStarted.load(), 1) << c.what;
         if (! c.sounds)
         {
-            EXPECT_EQ (p.fadeLevel, 0.5f) << c.what << ": the silent path leaves the fade alone";
+            EXPECT_EQ (p.getFadeLevel(), 0.5f) << c.what << ": the silent path leaves the fade alone";
         }
         p.dataFiles->errorMessage.clear();
         processor.reset();
@@ -165,18 +164,16 @@ TEST_F (BlockRendering, AFadeOutSilencesAPlayingNoteUntilTheFadeIn)
     auto& p = createPrepared();
     BlockPlayer player (p, blockSize);
     player.play (4800, { { 0, noteOn (60) } });
-    p.fadeLevel = 1.0f;
-    p.fadeRate = -1.0f / (float) (rate * 0.25);
+    p.setOutputFade (1.0f, -1.0f / (float) (rate * 0.25));
     const auto fading = player.play (24000);
     EXPECT_FALSE (isSilent (fading, 0, 11000));
     EXPECT_TRUE (isSilent (fading, 12100));
 
-    p.fadeLevel = 0.0f;
-    p.fadeRate = 1.0f / (float) (rate * 0.125);
+    p.setOutputFade (0.0f, 1.0f / (float) (rate * 0.125));
     const auto back = player.play (9600);
     EXPECT_FALSE (isSilent (back, 6000));
-    EXPECT_EQ (p.fadeLevel, 1.0f);
-    EXPECT_EQ (p.fadeRate, 0.0f);
+    EXPECT_EQ (p.getFadeLevel(), 1.0f);
+    EXPECT_EQ (p.getFadeRate(), 0.0f);
 }
 
 TEST_F (BlockRendering, AnIdleZoneStopsRenderingAndANewNoteWakesIt)
@@ -185,12 +182,12 @@ TEST_F (BlockRendering, AnIdleZoneStopsRenderingAndANewNoteWakesIt)
     BlockPlayer player (p, 512);
     player.play (4800, { { 0, noteOn (60) }, { 2400, noteOff (60) } });
     player.play (250000);
-    EXPECT_GE (p.synth.idleCounter[0], 199999);
-    EXPECT_TRUE (p.synth.amplitudeBanks[0].idle);
+    EXPECT_GE (p.getSynth().idleCounter[0], 199999);
+    EXPECT_TRUE (p.getSynth().amplitudeBanks[0].idle);
 
     const auto out = player.play (4800, { { player.position + 100, noteOn (60) } });
     EXPECT_FALSE (isSilent (out, 100));
-    EXPECT_EQ (p.synth.idleCounter[0], 0);
+    EXPECT_EQ (p.getSynth().idleCounter[0], 0);
 }
 
 TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChangesArrive)
@@ -215,7 +212,7 @@ TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChanges
         if (i % 20 == 0)
             script.push_back ({ at + 50, juce::MidiMessage::controllerEvent (1, p.dataFiles->midiPresetNextCC, 1) });
         if (i == 100)
-            p.learnParameter = Layout::zoneParameter (0, SynthCore::filterSmoothValue);
+            p.bindings.learnParameter = Layout::zoneParameter (0, SynthCore::filterSmoothValue);
     }
     p.dataFiles->midiLearnTarget = 2;   // the first controller becomes "Data Shift", written to the settings
     script.push_back ({ player.position + 5000, juce::MidiMessage::controllerEvent (1, 123, 0) });
@@ -237,10 +234,10 @@ TEST_F (BlockRendering, EveryWholeStepOfChannelOctaveAndTuneActsAsItself)
     {
         setZoneValue (0, SynthCore::channelValue, (float) channel);
         player.play (blockSize);
-        EXPECT_TRUE (p.synth.zoneTakesChannel (0, channel == 0 ? 5 : channel)) << channel;
+        EXPECT_TRUE (p.getSynth().zoneTakesChannel (0, channel == 0 ? 5 : channel)) << channel;
         if (channel > 0)
         {
-            EXPECT_FALSE (p.synth.zoneTakesChannel (0, channel % 16 + 1)) << channel;
+            EXPECT_FALSE (p.getSynth().zoneTakesChannel (0, channel % 16 + 1)) << channel;
         }
     }
     for (int o = -6; o <= 6; ++o)
@@ -249,6 +246,6 @@ TEST_F (BlockRendering, EveryWholeStepOfChannelOctaveAndTuneActsAsItself)
             setZoneValue (0, SynthCore::octaveValue, (float) o);
             setZoneValue (0, SynthCore::tuneValue, (float) t);
             player.play (blockSize);
-            ASSERT_EQ (p.synth.transposeNote (0, 60), juce::jlimit (0, 127, 60 + 12 * o + t)) << o << " " << t;
+            ASSERT_EQ (p.getSynth().transposeNote (0, 60), juce::jlimit (0, 127, 60 + 12 * o + t)) << o << " " << t;
         }
 }

@@ -90,11 +90,11 @@ MirvoTqAudioProcessor& BlockFixture::createPrepared()
 
 void BlockFixture::setZoneValue (int zone, int k, float natural)
 {
-    auto& parameter = this->parameter (processor->zoneFirstParameter[zone] + k);
+    auto& parameter = this->parameter (processor->bindings.zoneFirstParameter[zone] + k);
     parameter.setValue (parameter.normalize (natural));
 }
 
 bool BlockFixture::requestsDone()
 {
-    return waitFor ([this] { return processor->audioRequests.isIdle(); });
+    return waitFor ([this] { return processor->getAudioRequests().isIdle(); });
 }

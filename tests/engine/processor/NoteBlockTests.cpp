@@ -140,14 +140,14 @@ TEST_F (NoteBlock, NoLaneStepsWhenItsNoteStartsInChordsWithSteals)
                 while (next < script.size() && script[next].sample == s)
                     now.push_back (script[next++]);
                 player.play (1, now);
-                const auto& amplitude = p.synth.amplitudeBanks[0];
+                const auto& amplitude = p.getSynth().amplitudeBanks[0];
                 for (int i = 0; i < 32; ++i)
                 {
-                    lanes[(size_t) i][(size_t) s] = p.synth.laneLeft[i] * amplitude.output[i];
+                    lanes[(size_t) i][(size_t) s] = p.getSynth().laneLeft[i] * amplitude.output[i];
                     ages[(size_t) i][(size_t) s] = amplitude.age[i];
                 }
             }
-            ASSERT_EQ (p.synth.amplitudeBanks[0].voiceCount, c.voices);
+            ASSERT_EQ (p.getSynth().amplitudeBanks[0].voiceCount, c.voices);
 
             const auto step = [] (const std::vector<float>& x, int from, int to) {
                 float largest = 0.0f;

@@ -74,7 +74,7 @@ TEST_F (ParameterSet, EveryIndexDecodesToItsFieldWithItsName)
     for (int z = 0; z < 4; ++z)
     {
         const int base = 16941 * z;
-        EXPECT_EQ (p.zoneFirstParameter[z], base);
+        EXPECT_EQ (p.bindings.zoneFirstParameter[z], base);
         for (int k = 0; k < 45; ++k, ++walked)
         {
             check (base + k, Kind::zone, z, -1, -1, -1, k, zoneNames[k]);
@@ -84,7 +84,7 @@ TEST_F (ParameterSet, EveryIndexDecodesToItsFieldWithItsName)
         for (int l = 0; l < 16; ++l)
         {
             const int layer = base + 45 + 1038 * l;
-            EXPECT_EQ (p.layerFirstParameter[z][l], layer);
+            EXPECT_EQ (p.bindings.layerFirstParameter[z][l], layer);
             for (int j = 0; j < 14; ++j, ++walked)
                 check (layer + j, Kind::layer, z, l, -1, -1, j, layerNames[j]);
             for (int s = 0; s < 128; ++s)
@@ -96,7 +96,7 @@ TEST_F (ParameterSet, EveryIndexDecodesToItsFieldWithItsName)
         {
             const int effect = base + 16653 + 24 * e;
             const auto n = "SFX" + juce::String (e + 1);
-            EXPECT_EQ (p.effectFirstParameter[z][e], effect);
+            EXPECT_EQ (p.bindings.effectFirstParameter[z][e], effect);
             check (effect, Kind::effect, z, -1, -1, e, 0, n + "ON");
             check (effect + 1, Kind::effect, z, -1, -1, e, 1, n + "WetDry");
             for (int m = 1; m <= 22; ++m)
@@ -307,7 +307,7 @@ TEST_F (ParameterSet, AnEffectParameterForwardsEverythingToItsSlot)
     p.effectSlot = nullptr;
     p.setValue (0.3f);
     EXPECT_EQ (p.getValue(), 0.3f);
-    EXPECT_EQ (processor->scratchValue, 0.3f) << "an unbound effect parameter writes scratch storage";
+    EXPECT_EQ (processor->bindings.scratchValue, 0.3f) << "an unbound effect parameter writes scratch storage";
     EXPECT_EQ (knob.changes, 2);
 }
 

@@ -46,12 +46,12 @@ namespace
                     processor.processingJobs.structureLock().exit();
             }).join();
             current.structureHeldAtRebuild = ! other;
-            current.pendingState = processor.pendingState;
+            current.pendingState = processor.jobInput.pendingState;
             const std::lock_guard<std::mutex> guard (mutex);
             visits.push_back (current);
         }
 
-        bool quiet() const   { return processor.isSuspended() && processor.inBlock.load() == 0; }
+        bool quiet() const   { return processor.isSuspended() && processor.flags.inBlock.load() == 0; }
 
         std::vector<Visit> taken()
         {
@@ -180,7 +180,7 @@ TEST_F (ProcessingJobs, ProgramControllerBurstsOnTheAudioThreadNeverWait)
     const int last = 1 + (requests - 1) % 127;
     EXPECT_TRUE (waitFor ([&] { return p.processingJobs.isIdle(); }, 120000));
     EXPECT_EQ (p.getCurrentProgram(), last) << "the newest request is the one that stays";
-    EXPECT_EQ (p.currentZoneValues, p.programs[last]->zoneValues[0]);
+    EXPECT_EQ (p.selection.currentZoneValues, p.programs[last]->zoneValues[0]);
     const int renderedAfter = loop->rendered();
     EXPECT_TRUE (waitFor ([&] { return loop->rendered() > renderedAfter + 10; }));
 }
@@ -249,22 +249,22 @@ TEST_F (ProcessingJobs, EachJobAppliesTheCopyItWasQueuedWith)
     RecordingHooks hooks (p, loop.get());
     p.processingJobs.setEditorHooks (&hooks);
 
-    p.pendingEffectType = MEffectsDetails::typeInternal;
-    p.pendingEffectName = MEffectVSTdual::builtInName;
+    p.jobInput.pendingEffectType = MEffectsDetails::typeInternal;
+    p.jobInput.pendingEffectName = MEffectVSTdual::builtInName;
     p.queueProcessingJob (ProcessingJob::addEffect);
-    p.pendingEffectType = MEffectsDetails::typePlugin;
-    p.pendingEffectName = "changed after queueing";
+    p.jobInput.pendingEffectType = MEffectsDetails::typePlugin;
+    p.jobInput.pendingEffectName = "changed after queueing";
 
     p.setStateInformation ("first", 5);
     p.setStateInformation ("second", 6);
     {
         const juce::ScopedLock shape (p.processingJobs.structureLock());
-        p.pendingState.replaceAll ("bank", 4);   // as the editor's bank loading fills it
+        p.jobInput.pendingState.replaceAll ("bank", 4);   // as the editor's bank loading fills it
     }
     p.queueProcessingJob (ProcessingJob::loadState);
     {
         const juce::ScopedLock shape (p.processingJobs.structureLock());
-        p.pendingState.replaceAll ("later", 5);
+        p.jobInput.pendingState.replaceAll ("later", 5);
     }
 
     ASSERT_TRUE (waitFor ([&] { return p.processingJobs.isIdle(); }));
@@ -310,7 +310,7 @@ TEST_F (ProcessingJobs, BeforeAudioRunsAJobIsDoneOnTheCallersThreadWhenTheCallRe
 
     p.setCurrentProgram (3);
     EXPECT_EQ (p.getCurrentProgram(), 3);
-    EXPECT_EQ (p.currentZoneValues, p.programs[3]->zoneValues[0]);
+    EXPECT_EQ (p.selection.currentZoneValues, p.programs[3]->zoneValues[0]);
     const auto visits = hooks.taken();
     ASSERT_EQ (visits.size(), 1u);
     EXPECT_EQ (visits[0].code, ProcessingJob::selectProgram);
@@ -318,6 +318,6 @@ TEST_F (ProcessingJobs, BeforeAudioRunsAJobIsDoneOnTheCallersThreadWhenTheCallRe
     EXPECT_TRUE (visits[0].quietAtClear && visits[0].quietAtRebuild);
     EXPECT_EQ (hooks.queued.load(), 1);
     EXPECT_FALSE (p.isSuspended());
-    EXPECT_EQ (p.fadeLevel, 0.0f) << "the first blocks fade in";
-    EXPECT_GT (p.fadeRate, 0.0f);
+    EXPECT_EQ (p.getFadeLevel(), 0.0f) << "the first blocks fade in";
+    EXPECT_GT (p.getFadeRate(), 0.0f);
 }

@@ -75,7 +75,7 @@ TEST_F (ProcessorState, EverythingSavedComesBack)
     auto& p = create();
     fillProgram5 (p);
     p.setCurrentProgram (9);
-    p.editorPage = 2;
+    p.editorState.editorPage = 2;
     p.aFrequency = 443.0f;
     parameter (0).remoteCC = 7;
     parameter (1234).remoteCC = 200;
@@ -85,18 +85,18 @@ TEST_F (ProcessorState, EverythingSavedComesBack)
     processor.reset();
     auto& q = create();
     ASSERT_NE (stateOf (q), saved);
-    q.dirty = false;
+    q.flags.dirty = false;
     q.setStateInformation (saved.getData(), (int) saved.getSize());
 
     EXPECT_EQ (stateOf (q), saved) << "every saved field came back";
-    EXPECT_TRUE (q.pendingState.isEmpty());
-    EXPECT_TRUE (q.dirty);
+    EXPECT_TRUE (q.jobInput.pendingState.isEmpty());
+    EXPECT_TRUE (q.flags.dirty);
     EXPECT_EQ (q.currentProgram, 9);
-    EXPECT_EQ (q.editorPage, 2);
+    EXPECT_EQ (q.editorState.editorPage, 2);
     EXPECT_EQ (q.aFrequency, 443.0f);
     EXPECT_EQ (parameter (1234).remoteCC, 200);
     EXPECT_EQ (parameter (1235).remoteCC, -1);
-    EXPECT_EQ (q.currentZoneValues, q.programs[9]->zoneValues[0]);
+    EXPECT_EQ (q.selection.currentZoneValues, q.programs[9]->zoneValues[0]);
 
     const auto& program = *q.programs[5];
     EXPECT_EQ (program.name, "Everything");
@@ -124,7 +124,7 @@ TEST_F (ProcessorState, AProgramLoadsIntoTheCurrentProgramOnly)
     EXPECT_EQ (juce::String (static_cast<const char*> (program.getData()) + 21), "P5") << "the program tag names where it came from";
 
     p.setCurrentProgram (9);
-    p.editorPage = 1;
+    p.editorState.editorPage = 1;
     p.programs[9]->effects[0].add (dualSlot().release());
     p.programs[9]->layers[2].add (new LayerRecord());
     const auto bankBefore = stateOf (p);
@@ -133,7 +133,7 @@ TEST_F (ProcessorState, AProgramLoadsIntoTheCurrentProgramOnly)
     p.setStateInformation (program.getData(), (int) program.getSize());
 
     EXPECT_EQ (p.currentProgram, 9);
-    EXPECT_EQ (p.editorPage, 1);
+    EXPECT_EQ (p.editorState.editorPage, 1);
     EXPECT_EQ (p.programs[9]->name, "Everything");
     EXPECT_TRUE (p.programs[9]->effects[0].isEmpty()) << "the program's own slots were replaced";
     EXPECT_TRUE (p.programs[9]->layers[2].isEmpty());
@@ -186,7 +186,7 @@ TEST_F (ProcessorState, ABlobThatDoesNotParseKeepsTheSoundAndWarns)
         messages.clear();
         p.setStateInformation (row.blob.getData(), (int) row.blob.getSize());
         EXPECT_EQ (stateOf (p), good);
-        EXPECT_EQ (p.pendingState, row.blob) << "the blob stays pending";
+        EXPECT_EQ (p.jobInput.pendingState, row.blob) << "the blob stays pending";
         EXPECT_EQ (p.programs[5]->effects[1].size(), 2);
         deliverMessages();
         EXPECT_EQ (messages, juce::StringArray (loadError));
@@ -262,9 +262,9 @@ TEST_F (ProcessorState, ABlobAnotherVersionWroteLoadsWithWhatIsOutOfRangeClamped
     auto& q = create();
     q.setStateInformation (blob.getData(), (int) blob.getSize());
     expectNoMessages();
-    EXPECT_TRUE (q.pendingState.isEmpty()) << "the blob was taken";
+    EXPECT_TRUE (q.jobInput.pendingState.isEmpty()) << "the blob was taken";
     EXPECT_EQ (q.currentProgram, 5);
-    EXPECT_EQ (q.editorPage, 2);
+    EXPECT_EQ (q.editorState.editorPage, 2);
     EXPECT_EQ (q.programs[0]->zoneValues[0][200], 0.0f);
     EXPECT_EQ (parameter (67762).remoteCC, -1);
     ASSERT_EQ (q.programs[6]->effects[1].size(), 13);

@@ -41,9 +41,9 @@ TEST_F (Processor, WithTheDefaultFolderItBuildsInitProgramsAndLoadsTheBank)
     ASSERT_EQ (p.programs.size(), 128);
     EXPECT_EQ (p.getNumPrograms(), 128);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.bankName, "Default");
+    EXPECT_EQ (p.selection.bankName, "Default");
     EXPECT_EQ (p.aFrequency, 440.0f);
-    EXPECT_TRUE (p.dirty);
+    EXPECT_TRUE (p.flags.dirty);
     EXPECT_EQ (p.getBusCount (true), 1);
     EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
 
@@ -72,11 +72,11 @@ TEST_F (Processor, WithTheDefaultFolderItBuildsInitProgramsAndLoadsTheBank)
 
     juce::MemoryBlock bank;
     ASSERT_TRUE (product.getChildFile ("Banks/Default.MirvoTQBank").loadFileAsData (bank));
-    EXPECT_EQ (p.pendingState.getSize(), 0u) << "the default bank was read whole at construction";
+    EXPECT_EQ (p.jobInput.pendingState.getSize(), 0u) << "the default bank was read whole at construction";
     juce::MemoryBlock state;
     p.getStateInformation (state);
     EXPECT_EQ (state, bank) << "and is what the processor holds now";
-    EXPECT_EQ (p.currentZoneValues, p.programs[0]->zoneValues[0]);
+    EXPECT_EQ (p.selection.currentZoneValues, p.programs[0]->zoneValues[0]);
 }
 
 TEST_F (Processor, WithoutAUsableFolderItIsInertAndTouchesNothing)
@@ -105,10 +105,10 @@ TEST_F (Processor, WithoutAUsableFolderItIsInertAndTouchesNothing)
     p.getCurrentProgramStateInformation (state);
     EXPECT_EQ (state, juce::MemoryBlock ("untouched", 9));
     p.setStateInformation ("abc", 3);
-    EXPECT_EQ (p.pendingState.getSize(), 0u);
+    EXPECT_EQ (p.jobInput.pendingState.getSize(), 0u);
 
     p.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (p.prepared.load(), 0);
+    EXPECT_EQ (p.flags.prepared.load(), 0);
     for (auto& limiter : p.zoneLimiters.limiters)
         EXPECT_EQ (limiter, nullptr);
 
@@ -162,12 +162,12 @@ TEST_F (Processor, ADefaultBankThatLinksToADeviceIsNoDefaultBank)
 TEST_F (Processor, ProgramOperations)
 {
     auto& p = create();
-    p.dirty = false;
+    p.flags.dirty = false;
 
     p.setCurrentProgram (5);
     EXPECT_EQ (p.getCurrentProgram(), 5);
-    EXPECT_TRUE (p.dirty);
-    EXPECT_EQ (p.currentZoneValues, p.programs[5]->zoneValues[0]);
+    EXPECT_TRUE (p.flags.dirty);
+    EXPECT_EQ (p.selection.currentZoneValues, p.programs[5]->zoneValues[0]);
 
     // Zone parameters now act on program 5.
     const int mVolumeZone2 = 16941 * 2;
@@ -183,12 +183,12 @@ TEST_F (Processor, ProgramOperations)
     }
     EXPECT_EQ (p.getCurrentProgram(), 5);
 
-    p.dirty = false;
+    p.flags.dirty = false;
     const auto before = juce::Time::getMillisecondCounter();
     p.changeProgramName (3, "Warm Pad");
     EXPECT_EQ (p.getProgramName (3), "Warm Pad");
-    EXPECT_TRUE (p.dirty);
-    EXPECT_GE (p.lastChangeTime.load(), before);
+    EXPECT_TRUE (p.flags.dirty);
+    EXPECT_GE (p.flags.lastChangeTime.load(), before);
 }
 
 TEST_F (Processor, PreparingLoadsAndPreparesOneLimiterPerZone)
@@ -200,7 +200,7 @@ TEST_F (Processor, PreparingLoadsAndPreparesOneLimiterPerZone)
 
     p.prepareToPlay (48000.0, 512);
 
-    EXPECT_EQ (p.prepared.load(), 1);
+    EXPECT_EQ (p.flags.prepared.load(), 1);
     EXPECT_EQ (p.sampleRate, 48000.0);
     for (auto& limiter : p.zoneLimiters.limiters)
     {
@@ -246,7 +246,7 @@ TEST_F (Processor, TheObjectAndItsLaneArraysAreAligned)
     {
         auto p = MirvoTqAudioProcessor::createProcessor();
         EXPECT_TRUE (aligned32 (p.get()));
-        EXPECT_TRUE (aligned32 (p->synth.laneLeft) && aligned32 (p->synth.laneRight));
+        EXPECT_TRUE (aligned32 (p->getSynth().laneLeft) && aligned32 (p->getSynth().laneRight));
         EXPECT_TRUE (aligned32 (p->programs[1]->layers[0][0]->steps[7].tickCount));
         auto layer = std::make_unique<LayerRecord>();
         EXPECT_TRUE (aligned32 (layer->steps[0].tickCount));
@@ -256,12 +256,12 @@ TEST_F (Processor, TheObjectAndItsLaneArraysAreAligned)
 TEST_F (Processor, StatesAreAcceptedBeforeAudioRuns)
 {
     auto& p = create();
-    p.dirty = false;
+    p.flags.dirty = false;
     p.setStateInformation ("state", 5);
-    EXPECT_EQ (p.pendingState, juce::MemoryBlock ("state", 5));
-    EXPECT_TRUE (p.dirty);
+    EXPECT_EQ (p.jobInput.pendingState, juce::MemoryBlock ("state", 5));
+    EXPECT_TRUE (p.flags.dirty);
     p.setCurrentProgramStateInformation (nullptr, -4);
-    EXPECT_EQ (p.pendingState.getSize(), 0u) << "a negative size is no bytes";
+    EXPECT_EQ (p.jobInput.pendingState.getSize(), 0u) << "a negative size is no bytes";
 }
 
 TEST_F (Processor, ProgramChangesWhileAudioRunsWaitForTheBlock)
@@ -270,7 +270,7 @@ TEST_F (Processor, ProgramChangesWhileAudioRunsWaitForTheBlock)
     p.prepareToPlay (44100.0, 64);
     AudioLoop audio (p, 64);
 
-    ASSERT_TRUE (waitFor ([&] { return p.audioStarted.load() == 1; }));
+    ASSERT_TRUE (waitFor ([&] { return p.flags.audioStarted.load() == 1; }));
 
     // While audio runs a program change is queued; the worker applies it between blocks.
     for (int program : { 3, 9, 0, 127 })

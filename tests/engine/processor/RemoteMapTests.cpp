@@ -130,26 +130,26 @@ TEST_F (RemoteRule, LearnTakesTheNextCodeThenTheMapDrivesTheParameter)
     auto& p = *processor;
     assign (1234, 30);
     assign (2000, 74);
-    p.learnParameter = 1234;
+    p.bindings.learnParameter = 1234;
 
     send (juce::MidiMessage::controllerEvent (1, 74, 127));
-    EXPECT_EQ (p.learnParameter.load(), -1);
+    EXPECT_EQ (p.bindings.learnParameter.load(), -1);
     EXPECT_FLOAT_EQ (parameter (1234).getValue(), 1.0f);
     EXPECT_FLOAT_EQ (parameter (2000).getValue(), 1.0f) << "the map still drives what it held";
     ASSERT_TRUE (requestsDone());
     EXPECT_EQ (parameter (1234).remoteCC, 74);
-    EXPECT_EQ (p.remoteMap.entries(), (std::vector<RemoteMapEntry> { { 74, 1234 }, { 74, 2000 } }))
+    EXPECT_EQ (p.bindings.remoteMap.entries(), (std::vector<RemoteMapEntry> { { 74, 1234 }, { 74, 2000 } }))
         << "the old code is gone, the other parameter keeps its own";
 
     send (juce::MidiMessage::controllerEvent (1, 74, 0));
     EXPECT_EQ (parameter (1234).getValue(), 0.0f);
     EXPECT_EQ (parameter (2000).getValue(), 0.0f);
 
-    p.learnParameter = 17;
+    p.bindings.learnParameter = 17;
     send (juce::MidiMessage::pitchWheel (1, 16383));
     ASSERT_TRUE (requestsDone());
     EXPECT_EQ (parameter (17).remoteCC, 400);
-    p.learnParameter = 18;
+    p.bindings.learnParameter = 18;
     send (juce::MidiMessage::aftertouchChange (1, 9, 127));
     ASSERT_TRUE (requestsDone());
     EXPECT_EQ (parameter (18).remoteCC, 200);
@@ -163,7 +163,7 @@ TEST_F (RemoteRule, ProgramControllersStepFromTheLastRequestAndStayInRange)
     for (int i = 0; i < 5; ++i)
         burst.push_back ({ player->position + i, juce::MidiMessage::controllerEvent (1, next, 100) });
     player->play (blockSize, burst);
-    ASSERT_TRUE (waitFor ([&] { return p.getCurrentProgram() == 5 && p.audioRequests.isIdle(); }))
+    ASSERT_TRUE (waitFor ([&] { return p.getCurrentProgram() == 5 && p.getAudioRequests().isIdle(); }))
         << p.getCurrentProgram();
 
     send (juce::MidiMessage::controllerEvent (1, previous, 1));
@@ -205,14 +205,14 @@ TEST_F (RemoteRule, AProgramControllerAfterOneChangeCountsFromTheChangesStillOnT
     };
 
     stepNext();
-    ASSERT_TRUE (waitFor ([&] { return gate.calls.load() == 1 && p.audioRequests.pendingProgram() < 0; }));
+    ASSERT_TRUE (waitFor ([&] { return gate.calls.load() == 1 && p.getAudioRequests().pendingProgram() < 0; }));
     stepNext();
     ASSERT_TRUE (waitFor ([&] { return gate.calls.load() == 2; }));
     ASSERT_TRUE (playUntil ([&] { return p.getCurrentProgram() == 1 && ! p.isSuspended(); }));
     stepNext();
     gate.open.signal();
 
-    ASSERT_TRUE (playUntil ([&] { return p.audioRequests.isIdle() && p.processingJobs.isIdle(); }));
+    ASSERT_TRUE (playUntil ([&] { return p.getAudioRequests().isIdle() && p.processingJobs.isIdle(); }));
     EXPECT_EQ (p.getCurrentProgram(), 3) << "three controllers, three steps";
     p.processingJobs.setEditorHooks (nullptr);
 }

@@ -114,7 +114,7 @@ TEST_F (StructuralJobs, EachCodeChangesWhatItNamesAndNothingOutsideItsLists)
         reset (p);
         p.queueProcessingJob (c.code, c.argument1, c.argument2);
         EXPECT_EQ (describe (p), c.expected.isEmpty() ? start : c.expected) << c.what;
-        EXPECT_EQ (p.currentZoneValues, p.programs[p.currentProgram]->zoneValues[0]) << c.what << ": bound again";
+        EXPECT_EQ (p.selection.currentZoneValues, p.programs[p.currentProgram]->zoneValues[0]) << c.what << ": bound again";
         EXPECT_EQ (p.jobThread.jobCode.load(), 0) << c.what;
     }
 }
@@ -149,10 +149,10 @@ TEST_F (StructuralJobs, AnAddedStepKeepsTheValuesOfItsPositionAndStartsItsRuntim
 TEST_F (StructuralJobs, TheCurrentZoneIsTheOneChanged)
 {
     auto& p = create();
-    p.currentZone = 2;
+    p.selection.currentZone = 2;
     p.queueProcessingJob (ProcessingJob::addLayer, 0);
-    p.pendingEffectType = MEffectsDetails::typeInternal;
-    p.pendingEffectName = MEffectVSTdual::builtInName;
+    p.jobInput.pendingEffectType = MEffectsDetails::typeInternal;
+    p.jobInput.pendingEffectName = MEffectVSTdual::builtInName;
     p.queueProcessingJob (ProcessingJob::addEffect);
 
     EXPECT_EQ (p.programs[0]->layers[0].size(), 1);
@@ -174,8 +174,8 @@ TEST_F (StructuralJobs, AddingPastTheParameterListsSlotsChangesNothing)
         zone.layers[0].add (new LayerRecord());
     for (int i = 0; i < MParameterLayout::effectSlots - 1; ++i)
         zone.effects[0].add (new MarkedSlot (juce::String (i)));
-    p.pendingEffectType = MEffectsDetails::typeInternal;
-    p.pendingEffectName = MEffectVSTdual::builtInName;
+    p.jobInput.pendingEffectType = MEffectsDetails::typeInternal;
+    p.jobInput.pendingEffectName = MEffectVSTdual::builtInName;
     const int elsewhere = zone.layers[1].size() + zone.effects[1].size();
 
     struct Case
