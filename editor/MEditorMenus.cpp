@@ -6,7 +6,7 @@
 #include "engine/app/RemoteEditorHost.h"
 #include "engine/datafiles/MSettingsKeys.h"
 #include "engine/datafiles/MirvoDataFiles.h"
-#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/processor/MEditorModel.h"
 #include "platform/MWindowFocus.h"
 
 namespace
@@ -25,13 +25,13 @@ namespace
     }
 }
 
-MEditorMenus::MEditorMenus (MirvoTqAudioProcessorEditor& e) : editor (e), files (e.processor) {}
+MEditorMenus::MEditorMenus (MirvoTqAudioProcessorEditor& e) : editor (e), files (e.model) {}
 
 //==============================================================================
 juce::PopupMenu MEditorMenus::createOptionsMenu() const
 {
-    auto& p = editor.processor;
-    const auto* data = p.dataFiles;
+    auto& model = editor.model;
+    const auto* data = model.getDataFiles();
     const auto* settings = data != nullptr ? data->mainSettings.get() : nullptr;
 
     juce::PopupMenu controllers;
@@ -53,7 +53,7 @@ juce::PopupMenu MEditorMenus::createOptionsMenu() const
     options.addSubMenu ("MIDI CC Extras", controllers);
 
     juce::PopupMenu menu;
-    if (p.editorState.isStandalone)
+    if (model.getEditorState().isStandalone)
     {
         menu.addItem (audioMidiSettings, "Audio/MIDI Settings");
         menu.addSeparator();
@@ -77,9 +77,9 @@ void MEditorMenus::showOptionsMenu()
 
 void MEditorMenus::performOption (int id)
 {
-    auto& p = editor.processor;
+    auto& model = editor.model;
     // Without a usable data folder there is no skin, plug-in list or format manager behind these.
-    if (p.isInert() && (id == about || id == pluginsManager))
+    if (model.isInert() && (id == about || id == pluginsManager))
         return;
 
     switch (id)
@@ -90,14 +90,14 @@ void MEditorMenus::performOption (int id)
         case editTuning:      askTuning(); break;
 
         case audioMidiSettings:
-            if (p.editorState.isStandalone)
-                p.flags.audioSettingsRequested = true;
+            if (model.getEditorState().isStandalone)
+                model.requestAudioSettings();
             break;
 
         case showConfirmationBoxes:
-            if (p.dataFiles != nullptr && p.dataFiles->mainSettings != nullptr)
+            if (model.getDataFiles() != nullptr && model.getDataFiles()->mainSettings != nullptr)
             {
-                auto& settings = *p.dataFiles->mainSettings;
+                auto& settings = *model.getDataFiles()->mainSettings;
                 settings.setValue (MSettingsKeys::Main::askConfirmBox,
                                    ! settings.getBoolValue (MSettingsKeys::Main::askConfirmBox, true));
             }
@@ -114,24 +114,24 @@ void MEditorMenus::performOption (int id)
 
 void MEditorMenus::panic()
 {
-    editor.processor.silenceVoices();
+    editor.model.silenceVoices();
 }
 
 void MEditorMenus::askTuning()
 {
-    auto& p = editor.processor;
+    auto& model = editor.model;
     const auto text = MEditorDialogs::askText ("Type the value", "Min: 0.0 / Max: 99999", "Value", "Value: ",
-                                               juce::String (p.aFrequency, 4), "OK");
+                                               juce::String (model.getAFrequency(), 4), "OK");
     if (! text.has_value() || text->isEmpty())
         return;
-    p.aFrequency = juce::jlimit (0.0f, maxTuning, text->getFloatValue());
-    p.markChanged();
+    model.setAFrequency (juce::jlimit (0.0f, maxTuning, text->getFloatValue()));
+    model.markChanged();
 }
 
 void MEditorMenus::learnController (int id)
 {
     MEditorDialogs::showMessage ("Learn MIDI CC Data/Preset", "Move the MIDI CC controller in your MIDI Keyboard.");
-    if (auto* data = editor.processor.dataFiles)
+    if (auto* data = editor.model.getDataFiles())
         data->midiLearnTarget = -id - 22000;
 }
 
@@ -143,13 +143,13 @@ void MEditorMenus::showAboutBox()
         return;
     }
 
-    auto& p = editor.processor;
-    const auto& data = *p.dataFiles;
+    auto& model = editor.model;
+    const auto& data = *model.getDataFiles();
     auto box = std::make_unique<MAboutBox> (data.skin.aboutBox, data.skin.version);
     box->setAlwaysOnTop (true);
     box->textColour = data.skin.versionFont.colour;
     box->font = data.skin.versionFont.font;
-    box->text = p.editorState.hostInfo + (data.cpuLevel == 2 ? " AVX/FMA" : " SSE2");
+    box->text = model.getEditorState().hostInfo + (data.cpuLevel == 2 ? " AVX/FMA" : " SSE2");
     box->setTopLeftPosition (editor.getWidth() / 2 - box->getWidth() / 2, editor.getHeight() / 2 - box->getHeight() / 2);
     editor.addAndMakeVisible (*box);
     editor.aboutBox = std::move (box);
@@ -160,7 +160,7 @@ void MEditorMenus::showAboutBox()
 
 void MEditorMenus::openPluginList()
 {
-    auto* data = editor.processor.dataFiles;
+    auto* data = editor.model.getDataFiles();
     if (data == nullptr || data->formatManager == nullptr || data->knownPlugins == nullptr)
         return;
 
@@ -175,18 +175,18 @@ void MEditorMenus::openPluginList()
 //==============================================================================
 juce::PopupMenu MEditorMenus::createProgramsMenu() const
 {
-    auto& p = editor.processor;
+    auto& model = editor.model;
 
     juce::PopupMenu banks;
     banks.addItem (saveBank, "Save Bank");
     banks.addItem (renameBank, "Rename Bank");
     banks.addItem (deleteBank, "Delete Bank");
     banks.addSeparator();
-    if (p.dataFiles != nullptr)
+    if (model.getDataFiles() != nullptr)
     {
-        const auto& names = p.dataFiles->bankNames;
+        const auto& names = model.getDataFiles()->bankNames;
         for (int i = 0; i < names.size(); ++i)
-            banks.addItem (firstBank + i, names[i], true, names[i] == p.selection.bankName);
+            banks.addItem (firstBank + i, names[i], true, names[i] == model.getBankName());
     }
 
     juce::PopupMenu menu;
@@ -198,8 +198,8 @@ juce::PopupMenu MEditorMenus::createProgramsMenu() const
     menu.addItem (saveProgram, "Save Program");
     menu.addItem (loadProgram, "Load Program", files.canLoadProgram());
     menu.addSeparator();
-    for (int i = 0; i < MirvoTqAudioProcessor::numPrograms; ++i)
-        menu.addItem (i + 1, p.getProgramName (i), true, i == p.currentProgram);
+    for (int i = 0; i < model.getNumPrograms(); ++i)
+        menu.addItem (i + 1, model.getProgramName (i), true, i == model.getCurrentProgram());
     return menu;
 }
 
@@ -213,13 +213,13 @@ void MEditorMenus::showProgramsMenu()
 
 void MEditorMenus::performProgram (int id)
 {
-    auto& p = editor.processor;
-    if (p.isInert())
+    auto& model = editor.model;
+    if (model.isInert())
         return;
 
-    if (id >= 1 && id <= MirvoTqAudioProcessor::numPrograms)
+    if (id >= 1 && id <= model.getNumPrograms())
     {
-        p.setCurrentProgram (id - 1);
+        model.setCurrentProgram (id - 1);
         return;
     }
     if (id >= firstBank)
@@ -247,12 +247,12 @@ void MEditorMenus::performProgram (int id)
 
 void MEditorMenus::askRenameProgram()
 {
-    auto& p = editor.processor;
+    auto& model = editor.model;
     const auto name = MEditorDialogs::askText ("Rename Program Name", {}, "Name", "Name",
-                                               p.getProgramName (p.currentProgram), "OK");
+                                               model.getProgramName (model.getCurrentProgram()), "OK");
     if (! name.has_value())
         return;
-    p.changeProgramName (p.currentProgram, *name);
+    model.changeProgramName (model.getCurrentProgram(), *name);
     editor.repaint();
 }
 
@@ -276,9 +276,9 @@ void MEditorMenus::askLoadProgram()
 
 void MEditorMenus::askSaveBank()
 {
-    auto& p = editor.processor;
+    auto& model = editor.model;
     const auto name = MEditorDialogs::askText ("Save Bank Of Programs", {}, "Name", "Name",
-                                               p.getProgramName (p.currentProgram), "Save");
+                                               model.getProgramName (model.getCurrentProgram()), "Save");
     // A name that is refused names no existing file, so it is refused without the question.
     if (! name.has_value() || (files.bankExists (*name) && ! askOkCancel ("Bank File Exists", "Replace File?")))
         return;
@@ -287,16 +287,16 @@ void MEditorMenus::askSaveBank()
 
 void MEditorMenus::askRenameBank()
 {
-    auto& p = editor.processor;
+    auto& model = editor.model;
     const auto name = MEditorDialogs::askText ("Rename Bank", {}, "Name", "Name",
-                                               p.getProgramName (p.currentProgram), "OK");
+                                               model.getProgramName (model.getCurrentProgram()), "OK");
     if (name.has_value())
         finish (files.renameBank (*name));
 }
 
 void MEditorMenus::askDeleteBank()
 {
-    if (askOkCancel ("Delete Bank File: " + editor.processor.selection.bankName, "Are You Sure?"))
+    if (askOkCancel ("Delete Bank File: " + editor.model.getBankName(), "Are You Sure?"))
         finish (files.deleteBank());
 }
 

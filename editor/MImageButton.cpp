@@ -1,6 +1,7 @@
 #include "MImageButton.h"
 #include "engine/datafiles/MirvoDataFiles.h"
-#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/processor/MEditorModel.h"
+#include "engine/processor/ProgramRecord.h"
 #include "MEditorDialogs.h"
 #include "MirvoTqAudioProcessorEditor.h"
 
@@ -10,11 +11,11 @@ namespace
 
     int sectionOf (int kind) noexcept   { return (kind - 1) % 3; }
 
-    juce::Image imageFor (const MirvoTqAudioProcessor& p, int kind, int zone)
+    juce::Image imageFor (MEditorModel model, int kind, int zone)
     {
-        if (p.dataFiles == nullptr)
+        if (model.getDataFiles() == nullptr)
             return {};
-        const auto& images = p.dataFiles->skin.images;
+        const auto& images = model.getDataFiles()->skin.images;
         switch (kind)
         {
             case MImageButton::addStatic:      return images[Skin::staticLayersBar];
@@ -22,7 +23,7 @@ namespace
             case MImageButton::addEffect:      return images[Skin::effectsBar];
             default: break;
         }
-        const auto* program = p.programs[p.currentProgram];
+        const auto* program = model.getCurrentProgramRecord();
         const bool shown = program == nullptr || program->zoneSwitches[zone][sectionOf (kind)];
         return images[shown ? Skin::layersHide : Skin::layersShow];
     }
@@ -37,16 +38,16 @@ namespace
         return n;
     }
 
-    bool confirmed (MirvoTqAudioProcessor& p, const juce::String& title)
+    bool confirmed (MEditorModel model, const juce::String& title)
     {
-        return p.editorState.editor == nullptr || p.editorState.editor->askConfirmation (title);
+        return model.getEditorState().editor == nullptr || model.getEditorState().editor->askConfirmation (title);
     }
 }
 
-MImageButton::MImageButton (MirvoTqAudioProcessor& p, int buttonKind, int buttonZone)
-    : juce::ImageButton ("Button " + juce::String (buttonKind)), kind (buttonKind), processor (p), zone (buttonZone)
+MImageButton::MImageButton (MEditorModel model, int buttonKind, int buttonZone)
+    : juce::ImageButton ("Button " + juce::String (buttonKind)), kind (buttonKind), model (model), zone (buttonZone)
 {
-    const auto image = imageFor (p, kind, zone);
+    const auto image = imageFor (model, kind, zone);
     const bool isSwitch = kind >= switchStatic;
     const auto none = juce::Colours::transparentBlack;
     setImages (true, false, true,
@@ -61,17 +62,17 @@ void MImageButton::mouseUp (const juce::MouseEvent& e)
     juce::ImageButton::mouseUp (e);   // the button's look goes back to normal; no click listener is set
 
     // A queued job may rebuild the panels before it returns (no audio running yet), deleting this
-    // button: nothing of it is used afterwards.
-    auto& p = processor;
-    const bool queued = kind >= switchStatic ? toggleSection (p, p.selection.currentZone, sectionOf (kind))
-                                             : addToSection (p, p.selection.currentZone, kind);
+    // button: nothing of it is used afterwards, its model neither (a copy is).
+    auto m = model;
+    const bool queued = kind >= switchStatic ? toggleSection (m, m.getCurrentZone(), sectionOf (kind))
+                                             : addToSection (m, m.getCurrentZone(), kind);
     if (! queued)
-        p.markChanged();
+        m.markChanged();
 }
 
-bool MImageButton::toggleSection (MirvoTqAudioProcessor& p, int zone, int section)
+bool MImageButton::toggleSection (MEditorModel model, int zone, int section)
 {
-    auto* program = p.programs[p.currentProgram];
+    auto* program = model.getCurrentProgramRecord();
     if (program == nullptr)
         return false;
 
@@ -79,13 +80,13 @@ bool MImageButton::toggleSection (MirvoTqAudioProcessor& p, int zone, int sectio
     auto& shown = program->zoneSwitches[zone][section];
     if (! (shown && countOf (*program, zone, section) == 0))
         shown = ! shown;
-    p.queueProcessingJob (ProcessingJob::refresh);
+    model.queueProcessingJob (ProcessingJob::refresh);
     return true;
 }
 
-bool MImageButton::addToSection (MirvoTqAudioProcessor& p, int zone, int kind)
+bool MImageButton::addToSection (MEditorModel model, int zone, int kind)
 {
-    auto* program = p.programs[p.currentProgram];
+    auto* program = model.getCurrentProgramRecord();
     if (program == nullptr)
         return false;
 
@@ -98,15 +99,15 @@ bool MImageButton::addToSection (MirvoTqAudioProcessor& p, int zone, int kind)
     switch (kind)
     {
         case addStatic:
-            if (! confirmed (p, "Add New Static Layer"))
+            if (! confirmed (model, "Add New Static Layer"))
                 return false;
-            p.queueProcessingJob (ProcessingJob::addLayer, 0);
+            model.queueProcessingJob (ProcessingJob::addLayer, 0);
             return true;
 
         case addSequenced:
-            if (! confirmed (p, "Add New Sequenced Layer"))
+            if (! confirmed (model, "Add New Sequenced Layer"))
                 return false;
-            p.queueProcessingJob (ProcessingJob::addLayer, 1);
+            model.queueProcessingJob (ProcessingJob::addLayer, 1);
             return true;
 
         case addEffect:
@@ -117,22 +118,22 @@ bool MImageButton::addToSection (MirvoTqAudioProcessor& p, int zone, int kind)
                 MEditorDialogs::showMessage ("Warning!", "Max number of " + juce::String (maxEffects) + " effects reached!");
                 return false;
             }
-            return chooseEffect (p);
+            return chooseEffect (model);
 
         default:
             return false;
     }
 }
 
-bool MImageButton::chooseEffect (MirvoTqAudioProcessor& p)
+bool MImageButton::chooseEffect (MEditorModel model)
 {
-    if (p.dataFiles == nullptr)
+    if (model.getDataFiles() == nullptr)
         return false;
 
     // One copy of the list serves the menu and the answer, so a list changed while the menu is open
     // cannot shift the positions.
-    const auto entries = p.dataFiles->getPluginMenuEntries();
-    const auto builtIn = p.dataFiles->internalEffectNames;
+    const auto entries = model.getDataFiles()->getPluginMenuEntries();
+    const auto builtIn = model.getDataFiles()->internalEffectNames;
 
     juce::PopupMenu menu;
     for (int i = 0; i < entries.size(); ++i)
@@ -150,20 +151,18 @@ bool MImageButton::chooseEffect (MirvoTqAudioProcessor& p)
     const int result = MEditorDialogs::showMenu (menu);
     if (result >= builtInIdBase && result - builtInIdBase < builtIn.size())
     {
-        p.jobInput.pendingEffectId = p.jobInput.pendingEffectName = builtIn[result - builtInIdBase];
-        p.jobInput.pendingEffectType = MEffectsDetails::typeInternal;
+        const auto& name = builtIn[result - builtInIdBase];
+        model.setPendingEffect (name, name, MEffectsDetails::typeInternal);
     }
     else if (result > 0 && result <= entries.size())
     {
         const auto& d = entries.getReference (result - 1);
-        p.jobInput.pendingEffectId = d.createIdentifierString();
-        p.jobInput.pendingEffectName = d.name;
-        p.jobInput.pendingEffectType = MEffectsDetails::typePlugin;
+        model.setPendingEffect (d.createIdentifierString(), d.name, MEffectsDetails::typePlugin);
     }
     else
     {
         return false;
     }
-    p.queueProcessingJob (ProcessingJob::addEffect);
+    model.queueProcessingJob (ProcessingJob::addEffect);
     return true;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "engine/processor/MEditorModel.h"
 #include "engine/processor/MParameterLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-class MirvoTqAudioProcessor;
 
 /** A bar that heads a section of a zone's strip list: the bar itself adds an entry to the section (kinds 1
     static layer, 2 sequenced layer, 3 effect), the small button on it shows or hides the section (kinds 4,
@@ -18,7 +17,7 @@ public:
     static constexpr int maxLayers = MParameterLayout::layerSlots;
     static constexpr int maxEffects = MParameterLayout::effectSlots;
 
-    MImageButton (MirvoTqAudioProcessor& processor, int kind, int zone);
+    MImageButton (MEditorModel model, int kind, int zone);
 
     void mouseUp (const juce::MouseEvent&) override;
 
@@ -27,14 +26,14 @@ public:
     static constexpr int builtInIdBase = 99999;
 
     int kind;
-    MirvoTqAudioProcessor& processor;
+    MEditorModel model;
     int zone;
 
 private:
     /** True when a job was queued (this button may be gone by then). */
-    static bool toggleSection (MirvoTqAudioProcessor& processor, int zone, int section);
-    static bool addToSection (MirvoTqAudioProcessor& processor, int zone, int kind);
-    static bool chooseEffect (MirvoTqAudioProcessor& processor);
+    static bool toggleSection (MEditorModel model, int zone, int section);
+    static bool addToSection (MEditorModel model, int zone, int kind);
+    static bool chooseEffect (MEditorModel model);
 
     JUCE_DECLARE_NON_COPYABLE (MImageButton)
 };

@@ -1,5 +1,5 @@
 #include "MKnobMenus.h"
-#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/processor/MEditorModel.h"
 #include "MEditorDialogs.h"
 
 namespace MKnobMenus
@@ -32,13 +32,13 @@ int runChoices (const MirvoTQParameter& parameter)
     return MEditorDialogs::showMenu (menu);
 }
 
-void runRemote (MirvoTqAudioProcessor& processor, MirvoTQParameter& parameter, int parameterIndex, bool layerAdd)
+void runRemote (MEditorModel model, MirvoTQParameter& parameter, int parameterIndex, bool layerAdd)
 {
     enum { removeRemote = 1, learnRemote = 2, cancelLearn = 4, noBoost = 40, boostTwice = 42, boostFourTimes = 44 };
 
     const int cc = parameter.remoteCC;
     juce::PopupMenu menu;
-    if (processor.bindings.learnParameter.load() == -1)
+    if (model.getLearnParameter() == -1)
     {
         if (cc == MirvoTQParameter::remoteNone)
             menu.addItem (learnRemote, "Learn MIDI Remote");
@@ -68,10 +68,10 @@ void runRemote (MirvoTqAudioProcessor& processor, MirvoTQParameter& parameter, i
     {
         case removeRemote:
             parameter.remoteCC = MirvoTQParameter::remoteNone;
-            processor.rebuildMidiRemoteMap();
+            model.rebuildMidiRemoteMap();
             break;
-        case learnRemote:    processor.bindings.learnParameter = parameterIndex; break;
-        case cancelLearn:    processor.bindings.learnParameter = -1; break;
+        case learnRemote:    model.setLearnParameter (parameterIndex); break;
+        case cancelLearn:    model.setLearnParameter (-1); break;
         // The boost choices are not automation: the host is not told.
         case noBoost:        if (layerAdd) parameter.setValue (off ? 0.0f : 0.32f); break;
         case boostTwice:     if (layerAdd) parameter.setValue (off ? 0.12f : 0.42f); break;

@@ -1,6 +1,6 @@
 #pragma once
+#include "engine/processor/MEditorModel.h"
 
-class MirvoTqAudioProcessor;
 class MirvoTQParameter;
 
 /** The menus a knob runs through the editor's dialogs, and the "L.Add" value that holds both the merge
@@ -12,7 +12,7 @@ namespace MKnobMenus
 
     /** Learn, remove or cancel a MIDI remote, and for "L.Add" (layerAdd) the boost, set without telling
         the host. */
-    void runRemote (MirvoTqAudioProcessor& processor, MirvoTQParameter& parameter, int parameterIndex, bool layerAdd);
+    void runRemote (MEditorModel model, MirvoTQParameter& parameter, int parameterIndex, bool layerAdd);
 
     /** "L.Add" switched on or off, keeping its boost; any other value turns it off without boost. */
     float toggledLayerAdd (float value) noexcept;

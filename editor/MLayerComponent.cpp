@@ -1,6 +1,7 @@
 #include "MLayerComponent.h"
 #include "engine/datafiles/MirvoDataFiles.h"
-#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/processor/MEditorModel.h"
+#include "engine/processor/ProgramRecord.h"
 #include "MEditorDialogs.h"
 #include "MirvoTqAudioProcessorEditor.h"
 
@@ -10,22 +11,22 @@ namespace
 
     const juce::Colour areaHighlight = juce::Colours::red.withAlpha (0.18f);
 
-    bool userConfirms (MirvoTqAudioProcessor& p, const juce::String& title)
+    bool userConfirms (MEditorModel model, const juce::String& title)
     {
-        return p.editorState.editor == nullptr || p.editorState.editor->askConfirmation (title);
+        return model.getEditorState().editor == nullptr || model.getEditorState().editor->askConfirmation (title);
     }
 
-    LayerRecord* layerOf (MirvoTqAudioProcessor& p, int zone, int layer)
+    LayerRecord* layerOf (MEditorModel model, int zone, int layer)
     {
-        auto* program = p.programs[p.currentProgram];
+        auto* program = model.getCurrentProgramRecord();
         return program != nullptr ? program->layers[zone][layer] : nullptr;
     }
 }
 
-MLayerComponent::MLayerComponent (MirvoTqAudioProcessor& p, const juce::Image& backgroundImage, int layer, int stripKind,
+MLayerComponent::MLayerComponent (MEditorModel model, const juce::Image& backgroundImage, int layer, int stripKind,
                                   int step, int stripZone, juce::Rectangle<int> remove, juce::Rectangle<int> action,
                                   const juce::String& name)
-    : processor (p), background (backgroundImage), layerIndex (layer), kind (stripKind), stepIndex (step),
+    : model (model), background (backgroundImage), layerIndex (layer), kind (stripKind), stepIndex (step),
       zone (stripZone), removeArea (remove), actionArea (action), effectName (name)
 {
     setSize (background.getWidth(), background.getHeight());
@@ -57,9 +58,9 @@ void MLayerComponent::mouseExit (const juce::MouseEvent&)
 void MLayerComponent::paint (juce::Graphics& g)
 {
     g.drawImageAt (background, 0, 0);
-    if (processor.dataFiles == nullptr)
+    if (model.getDataFiles() == nullptr)
         return;
-    const auto& skin = processor.dataFiles->skin;
+    const auto& skin = model.getDataFiles()->skin;
 
     if (stepIndex != -1)
     {
@@ -91,43 +92,43 @@ void MLayerComponent::paint (juce::Graphics& g)
 void MLayerComponent::mouseDown (const juce::MouseEvent& e)
 {
     // A queued job may rebuild the panels before it returns (no audio running yet), deleting this strip:
-    // nothing of it is used afterwards.
-    auto& p = processor;
+    // nothing of it is used afterwards, its model neither (a copy is).
+    auto m = model;
     const auto position = e.getPosition();
     bool queued = false;
 
     if (removeArea.contains (position))
-        queued = remove (p, kind, layerIndex);
+        queued = remove (m, kind, layerIndex);
     else if (actionArea.contains (position))
     {
         switch (kind)
         {
-            case effect:          queued = effectMenu (p, zone, layerIndex, *this); break;
-            case sequencedLayer:  queued = addStep (p, zone, layerIndex); break;
-            case stepRow:         queued = removeStep (p, zone, layerIndex, stepIndex); break;
+            case effect:          queued = effectMenu (m, zone, layerIndex, *this); break;
+            case sequencedLayer:  queued = addStep (m, zone, layerIndex); break;
+            case stepRow:         queued = removeStep (m, zone, layerIndex, stepIndex); break;
             default: break;
         }
     }
 
     if (! queued)
-        p.markChanged();
+        m.markChanged();
 }
 
-bool MLayerComponent::remove (MirvoTqAudioProcessor& p, int stripKind, int layer)
+bool MLayerComponent::remove (MEditorModel model, int stripKind, int layer)
 {
     switch (stripKind)
     {
         case staticLayer:
         case sequencedLayer:
-            if (! userConfirms (p, stripKind == staticLayer ? "Remove Static Layer" : "Remove Sequenced Layer"))
+            if (! userConfirms (model, stripKind == staticLayer ? "Remove Static Layer" : "Remove Sequenced Layer"))
                 return false;
-            p.queueProcessingJob (ProcessingJob::removeLayer, layer);
+            model.queueProcessingJob (ProcessingJob::removeLayer, layer);
             return true;
 
         case effect:
-            if (! userConfirms (p, "Remove Effects"))
+            if (! userConfirms (model, "Remove Effects"))
                 return false;
-            p.queueProcessingJob (ProcessingJob::removeEffect, layer);
+            model.queueProcessingJob (ProcessingJob::removeEffect, layer);
             return true;
 
         default:
@@ -135,9 +136,9 @@ bool MLayerComponent::remove (MirvoTqAudioProcessor& p, int stripKind, int layer
     }
 }
 
-bool MLayerComponent::effectMenu (MirvoTqAudioProcessor& p, int zone, int slotIndex, juce::Component& strip)
+bool MLayerComponent::effectMenu (MEditorModel model, int zone, int slotIndex, juce::Component& strip)
 {
-    auto* program = p.programs[p.currentProgram];
+    auto* program = model.getCurrentProgramRecord();
     auto* slot = program != nullptr ? program->effects[zone][slotIndex] : nullptr;
     if (slot == nullptr || ! slot->isLoaded())
         return false;
@@ -168,9 +169,9 @@ bool MLayerComponent::effectMenu (MirvoTqAudioProcessor& p, int zone, int slotIn
     const int result = MEditorDialogs::showMenu (menu);
     switch (result)
     {
-        case moveForward:    p.queueProcessingJob (ProcessingJob::moveEffect, slotIndex, 1); return true;
-        case moveBackwards:  p.queueProcessingJob (ProcessingJob::moveEffect, slotIndex, -1); return true;
-        case moveToStart:    p.queueProcessingJob (ProcessingJob::moveEffect, slotIndex, 99); return true;
+        case moveForward:    model.queueProcessingJob (ProcessingJob::moveEffect, slotIndex, 1); return true;
+        case moveBackwards:  model.queueProcessingJob (ProcessingJob::moveEffect, slotIndex, -1); return true;
+        case moveToStart:    model.queueProcessingJob (ProcessingJob::moveEffect, slotIndex, 99); return true;
         default: break;
     }
     if (result > 0 && result <= programs)
@@ -182,9 +183,9 @@ bool MLayerComponent::effectMenu (MirvoTqAudioProcessor& p, int zone, int slotIn
     return false;
 }
 
-bool MLayerComponent::addStep (MirvoTqAudioProcessor& p, int zone, int layer)
+bool MLayerComponent::addStep (MEditorModel model, int zone, int layer)
 {
-    auto* record = layerOf (p, zone, layer);
+    auto* record = layerOf (model, zone, layer);
     if (record == nullptr)
         return false;
     if (record->stepCount >= maxSteps)
@@ -192,15 +193,15 @@ bool MLayerComponent::addStep (MirvoTqAudioProcessor& p, int zone, int layer)
         MEditorDialogs::showMessage ("Warning", "Maximum number of steps reached (128).");
         return false;
     }
-    if (! userConfirms (p, "Add New Step"))
+    if (! userConfirms (model, "Add New Step"))
         return false;
-    p.queueProcessingJob (ProcessingJob::addStep, layer);
+    model.queueProcessingJob (ProcessingJob::addStep, layer);
     return true;
 }
 
-bool MLayerComponent::removeStep (MirvoTqAudioProcessor& p, int zone, int layer, int step)
+bool MLayerComponent::removeStep (MEditorModel model, int zone, int layer, int step)
 {
-    auto* record = layerOf (p, zone, layer);
+    auto* record = layerOf (model, zone, layer);
     if (record == nullptr)
         return false;
     if (record->stepCount <= 1)
@@ -208,8 +209,8 @@ bool MLayerComponent::removeStep (MirvoTqAudioProcessor& p, int zone, int layer,
         MEditorDialogs::showMessage ("Warning", "Must have at least one step.");
         return false;
     }
-    if (! userConfirms (p, "Remove Step"))
+    if (! userConfirms (model, "Remove Step"))
         return false;
-    p.queueProcessingJob (ProcessingJob::removeStep, layer, step);
+    model.queueProcessingJob (ProcessingJob::removeStep, layer, step);
     return true;
 }

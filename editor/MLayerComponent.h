@@ -1,10 +1,9 @@
 #pragma once
 
+#include "engine/processor/MEditorModel.h"
 #include "engine/processor/MParameterLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-class MirvoTqAudioProcessor;
 
 /** One strip of a zone's list: a static or sequenced layer, one step row of a sequenced layer, or an effect
     slot. Draws its skin background, highlights its remove and action areas under the mouse and turns clicks
@@ -14,7 +13,7 @@ class MLayerComponent : public juce::Component
 public:
     enum Kind { staticLayer = 0, sequencedLayer = 1, stepRow = 2, effect = 3 };
 
-    MLayerComponent (MirvoTqAudioProcessor& processor, const juce::Image& background, int layerIndex, int kind,
+    MLayerComponent (MEditorModel model, const juce::Image& background, int layerIndex, int kind,
                      int stepIndex, int zone, juce::Rectangle<int> removeArea, juce::Rectangle<int> actionArea,
                      const juce::String& effectName = {});
     ~MLayerComponent() override;
@@ -27,7 +26,7 @@ public:
 
     static constexpr int maxSteps = MParameterLayout::stepsPerLayer;
 
-    MirvoTqAudioProcessor& processor;
+    MEditorModel model;
     juce::Image background;
     int layerIndex;
     int kind;
@@ -38,10 +37,10 @@ public:
 
 private:
     /** The clicks; true when a job was queued (this strip may be gone by then). */
-    static bool remove (MirvoTqAudioProcessor&, int kind, int layerIndex);
-    static bool effectMenu (MirvoTqAudioProcessor&, int zone, int slot, juce::Component& strip);
-    static bool addStep (MirvoTqAudioProcessor&, int zone, int layerIndex);
-    static bool removeStep (MirvoTqAudioProcessor&, int zone, int layerIndex, int stepIndex);
+    static bool remove (MEditorModel, int kind, int layerIndex);
+    static bool effectMenu (MEditorModel, int zone, int slot, juce::Component& strip);
+    static bool addStep (MEditorModel, int zone, int layerIndex);
+    static bool removeStep (MEditorModel, int zone, int layerIndex, int stepIndex);
 
     /** The mouse position from the replayed events (the real pointer is elsewhere). */
     juce::Point<int> mousePosition { -1, -1 };

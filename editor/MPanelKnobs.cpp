@@ -1,6 +1,6 @@
 #include "MPanelKnobs.h"
 #include "engine/datafiles/MirvoDataFiles.h"
-#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/processor/MEditorModel.h"
 #include "MirvoKnob.h"
 
 namespace MPanelKnobs
@@ -97,13 +97,13 @@ const Row& effectParameterRow()
     return row;
 }
 
-std::unique_ptr<MirvoKnob> createKnob (MirvoTqAudioProcessor& processor, const Row& row, int zone, int parameterIndex,
+std::unique_ptr<MirvoKnob> createKnob (MEditorModel model, const Row& row, int zone, int parameterIndex,
                                        int defaultY, const juce::String& keyPrefix, int layerIndex, int stepNumber)
 {
     juce::Image image;
-    if (processor.dataFiles != nullptr)
+    if (model.getDataFiles() != nullptr)
     {
-        const auto& images = processor.dataFiles->skin.images;
+        const auto& images = model.getDataFiles()->skin.images;
         if (row.image == waveform1)
             image = images[MSkinDescription::waveform1];
         else if (row.image == waveform2)
@@ -114,7 +114,7 @@ std::unique_ptr<MirvoKnob> createKnob (MirvoTqAudioProcessor& processor, const R
 
     const bool isWaveform = row.image == waveform1 || row.image == waveform2;
     const bool isStrip = row.image >= 0;
-    return std::make_unique<MirvoKnob> (processor, image, zone, parameterIndex, row.defaultX, defaultY,
+    return std::make_unique<MirvoKnob> (model, image, zone, parameterIndex, row.defaultX, defaultY,
                                         isStrip ? image.getWidth() : textKnobSize,
                                         isStrip ? row.frameHeight : textKnobSize, (float) row.frames,
                                         keyPrefix, isWaveform, layerIndex, stepNumber);

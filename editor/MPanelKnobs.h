@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/processor/MEditorModel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 #include <vector>
 
 class MirvoKnob;
-class MirvoTqAudioProcessor;
 
 /** Which knobs the zone panels and strips show: per place a table of parameter offsets with the skin image
     and the defaults a skin without an entry for the knob falls back to. */
@@ -38,7 +38,7 @@ namespace MPanelKnobs
 
     /** The knob of a row bound to parameterIndex (row.offset already added). Strip knobs pass their default
         position as y; the zone panel's are at y 0. */
-    std::unique_ptr<MirvoKnob> createKnob (MirvoTqAudioProcessor& processor, const Row& row, int zone,
+    std::unique_ptr<MirvoKnob> createKnob (MEditorModel model, const Row& row, int zone,
                                            int parameterIndex, int defaultY, const juce::String& keyPrefix,
                                            int layerIndex = 0, int stepNumber = -1);
 }

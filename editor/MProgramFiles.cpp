@@ -2,35 +2,35 @@
 #include "platform/MFileWriter.h"
 #include "platform/MFileReader.h"
 #include "engine/datafiles/MirvoDataFiles.h"
-#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/processor/MEditorModel.h"
 #include "engine/processor/ProcessingJob.h"
 
-MProgramFiles::MProgramFiles (MirvoTqAudioProcessor& p) : processor (p) {}
+MProgramFiles::MProgramFiles (MEditorModel model) : model (model) {}
 
 bool MProgramFiles::isInert() const
 {
-    return processor.isInert();
+    return model.isInert();
 }
 
 juce::File MProgramFiles::getProgramsFolder() const
 {
     if (isInert())
         return {};
-    return processor.dataFiles->getProductFolder().getChildFile ("Programs");
+    return model.getDataFiles()->getProductFolder().getChildFile ("Programs");
 }
 
 juce::File MProgramFiles::getBanksFolder() const
 {
     if (isInert())
         return {};
-    return processor.dataFiles->getProductFolder().getChildFile ("Banks");
+    return model.getDataFiles()->getProductFolder().getChildFile ("Banks");
 }
 
 juce::File MProgramFiles::getClipboardFile() const
 {
     if (isInert())
         return {};
-    return processor.dataFiles->getProductFolder().getChildFile ("Extras").getChildFile ("Copy.MirvoTQProgram");
+    return model.getDataFiles()->getProductFolder().getChildFile ("Extras").getChildFile ("Copy.MirvoTQProgram");
 }
 
 bool MProgramFiles::isUsableName (const juce::String& name)
@@ -90,9 +90,9 @@ MProgramFiles::Report MProgramFiles::writeState (const juce::File& target, bool 
 
     juce::MemoryBlock state;
     if (allPrograms)
-        processor.getStateInformation (state);
+        model.getStateInformation (state);
     else
-        processor.getCurrentProgramStateInformation (state);
+        model.getCurrentProgramStateInformation (state);
     return replaceFile (target, state) ? Report() : cannotWrite (target);
 }
 
@@ -132,7 +132,7 @@ MProgramFiles::Report MProgramFiles::loadProgram (const juce::File& source)
     juce::MemoryBlock bytes;
     if (auto problem = readState (source, bytes))
         return problem;
-    processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    model.setStateInformation (bytes.getData(), (int) bytes.getSize());
     return {};
 }
 
@@ -153,8 +153,8 @@ MProgramFiles::Report MProgramFiles::saveBank (const juce::String& name)
     if (auto problem = writeState (file, true))
         return problem;
 
-    processor.dataFiles->bankNames.addIfNotAlreadyThere (name);
-    processor.selection.bankName = name;
+    model.getDataFiles()->bankNames.addIfNotAlreadyThere (name);
+    model.setBankName (name);
     return {};
 }
 
@@ -168,18 +168,18 @@ MProgramFiles::Report MProgramFiles::renameBank (const juce::String& newName)
     if (target.exists())
         return { "Bank Already Exists!", "Can't continue..." };
 
-    auto& current = processor.selection.bankName;
+    const auto& current = model.getBankName();
     if (current.equalsIgnoreCase (defaultBankName))
         return refuseDefaultBank();
     const auto source = getBankFile (current);
     if (source == juce::File() || ! source.moveFileTo (target))
         return { "Could not rename the bank file!", source == juce::File() ? current : source.getFullPathName() };
 
-    auto& names = processor.dataFiles->bankNames;
+    auto& names = model.getDataFiles()->bankNames;
     const int index = names.indexOf (current, true);
     if (index >= 0)
         names.set (index, newName);
-    current = newName;
+    model.setBankName (newName);
     return {};
 }
 
@@ -187,7 +187,7 @@ MProgramFiles::Report MProgramFiles::deleteBank()
 {
     if (isInert())
         return {};
-    auto& current = processor.selection.bankName;
+    const auto& current = model.getBankName();
     if (current.equalsIgnoreCase (defaultBankName))
         return refuseDefaultBank();
     const auto file = getBankFile (current);
@@ -196,7 +196,7 @@ MProgramFiles::Report MProgramFiles::deleteBank()
     if (! file.deleteFile())
         return { "Could not delete the bank file!", file.getFullPathName() };
 
-    processor.dataFiles->bankNames.removeString (current, true);
+    model.getDataFiles()->bankNames.removeString (current, true);
     return {};
 }
 
@@ -204,7 +204,7 @@ MProgramFiles::Report MProgramFiles::loadBank (int index)
 {
     if (isInert())
         return {};
-    const auto& names = processor.dataFiles->bankNames;
+    const auto& names = model.getDataFiles()->bankNames;
     if (! juce::isPositiveAndBelow (index, names.size()))
         return {};
 
@@ -220,10 +220,10 @@ MProgramFiles::Report MProgramFiles::loadBank (int index)
         return problem;
     {
         // The job thread swaps pendingState out under this lock.
-        const juce::ScopedLock shape (processor.processingJobs.structureLock());
-        processor.jobInput.pendingState.swapWith (bytes);
-        processor.selection.bankName = name;
+        const juce::ScopedLock shape (model.structureLock());
+        model.swapPendingState (bytes);
+        model.setBankName (name);
     }
-    processor.queueProcessingJob (ProcessingJob::loadState, 0, 0);
+    model.queueProcessingJob (ProcessingJob::loadState, 0, 0);
     return {};
 }

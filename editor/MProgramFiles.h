@@ -1,10 +1,9 @@
 #pragma once
 
+#include "engine/processor/MEditorModel.h"
 #include "platform/MFileReader.h"
 
 #include <juce_core/juce_core.h>
-
-class MirvoTqAudioProcessor;
 
 /** The program and bank files of the data folder and the commands that read and write them: the clipboard
     program, program files the user picks and the named banks. No windows: the menus ask the questions and
@@ -29,7 +28,7 @@ public:
         explicit operator bool() const noexcept   { return title.isNotEmpty(); }
     };
 
-    explicit MProgramFiles (MirvoTqAudioProcessor&);
+    explicit MProgramFiles (MEditorModel);
 
     juce::File getProgramsFolder() const;
     juce::File getBanksFolder() const;
@@ -70,5 +69,5 @@ private:
     static Report cannotWrite (const juce::File& file);
     Report refuseDefaultBank() const;
 
-    MirvoTqAudioProcessor& processor;
+    MEditorModel model;
 };

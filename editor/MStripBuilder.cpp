@@ -3,7 +3,8 @@
 #include "MPanelKnobs.h"
 #include "MirvoKnob.h"
 #include "engine/datafiles/MirvoDataFiles.h"
-#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/processor/MEditorModel.h"
+#include "engine/processor/ProgramRecord.h"
 
 namespace
 {
@@ -13,18 +14,18 @@ namespace
     constexpr int removeAreaImage = 5;
     const juce::Rectangle<int> effectListBounds { 70, 7, 326, 92 };
 
-    juce::Rectangle<int> skinRectangle (const MirvoTqAudioProcessor& p, const char* key)
+    juce::Rectangle<int> skinRectangle (MEditorModel model, const char* key)
     {
         juce::Rectangle<int> r;
-        p.dataFiles->parseSkinRectangle (key, r);
+        model.getDataFiles()->parseSkinRectangle (key, r);
         return r;
     }
 
-    void addKnobs (MirvoTqAudioProcessor& p, juce::Component& parent, const Rows& rows, int zone, int firstParameter,
+    void addKnobs (MEditorModel model, juce::Component& parent, const Rows& rows, int zone, int firstParameter,
                    const juce::String& prefix, int layer, int step = -1)
     {
         for (const auto& row : rows)
-            parent.addAndMakeVisible (MPanelKnobs::createKnob (p, row, zone, firstParameter + row.offset,
+            parent.addAndMakeVisible (MPanelKnobs::createKnob (model, row, zone, firstParameter + row.offset,
                                                                MPanelKnobs::stripDefaultPosition, prefix, layer, step)
                                           .release());
     }
@@ -36,16 +37,16 @@ namespace
     }
 }
 
-MStripBuilder::MStripBuilder (MirvoTqAudioProcessor& p, int z)
-    : processor (p), skin (p.dataFiles->skin), zone (z)
+MStripBuilder::MStripBuilder (MEditorModel model, int z)
+    : model (model), skin (model.getDataFiles()->skin), zone (z)
 {
 }
 
 juce::Rectangle<int> MStripBuilder::removeAreaAt (const char* pointKey) const
 {
     const auto& image = skin.images[Skin::knob0 + removeAreaImage];
-    const auto text = processor.dataFiles->skinSettings != nullptr
-                          ? processor.dataFiles->skinSettings->getValue (pointKey, "0,0") : juce::String ("0,0");
+    const auto text = model.getDataFiles()->skinSettings != nullptr
+                          ? model.getDataFiles()->skinSettings->getValue (pointKey, "0,0") : juce::String ("0,0");
     // A position and a size: the point is the area's top-left corner, not one of two corners.
     return juce::Rectangle<int> (image.getWidth(), image.getHeight() / 2)
         .withPosition (Skin::parseRectangle (text).getPosition());
@@ -53,11 +54,11 @@ juce::Rectangle<int> MStripBuilder::removeAreaAt (const char* pointKey) const
 
 std::unique_ptr<MLayerComponent> MStripBuilder::staticStrip (int layer) const
 {
-    auto strip = std::make_unique<MLayerComponent> (processor, skin.images[Skin::staticLayerBackground], layer,
+    auto strip = std::make_unique<MLayerComponent> (model, skin.images[Skin::staticLayerBackground], layer,
                                                     MLayerComponent::staticLayer, -1, zone,
                                                     removeAreaAt ("StaticDelete"), juce::Rectangle<int>());
     nameStrip (*strip, "Static Layer");
-    addKnobs (processor, *strip, MPanelKnobs::staticLayerRows(), zone, processor.bindings.layerFirstParameter[zone][layer],
+    addKnobs (model, *strip, MPanelKnobs::staticLayerRows(), zone, model.getLayerFirstParameter (zone, layer),
               "Static", layer);
     return strip;
 }
@@ -67,31 +68,31 @@ std::unique_ptr<MLayerComponent> MStripBuilder::sequencedStrip (int layer) const
     const auto& top = skin.images[Skin::sequencedLayerTop];
     const auto& middle = skin.images[Skin::sequencedLayerMiddle];
     const auto& bottom = skin.images[Skin::sequencedLayerBottom];
-    const int first = processor.bindings.layerFirstParameter[zone][layer];
+    const int first = model.getLayerFirstParameter (zone, layer);
 
-    auto strip = std::make_unique<MLayerComponent> (processor, top, layer, MLayerComponent::sequencedLayer, -1, zone,
-                                                    removeAreaAt ("SequencedDelete"), skinRectangle (processor, "SeqAddStep"));
-    addKnobs (processor, *strip, MPanelKnobs::sequencedLayerRows(), zone, first, "Seq", layer);
+    auto strip = std::make_unique<MLayerComponent> (model, top, layer, MLayerComponent::sequencedLayer, -1, zone,
+                                                    removeAreaAt ("SequencedDelete"), skinRectangle (model, "SeqAddStep"));
+    addKnobs (model, *strip, MPanelKnobs::sequencedLayerRows(), zone, first, "Seq", layer);
 
-    const auto* program = processor.programs[processor.currentProgram];
+    const auto* program = model.getCurrentProgramRecord();
     const auto* record = program != nullptr ? program->layers[zone][layer] : nullptr;
     const int steps = record != nullptr ? juce::jlimit (0, MParameterLayout::stepsPerLayer, record->stepCount) : 0;
-    const auto removeStep = skinRectangle (processor, "SeqRemoveStep");
+    const auto removeStep = skinRectangle (model, "SeqRemoveStep");
 
     int y = top.getHeight();
     for (int s = 0; s < steps; ++s)
     {
-        auto* row = new MLayerComponent (processor, middle, layer, MLayerComponent::stepRow, s, zone, {}, removeStep);
+        auto* row = new MLayerComponent (model, middle, layer, MLayerComponent::stepRow, s, zone, {}, removeStep);
         row->setTopLeftPosition (0, y);
         nameStrip (*row, "MirvoSteps");
-        addKnobs (processor, *row, MPanelKnobs::stepRows(), zone,
+        addKnobs (model, *row, MPanelKnobs::stepRows(), zone,
                   first + MParameterLayout::layerParameters + MParameterLayout::stepParameters * s, "Seq", layer, s);
         strip->addAndMakeVisible (row);
         y += middle.getHeight();
     }
 
     strip->setSize (strip->getWidth(), y + bottom.getHeight());
-    auto* end = new MLayerComponent (processor, bottom, layer, MLayerComponent::stepRow, -1, zone, {}, {});
+    auto* end = new MLayerComponent (model, bottom, layer, MLayerComponent::stepRow, -1, zone, {}, {});
     end->setTopLeftPosition (0, y);
     strip->addAndMakeVisible (end);
     nameStrip (*strip, "Sequenced Layer");
@@ -100,16 +101,16 @@ std::unique_ptr<MLayerComponent> MStripBuilder::sequencedStrip (int layer) const
 
 std::unique_ptr<MLayerComponent> MStripBuilder::effectStrip (int slotIndex) const
 {
-    auto* program = processor.programs[processor.currentProgram];
+    auto* program = model.getCurrentProgramRecord();
     auto* slot = program != nullptr ? program->effects[zone][slotIndex] : nullptr;
     if (slot == nullptr || ! slot->isLoaded())
         return {};
 
-    const int first = processor.bindings.effectFirstParameter[zone][slotIndex];
-    auto strip = std::make_unique<MLayerComponent> (processor, skin.images[Skin::effectsLayerBackground], slotIndex,
+    const int first = model.getEffectFirstParameter (zone, slotIndex);
+    auto strip = std::make_unique<MLayerComponent> (model, skin.images[Skin::effectsLayerBackground], slotIndex,
                                                     MLayerComponent::effect, -1, zone, removeAreaAt ("EffectDelete"),
-                                                    skinRectangle (processor, "Effect Preset Position"), slot->name);
-    addKnobs (processor, *strip, MPanelKnobs::effectStripRows(), zone, first, {}, slotIndex);
+                                                    skinRectangle (model, "Effect Preset Position"), slot->name);
+    addKnobs (model, *strip, MPanelKnobs::effectStripRows(), zone, first, {}, slotIndex);
 
     auto* list = new MFXViewPort ("Viewport Effects", skin.effectScrollStep);
     list->setScrollBarsShown (true, false);
@@ -123,7 +124,7 @@ std::unique_ptr<MLayerComponent> MStripBuilder::effectStrip (int slotIndex) cons
     const int count = juce::jmin (maxEffectKnobs, slot->getNumParameters());
     for (int l = 0; l < count; ++l)
     {
-        auto* knob = MPanelKnobs::createKnob (processor, row, zone, first + row.offset + l,
+        auto* knob = MPanelKnobs::createKnob (model, row, zone, first + row.offset + l,
                                               MPanelKnobs::stripDefaultPosition, {}, slotIndex).release();
         content->addAndMakeVisible (knob);
 

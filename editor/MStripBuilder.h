@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/processor/MEditorModel.h"
 #include "MLayerComponent.h"
 
 #include <memory>
 
-class MirvoTqAudioProcessor;
 class MSkinDescription;
 
 /** Builds the strips of one zone of the current program from the skin: a static or sequenced layer strip
@@ -13,7 +13,7 @@ class MSkinDescription;
 class MStripBuilder
 {
 public:
-    MStripBuilder (MirvoTqAudioProcessor& processor, int zone);
+    MStripBuilder (MEditorModel model, int zone);
 
     std::unique_ptr<MLayerComponent> staticStrip (int layer) const;
     std::unique_ptr<MLayerComponent> sequencedStrip (int layer) const;
@@ -26,7 +26,7 @@ private:
     /** The remove area of a strip kind: at the skin's point, the size of knob image 5's first half. */
     juce::Rectangle<int> removeAreaAt (const char* pointKey) const;
 
-    MirvoTqAudioProcessor& processor;
+    MEditorModel model;
     const MSkinDescription& skin;
     int zone;
 

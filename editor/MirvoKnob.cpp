@@ -4,7 +4,7 @@
 #include "MKnobSkinText.h"
 #include "MValueLabel.h"
 #include "engine/datafiles/MirvoDataFiles.h"
-#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/processor/MEditorModel.h"
 #include "MirvoTqAudioProcessorEditor.h"
 #include "engine/app/RemoteEditorHost.h"
 
@@ -29,10 +29,10 @@ namespace
     }
 }
 
-MirvoKnob::MirvoKnob (MirvoTqAudioProcessor& owner, const juce::Image& image, int zoneIndex, int index,
+MirvoKnob::MirvoKnob (MEditorModel owner, const juce::Image& image, int zoneIndex, int index,
                       int defaultX, int defaultY, int /*defaultWidth*/, int height, float frames,
                       const juce::String& keyPrefix, bool waveform, int layer, int step)
-    : processor (owner), filmStrip (image), frameCount (frames), frameHeight (height), parameterIndex (index),
+    : model (owner), filmStrip (image), frameCount (frames), frameHeight (height), parameterIndex (index),
       isWaveformKnob (waveform), zone (zoneIndex), layerIndex (layer), stepNumber (step)
 {
     setComponentID ("MirvoKnob");
@@ -41,7 +41,7 @@ MirvoKnob::MirvoKnob (MirvoTqAudioProcessor& owner, const juce::Image& image, in
     auto place = MKnobSkinText::makeDefault (isFilmStrip(), defaultX, defaultY, frameHeight, frameCount);
 
     if (parameterIndex != -1)
-        parameter = processor.getMirvoParameter (parameterIndex);
+        parameter = model.getParameter (parameterIndex);
 
     if (parameter != nullptr)
     {
@@ -49,7 +49,7 @@ MirvoKnob::MirvoKnob (MirvoTqAudioProcessor& owner, const juce::Image& image, in
         setTooltip (parameter->getTooltip());
         skinKey = keyPrefix + parameter->longName;
 
-        const auto* files = processor.dataFiles;
+        const auto* files = model.getDataFiles();
         if (files != nullptr && files->skinSettings != nullptr)
             place = MKnobSkinText::parse (files->skinSettings->getValue (skinKey, place.toText (isFilmStrip())),
                                           isFilmStrip());
@@ -112,7 +112,7 @@ bool MirvoKnob::isBooleanParameter() const
 
 MValueLabel* MirvoKnob::getValueLabel() const
 {
-    return processor.editorState.editor != nullptr ? processor.editorState.editor->valueLabel.get() : nullptr;
+    return model.getEditorState().editor != nullptr ? model.getEditorState().editor->valueLabel.get() : nullptr;
 }
 
 void MirvoKnob::showValue (float value)
@@ -149,7 +149,7 @@ void MirvoKnob::parameterValueChanged()
     // Posting a repaint would take the message queue's lock and may allocate: not on the audio thread.
     // The knob's flag goes first, so the timer that sees the processor's flag also sees this one.
     valueChanged.store (true, std::memory_order_relaxed);
-    processor.editorState.knobValuesChanged.store (true, std::memory_order_release);
+    model.getEditorState().knobValuesChanged.store (true, std::memory_order_release);
 }
 
 void MirvoKnob::repaintIfValueChanged()
@@ -186,7 +186,7 @@ void MirvoKnob::paintWaveform (juce::Graphics& g)
     const int w = waveformIndex (value);
     g.setOpacity (hovered ? 0.58f : 1.0f);
     g.drawImageAt (filmStrip, 0, 0);
-    const auto preview = processor.waveforms.getPreview (processor.selection.currentZone, w / 12, w % 12);
+    const auto preview = model.getWaveformPreview (model.getCurrentZone(), w / 12, w % 12);
     if (preview.isValid())
         g.drawImage (preview, 0, 0, filmStrip.getWidth(), filmStrip.getHeight(), 0, 0, preview.getWidth(),
                      preview.getHeight());
@@ -208,9 +208,9 @@ void MirvoKnob::paintText (juce::Graphics& g)
     if (parameter == nullptr)
         return;
 
-    if (processor.editorState.editSkinEnabled && processor.editorState.editSkinDrawTextRectangles)
+    if (model.getEditorState().editSkinEnabled && model.getEditorState().editSkinDrawTextRectangles)
     {
-        g.setColour (textRectangleColour (processor.dataFiles));
+        g.setColour (textRectangleColour (model.getDataFiles()));
         g.drawRect (getLocalBounds(), 1);
     }
 
@@ -232,7 +232,7 @@ void MirvoKnob::mouseDown (const juce::MouseEvent& e)
     if (parameter == nullptr)
         return;
 
-    if (processor.editorState.editSkinEnabled)
+    if (model.getEditorState().editSkinEnabled)
         if (auto* label = getValueLabel())
         {
             label->setText (parameter->shortName);
@@ -241,7 +241,7 @@ void MirvoKnob::mouseDown (const juce::MouseEvent& e)
         }
 
     dragStartValue = parameter->getValue();
-    processor.lastTouchedParameter = parameter;
+    model.setLastTouchedParameter (parameter);
 
     if (! e.mods.isRightButtonDown())
     {
@@ -262,12 +262,12 @@ void MirvoKnob::mouseDown (const juce::MouseEvent& e)
         }
     }
 
-    if (processor.editorState.editSkinEnabled && e.mods.isMiddleButtonDown())
+    if (model.getEditorState().editSkinEnabled && e.mods.isMiddleButtonDown())
     {
         moveOriginX = getX();
         moveOriginY = getY();
     }
-    processor.markChanged();
+    model.markChanged();
 }
 
 void MirvoKnob::mouseDrag (const juce::MouseEvent& e)
@@ -276,7 +276,7 @@ void MirvoKnob::mouseDrag (const juce::MouseEvent& e)
     if (parameter == nullptr)
         return;
 
-    if (processor.editorState.editSkinEnabled && e.mods.isMiddleButtonDown())
+    if (model.getEditorState().editSkinEnabled && e.mods.isMiddleButtonDown())
     {
         setTopLeftPosition (moveOriginX + e.getDistanceFromDragStartX(), moveOriginY + e.getDistanceFromDragStartY());
     }
@@ -292,7 +292,7 @@ void MirvoKnob::mouseDrag (const juce::MouseEvent& e)
         beginGesture();
         setValueNotifyingHost (value);
         showValue (value);
-        processor.markChanged();
+        model.markChanged();
     }
     repaint();
 }
@@ -325,12 +325,12 @@ void MirvoKnob::mouseUp (const juce::MouseEvent& e)
     {
         if (auto* label = getValueLabel())
             label->setVisible (false);
-        MKnobMenus::runRemote (processor, *parameter, parameterIndex, isLayerAdd());
+        MKnobMenus::runRemote (model, *parameter, parameterIndex, isLayerAdd());
     }
 
     // Every mouse-up ends what its mouse-down began: a click without a drag or a dismissed menu too.
     endGesture();
-    processor.markChanged();
+    model.markChanged();
 }
 
 void MirvoKnob::mouseDoubleClick (const juce::MouseEvent&)
@@ -338,7 +338,7 @@ void MirvoKnob::mouseDoubleClick (const juce::MouseEvent&)
     if (parameter == nullptr || isBooleanParameter() || isLayerAdd())
         return;
     setValueNotifyingHost (0.5f);
-    processor.markChanged();
+    model.markChanged();
 }
 
 void MirvoKnob::mouseEnter (const juce::MouseEvent&)
@@ -347,9 +347,9 @@ void MirvoKnob::mouseEnter (const juce::MouseEvent&)
     if (parameter != nullptr && isFilmStrip() && frameCount > 2.0f && ! parameter->shortName.containsIgnoreCase ("step"))
     {
         auto* label = getValueLabel();
-        if (label != nullptr && processor.dataFiles != nullptr)
+        if (label != nullptr && model.getDataFiles() != nullptr)
         {
-            const auto& skin = processor.dataFiles->skin;
+            const auto& skin = model.getDataFiles()->skin;
             label->setVisible (false);
             label->setSize (skin.valueDisplayWidth, skin.valueDisplayHeight);
             const auto at = getPositionInEditor();
@@ -409,9 +409,9 @@ bool MirvoKnob::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     if (parameter == nullptr)
         return false;
-    processor.markChanged();
+    model.markChanged();
 
-    if (processor.editorState.editSkinEnabled)
+    if (model.getEditorState().editSkinEnabled)
         return skinEditKey (key);
 
     if (isLayerAdd())
@@ -449,10 +449,10 @@ bool MirvoKnob::skinEditKey (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::returnKey)
     {
-        processor.editorState.editSkinDrawTextRectangles = ! processor.editorState.editSkinDrawTextRectangles;
-        if (processor.dataFiles != nullptr && processor.dataFiles->skinSettings != nullptr)
-            processor.dataFiles->skinSettings->setValue ("Edit Skin Draw Text Rectangles",
-                                                         processor.editorState.editSkinDrawTextRectangles);
+        model.getEditorState().editSkinDrawTextRectangles = ! model.getEditorState().editSkinDrawTextRectangles;
+        if (model.getDataFiles() != nullptr && model.getDataFiles()->skinSettings != nullptr)
+            model.getDataFiles()->skinSettings->setValue ("Edit Skin Draw Text Rectangles",
+                                                         model.getEditorState().editSkinDrawTextRectangles);
         repaint();
         if (auto* parent = getParentComponent())
             parent->repaint();
@@ -497,6 +497,6 @@ bool MirvoKnob::skinEditKey (const juce::KeyPress& key)
 void MirvoKnob::openWaveformWindow()
 {
     const juce::String suffix = stepNumber >= 0 ? " - Step: " + juce::String (stepNumber + 1) : juce::String();
-    processor.editorState.waveformWindow.reset();
-    processor.editorState.waveformWindow = std::make_unique<MirvoKnobWaveformWindow> (processor, this, layerIndex, suffix);
+    model.getEditorState().waveformWindow.reset();
+    model.getEditorState().waveformWindow = std::make_unique<MirvoKnobWaveformWindow> (model, this, layerIndex, suffix);
 }

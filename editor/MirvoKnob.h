@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/processor/MEditorModel.h"
 #include "engine/processor/MirvoTQParameter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
 
-class MirvoTqAudioProcessor;
 class MValueLabel;
 
 /** Every control of the editor: bound to one synthesizer parameter, drawn as a frame of a skin film strip,
@@ -23,7 +23,7 @@ public:
     /** image may be invalid (a text knob); parameterIndex -1 binds nothing. The default x, y, width and the
         frame height and count are the builder's, used when the skin has no entry under keyPrefix + the
         parameter's long name. */
-    MirvoKnob (MirvoTqAudioProcessor& processor, const juce::Image& image, int zone, int parameterIndex,
+    MirvoKnob (MEditorModel model, const juce::Image& image, int zone, int parameterIndex,
                int defaultX, int defaultY, int defaultWidth, int frameHeight, float frameCount,
                const juce::String& keyPrefix, bool isWaveformKnob, int layerIndex, int stepNumber);
     /** Unbinds the parameter, so no value change reaches a deleted knob. */
@@ -59,7 +59,7 @@ public:
     bool hasPendingRepaint() const noexcept   { return valueChanged.load (std::memory_order_relaxed); }
 
     //==============================================================================
-    MirvoTqAudioProcessor& processor;
+    MEditorModel model;
     juce::Image filmStrip;
     MirvoTQParameter* parameter = nullptr;
     float frameCount = 0.0f;

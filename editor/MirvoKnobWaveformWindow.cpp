@@ -2,7 +2,7 @@
 #include "MEditorDialogs.h"
 #include "MirvoTqAudioProcessorEditor.h"
 #include "engine/datafiles/MirvoDataFiles.h"
-#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/processor/MEditorModel.h"
 #include "platform/MWindowFocus.h"
 
 namespace
@@ -18,20 +18,20 @@ namespace
                                    : juce::Point<int>();
     }
 
-    void drawPreview (juce::Graphics& g, MirvoTqAudioProcessor& processor, int index, juce::Rectangle<int> area)
+    void drawPreview (juce::Graphics& g, MEditorModel model, int index, juce::Rectangle<int> area)
     {
-        const auto preview = processor.waveforms.getPreview (processor.selection.currentZone, index / 12, index % 12);
+        const auto preview = model.getWaveformPreview (model.getCurrentZone(), index / 12, index % 12);
         if (preview.isValid())
             g.drawImage (preview, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0,
                          preview.getWidth(), preview.getHeight());
     }
 }
 
-MirvoKnob::MirvoKnobWaveformWindow::MirvoKnobWaveformWindow (MirvoTqAudioProcessor& owner, MirvoKnob* owningKnob,
+MirvoKnob::MirvoKnobWaveformWindow::MirvoKnobWaveformWindow (MEditorModel owner, MirvoKnob* owningKnob,
                                                             int layer, const juce::String& titleSuffix)
     : juce::DocumentWindow ("Waveform Selector - Layer: " + juce::String (layer + 1) + titleSuffix,
                             juce::Colours::black, juce::DocumentWindow::closeButton, true),
-      processor (owner), knob (owningKnob)
+      model (owner), knob (owningKnob)
 {
     layOut();
 }
@@ -44,7 +44,7 @@ MirvoKnob::MirvoKnobWaveformWindow::~MirvoKnobWaveformWindow()
 
 void MirvoKnob::MirvoKnobWaveformWindow::layOut()
 {
-    const auto* files = processor.dataFiles;
+    const auto* files = model.getDataFiles();
     const juce::PropertySet* skinSettings = files != nullptr ? files->skinSettings.get() : nullptr;
     if (files != nullptr)
         background = files->skin.images[MSkinDescription::waveformWindow];
@@ -87,8 +87,8 @@ juce::Rectangle<int> MirvoKnob::MirvoKnobWaveformWindow::getCentringArea() const
     // own bounds stand in then.
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         return display->userArea;
-    if (processor.editorState.editor != nullptr)
-        return processor.editorState.editor->getScreenBounds();
+    if (model.getEditorState().editor != nullptr)
+        return model.getEditorState().editor->getScreenBounds();
     return {};
 }
 
@@ -99,7 +99,7 @@ MirvoTQParameter* MirvoKnob::MirvoKnobWaveformWindow::getParameter() const
 
 juce::PropertiesFile* MirvoKnob::MirvoKnobWaveformWindow::getMainSettings() const
 {
-    return processor.dataFiles != nullptr ? processor.dataFiles->mainSettings.get() : nullptr;
+    return model.getDataFiles() != nullptr ? model.getDataFiles()->mainSettings.get() : nullptr;
 }
 
 void MirvoKnob::MirvoKnobWaveformWindow::storePosition()
@@ -122,7 +122,7 @@ void MirvoKnob::MirvoKnobWaveformWindow::detachAndHide()
 void MirvoKnob::MirvoKnobWaveformWindow::paint (juce::Graphics& g)
 {
     auto* parameter = getParameter();
-    if (parameter == nullptr || processor.dataFiles == nullptr)
+    if (parameter == nullptr || model.getDataFiles() == nullptr)
         return;
 
     g.drawImageAt (background, 0, 0);
@@ -134,17 +134,17 @@ void MirvoKnob::MirvoKnobWaveformWindow::paint (juce::Graphics& g)
         {
             // The colour's alpha would stay on for the images drawn after it.
             juce::Graphics::ScopedSaveState state (g);
-            g.setColour (processor.dataFiles->skin.waveformWindowSelectedColour);
+            g.setColour (model.getDataFiles()->skin.waveformWindowSelectedColour);
             g.fillRect (area);
         }
-        drawPreview (g, processor, i, area);
+        drawPreview (g, model, i, area);
     }
-    drawPreview (g, processor, selected, processor.dataFiles->skin.waveformWindowBig);
+    drawPreview (g, model, selected, model.getDataFiles()->skin.waveformWindowBig);
 }
 
 void MirvoKnob::MirvoKnobWaveformWindow::mouseUp (const juce::MouseEvent& e)
 {
-    processor.markChanged();
+    model.markChanged();
 
     if (e.mods.isRightButtonDown())
     {
@@ -179,7 +179,7 @@ void MirvoKnob::MirvoKnobWaveformWindow::mouseUp (const juce::MouseEvent& e)
 
 void MirvoKnob::MirvoKnobWaveformWindow::mouseDoubleClick (const juce::MouseEvent&)
 {
-    processor.markChanged();
+    model.markChanged();
     closeButtonPressed();
 }
 

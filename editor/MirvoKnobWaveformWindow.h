@@ -11,7 +11,7 @@ public:
     static constexpr int numCells = 48;
     static constexpr int rowsPerColumn = 6;
 
-    MirvoKnobWaveformWindow (MirvoTqAudioProcessor& processor, MirvoKnob* knob, int layerIndex,
+    MirvoKnobWaveformWindow (MEditorModel model, MirvoKnob* knob, int layerIndex,
                              const juce::String& titleSuffix);
     /** Stores the position while the window is visible. */
     ~MirvoKnobWaveformWindow() override;
@@ -21,7 +21,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void closeButtonPressed() override;
 
-    MirvoTqAudioProcessor& processor;
+    MEditorModel model;
     juce::Image background;
     juce::Component::SafePointer<MirvoKnob> knob;
     juce::Point<int> cellStart;

@@ -5,7 +5,8 @@
 #include "MStripBuilder.h"
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "MirvoKnob.h"
-#include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/processor/MEditorModel.h"
+#include "engine/processor/ProgramRecord.h"
 #include "engine/app/RemoteEditorHost.h"
 
 namespace
@@ -91,11 +92,11 @@ namespace
     }
 
     /** The bar that adds to a section and, on top of it, the button that shows or hides it, at y. */
-    void addSectionBar (MirvoTqAudioProcessor& p, juce::Component& list, int zone, int addKind, int y)
+    void addSectionBar (MEditorModel model, juce::Component& list, int zone, int addKind, int y)
     {
         for (int kind : { addKind, addKind + 3 })
         {
-            auto* button = new MImageButton (p, kind, zone);
+            auto* button = new MImageButton (model, kind, zone);
             button->setTopLeftPosition (0, y);
             list.addAndMakeVisible (button);
         }
@@ -111,8 +112,8 @@ void MirvoTqAudioProcessorEditor::buildZonePanels()
         busy = false;   // nothing to build: the editor shows only the problem
         return;
     }
-    const auto& skin = processor.dataFiles->skin;
-    auto* program = processor.programs[processor.currentProgram];
+    const auto& skin = model.getDataFiles()->skin;
+    auto* program = model.getCurrentProgramRecord();
 
     // Pointers of an earlier build may point into a list that is replaced below.
     firstStaticStrip = nullptr;
@@ -135,10 +136,10 @@ void MirvoTqAudioProcessorEditor::buildZonePanels()
 
             for (const auto& row : MPanelKnobs::zoneRows())
                 panel->addAndMakeVisible (zoneKnobs[z].add (MPanelKnobs::createKnob (
-                    processor, row, z, processor.bindings.zoneFirstParameter[z] + row.offset, 0, {}).release()));
+                    model, row, z, model.getZoneFirstParameter (z) + row.offset, 0, {}).release()));
             for (const auto& row : MPanelKnobs::envelopeRows())
                 panel->addAndMakeVisible (envelopeKnobs[z].add (MPanelKnobs::createKnob (
-                    processor, row, z, processor.bindings.zoneFirstParameter[z] + row.offset, 0, {}).release()));
+                    model, row, z, model.getZoneFirstParameter (z) + row.offset, 0, {}).release()));
 
             panel->viewport = std::make_unique<juce::Viewport> ("Viewport Master");
             auto& viewport = *panel->viewport;
@@ -167,7 +168,7 @@ void MirvoTqAudioProcessorEditor::buildZonePanels()
 
         // Only what the parameter list can address gets a strip: a state with more layers or effect slots
         // than that shows the first ones.
-        const MStripBuilder builder (processor, z);
+        const MStripBuilder builder (model, z);
         juce::Array<juce::Component*> statics, sequenced, effects;
         const auto& layers = program->layers[z];
         for (int j = 0; j < juce::jmin (layers.size(), MImageButton::maxLayers); ++j)
@@ -187,28 +188,28 @@ void MirvoTqAudioProcessorEditor::buildZonePanels()
             firstSequencedStrip = sequenced.getFirst();
 
         const auto* switches = program->zoneSwitches[z];
-        addSectionBar (processor, list, z, MImageButton::addStatic, 0);
+        addSectionBar (model, list, z, MImageButton::addStatic, 0);
         const int staticEnd = placeInRows (list, statics, switches[0], skin.images[Skin::staticLayersBar].getHeight());
 
-        addSectionBar (processor, list, z, MImageButton::addSequenced, staticEnd);
+        addSectionBar (model, list, z, MImageButton::addSequenced, staticEnd);
         const int sequencedEnd = placeInColumns (list, sequenced, switches[1],
                                                  staticEnd + skin.images[Skin::sequencedLayersBar].getHeight());
 
-        addSectionBar (processor, list, z, MImageButton::addEffect, sequencedEnd);
+        addSectionBar (model, list, z, MImageButton::addEffect, sequencedEnd);
         const int effectsEnd = placeInRows (list, effects, switches[2],
                                             sequencedEnd + skin.images[Skin::effectsBar].getHeight());
         list.setSize (list.getWidth(), effectsEnd);
     }
 
     waitForFrameEnd();
-    showEnvelopeGroup (envelopeKnobs, processor.editorState.editorPage);
+    showEnvelopeGroup (envelopeKnobs, model.getEditorState().editorPage);
     repaint();
     resetRemoteInput();
     showZone (false, false);
 
-    processor.lastTouchedParameter = nullptr;
-    processor.flags.bindingsChanged = true;
-    processor.markChanged();
+    model.setLastTouchedParameter (nullptr);
+    model.requestHostDisplayUpdate();
+    model.markChanged();
     resetRemoteInput();
     if (cornerResizer != nullptr)
         cornerResizer->toFront (false);
@@ -220,7 +221,7 @@ void MirvoTqAudioProcessorEditor::clearZonePanel (int zone)
     waitForFrameEnd();
     for (int i = 0; i < numZones; ++i)
         if (zonePanels[i] != nullptr)
-            zonePanels[i]->setVisible (zone == 0 && i == processor.selection.currentZone);
+            zonePanels[i]->setVisible (zone == 0 && i == model.getCurrentZone());
     repaint();
     resetRemoteInput();
 
@@ -239,7 +240,7 @@ void MirvoTqAudioProcessorEditor::showEditorPage (bool setBusy)
     if (setBusy)
         busy = true;
     waitForFrameEnd();
-    showEnvelopeGroup (envelopeKnobs, processor.editorState.editorPage);
+    showEnvelopeGroup (envelopeKnobs, model.getEditorState().editorPage);
     repaint();
     resetRemoteInput();
     if (setBusy)
@@ -253,7 +254,7 @@ void MirvoTqAudioProcessorEditor::showZone (bool hideAll, bool setBusy)
     waitForFrameEnd();
     for (int i = 0; i < numZones; ++i)
         if (zonePanels[i] != nullptr)
-            zonePanels[i]->setVisible (! hideAll && i == processor.selection.currentZone);
+            zonePanels[i]->setVisible (! hideAll && i == model.getCurrentZone());
     repaint();
     resetRemoteInput();
     if (setBusy)
@@ -269,9 +270,9 @@ void MirvoTqAudioProcessorEditor::tearDownPanels()
     repaint();
     resetRemoteInput();
 
-    processor.lastTouchedParameter = nullptr;
-    for (int i = 0; i < processor.getParameters().size(); ++i)
-        if (auto* parameter = processor.getMirvoParameter (i))
+    model.setLastTouchedParameter (nullptr);
+    for (int i = 0; i < model.getNumParameters(); ++i)
+        if (auto* parameter = model.getParameter (i))
             parameter->attachKnob (nullptr);
     for (int z = 0; z < numZones; ++z)
     {

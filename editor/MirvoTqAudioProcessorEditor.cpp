@@ -5,7 +5,10 @@
 #include "MLookAndFeel.h"
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "MirvoKnob.h"
+#include "engine/processor/MEditorModel.h"
 #include "engine/processor/MirvoTqAudioProcessor.h"
+#include "engine/processor/ProgramRecord.h"
+#include "engine/wavebank/MWavebankStore.h"
 #include "platform/MSettingsFile.h"
 #include "engine/app/RemoteEditorHost.h"
 
@@ -57,7 +60,7 @@ namespace
 }
 
 MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p), model (p)
 {
     busy = true;
     if (isErrorState())
@@ -69,7 +72,7 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
         return;
     }
 
-    auto& data = *processor.dataFiles;
+    auto& data = *model.getDataFiles();
     const auto& skin = data.skin;
 
     const int width = skin.backgroundTop.getWidth();
@@ -91,7 +94,7 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
 
     setSize (width, guiHeight);
 
-    if (processor.editorState.editSkinEnabled)
+    if (model.getEditorState().editSkinEnabled)
     {
         // Skin editing saves the knob layout: the skin settings become a file that is written.
         data.skinOptions.doNotSave = false;
@@ -113,26 +116,26 @@ MirvoTqAudioProcessorEditor::~MirvoTqAudioProcessorEditor()
     // No job reaches this editor from here on. Jobs call the hooks holding the message thread, and this
     // runs on it, so none is inside them now; a job still waiting to run finds no editor. (Sleeping here
     // for the worker, as a wait for it would, only holds it back: it waits for the message thread.)
-    if (processor.editorState.editor == this)
-        processor.editorState.editor = nullptr;
-    processor.processingJobs.setEditorHooks (nullptr);
+    if (model.getEditorState().editor == this)
+        model.getEditorState().editor = nullptr;
+    model.setEditorHooks (nullptr);
 
     if (isErrorState())
         return;
 
-    if (processor.editorState.editSkinEnabled)
+    if (model.getEditorState().editSkinEnabled)
         saveSkinLayout();
 
     tooltipWindow.reset();
     tearDownPanels();
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
-    processor.editorState.waveformWindow.reset();
+    model.getEditorState().waveformWindow.reset();
 }
 
 bool MirvoTqAudioProcessorEditor::isErrorState() const
 {
-    return processor.dataFiles == nullptr || processor.dataFiles->errorMessage.isNotEmpty();
+    return model.getDataFiles() == nullptr || model.getDataFiles()->errorMessage.isNotEmpty();
 }
 
 //==============================================================================
@@ -140,7 +143,7 @@ void MirvoTqAudioProcessorEditor::paint (juce::Graphics& g)
 {
     if (isErrorState())
     {
-        const auto text = processor.dataFiles != nullptr ? processor.dataFiles->errorMessage : juce::String();
+        const auto text = model.getDataFiles() != nullptr ? model.getDataFiles()->errorMessage : juce::String();
         g.fillAll (juce::Colours::black);
         g.setColour (juce::Colours::white);
         g.setFont (24.0f);
@@ -149,7 +152,7 @@ void MirvoTqAudioProcessorEditor::paint (juce::Graphics& g)
         return;
     }
 
-    const auto& data = *processor.dataFiles;
+    const auto& data = *model.getDataFiles();
     const auto& skin = data.skin;
     const int topHeight = skin.backgroundTop.getHeight();
     const int bottomHeight = skin.backgroundBottom.getHeight();
@@ -163,16 +166,16 @@ void MirvoTqAudioProcessorEditor::paint (juce::Graphics& g)
     g.drawImageAt (skin.backgroundTop, 0, 0);
     g.drawImageAt (skin.backgroundBottom, 0, getHeight() - bottomHeight);
 
-    drawImageRow (g, skin.images[MSkinDescription::envelope], juce::jlimit (0, 2, processor.editorState.editorPage), 3,
+    drawImageRow (g, skin.images[MSkinDescription::envelope], juce::jlimit (0, 2, model.getEditorState().editorPage), 3,
                   skin.envelopeSelector.getPosition());
-    const int zone = juce::jlimit (0, numZones - 1, processor.selection.currentZone);
+    const int zone = juce::jlimit (0, numZones - 1, model.getCurrentZone());
     drawImageRow (g, skin.images[MSkinDescription::zoneSelectors], zone, 4, skin.zoneSelector.getPosition());
 
-    auto* program = processor.programs[processor.currentProgram];
+    auto* program = model.getCurrentProgramRecord();
 
     g.setFont (skin.presetFont.font);
     g.setColour (skin.presetFont.colour);
-    g.drawText (processor.selection.bankName + " / " + (program != nullptr ? program->name : juce::String()), skin.presetName,
+    g.drawText (model.getBankName() + " / " + (program != nullptr ? program->name : juce::String()), skin.presetName,
                 juce::Justification::centred, true);
 
     g.setFont (skin.waveBanksFont.font);
@@ -194,7 +197,7 @@ void MirvoTqAudioProcessorEditor::paint (juce::Graphics& g)
 juce::Rectangle<int> MirvoTqAudioProcessorEditor::getScrollArea() const
 {
     juce::Rectangle<int> area;
-    processor.dataFiles->parseSkinRectangle ("Scroll Area", area);
+    model.getDataFiles()->parseSkinRectangle ("Scroll Area", area);
     // The strips reach down to the editor's bottom edge whatever its height.
     area.setY (juce::jmin (area.getY(), getHeight()));
     area.setHeight (getHeight() - area.getY());
@@ -211,7 +214,7 @@ void MirvoTqAudioProcessorEditor::resized()
         cornerResizer->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
         cornerResizer->toFront (false);
     }
-    if (auto& settings = processor.dataFiles->mainSettings)
+    if (auto& settings = model.getDataFiles()->mainSettings)
         settings->setValue (guiHeightKey, getHeight());
 
     for (int z = 0; z < numZones; ++z)
@@ -246,18 +249,18 @@ void MirvoTqAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
 
 void MirvoTqAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
-    if (processor.dataFiles == nullptr
-        || (processor.dataFiles->errorMessage.isNotEmpty() && processor.dataFiles->dataFolder.isEmpty()))
+    if (model.getDataFiles() == nullptr
+        || (model.getDataFiles()->errorMessage.isNotEmpty() && model.getDataFiles()->dataFolder.isEmpty()))
         return;
 
-    processor.markChanged();
+    model.markChanged();
     mouseDownOnSkin (e.getEventRelativeTo (this));
-    processor.markChanged();
+    model.markChanged();
 }
 
 void MirvoTqAudioProcessorEditor::mouseDownOnSkin (const juce::MouseEvent& e)
 {
-    const auto& skin = processor.dataFiles->skin;
+    const auto& skin = model.getDataFiles()->skin;
     const auto at = e.getPosition();
 
     for (int slot = 0; slot < MWavebankStore::slotsPerZone; ++slot)
@@ -271,25 +274,25 @@ void MirvoTqAudioProcessorEditor::mouseDownOnSkin (const juce::MouseEvent& e)
 
     if (skin.previousPreset.contains (at))
     {
-        if (processor.currentProgram > 0)
-            processor.setCurrentProgram (processor.currentProgram - 1);
+        if (model.getCurrentProgram() > 0)
+            model.setCurrentProgram (model.getCurrentProgram() - 1);
     }
     else if (skin.nextPreset.contains (at))
     {
-        if (processor.currentProgram < MirvoTqAudioProcessor::numPrograms - 1)
-            processor.setCurrentProgram (processor.currentProgram + 1);
+        if (model.getCurrentProgram() < model.getNumPrograms() - 1)
+            model.setCurrentProgram (model.getCurrentProgram() + 1);
     }
     else if (skin.envelopeSelector.contains (at))
     {
         const auto area = skin.envelopeSelector;
-        processor.editorState.editorPage = pickPart (at.y - area.getY(), area.getHeight(), 3);
+        model.getEditorState().editorPage = pickPart (at.y - area.getY(), area.getHeight(), 3);
         showEditorPage (true);
         repaint();
     }
     else if (skin.zoneSelector.contains (at))
     {
         const auto area = skin.zoneSelector;
-        processor.selection.currentZone = pickPart (at.x - area.getX(), area.getWidth(), numZones);
+        model.setCurrentZone (pickPart (at.x - area.getX(), area.getWidth(), numZones));
         showZone (false, true);
         repaint();
     }
@@ -312,12 +315,12 @@ void MirvoTqAudioProcessorEditor::panic()             { MEditorMenus (*this).pan
 
 void MirvoTqAudioProcessorEditor::showWavebankMenu (int slot)
 {
-    auto* program = processor.programs[processor.currentProgram];
+    auto* program = model.getCurrentProgramRecord();
     if (program == nullptr)
         return;
 
-    const int zone = processor.selection.currentZone;
-    const auto& names = processor.dataFiles->wavebankNames;
+    const int zone = model.getCurrentZone();
+    const auto& names = model.getDataFiles()->wavebankNames;
     juce::PopupMenu menu;
     for (int i = 0; i < names.size(); ++i)
         menu.addItem (i + 1, names[i], true, names[i] == program->wavebankNames[zone][slot]);
@@ -325,16 +328,16 @@ void MirvoTqAudioProcessorEditor::showWavebankMenu (int slot)
     const int chosen = MEditorDialogs::showMenu (menu);
     if (juce::isPositiveAndBelow (chosen - 1, names.size()))
     {
-        processor.waveforms.loadWavebank (processor, slot, names[chosen - 1], zone);
+        model.loadWavebank (slot, names[chosen - 1], zone);
         repaint();
     }
 }
 
 void MirvoTqAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 {
-    if (processor.dataFiles != nullptr && processor.dataFiles->errorMessage.isNotEmpty())
+    if (model.getDataFiles() != nullptr && model.getDataFiles()->errorMessage.isNotEmpty())
         locateDataFolder();
-    processor.markChanged();
+    model.markChanged();
 }
 
 void MirvoTqAudioProcessorEditor::locateDataFolder()
@@ -344,7 +347,7 @@ void MirvoTqAudioProcessorEditor::locateDataFolder()
     {
         MirvoDataFiles::setRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName,
                                           folder.getFullPathName());
-        processor.dataFiles->errorMessage = folderOkText;
+        model.getDataFiles()->errorMessage = folderOkText;
         repaint();
     }
     else
@@ -355,11 +358,11 @@ void MirvoTqAudioProcessorEditor::locateDataFolder()
 
 bool MirvoTqAudioProcessorEditor::askConfirmation (const juce::String& title)
 {
-    auto& settings = processor.dataFiles->mainSettings;
+    auto& settings = model.getDataFiles()->mainSettings;
     if (settings == nullptr || ! settings->getBoolValue (askConfirmKey, true))
         return true;
 
-    processor.markChanged();
+    model.markChanged();
     const int answer = MEditorDialogs::showBox (title, "Are You Sure?",
                                                 { { "Yes", 1, juce::KeyPress (juce::KeyPress::returnKey) },
                                                   { "No", 0, juce::KeyPress (juce::KeyPress::escapeKey) },
@@ -387,9 +390,9 @@ void MirvoTqAudioProcessorEditor::timerCallback()
     }
     else if (! busy.load())
     {
-        if (processor.editorState.knobValuesChanged.exchange (false, std::memory_order_acquire))
+        if (model.getEditorState().knobValuesChanged.exchange (false, std::memory_order_acquire))
             repaintChangedKnobs();
-        replayInputAndRender ("Zone " + juce::String (processor.selection.currentZone + 1));
+        replayInputAndRender ("Zone " + juce::String (model.getCurrentZone() + 1));
     }
     retiredContents.clear();
     scheduleNextTick();
@@ -440,8 +443,8 @@ void MirvoTqAudioProcessorEditor::repaintChangedKnobs()
         for (auto* knob : envelopeKnobs[z])
             knob->repaintIfValueChanged();
     }
-    if (juce::isPositiveAndBelow (processor.selection.currentZone, numZones))
-        forEachKnobIn (viewportContents[processor.selection.currentZone].get(), [] (MirvoKnob& k) { k.repaintIfValueChanged(); });
+    if (juce::isPositiveAndBelow (model.getCurrentZone(), numZones))
+        forEachKnobIn (viewportContents[model.getCurrentZone()].get(), [] (MirvoKnob& k) { k.repaintIfValueChanged(); });
 }
 
 void MirvoTqAudioProcessorEditor::waitForFrameEnd() const
@@ -465,8 +468,8 @@ void MirvoTqAudioProcessorEditor::jobQueued()
 
 void MirvoTqAudioProcessorEditor::clearPanels()
 {
-    processor.editorState.waveformWindow.reset();
-    const int zone = juce::jlimit (0, numZones - 1, processor.selection.currentZone);
+    model.getEditorState().waveformWindow.reset();
+    const int zone = juce::jlimit (0, numZones - 1, model.getCurrentZone());
     savedScrollPosition = layerViewports[zone] != nullptr ? layerViewports[zone]->getViewPosition() : juce::Point<int>();
 
     // A menu or box that a strip opened runs a modal loop inside the frame, and the job may come through
@@ -490,7 +493,7 @@ void MirvoTqAudioProcessorEditor::clearPanels()
 void MirvoTqAudioProcessorEditor::rebuildPanels()
 {
     buildZonePanels();
-    const int zone = juce::jlimit (0, numZones - 1, processor.selection.currentZone);
+    const int zone = juce::jlimit (0, numZones - 1, model.getCurrentZone());
     if (savedScrollPosition.y != 0 && layerViewports[zone] != nullptr)
         layerViewports[zone]->setViewPosition (savedScrollPosition);
 }
@@ -498,7 +501,7 @@ void MirvoTqAudioProcessorEditor::rebuildPanels()
 //==============================================================================
 void MirvoTqAudioProcessorEditor::saveSkinLayout()
 {
-    auto& settings = processor.dataFiles->skinSettings;
+    auto& settings = model.getDataFiles()->skinSettings;
     if (settings == nullptr)
         return;
 

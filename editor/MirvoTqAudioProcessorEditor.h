@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/SynthCore.h"
+#include "engine/processor/MEditorModel.h"
 #include "engine/processor/MStructuralEditorHooks.h"
 #include "MValueLabel.h"
 
@@ -72,7 +73,8 @@ public:
     void rebuildPanels() override;
 
     //==============================================================================
-    MirvoTqAudioProcessor& processor;
+    /** What the editor and its pieces read and change of the processor; each piece holds a copy. */
+    MEditorModel model;
     juce::OwnedArray<MirvoKnob> zoneKnobs[numZones];
     juce::OwnedArray<MirvoKnob> envelopeKnobs[numZones];
     std::unique_ptr<juce::Component> pluginListWindow;   // the plug-in list window, once opened

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MAudioRequests.h"
+#include "MEditorState.h"
 #include "MParameterLayout.h"
 #include "MRemoteMap.h"
 #include "MProcessingJobs.h"
@@ -157,22 +158,6 @@ public:
         std::atomic<bool> restartRequested { false };
     };
 
-    /** The editor's side: its windows, what it shows, the skin-editing switches and the hand-off's host text. */
-    struct EditorState
-    {
-        MirvoTqAudioProcessorEditor* editor = nullptr;
-        /** The one waveform selector window, while a waveform knob has opened it. */
-        std::unique_ptr<juce::Component> waveformWindow;
-        /** Set (from any thread) when a knob's parameter changed; the editor's timer clears it and repaints
-            the knobs that flagged themselves. */
-        std::atomic<bool> knobValuesChanged { false };
-        int editorPage = 0;
-        bool editSkinEnabled = false;
-        bool editSkinDrawTextRectangles = false;
-        juce::String hostInfo;
-        bool isStandalone = false;
-    };
-
     /** What queueProcessingJob copies into a load-state or an add-effect job. */
     struct JobInput
     {
@@ -191,7 +176,7 @@ public:
     Bindings bindings;
     JobInput jobInput;
     Flags flags;
-    EditorState editorState;
+    MEditorState editorState;
     /** The parameter the user touched last, written by the knobs on the message thread and stepped by the
         MIDI data controllers on the audio thread. */
     std::atomic<MirvoTQParameter*> lastTouchedParameter { nullptr };

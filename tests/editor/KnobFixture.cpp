@@ -37,19 +37,19 @@ int KnobFixture::indexOf (const juce::String& shortName)
 std::unique_ptr<MirvoKnob> KnobFixture::filmStripKnob (int parameterIndex, int knobImage)
 {
     const auto& image = skin().images[knobImage];
-    return std::make_unique<MirvoKnob> (*processor, image, 0, parameterIndex, 10, 20, image.getWidth(),
+    return std::make_unique<MirvoKnob> (model(), image, 0, parameterIndex, 10, 20, image.getWidth(),
                                         image.getWidth(), 101.0f, "Test ", false, 0, -1);
 }
 
 std::unique_ptr<MirvoKnob> KnobFixture::textKnob (int parameterIndex)
 {
-    return std::make_unique<MirvoKnob> (*processor, juce::Image(), 0, parameterIndex, 10, 20, 0, 0, 0.0f, "Test ",
+    return std::make_unique<MirvoKnob> (model(), juce::Image(), 0, parameterIndex, 10, 20, 0, 0, 0.0f, "Test ",
                                         false, 0, -1);
 }
 
 std::unique_ptr<MirvoKnob> KnobFixture::waveformKnob (int parameterIndex, int layer, int step)
 {
-    return std::make_unique<MirvoKnob> (*processor, skin().images[MSkinDescription::waveform1], 0, parameterIndex,
+    return std::make_unique<MirvoKnob> (model(), skin().images[MSkinDescription::waveform1], 0, parameterIndex,
                                         10, 20, 0, 0, 0.0f, "Test ", true, layer, step);
 }
 

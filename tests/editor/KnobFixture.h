@@ -2,6 +2,7 @@
 
 #include "editor/MEditorDialogs.h"
 #include "editor/MirvoKnob.h"
+#include "engine/processor/MEditorModel.h"
 #include "engine/processor/MirvoTqAudioProcessor.h"
 #include "tests/support/DataFolderFixture.h"
 
@@ -22,6 +23,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    /** The editor's view of the processor, as the editor hands it to its pieces. */
+    MEditorModel model() const   { return MEditorModel (*processor); }
     MirvoTQParameter& parameter (int index);
     /** Index of the first parameter of zone 0 (layer 0, step 0) with that short name. */
     int indexOf (const juce::String& shortName);

@@ -70,7 +70,7 @@ TEST_F (KnobPaint, WaveformKnobTakesItsImageWidthAndDrawsItsCaption)
     const auto last = paintOf (*knob);
     EXPECT_FALSE (samePixels (first, last));   // "A1" against "D12", and another preview
 
-    auto noParameter = std::make_unique<MirvoKnob> (*processor, image, 0, -1, 0, 0, 0, 0, 0.0f, "", true, 0, -1);
+    auto noParameter = std::make_unique<MirvoKnob> (model(), image, 0, -1, 0, 0, 0, 0, 0.0f, "", true, 0, -1);
     noParameter->setSize (image.getWidth(), image.getHeight());
     EXPECT_EQ (countPixels (paintOf (*noParameter), [] (juce::Colour c) { return c.getAlpha() != 0; }), 0);
 }

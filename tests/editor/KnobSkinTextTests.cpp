@@ -54,7 +54,7 @@ TEST_F (KnobPlacement, SkinEntryPlacesTheKnob)
 {
     // The default skin holds "Master Volume" at 20,124 with 74-pixel frames.
     const int index = indexOf ("M.Volume");
-    MirvoKnob knob (*processor, skin().images[2], 0, index, 0, 0, 0, 10, 5.0f, "", false, 0, -1);
+    MirvoKnob knob (model(), skin().images[2], 0, index, 0, 0, 0, 10, 5.0f, "", false, 0, -1);
     EXPECT_EQ (knob.skinKey, "Master Volume");
     EXPECT_EQ (knob.getBounds(), juce::Rectangle<int> (20, 124, skin().images[2].getWidth(), 74));
     EXPECT_EQ (knob.frameCount, 101.0f);
@@ -83,7 +83,7 @@ TEST_F (KnobPlacement, MissingEntryUsesTheDefaultAndWritesNothing)
 
 TEST_F (KnobPlacement, KnobWithoutParameterBindsNothingAndIgnoresInput)
 {
-    MirvoKnob knob (*processor, skin().images[1], 0, -1, 10, 20, 0, 64, 101.0f, "", false, 0, -1);
+    MirvoKnob knob (model(), skin().images[1], 0, -1, 10, 20, 0, 64, 101.0f, "", false, 0, -1);
     EXPECT_EQ (knob.parameter, nullptr);
     EXPECT_EQ (knob.getBounds(), juce::Rectangle<int> (10, 20, 64, 64));
     processor->flags.dirty = false;

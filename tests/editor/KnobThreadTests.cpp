@@ -56,7 +56,7 @@ TEST_F (KnobThreads, ChangesFromAnotherThreadRepaintOnTheMessageThread)
     window.setVisible (true);
 
     const auto& image = skin().images[1];
-    auto knob = std::make_unique<PaintCountingKnob> (*processor, image, 0, index, 0, 0, 64, 64, 101.0f, "Test ",
+    auto knob = std::make_unique<PaintCountingKnob> (model(), image, 0, index, 0, 0, 64, 64, 101.0f, "Test ",
                                                      false, 0, -1);
     window.addAndMakeVisible (*knob);
     {
@@ -71,7 +71,7 @@ TEST_F (KnobThreads, ChangesFromAnotherThreadRepaintOnTheMessageThread)
         Writer writer (parameter (index));
         for (int i = 0; i < 200; ++i)
         {
-            auto another = std::make_unique<MirvoKnob> (*processor, image, 0, index, 0, 0, 64, 64, 101.0f, "Test ",
+            auto another = std::make_unique<MirvoKnob> (model(), image, 0, index, 0, 0, 64, 64, 101.0f, "Test ",
                                                         false, 0, -1);
             window.addAndMakeVisible (*another);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);

@@ -19,7 +19,7 @@ protected:
 
 TEST_F (ProgramFiles, CopyThenPasteBringsTheProgramBack)
 {
-    MProgramFiles programFiles (*processor);
+    MProgramFiles programFiles (model());
     EXPECT_FALSE (programFiles.canPaste());
     EXPECT_FALSE (programFiles.pasteProgram()) << "nothing to paste is no problem";
 
@@ -36,7 +36,7 @@ TEST_F (ProgramFiles, CopyThenPasteBringsTheProgramBack)
 
 TEST_F (ProgramFiles, ASavedProgramFileLoadsBackAndEnablesLoading)
 {
-    MProgramFiles programFiles (*processor);
+    MProgramFiles programFiles (model());
     const auto folder = programFiles.getProgramsFolder();
     EXPECT_EQ (folder, product.getChildFile ("Programs"));
 
@@ -63,7 +63,7 @@ TEST_F (ProgramFiles, ASavedProgramFileLoadsBackAndEnablesLoading)
 
 TEST_F (ProgramFiles, BanksAreSavedRenamedLoadedAndDeleted)
 {
-    MProgramFiles programFiles (*processor);
+    MProgramFiles programFiles (model());
     rename ("In The Bank");
     for (int i = 0; i < 2; ++i)
     {
@@ -94,7 +94,7 @@ TEST_F (ProgramFiles, BanksAreSavedRenamedLoadedAndDeleted)
 
 TEST_F (ProgramFiles, NamesThatAreNoPlainFileNameAreRefused)
 {
-    MProgramFiles programFiles (*processor);
+    MProgramFiles programFiles (model());
     ASSERT_FALSE (programFiles.saveBank ("Mine"));
     const auto before = snapshot();
     for (const juce::String name : { "", "   ", "a/b", "a\\b", "..", "../Escaped", "x..y", "/tmp/Abs" })
@@ -112,7 +112,7 @@ TEST_F (ProgramFiles, NamesThatAreNoPlainFileNameAreRefused)
 
 TEST_F (ProgramFiles, RenamingToAnExistingBankIsRefused)
 {
-    MProgramFiles programFiles (*processor);
+    MProgramFiles programFiles (model());
     ASSERT_FALSE (programFiles.saveBank ("A"));
     ASSERT_FALSE (programFiles.saveBank ("B"));
     const auto before = snapshot();
@@ -127,7 +127,7 @@ TEST_F (ProgramFiles, RenamingToAnExistingBankIsRefused)
 
 TEST_F (ProgramFiles, TheDefaultBankTheEngineStartsWithIsNeitherRenamedNorDeleted)
 {
-    MProgramFiles programFiles (*processor);
+    MProgramFiles programFiles (model());
     ASSERT_EQ (processor->selection.bankName, "Default");
     const auto before = snapshot();
     EXPECT_EQ (programFiles.renameBank ("Other").title, "Default Bank Needed!");
@@ -144,7 +144,7 @@ TEST_F (ProgramFiles, AWriteThatFailsLeavesTheOldFileAndIsReported)
     ASSERT_TRUE (file.appendText ("old"));   // written in place, as no temporary file fits
     bankNames().add (name);
 
-    MProgramFiles programFiles (*processor);
+    MProgramFiles programFiles (model());
     auto report = programFiles.saveBank (name);
     EXPECT_EQ (report.title, "Could not write the file!");
     EXPECT_EQ (report.text, file.getFullPathName());
@@ -160,7 +160,7 @@ TEST_F (ProgramFiles, AWriteThatFailsLeavesTheOldFileAndIsReported)
 
 TEST_F (ProgramFiles, AMissingBankFileIsReportedAndLoadsNothing)
 {
-    MProgramFiles programFiles (*processor);
+    MProgramFiles programFiles (model());
     bankNames().add ("Ghost");
     processor->jobInput.pendingState.append ("kept", 4);
 
@@ -174,7 +174,7 @@ TEST_F (ProgramFiles, AMissingBankFileIsReportedAndLoadsNothing)
 
 TEST_F (ProgramFiles, AnInertProcessorReadsAndWritesNothing)
 {
-    MProgramFiles programFiles (*processor);
+    MProgramFiles programFiles (model());
     ASSERT_FALSE (programFiles.saveBank ("Mine"));
     ASSERT_FALSE (programFiles.copyProgram());
     const auto before = snapshot();

@@ -21,7 +21,7 @@ protected:
         KnobFixture::TearDown();
     }
 
-    std::unique_ptr<Window> open()   { return std::make_unique<Window> (*processor, knob.get(), 2, ""); }
+    std::unique_ptr<Window> open()   { return std::make_unique<Window> (model(), knob.get(), 2, ""); }
     juce::PropertiesFile& mainSettings()   { return *files->mainSettings; }
 
     static void clickAt (juce::Component& w, juce::Point<int> at, juce::ModifierKeys mods)

@@ -252,7 +252,7 @@ TEST_F (PanelFixture, AStripTintsTheAreaUnderTheMouseAndNumbersItsStep)
     const auto& background = skin().images[Skin::sequencedLayerMiddle];
     juce::Rectangle<int> action;
     files->parseSkinRectangle ("SeqRemoveStep", action);
-    MLayerComponent row (*processor, background, 0, MLayerComponent::stepRow, 4, 0, {}, action);
+    MLayerComponent row (model(), background, 0, MLayerComponent::stepRow, 4, 0, {}, action);
 
     auto paint = [&row] {
         juce::Image image (juce::Image::ARGB, row.getWidth(), row.getHeight(), true);

@@ -1,0 +1,112 @@
+#include "MEditorModel.h"
+#include "MirvoTqAudioProcessor.h"
+
+bool MEditorModel::isInert() const noexcept                    { return processor.isInert(); }
+
+//==============================================================================
+int MEditorModel::getNumPrograms() const noexcept              { return MirvoTqAudioProcessor::numPrograms; }
+int MEditorModel::getCurrentProgram() const noexcept           { return processor.currentProgram; }
+void MEditorModel::setCurrentProgram (int index)               { processor.setCurrentProgram (index); }
+
+ProgramRecord* MEditorModel::getCurrentProgramRecord() const noexcept
+{
+    return processor.programs[processor.currentProgram];
+}
+
+juce::String MEditorModel::getProgramName (int index) const    { return processor.getProgramName (index); }
+
+void MEditorModel::changeProgramName (int index, const juce::String& newName)
+{
+    processor.changeProgramName (index, newName);
+}
+
+int MEditorModel::getCurrentZone() const noexcept              { return processor.selection.currentZone; }
+void MEditorModel::setCurrentZone (int zone) noexcept          { processor.selection.currentZone = zone; }
+const juce::String& MEditorModel::getBankName() const noexcept { return processor.selection.bankName; }
+void MEditorModel::setBankName (const juce::String& name)      { processor.selection.bankName = name; }
+float MEditorModel::getAFrequency() const noexcept             { return processor.aFrequency; }
+void MEditorModel::setAFrequency (float frequency) noexcept    { processor.aFrequency = frequency; }
+
+//==============================================================================
+int MEditorModel::getNumParameters() const noexcept            { return processor.getParameters().size(); }
+MirvoTQParameter* MEditorModel::getParameter (int index) const noexcept   { return processor.getMirvoParameter (index); }
+
+int MEditorModel::getZoneFirstParameter (int zone) const noexcept
+{
+    return processor.bindings.zoneFirstParameter[zone];
+}
+
+int MEditorModel::getLayerFirstParameter (int zone, int layer) const noexcept
+{
+    return processor.bindings.layerFirstParameter[zone][layer];
+}
+
+int MEditorModel::getEffectFirstParameter (int zone, int slot) const noexcept
+{
+    return processor.bindings.effectFirstParameter[zone][slot];
+}
+
+int MEditorModel::getLearnParameter() const noexcept           { return processor.bindings.learnParameter.load(); }
+void MEditorModel::setLearnParameter (int index) noexcept      { processor.bindings.learnParameter = index; }
+
+void MEditorModel::setLastTouchedParameter (MirvoTQParameter* parameter) noexcept
+{
+    processor.lastTouchedParameter = parameter;
+}
+
+void MEditorModel::rebuildMidiRemoteMap()                      { processor.rebuildMidiRemoteMap(); }
+
+//==============================================================================
+MirvoDataFiles* MEditorModel::getDataFiles() const noexcept    { return processor.dataFiles; }
+
+juce::Image MEditorModel::getWaveformPreview (int zone, int slot, int index) const
+{
+    return processor.waveforms.getPreview (zone, slot, index);
+}
+
+void MEditorModel::loadWavebank (int slot, const juce::String& name, int zone)
+{
+    processor.waveforms.loadWavebank (processor, slot, name, zone);
+}
+
+//==============================================================================
+void MEditorModel::markChanged() noexcept                      { processor.markChanged(); }
+
+void MEditorModel::queueProcessingJob (int code, int argument1, int argument2)
+{
+    processor.queueProcessingJob (code, argument1, argument2);
+}
+
+void MEditorModel::setPendingEffect (const juce::String& identifier, const juce::String& name, const juce::String& type)
+{
+    auto& input = processor.jobInput;
+    input.pendingEffectId = identifier;
+    input.pendingEffectName = name;
+    input.pendingEffectType = type;
+}
+
+void MEditorModel::swapPendingState (juce::MemoryBlock& state)  { processor.jobInput.pendingState.swapWith (state); }
+juce::CriticalSection& MEditorModel::structureLock() const noexcept { return processor.processingJobs.structureLock(); }
+
+void MEditorModel::getStateInformation (juce::MemoryBlock& destination)
+{
+    processor.getStateInformation (destination);
+}
+
+void MEditorModel::getCurrentProgramStateInformation (juce::MemoryBlock& destination)
+{
+    processor.getCurrentProgramStateInformation (destination);
+}
+
+void MEditorModel::setStateInformation (const void* data, int sizeInBytes)
+{
+    processor.setStateInformation (data, sizeInBytes);
+}
+
+void MEditorModel::silenceVoices()                             { processor.silenceVoices(); }
+
+//==============================================================================
+MEditorState& MEditorModel::getEditorState() const noexcept   { return processor.editorState; }
+void MEditorModel::setEditorHooks (MStructuralEditorHooks* hooks) noexcept { processor.processingJobs.setEditorHooks (hooks); }
+void MEditorModel::requestAudioSettings() noexcept             { processor.flags.audioSettingsRequested = true; }
+void MEditorModel::requestHostDisplayUpdate() noexcept         { processor.flags.bindingsChanged = true; }
