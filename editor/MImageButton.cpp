@@ -44,8 +44,8 @@ namespace
     }
 }
 
-MImageButton::MImageButton (MEditorModel model, int buttonKind, int buttonZone)
-    : juce::ImageButton ("Button " + juce::String (buttonKind)), kind (buttonKind), model (model), zone (buttonZone)
+MImageButton::MImageButton (MEditorModel owner, int buttonKind, int buttonZone)
+    : juce::ImageButton ("Button " + juce::String (buttonKind)), kind (buttonKind), model (owner), zone (buttonZone)
 {
     const auto image = imageFor (model, kind, zone);
     const bool isSwitch = kind >= switchStatic;

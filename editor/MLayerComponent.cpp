@@ -23,10 +23,10 @@ namespace
     }
 }
 
-MLayerComponent::MLayerComponent (MEditorModel model, const juce::Image& backgroundImage, int layer, int stripKind,
+MLayerComponent::MLayerComponent (MEditorModel owner, const juce::Image& backgroundImage, int layer, int stripKind,
                                   int step, int stripZone, juce::Rectangle<int> remove, juce::Rectangle<int> action,
                                   const juce::String& name)
-    : model (model), background (backgroundImage), layerIndex (layer), kind (stripKind), stepIndex (step),
+    : model (owner), background (backgroundImage), layerIndex (layer), kind (stripKind), stepIndex (step),
       zone (stripZone), removeArea (remove), actionArea (action), effectName (name)
 {
     setSize (background.getWidth(), background.getHeight());

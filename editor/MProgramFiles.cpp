@@ -5,7 +5,7 @@
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/ProcessingJob.h"
 
-MProgramFiles::MProgramFiles (MEditorModel model) : model (model) {}
+MProgramFiles::MProgramFiles (MEditorModel owner) : model (owner) {}
 
 bool MProgramFiles::isInert() const
 {

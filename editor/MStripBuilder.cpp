@@ -37,8 +37,8 @@ namespace
     }
 }
 
-MStripBuilder::MStripBuilder (MEditorModel model, int z)
-    : model (model), skin (model.getDataFiles()->skin), zone (z)
+MStripBuilder::MStripBuilder (MEditorModel owner, int z)
+    : model (owner), skin (owner.getDataFiles()->skin), zone (z)
 {
 }
 
