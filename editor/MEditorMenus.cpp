@@ -32,17 +32,19 @@ juce::PopupMenu MEditorMenus::createOptionsMenu() const
 {
     auto& p = editor.processor;
     const auto* data = p.dataFiles;
-    const auto* settings = data != nullptr ? data->mainSettings.get() : nullptr;
+    const auto* settings = data != nullptr ? data->settings.mainSettings.get() : nullptr;
 
     juce::PopupMenu controllers;
     if (data != nullptr)
     {
-        controllers.addItem (learnDataUp, learnText ("Data+", data->midiDataUpCC));
-        controllers.addItem (learnDataDown, learnText ("Data-", data->midiDataDownCC));
-        controllers.addItem (learnDataRate, learnText ("Data Rate", data->midiDataShiftCC));
+        using Controller = MControllerSettings::Controller;
+        const auto& numbers = data->controllers;
+        controllers.addItem (learnDataUp, learnText ("Data+", numbers.get (Controller::dataUp)));
+        controllers.addItem (learnDataDown, learnText ("Data-", numbers.get (Controller::dataDown)));
+        controllers.addItem (learnDataRate, learnText ("Data Rate", numbers.get (Controller::dataShift)));
         controllers.addSeparator();
-        controllers.addItem (learnPresetNext, learnText ("Preset+", data->midiPresetNextCC));
-        controllers.addItem (learnPresetPrevious, learnText ("Preset-", data->midiPresetPreviousCC));
+        controllers.addItem (learnPresetNext, learnText ("Preset+", numbers.get (Controller::presetNext)));
+        controllers.addItem (learnPresetPrevious, learnText ("Preset-", numbers.get (Controller::presetPrevious)));
     }
 
     juce::PopupMenu options;
@@ -95,9 +97,9 @@ void MEditorMenus::performOption (int id)
             break;
 
         case showConfirmationBoxes:
-            if (p.dataFiles != nullptr && p.dataFiles->mainSettings != nullptr)
+            if (p.dataFiles != nullptr && p.dataFiles->settings.mainSettings != nullptr)
             {
-                auto& settings = *p.dataFiles->mainSettings;
+                auto& settings = *p.dataFiles->settings.mainSettings;
                 settings.setValue (MSettingsKeys::Main::askConfirmBox,
                                    ! settings.getBoolValue (MSettingsKeys::Main::askConfirmBox, true));
             }
@@ -136,7 +138,7 @@ void MEditorMenus::learnController (int id)
 {
     MEditorDialogs::showMessage ("Learn MIDI CC Data/Preset", "Move the MIDI CC controller in your MIDI Keyboard.");
     if (auto* data = editor.processor.dataFiles)
-        data->midiLearnTarget = -id - 22000;
+        data->controllers.setLearnTarget (-id - 22000);
 }
 
 void MEditorMenus::showAboutBox()
@@ -153,7 +155,7 @@ void MEditorMenus::showAboutBox()
     box->setAlwaysOnTop (true);
     box->textColour = data.skin.versionFont.colour;
     box->font = data.skin.versionFont.font;
-    box->text = p.hostInfo + (data.cpuLevel == 2 ? " AVX/FMA" : " SSE2");
+    box->text = p.hostInfo + (data.folder.cpuLevel == 2 ? " AVX/FMA" : " SSE2");
     box->setTopLeftPosition (editor.getWidth() / 2 - box->getWidth() / 2, editor.getHeight() / 2 - box->getHeight() / 2);
     editor.addAndMakeVisible (*box);
     editor.aboutBox = std::move (box);
@@ -165,7 +167,7 @@ void MEditorMenus::showAboutBox()
 void MEditorMenus::openPluginList()
 {
     auto* data = editor.processor.dataFiles;
-    if (data == nullptr || data->formatManager == nullptr || data->knownPlugins == nullptr)
+    if (data == nullptr || data->plugins.formatManager == nullptr || data->plugins.knownPlugins == nullptr)
         return;
 
     // A fresh window each time: opening applies the crash file again.
@@ -188,7 +190,7 @@ juce::PopupMenu MEditorMenus::createProgramsMenu() const
     banks.addSeparator();
     if (p.dataFiles != nullptr)
     {
-        const auto& names = p.dataFiles->bankNames;
+        const auto& names = p.dataFiles->names.bankNames;
         for (int i = 0; i < names.size(); ++i)
             banks.addItem (firstBank + i, names[i], true, names[i] == p.bankName);
     }

@@ -131,8 +131,8 @@ bool MImageButton::chooseEffect (MirvoTqAudioProcessor& p)
 
     // One copy of the list serves the menu and the answer, so a list changed while the menu is open
     // cannot shift the positions.
-    const auto entries = p.dataFiles->getPluginMenuEntries();
-    const auto builtIn = p.dataFiles->internalEffectNames;
+    const auto entries = p.dataFiles->plugins.getPluginMenuEntries();
+    const auto builtIn = p.dataFiles->names.internalEffectNames;
 
     juce::PopupMenu menu;
     for (int i = 0; i < entries.size(); ++i)

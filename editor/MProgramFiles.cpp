@@ -153,7 +153,7 @@ MProgramFiles::Report MProgramFiles::saveBank (const juce::String& name)
     if (auto problem = writeState (file, true))
         return problem;
 
-    processor.dataFiles->bankNames.addIfNotAlreadyThere (name);
+    processor.dataFiles->names.bankNames.addIfNotAlreadyThere (name);
     processor.bankName = name;
     return {};
 }
@@ -175,7 +175,7 @@ MProgramFiles::Report MProgramFiles::renameBank (const juce::String& newName)
     if (source == juce::File() || ! source.moveFileTo (target))
         return { "Could not rename the bank file!", source == juce::File() ? current : source.getFullPathName() };
 
-    auto& names = processor.dataFiles->bankNames;
+    auto& names = processor.dataFiles->names.bankNames;
     const int index = names.indexOf (current, true);
     if (index >= 0)
         names.set (index, newName);
@@ -196,7 +196,7 @@ MProgramFiles::Report MProgramFiles::deleteBank()
     if (! file.deleteFile())
         return { "Could not delete the bank file!", file.getFullPathName() };
 
-    processor.dataFiles->bankNames.removeString (current, true);
+    processor.dataFiles->names.bankNames.removeString (current, true);
     return {};
 }
 
@@ -204,7 +204,7 @@ MProgramFiles::Report MProgramFiles::loadBank (int index)
 {
     if (isInert())
         return {};
-    const auto& names = processor.dataFiles->bankNames;
+    const auto& names = processor.dataFiles->names.bankNames;
     if (! juce::isPositiveAndBelow (index, names.size()))
         return {};
 

@@ -44,8 +44,8 @@ MStripBuilder::MStripBuilder (MirvoTqAudioProcessor& p, int z)
 juce::Rectangle<int> MStripBuilder::removeAreaAt (const char* pointKey) const
 {
     const auto& image = skin.images[Skin::knob0 + removeAreaImage];
-    const auto text = processor.dataFiles->skinSettings != nullptr
-                          ? processor.dataFiles->skinSettings->getValue (pointKey, "0,0") : juce::String ("0,0");
+    const auto text = processor.dataFiles->settings.skinSettings != nullptr
+                          ? processor.dataFiles->settings.skinSettings->getValue (pointKey, "0,0") : juce::String ("0,0");
     // A position and a size: the point is the area's top-left corner, not one of two corners.
     return juce::Rectangle<int> (image.getWidth(), image.getHeight() / 2)
         .withPosition (Skin::parseRectangle (text).getPosition());

@@ -22,8 +22,8 @@ namespace
     // The colour of the frames drawn around text knobs while editing a skin; read once per run.
     juce::Colour textRectangleColour (const MirvoDataFiles* files)
     {
-        static const juce::Colour colour = files != nullptr && files->skinSettings != nullptr
-            ? MSkinDescription::parseSkinColour (*files->skinSettings, "Edit Skin Draw Text Rectangles Colour")
+        static const juce::Colour colour = files != nullptr && files->settings.skinSettings != nullptr
+            ? MSkinDescription::parseSkinColour (*files->settings.skinSettings, "Edit Skin Draw Text Rectangles Colour")
             : juce::Colours::transparentBlack;
         return colour;
     }
@@ -50,8 +50,8 @@ MirvoKnob::MirvoKnob (MirvoTqAudioProcessor& owner, const juce::Image& image, in
         skinKey = keyPrefix + parameter->longName;
 
         const auto* files = processor.dataFiles;
-        if (files != nullptr && files->skinSettings != nullptr)
-            place = MKnobSkinText::parse (files->skinSettings->getValue (skinKey, place.toText (isFilmStrip())),
+        if (files != nullptr && files->settings.skinSettings != nullptr)
+            place = MKnobSkinText::parse (files->settings.skinSettings->getValue (skinKey, place.toText (isFilmStrip())),
                                           isFilmStrip());
         frameHeight = place.height;
         if (isFilmStrip())
@@ -450,8 +450,8 @@ bool MirvoKnob::skinEditKey (const juce::KeyPress& key)
     if (code == juce::KeyPress::returnKey)
     {
         processor.editSkinDrawTextRectangles = ! processor.editSkinDrawTextRectangles;
-        if (processor.dataFiles != nullptr && processor.dataFiles->skinSettings != nullptr)
-            processor.dataFiles->skinSettings->setValue ("Edit Skin Draw Text Rectangles",
+        if (processor.dataFiles != nullptr && processor.dataFiles->settings.skinSettings != nullptr)
+            processor.dataFiles->settings.skinSettings->setValue ("Edit Skin Draw Text Rectangles",
                                                          processor.editSkinDrawTextRectangles);
         repaint();
         if (auto* parent = getParentComponent())

@@ -74,8 +74,8 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
 
     const int width = skin.backgroundTop.getWidth();
     const int minHeight = skin.backgroundTop.getHeight() + skin.backgroundBottom.getHeight();
-    const int guiHeight = data.mainSettings != nullptr ? data.mainSettings->getIntValue (guiHeightKey, defaultGuiHeight)
-                                                       : defaultGuiHeight;
+    const auto* mainFile = data.settings.mainSettings.get();
+    const int guiHeight = mainFile != nullptr ? mainFile->getIntValue (guiHeightKey, defaultGuiHeight) : defaultGuiHeight;
     // JUCE 7 has no primary display without a screen (the engine runs headless): then the editor's own
     // height is the limit.
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
@@ -85,8 +85,8 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
     addAndMakeVisible (*cornerResizer);
 
     lookAndFeel = std::make_unique<MLookAndFeel>();
-    if (data.skinSettings != nullptr)
-        lookAndFeel->scrollBarYOffset = data.skinSettings->getIntValue ("Scroll Bar Vertical Y Offset", 0);
+    if (data.settings.skinSettings != nullptr)
+        lookAndFeel->scrollBarYOffset = data.settings.skinSettings->getIntValue ("Scroll Bar Vertical Y Offset", 0);
     setLookAndFeel (lookAndFeel.get());
 
     setSize (width, guiHeight);
@@ -94,11 +94,11 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
     if (processor.editSkinEnabled)
     {
         // Skin editing saves the knob layout: the skin settings become a file that is written.
-        data.skinOptions.doNotSave = false;
-        auto opened = MSettingsFile::open (data.getSkinFolder().getChildFile ("Skin Settings.xml"), data.skinOptions,
-                                           MSettingsFile::IfDamaged::useDefaults);
+        data.settings.skinOptions.doNotSave = false;
+        auto opened = MSettingsFile::open (data.getSkinFolder().getChildFile ("Skin Settings.xml"),
+                                           data.settings.skinOptions, MSettingsFile::IfDamaged::useDefaults);
         if (opened.settings != nullptr)
-            data.skinSettings = std::move (opened.settings);
+            data.settings.skinSettings = std::move (opened.settings);
     }
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
@@ -132,7 +132,7 @@ MirvoTqAudioProcessorEditor::~MirvoTqAudioProcessorEditor()
 
 bool MirvoTqAudioProcessorEditor::isErrorState() const
 {
-    return processor.dataFiles == nullptr || processor.dataFiles->errorMessage.isNotEmpty();
+    return processor.dataFiles == nullptr || processor.dataFiles->folder.errorMessage.isNotEmpty();
 }
 
 //==============================================================================
@@ -140,7 +140,7 @@ void MirvoTqAudioProcessorEditor::paint (juce::Graphics& g)
 {
     if (isErrorState())
     {
-        const auto text = processor.dataFiles != nullptr ? processor.dataFiles->errorMessage : juce::String();
+        const auto text = processor.dataFiles != nullptr ? processor.dataFiles->folder.errorMessage : juce::String();
         g.fillAll (juce::Colours::black);
         g.setColour (juce::Colours::white);
         g.setFont (24.0f);
@@ -211,7 +211,7 @@ void MirvoTqAudioProcessorEditor::resized()
         cornerResizer->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
         cornerResizer->toFront (false);
     }
-    if (auto& settings = processor.dataFiles->mainSettings)
+    if (auto& settings = processor.dataFiles->settings.mainSettings)
         settings->setValue (guiHeightKey, getHeight());
 
     for (int z = 0; z < numZones; ++z)
@@ -247,7 +247,7 @@ void MirvoTqAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
 void MirvoTqAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
     if (processor.dataFiles == nullptr
-        || (processor.dataFiles->errorMessage.isNotEmpty() && processor.dataFiles->dataFolder.isEmpty()))
+        || (processor.dataFiles->folder.errorMessage.isNotEmpty() && processor.dataFiles->folder.dataFolder.isEmpty()))
         return;
 
     processor.markChanged();
@@ -317,7 +317,7 @@ void MirvoTqAudioProcessorEditor::showWavebankMenu (int slot)
         return;
 
     const int zone = processor.currentZone;
-    const auto& names = processor.dataFiles->wavebankNames;
+    const auto& names = processor.dataFiles->names.wavebankNames;
     juce::PopupMenu menu;
     for (int i = 0; i < names.size(); ++i)
         menu.addItem (i + 1, names[i], true, names[i] == program->wavebankNames[zone][slot]);
@@ -332,7 +332,7 @@ void MirvoTqAudioProcessorEditor::showWavebankMenu (int slot)
 
 void MirvoTqAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 {
-    if (processor.dataFiles != nullptr && processor.dataFiles->errorMessage.isNotEmpty())
+    if (processor.dataFiles != nullptr && processor.dataFiles->folder.errorMessage.isNotEmpty())
         locateDataFolder();
     processor.markChanged();
 }
@@ -344,7 +344,7 @@ void MirvoTqAudioProcessorEditor::locateDataFolder()
     {
         MirvoDataFiles::setRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName,
                                           folder.getFullPathName());
-        processor.dataFiles->errorMessage = folderOkText;
+        processor.dataFiles->folder.errorMessage = folderOkText;
         repaint();
     }
     else
@@ -355,7 +355,7 @@ void MirvoTqAudioProcessorEditor::locateDataFolder()
 
 bool MirvoTqAudioProcessorEditor::askConfirmation (const juce::String& title)
 {
-    auto& settings = processor.dataFiles->mainSettings;
+    auto& settings = processor.dataFiles->settings.mainSettings;
     if (settings == nullptr || ! settings->getBoolValue (askConfirmKey, true))
         return true;
 
@@ -498,7 +498,7 @@ void MirvoTqAudioProcessorEditor::rebuildPanels()
 //==============================================================================
 void MirvoTqAudioProcessorEditor::saveSkinLayout()
 {
-    auto& settings = processor.dataFiles->skinSettings;
+    auto& settings = processor.dataFiles->settings.skinSettings;
     if (settings == nullptr)
         return;
 

@@ -1,7 +1,6 @@
 #include "MirvoTqAudioProcessor.h"
 #include "MParameterBinder.h"
 #include "editor/MirvoTqAudioProcessorEditor.h"
-#include "engine/datafiles/MSettingsKeys.h"
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/dsp/OutputFade.h"
 #include "engine/state/MProcessorState.h"
@@ -61,10 +60,10 @@ void MirvoTqAudioProcessor::construct()
     if (isInert())
         return;
 
-    if (dataFiles->mainSettings != nullptr)
+    if (dataFiles->settings.mainSettings != nullptr)
     {
-        editSkinEnabled = dataFiles->mainSettings->getBoolValue ("Edit Skin Enabled", false);
-        editSkinDrawTextRectangles = dataFiles->mainSettings->getBoolValue ("Edit Skin Draw Text Rectangles", false);
+        editSkinEnabled = dataFiles->settings.mainSettings->getBoolValue ("Edit Skin Enabled", false);
+        editSkinDrawTextRectangles = dataFiles->settings.mainSettings->getBoolValue ("Edit Skin Draw Text Rectangles", false);
     }
 
     createPrograms();
@@ -144,7 +143,7 @@ void MirvoTqAudioProcessor::loadDefaultBank()
     {
         if (! read.isMissing())
             MFileReader::report (read.problem);
-        dataFiles->errorMessage = missingDefaultBankText;
+        dataFiles->folder.errorMessage = missingDefaultBankText;
         return;
     }
 
@@ -176,7 +175,7 @@ juce::AudioProcessorEditor* MirvoTqAudioProcessor::createEditor()
 //==============================================================================
 bool MirvoTqAudioProcessor::isInert() const noexcept
 {
-    return dataFiles == nullptr || dataFiles->errorMessage.isNotEmpty();
+    return dataFiles == nullptr || dataFiles->folder.errorMessage.isNotEmpty();
 }
 
 void MirvoTqAudioProcessor::markChanged() noexcept
@@ -229,7 +228,7 @@ void MirvoTqAudioProcessor::prepareToPlay (double newSampleRate, int blockSize)
     for (auto& zoneBuffer : zoneBuffers)
         zoneBuffer.setSize (2, juce::jmax (1, blockSize), false, true, true);
     synth.sampleRate = sampleRate;
-    synth.width = DspCpu::widthForLevel (dataFiles->cpuLevel);
+    synth.width = DspCpu::widthForLevel (dataFiles->folder.cpuLevel);
 
     zoneLimiters.prepare (sampleRate, effectBlockSize, getPlayHead());
     prepared = 1;
@@ -358,14 +357,13 @@ void MirvoTqAudioProcessor::carryOutRequest (const MAudioRequests::Request& requ
         return;
     }
 
-    static constexpr const char* keys[] = { MSettingsKeys::Main::dataUp, MSettingsKeys::Main::dataDown,
-                                            MSettingsKeys::Main::dataShift, MSettingsKeys::Main::presetNext,
-                                            MSettingsKeys::Main::presetPrevious };
-    if (request.kind == Kind::learnController && juce::isPositiveAndBelow (request.first, 5)
-        && dataFiles != nullptr && dataFiles->mainSettings != nullptr)
+    if (request.kind == Kind::learnController
+        && juce::isPositiveAndBelow (request.first, (int) MControllerSettings::numControllers)
+        && dataFiles != nullptr && dataFiles->settings.mainSettings != nullptr)
     {
-        dataFiles->mainSettings->setValue (keys[request.first], request.second);
-        dataFiles->mainSettings->saveIfNeeded();
+        const auto key = MControllerSettings::keyOf (MControllerSettings::Controller (request.first));
+        dataFiles->settings.mainSettings->setValue (key, request.second);
+        dataFiles->settings.mainSettings->saveIfNeeded();
     }
 }
 

@@ -76,10 +76,10 @@ TEST_F (KnobSkinEdit, ReturnTogglesAndStoresTheTextFrames)
     processor->editSkinDrawTextRectangles = false;
     EXPECT_TRUE (knob->keyPressed (key (juce::KeyPress::returnKey)));
     EXPECT_TRUE (processor->editSkinDrawTextRectangles);
-    EXPECT_TRUE (files->skinSettings->getBoolValue ("Edit Skin Draw Text Rectangles", false));
+    EXPECT_TRUE (files->settings.skinSettings->getBoolValue ("Edit Skin Draw Text Rectangles", false));
     EXPECT_TRUE (knob->keyPressed (key (juce::KeyPress::returnKey)));
     EXPECT_FALSE (processor->editSkinDrawTextRectangles);
-    EXPECT_FALSE (files->skinSettings->getBoolValue ("Edit Skin Draw Text Rectangles", true));
+    EXPECT_FALSE (files->settings.skinSettings->getBoolValue ("Edit Skin Draw Text Rectangles", true));
 }
 
 TEST_F (KnobSkinEdit, MiddleDragMovesTheKnob)
