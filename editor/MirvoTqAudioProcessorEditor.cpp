@@ -56,6 +56,18 @@ namespace
     }
 }
 
+void MirvoTqAudioProcessorEditor::install()
+{
+    // The editor takes itself off both again when it goes.
+    MirvoTqAudioProcessor::setEditorFactory ([] (MirvoTqAudioProcessor& p) -> juce::AudioProcessorEditor*
+    {
+        auto* created = new MirvoTqAudioProcessorEditor (p);
+        p.editor = created;
+        p.processingJobs.setEditorHooks (created);
+        return created;
+    });
+}
+
 MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p)
 {

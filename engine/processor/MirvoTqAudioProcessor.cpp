@@ -1,6 +1,5 @@
 #include "MirvoTqAudioProcessor.h"
 #include "MParameterBinder.h"
-#include "editor/MirvoTqAudioProcessorEditor.h"
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/dsp/OutputFade.h"
 #include "engine/state/MProcessorState.h"
@@ -163,13 +162,25 @@ MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
     programs.clear();
 }
 
+namespace
+{
+    std::atomic<MirvoTqAudioProcessor::EditorFactory> editorFactory { nullptr };
+}
+
+void MirvoTqAudioProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory = factory;
+}
+
+bool MirvoTqAudioProcessor::hasEditor() const
+{
+    return editorFactory.load() != nullptr;
+}
+
 juce::AudioProcessorEditor* MirvoTqAudioProcessor::createEditor()
 {
-    // The editor takes itself off both again when it goes.
-    auto* created = new MirvoTqAudioProcessorEditor (*this);
-    editor = created;
-    processingJobs.setEditorHooks (created);
-    return created;
+    const auto factory = editorFactory.load();
+    return factory != nullptr ? factory (*this) : nullptr;
 }
 
 //==============================================================================
@@ -198,8 +209,9 @@ void MirvoTqAudioProcessor::wavebanksChanged()
 
 void MirvoTqAudioProcessor::WavebankRepaint::handleAsyncUpdate()
 {
-    if (processor.editor != nullptr)
-        processor.editor->repaint();
+    // The editor the host (the engine's window) made; processor.editor is the same one.
+    if (auto* shown = processor.getActiveEditor())
+        shown->repaint();
     if (processor.waveformWindow != nullptr)
         processor.waveformWindow->repaint();
 }
