@@ -32,17 +32,19 @@ juce::PopupMenu MEditorMenus::createOptionsMenu() const
 {
     auto& model = editor.model;
     const auto* data = model.getDataFiles();
-    const auto* settings = data != nullptr ? data->mainSettings.get() : nullptr;
+    const auto* settings = data != nullptr ? data->settings.mainSettings.get() : nullptr;
 
     juce::PopupMenu controllers;
     if (data != nullptr)
     {
-        controllers.addItem (learnDataUp, learnText ("Data+", data->midiDataUpCC));
-        controllers.addItem (learnDataDown, learnText ("Data-", data->midiDataDownCC));
-        controllers.addItem (learnDataRate, learnText ("Data Rate", data->midiDataShiftCC));
+        using Controller = MControllerSettings::Controller;
+        const auto& numbers = data->controllers;
+        controllers.addItem (learnDataUp, learnText ("Data+", numbers.get (Controller::dataUp)));
+        controllers.addItem (learnDataDown, learnText ("Data-", numbers.get (Controller::dataDown)));
+        controllers.addItem (learnDataRate, learnText ("Data Rate", numbers.get (Controller::dataShift)));
         controllers.addSeparator();
-        controllers.addItem (learnPresetNext, learnText ("Preset+", data->midiPresetNextCC));
-        controllers.addItem (learnPresetPrevious, learnText ("Preset-", data->midiPresetPreviousCC));
+        controllers.addItem (learnPresetNext, learnText ("Preset+", numbers.get (Controller::presetNext)));
+        controllers.addItem (learnPresetPrevious, learnText ("Preset-", numbers.get (Controller::presetPrevious)));
     }
 
     juce::PopupMenu options;
@@ -95,9 +97,9 @@ void MEditorMenus::performOption (int id)
             break;
 
         case showConfirmationBoxes:
-            if (model.getDataFiles() != nullptr && model.getDataFiles()->mainSettings != nullptr)
+            if (model.getDataFiles() != nullptr && model.getDataFiles()->settings.mainSettings != nullptr)
             {
-                auto& settings = *model.getDataFiles()->mainSettings;
+                auto& settings = *model.getDataFiles()->settings.mainSettings;
                 settings.setValue (MSettingsKeys::Main::askConfirmBox,
                                    ! settings.getBoolValue (MSettingsKeys::Main::askConfirmBox, true));
             }
@@ -132,7 +134,7 @@ void MEditorMenus::learnController (int id)
 {
     MEditorDialogs::showMessage ("Learn MIDI CC Data/Preset", "Move the MIDI CC controller in your MIDI Keyboard.");
     if (auto* data = editor.model.getDataFiles())
-        data->midiLearnTarget = -id - 22000;
+        data->controllers.setLearnTarget (-id - 22000);
 }
 
 void MEditorMenus::showAboutBox()
@@ -149,7 +151,7 @@ void MEditorMenus::showAboutBox()
     box->setAlwaysOnTop (true);
     box->textColour = data.skin.versionFont.colour;
     box->font = data.skin.versionFont.font;
-    box->text = model.getEditorState().hostInfo + (data.cpuLevel == 2 ? " AVX/FMA" : " SSE2");
+    box->text = model.getEditorState().hostInfo + (data.folder.cpuLevel == 2 ? " AVX/FMA" : " SSE2");
     box->setTopLeftPosition (editor.getWidth() / 2 - box->getWidth() / 2, editor.getHeight() / 2 - box->getHeight() / 2);
     editor.addAndMakeVisible (*box);
     editor.aboutBox = std::move (box);
@@ -161,7 +163,7 @@ void MEditorMenus::showAboutBox()
 void MEditorMenus::openPluginList()
 {
     auto* data = editor.model.getDataFiles();
-    if (data == nullptr || data->formatManager == nullptr || data->knownPlugins == nullptr)
+    if (data == nullptr || data->plugins.formatManager == nullptr || data->plugins.knownPlugins == nullptr)
         return;
 
     // A fresh window each time: opening applies the crash file again.
@@ -184,7 +186,7 @@ juce::PopupMenu MEditorMenus::createProgramsMenu() const
     banks.addSeparator();
     if (model.getDataFiles() != nullptr)
     {
-        const auto& names = model.getDataFiles()->bankNames;
+        const auto& names = model.getDataFiles()->names.bankNames;
         for (int i = 0; i < names.size(); ++i)
             banks.addItem (firstBank + i, names[i], true, names[i] == model.getBankName());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MProgramFiles.h"
+#include "engine/datafiles/MControllerSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,11 +22,11 @@ public:
         showConfirmationBoxes = 12,
         audioMidiSettings = 222,
         editTuning = 982,
-        learnDataUp = -22000,      // down to learnPresetPrevious: -22000 - learn target
-        learnDataDown = -22001,
-        learnDataRate = -22002,
-        learnPresetNext = -22003,
-        learnPresetPrevious = -22004
+        learnDataUp = -22000 - MControllerSettings::dataUp,   // to learnPresetPrevious: -22000 - learn target
+        learnDataDown = -22000 - MControllerSettings::dataDown,
+        learnDataRate = -22000 - MControllerSettings::dataShift,
+        learnPresetNext = -22000 - MControllerSettings::presetNext,
+        learnPresetPrevious = -22000 - MControllerSettings::presetPrevious
     };
 
     enum ProgramId

@@ -1,6 +1,7 @@
 #include "MImageButton.h"
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/processor/MEditorModel.h"
+#include "engine/processor/ProcessingJob.h"
 #include "engine/processor/ProgramRecord.h"
 #include "MEditorDialogs.h"
 #include "MirvoTqAudioProcessorEditor.h"
@@ -132,8 +133,8 @@ bool MImageButton::chooseEffect (MEditorModel model)
 
     // One copy of the list serves the menu and the answer, so a list changed while the menu is open
     // cannot shift the positions.
-    const auto entries = model.getDataFiles()->getPluginMenuEntries();
-    const auto builtIn = model.getDataFiles()->internalEffectNames;
+    const auto entries = model.getDataFiles()->plugins.getPluginMenuEntries();
+    const auto builtIn = model.getDataFiles()->names.internalEffectNames;
 
     juce::PopupMenu menu;
     for (int i = 0; i < entries.size(); ++i)

@@ -1,5 +1,6 @@
 #include "MKnobMenus.h"
 #include "engine/processor/MEditorModel.h"
+#include "engine/processor/MirvoTQParameter.h"
 #include "MEditorDialogs.h"
 
 namespace MKnobMenus

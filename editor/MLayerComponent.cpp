@@ -1,6 +1,7 @@
 #include "MLayerComponent.h"
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/processor/MEditorModel.h"
+#include "engine/processor/ProcessingJob.h"
 #include "engine/processor/ProgramRecord.h"
 #include "MEditorDialogs.h"
 #include "MirvoTqAudioProcessorEditor.h"

@@ -153,7 +153,7 @@ MProgramFiles::Report MProgramFiles::saveBank (const juce::String& name)
     if (auto problem = writeState (file, true))
         return problem;
 
-    model.getDataFiles()->bankNames.addIfNotAlreadyThere (name);
+    model.getDataFiles()->names.bankNames.addIfNotAlreadyThere (name);
     model.setBankName (name);
     return {};
 }
@@ -175,7 +175,7 @@ MProgramFiles::Report MProgramFiles::renameBank (const juce::String& newName)
     if (source == juce::File() || ! source.moveFileTo (target))
         return { "Could not rename the bank file!", source == juce::File() ? current : source.getFullPathName() };
 
-    auto& names = model.getDataFiles()->bankNames;
+    auto& names = model.getDataFiles()->names.bankNames;
     const int index = names.indexOf (current, true);
     if (index >= 0)
         names.set (index, newName);
@@ -196,7 +196,7 @@ MProgramFiles::Report MProgramFiles::deleteBank()
     if (! file.deleteFile())
         return { "Could not delete the bank file!", file.getFullPathName() };
 
-    model.getDataFiles()->bankNames.removeString (current, true);
+    model.getDataFiles()->names.bankNames.removeString (current, true);
     return {};
 }
 
@@ -204,7 +204,7 @@ MProgramFiles::Report MProgramFiles::loadBank (int index)
 {
     if (isInert())
         return {};
-    const auto& names = model.getDataFiles()->bankNames;
+    const auto& names = model.getDataFiles()->names.bankNames;
     if (! juce::isPositiveAndBelow (index, names.size()))
         return {};
 

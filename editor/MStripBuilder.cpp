@@ -45,8 +45,8 @@ MStripBuilder::MStripBuilder (MEditorModel owner, int z)
 juce::Rectangle<int> MStripBuilder::removeAreaAt (const char* pointKey) const
 {
     const auto& image = skin.images[Skin::knob0 + removeAreaImage];
-    const auto text = model.getDataFiles()->skinSettings != nullptr
-                          ? model.getDataFiles()->skinSettings->getValue (pointKey, "0,0") : juce::String ("0,0");
+    const auto text = model.getDataFiles()->settings.skinSettings != nullptr
+                          ? model.getDataFiles()->settings.skinSettings->getValue (pointKey, "0,0") : juce::String ("0,0");
     // A position and a size: the point is the area's top-left corner, not one of two corners.
     return juce::Rectangle<int> (image.getWidth(), image.getHeight() / 2)
         .withPosition (Skin::parseRectangle (text).getPosition());

@@ -10,10 +10,10 @@ MTQPluginListWindow::MTQPluginListWindow (MirvoTqAudioProcessorEditor& e, MirvoD
     setUsingNativeTitleBar (true);
 
     // dataFolder ends with its separator. Making the table applies the crash file to the blacklist.
-    const auto sharedFolder = dataFiles.dataFolder + "Shared/";
-    auto table = std::make_unique<MPluginListComponent> (*dataFiles.formatManager, *dataFiles.knownPlugins,
+    const auto sharedFolder = dataFiles.folder.dataFolder + "Shared/";
+    auto table = std::make_unique<MPluginListComponent> (*dataFiles.plugins.formatManager, *dataFiles.plugins.knownPlugins,
                                                          juce::File (sharedFolder + "Recently Crashed Plugins"),
-                                                         dataFiles.pluginListFile.get(), sharedFolder,
+                                                         dataFiles.plugins.pluginListFile.get(), sharedFolder,
                                                          true, false, false, true, false);
     table->nameTextColour = juce::Colour (0xd1000000);        // black, alpha 0.82
     table->rowBackgroundColour = juce::Colour (0xb8ffffff);   // white, alpha 0.72
@@ -23,7 +23,7 @@ MTQPluginListWindow::MTQPluginListWindow (MirvoTqAudioProcessorEditor& e, MirvoD
     setResizable (true, false);
     setResizeLimits (minimumSize, minimumSize, maximumSize, maximumSize);
     setTopLeftPosition (60, 60);
-    const auto* settings = dataFiles.mainSettings.get();
+    const auto* settings = dataFiles.settings.mainSettings.get();
     restoreWindowStateFromString (settings != nullptr ? settings->getValue (positionKey, defaultPosition)
                                                       : juce::String (defaultPosition));
     setVisible (true);
@@ -31,7 +31,7 @@ MTQPluginListWindow::MTQPluginListWindow (MirvoTqAudioProcessorEditor& e, MirvoD
 
 MTQPluginListWindow::~MTQPluginListWindow()
 {
-    if (auto* settings = dataFiles.mainSettings.get())
+    if (auto* settings = dataFiles.settings.mainSettings.get())
         settings->setValue (positionKey, getWindowStateAsString());
     clearContentComponent();
 }
@@ -43,7 +43,7 @@ MPluginListComponent& MTQPluginListWindow::getTable() const
 
 void MTQPluginListWindow::closeButtonPressed()
 {
-    dataFiles.rebuildPluginMenu();
+    dataFiles.plugins.rebuildPluginMenu();
     // Nothing suspended processing for this window, so closing it resumes nothing. The window goes last:
     // JUCE touches nothing of it after this call returns.
     editor.pluginListWindow.reset();

@@ -22,8 +22,8 @@ namespace
     // The colour of the frames drawn around text knobs while editing a skin; read once per run.
     juce::Colour textRectangleColour (const MirvoDataFiles* files)
     {
-        static const juce::Colour colour = files != nullptr && files->skinSettings != nullptr
-            ? MSkinDescription::parseSkinColour (*files->skinSettings, "Edit Skin Draw Text Rectangles Colour")
+        static const juce::Colour colour = files != nullptr && files->settings.skinSettings != nullptr
+            ? MSkinDescription::parseSkinColour (*files->settings.skinSettings, "Edit Skin Draw Text Rectangles Colour")
             : juce::Colours::transparentBlack;
         return colour;
     }
@@ -50,8 +50,8 @@ MirvoKnob::MirvoKnob (MEditorModel owner, const juce::Image& image, int zoneInde
         skinKey = keyPrefix + parameter->longName;
 
         const auto* files = model.getDataFiles();
-        if (files != nullptr && files->skinSettings != nullptr)
-            place = MKnobSkinText::parse (files->skinSettings->getValue (skinKey, place.toText (isFilmStrip())),
+        if (files != nullptr && files->settings.skinSettings != nullptr)
+            place = MKnobSkinText::parse (files->settings.skinSettings->getValue (skinKey, place.toText (isFilmStrip())),
                                           isFilmStrip());
         frameHeight = place.height;
         if (isFilmStrip())
@@ -450,8 +450,8 @@ bool MirvoKnob::skinEditKey (const juce::KeyPress& key)
     if (code == juce::KeyPress::returnKey)
     {
         model.getEditorState().editSkinDrawTextRectangles = ! model.getEditorState().editSkinDrawTextRectangles;
-        if (model.getDataFiles() != nullptr && model.getDataFiles()->skinSettings != nullptr)
-            model.getDataFiles()->skinSettings->setValue ("Edit Skin Draw Text Rectangles",
+        if (model.getDataFiles() != nullptr && model.getDataFiles()->settings.skinSettings != nullptr)
+            model.getDataFiles()->settings.skinSettings->setValue ("Edit Skin Draw Text Rectangles",
                                                          model.getEditorState().editSkinDrawTextRectangles);
         repaint();
         if (auto* parent = getParentComponent())

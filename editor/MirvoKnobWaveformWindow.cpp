@@ -45,7 +45,7 @@ MirvoKnob::MirvoKnobWaveformWindow::~MirvoKnobWaveformWindow()
 void MirvoKnob::MirvoKnobWaveformWindow::layOut()
 {
     const auto* files = model.getDataFiles();
-    const juce::PropertySet* skinSettings = files != nullptr ? files->skinSettings.get() : nullptr;
+    const juce::PropertySet* skinSettings = files != nullptr ? files->settings.skinSettings.get() : nullptr;
     if (files != nullptr)
         background = files->skin.images[MSkinDescription::waveformWindow];
 
@@ -99,7 +99,7 @@ MirvoTQParameter* MirvoKnob::MirvoKnobWaveformWindow::getParameter() const
 
 juce::PropertiesFile* MirvoKnob::MirvoKnobWaveformWindow::getMainSettings() const
 {
-    return model.getDataFiles() != nullptr ? model.getDataFiles()->mainSettings.get() : nullptr;
+    return model.getDataFiles() != nullptr ? model.getDataFiles()->settings.mainSettings.get() : nullptr;
 }
 
 void MirvoKnob::MirvoKnobWaveformWindow::storePosition()

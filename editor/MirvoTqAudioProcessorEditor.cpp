@@ -59,6 +59,18 @@ namespace
     }
 }
 
+void MirvoTqAudioProcessorEditor::install()
+{
+    // The editor takes itself off both again when it goes.
+    MirvoTqAudioProcessor::setEditorFactory ([] (MirvoTqAudioProcessor& p) -> juce::AudioProcessorEditor*
+    {
+        auto* created = new MirvoTqAudioProcessorEditor (p);
+        p.editorState.editor = created;
+        p.processingJobs.setEditorHooks (created);
+        return created;
+    });
+}
+
 MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor& p)
     : juce::AudioProcessorEditor (p), model (p)
 {
@@ -77,8 +89,8 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
 
     const int width = skin.backgroundTop.getWidth();
     const int minHeight = skin.backgroundTop.getHeight() + skin.backgroundBottom.getHeight();
-    const int guiHeight = data.mainSettings != nullptr ? data.mainSettings->getIntValue (guiHeightKey, defaultGuiHeight)
-                                                       : defaultGuiHeight;
+    const auto* mainFile = data.settings.mainSettings.get();
+    const int guiHeight = mainFile != nullptr ? mainFile->getIntValue (guiHeightKey, defaultGuiHeight) : defaultGuiHeight;
     // JUCE 7 has no primary display without a screen (the engine runs headless): then the editor's own
     // height is the limit.
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
@@ -88,8 +100,8 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
     addAndMakeVisible (*cornerResizer);
 
     lookAndFeel = std::make_unique<MLookAndFeel>();
-    if (data.skinSettings != nullptr)
-        lookAndFeel->scrollBarYOffset = data.skinSettings->getIntValue ("Scroll Bar Vertical Y Offset", 0);
+    if (data.settings.skinSettings != nullptr)
+        lookAndFeel->scrollBarYOffset = data.settings.skinSettings->getIntValue ("Scroll Bar Vertical Y Offset", 0);
     setLookAndFeel (lookAndFeel.get());
 
     setSize (width, guiHeight);
@@ -97,11 +109,11 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
     if (model.getEditorState().editSkinEnabled)
     {
         // Skin editing saves the knob layout: the skin settings become a file that is written.
-        data.skinOptions.doNotSave = false;
-        auto opened = MSettingsFile::open (data.getSkinFolder().getChildFile ("Skin Settings.xml"), data.skinOptions,
-                                           MSettingsFile::IfDamaged::useDefaults);
+        data.settings.skinOptions.doNotSave = false;
+        auto opened = MSettingsFile::open (data.getSkinFolder().getChildFile ("Skin Settings.xml"),
+                                           data.settings.skinOptions, MSettingsFile::IfDamaged::useDefaults);
         if (opened.settings != nullptr)
-            data.skinSettings = std::move (opened.settings);
+            data.settings.skinSettings = std::move (opened.settings);
     }
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
@@ -135,7 +147,7 @@ MirvoTqAudioProcessorEditor::~MirvoTqAudioProcessorEditor()
 
 bool MirvoTqAudioProcessorEditor::isErrorState() const
 {
-    return model.getDataFiles() == nullptr || model.getDataFiles()->errorMessage.isNotEmpty();
+    return model.getDataFiles() == nullptr || model.getDataFiles()->folder.errorMessage.isNotEmpty();
 }
 
 //==============================================================================
@@ -143,7 +155,7 @@ void MirvoTqAudioProcessorEditor::paint (juce::Graphics& g)
 {
     if (isErrorState())
     {
-        const auto text = model.getDataFiles() != nullptr ? model.getDataFiles()->errorMessage : juce::String();
+        const auto text = model.getDataFiles() != nullptr ? model.getDataFiles()->folder.errorMessage : juce::String();
         g.fillAll (juce::Colours::black);
         g.setColour (juce::Colours::white);
         g.setFont (24.0f);
@@ -214,7 +226,7 @@ void MirvoTqAudioProcessorEditor::resized()
         cornerResizer->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
         cornerResizer->toFront (false);
     }
-    if (auto& settings = model.getDataFiles()->mainSettings)
+    if (auto& settings = model.getDataFiles()->settings.mainSettings)
         settings->setValue (guiHeightKey, getHeight());
 
     for (int z = 0; z < numZones; ++z)
@@ -250,7 +262,7 @@ void MirvoTqAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
 void MirvoTqAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
     if (model.getDataFiles() == nullptr
-        || (model.getDataFiles()->errorMessage.isNotEmpty() && model.getDataFiles()->dataFolder.isEmpty()))
+        || (model.getDataFiles()->folder.errorMessage.isNotEmpty() && model.getDataFiles()->folder.dataFolder.isEmpty()))
         return;
 
     model.markChanged();
@@ -320,7 +332,7 @@ void MirvoTqAudioProcessorEditor::showWavebankMenu (int slot)
         return;
 
     const int zone = model.getCurrentZone();
-    const auto& names = model.getDataFiles()->wavebankNames;
+    const auto& names = model.getDataFiles()->names.wavebankNames;
     juce::PopupMenu menu;
     for (int i = 0; i < names.size(); ++i)
         menu.addItem (i + 1, names[i], true, names[i] == program->wavebankNames[zone][slot]);
@@ -335,7 +347,7 @@ void MirvoTqAudioProcessorEditor::showWavebankMenu (int slot)
 
 void MirvoTqAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 {
-    if (model.getDataFiles() != nullptr && model.getDataFiles()->errorMessage.isNotEmpty())
+    if (model.getDataFiles() != nullptr && model.getDataFiles()->folder.errorMessage.isNotEmpty())
         locateDataFolder();
     model.markChanged();
 }
@@ -347,7 +359,7 @@ void MirvoTqAudioProcessorEditor::locateDataFolder()
     {
         MirvoDataFiles::setRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName,
                                           folder.getFullPathName());
-        model.getDataFiles()->errorMessage = folderOkText;
+        model.getDataFiles()->folder.errorMessage = folderOkText;
         repaint();
     }
     else
@@ -358,7 +370,7 @@ void MirvoTqAudioProcessorEditor::locateDataFolder()
 
 bool MirvoTqAudioProcessorEditor::askConfirmation (const juce::String& title)
 {
-    auto& settings = model.getDataFiles()->mainSettings;
+    auto& settings = model.getDataFiles()->settings.mainSettings;
     if (settings == nullptr || ! settings->getBoolValue (askConfirmKey, true))
         return true;
 
@@ -501,7 +513,7 @@ void MirvoTqAudioProcessorEditor::rebuildPanels()
 //==============================================================================
 void MirvoTqAudioProcessorEditor::saveSkinLayout()
 {
-    auto& settings = model.getDataFiles()->skinSettings;
+    auto& settings = model.getDataFiles()->settings.skinSettings;
     if (settings == nullptr)
         return;
 

@@ -33,6 +33,9 @@ public:
     explicit MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&);
     ~MirvoTqAudioProcessorEditor() override;
 
+    /** Makes the processor's editors from now on (what its createEditor returns). */
+    static void install();
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;

@@ -10,6 +10,7 @@ BridgeGUIApplication::BridgeGUIApplication()
 {
     // A crashing engine disappears quietly; the shell notices the dead process and starts a new one.
     MCrashExit::install();
+    MirvoTqAudioProcessorEditor::install();
 
     // The watchdog runs from the start: reading the hand-off file or the data folder can stall, and an engine
     // that never finishes starting must not outlive its shell.

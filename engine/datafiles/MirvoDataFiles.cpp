@@ -2,8 +2,6 @@
 #include "engine/dsp/DspCpu.h"
 #include "MDefaultListText.h"
 #include "MRequiredFiles.h"
-#include "plugins/list/MCustomScanner.h"
-#include "plugins/list/MPluginListFile.h"
 #include "platform/MProductRegistry.h"
 #include "platform/MRegistry.h"
 #include "platform/MSettingsFile.h"
@@ -62,47 +60,47 @@ MirvoDataFiles::MirvoDataFiles (Options options)
 
 bool MirvoDataFiles::fail (const juce::String& message, bool clearDataFolder)
 {
-    errorMessage = message;
+    folder.errorMessage = message;
     if (clearDataFolder)
-        dataFolder.clear();
+        folder.dataFolder.clear();
     return false;
 }
 
 bool MirvoDataFiles::checkFolder (const Options& options)
 {
-    cpuLevel = options.cpuLevel >= 0 ? options.cpuLevel : detectCpuLevel();
+    folder.cpuLevel = options.cpuLevel >= 0 ? options.cpuLevel : detectCpuLevel();
 
     const auto path = getRegistryValue (registryKeyName, registryValueName);
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return fail (errorNoDataFolder);
-    juce::File folder (path);
-    if (! folder.exists())
+    juce::File chosen (path);
+    if (! chosen.exists())
         return fail (errorNoDataFolder);
-    folder = folder.getLinkedTarget();
-    if (! folder.isDirectory())
+    chosen = chosen.getLinkedTarget();
+    if (! chosen.isDirectory())
         return fail (errorNoDataFolder);
-    dataFolder = folder.getFullPathName().trimCharactersAtEnd ("/") + separator;
+    folder.dataFolder = chosen.getFullPathName().trimCharactersAtEnd ("/") + separator;
 
-    limiterPath = dataFolder + "Shared" + separator + "Limiter" + separator + limiterFileName;
-    if (! juce::File (limiterPath).existsAsFile())
-        return fail (errorMissingFilePrefix + limiterPath);
+    folder.limiterPath = folder.dataFolder + "Shared" + separator + "Limiter" + separator + limiterFileName;
+    if (! juce::File (folder.limiterPath).existsAsFile())
+        return fail (errorMissingFilePrefix + folder.limiterPath);
 
     const auto product = getProductFolder();
     if (! product.getChildFile ("Wavebanks").isDirectory())
         return fail (errorNoWavebanks);
 
-    if (cpuLevel < 1)
+    if (folder.cpuLevel < 1)
         return fail (errorNoSSE2);
 
     defaults = std::make_unique<juce::PropertySet> (false);
     defaults->setValue (Keys::skin, "Default");
     // A damaged settings file is moved aside and counts as missing: the defaults apply.
-    mainSettings = MSettingsFile::open (product.getChildFile (mainSettingsFileName), settingsOptions,
-                                        MSettingsFile::IfDamaged::moveAside).settings;
-    if (mainSettings == nullptr)
-        mainSettings = MSettingsFile::open ({}, settingsOptions, MSettingsFile::IfDamaged::useDefaults).settings;
-    mainSettings->setFallbackPropertySet (defaults.get());
-    skinName = mainSettings->getValue (Keys::skin, "Default");
+    settings.mainSettings = MSettingsFile::open (product.getChildFile (mainSettingsFileName), settingsOptions,
+                                         MSettingsFile::IfDamaged::moveAside).settings;
+    if (settings.mainSettings == nullptr)
+        settings.mainSettings = MSettingsFile::open ({}, settingsOptions, MSettingsFile::IfDamaged::useDefaults).settings;
+    settings.mainSettings->setFallbackPropertySet (defaults.get());
+    settings.skinName = settings.mainSettings->getValue (Keys::skin, "Default");
 
     const auto requiredList = product.getChildFile (requiredFileListName);
     juce::MemoryBlock listBytes;
@@ -113,32 +111,25 @@ bool MirvoDataFiles::checkFolder (const Options& options)
         return fail (errorBadFilePrefix + listRead.problem);
     juce::StringArray lines;
     lines.addLines (juce::String::fromUTF8 (static_cast<const char*> (listBytes.getData()), (int) listBytes.getSize()));
-    const auto missing = MRequiredFiles::findFirstMissing (lines, dataFolder, skinName, is32BitEngine);
+    const auto missing = MRequiredFiles::findFirstMissing (lines, folder.dataFolder, settings.skinName, is32BitEngine);
     if (missing.isNotEmpty())
         return fail (errorMissingFiles + missing);
 
-    skinOptions.doNotSave = true;
+    settings.skinOptions.doNotSave = true;
     // The skin is shipped content: a damaged description is left alone and its defaults apply.
-    skinSettings = MSettingsFile::open (getSkinFolder().getChildFile ("Skin Settings.xml"), skinOptions,
-                                        MSettingsFile::IfDamaged::useDefaults).settings;
-    if (skinSettings == nullptr)
+    settings.skinSettings = MSettingsFile::open (getSkinFolder().getChildFile ("Skin Settings.xml"), settings.skinOptions,
+                                         MSettingsFile::IfDamaged::useDefaults).settings;
+    if (settings.skinSettings == nullptr)
         return fail (errorNoSkins);
 
-    midiLearnTarget = -1;
-    dataStep = 0.1f;
-    namespace Defaults = MSettingsKeys::MainDefaults;
-    midiDataUpCC = mainSettings->getIntValue (Keys::dataUp, Defaults::dataUp);
-    midiDataDownCC = mainSettings->getIntValue (Keys::dataDown, Defaults::dataDown);
-    midiDataShiftCC = mainSettings->getIntValue (Keys::dataShift, Defaults::dataShift);
-    midiPresetNextCC = mainSettings->getIntValue (Keys::presetNext, Defaults::presetNext);
-    midiPresetPreviousCC = mainSettings->getIntValue (Keys::presetPrevious, Defaults::presetPrevious);
+    controllers.load (*settings.mainSettings);
 
     skin.loadImages (getSkinFolder());
     if (skin.imageProblem.isNotEmpty())
         return fail (errorBadFilePrefix + skin.imageProblem);
-    listFilesWithoutExtension (product.getChildFile ("Banks"), "*.MirvoTQBank", bankNames);
-    listFilesWithoutExtension (product.getChildFile ("Wavebanks"), "*.MirvoWavebank", wavebankNames);
-    skin.loadValues (*skinSettings, getSkinFolder());
+    listFilesWithoutExtension (product.getChildFile ("Banks"), "*.MirvoTQBank", names.bankNames);
+    listFilesWithoutExtension (product.getChildFile ("Wavebanks"), "*.MirvoWavebank", names.wavebankNames);
+    skin.loadValues (*settings.skinSettings, getSkinFolder());
     if (skin.imageProblem.isNotEmpty())
         return fail (errorBadFilePrefix + skin.imageProblem);
     return true;
@@ -156,112 +147,31 @@ void MirvoDataFiles::openPluginList()
     if (! listFile.existsAsFile())
     {
         const auto text = MDefaultListText::expandEnginePath (MDefaultListText::getDefaultListText (is32BitEngine),
-                                                              dataFolder);
+                                                              folder.dataFolder);
         // A file that was created but could not be written is as lost as one never created: say so too.
         if (! (listFile.create().wasOk() && listFile.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8())))
             MUserMessages::show (errorCreatingFileTitle, listFile.getFullPathName());
     }
 
-    pluginListFile = std::make_unique<MPluginListFile> (listFile);
-    if (pluginListFile == nullptr)
-    {
-        fail (errorLoadingPluginList, false);
-        return;
-    }
-
-    formatManager = std::make_unique<juce::AudioPluginFormatManager>();
-    knownPlugins = std::make_unique<MKnownPluginList>();
-    formatManager->addDefaultFormats();
-    pluginListFile->loadList (*knownPlugins);
-    // Filling the list is no change to save: drop its pending change message before listening.
-    knownPlugins->dispatchPendingMessages();
-    pluginListWriter = std::make_unique<MPluginListWriter> (*pluginListFile, *knownPlugins);
-    knownPlugins->addChangeListener (this);
-
-    if (mainSettings->getBoolValue (Keys::useExternalScanner, false))
-    {
-        auto scanner = std::make_unique<MCustomScanner> (dataFolder + "Shared" + separator);
-        customScanner = scanner.get();
-        knownPlugins->setCustomScanner (std::move (scanner));
-    }
-
-    rebuildPluginMenu();
-    internalEffectNames.add ("Zezazu DE Zodovo");
+    const bool useExternalScanner = settings.mainSettings->getBoolValue (Keys::useExternalScanner, false);
+    plugins.open (listFile, useExternalScanner ? folder.dataFolder + "Shared" + separator : juce::String());
+    names.internalEffectNames.add ("Zezazu DE Zodovo");
 }
 
 MirvoDataFiles::~MirvoDataFiles()
 {
-    if (mainSettings != nullptr)
+    if (settings.mainSettings != nullptr)
     {
-        mainSettings->setFallbackPropertySet (nullptr);
-        if (errorMessage.isEmpty())
-            mainSettings->saveIfNeeded();
+        settings.mainSettings->setFallbackPropertySet (nullptr);
+        if (folder.errorMessage.isEmpty())
+            settings.mainSettings->saveIfNeeded();
     }
-    mainSettings.reset();
-    skinSettings.reset();
+    settings.mainSettings.reset();
+    settings.skinSettings.reset();
     defaults.reset();
-
-    if (knownPlugins != nullptr)
-    {
-        // A change still waiting for its asynchronous message would otherwise never reach the file.
-        knownPlugins->dispatchPendingMessages();
-        knownPlugins->removeChangeListener (this);
-        pluginListWriter.reset();   // waits for the last save
-        knownPlugins->setCustomScanner (nullptr);
-        customScanner = nullptr;
-    }
-    {
-        const juce::ScopedWriteLock lock (pluginMenuLock);
-        pluginMenuTree.reset();
-        pluginMenuIndices.clear();
-    }
-    knownPlugins.reset();
-    pluginListFile.reset();
-    formatManager.reset();
 
     auto* self = this;
     instance.compare_exchange_strong (self, nullptr);
-}
-
-//==============================================================================
-void MirvoDataFiles::changeListenerCallback (juce::ChangeBroadcaster* source)
-{
-    if (knownPlugins == nullptr || source != knownPlugins.get())
-        return;
-    // Merging and writing 2000 entries takes a quarter of a second: only the copy is made here.
-    pluginListWriter->saveSoon();
-    rebuildPluginMenu();
-}
-
-void MirvoDataFiles::rebuildPluginMenu()
-{
-    if (knownPlugins == nullptr)
-        return;
-
-    // Built aside and swapped in under the lock: a worker reading the menu never sees a half-built tree.
-    auto tree = knownPlugins->createTree (MKnownPluginList::sortAlphabetically);
-    juce::Array<int> indices;
-    for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < tree->plugins.size(); ++i)
-        {
-            const auto& p = tree->plugins.getReference (i);
-            if (p.active && ! p.isInstrument && p.topOfList == (pass == 0))
-                indices.add (i);
-        }
-
-    const juce::ScopedWriteLock lock (pluginMenuLock);
-    pluginMenuTree = std::move (tree);
-    pluginMenuIndices.swapWith (indices);
-}
-
-juce::Array<MirvoDataFiles::PluginDescription> MirvoDataFiles::getPluginMenuEntries() const
-{
-    const juce::ScopedReadLock lock (pluginMenuLock);
-    juce::Array<PluginDescription> entries;
-    if (pluginMenuTree != nullptr)
-        for (int index : pluginMenuIndices)
-            entries.add (pluginMenuTree->plugins.getReference (index));
-    return entries;
 }
 
 //==============================================================================
@@ -287,15 +197,15 @@ int MirvoDataFiles::detectCpuLevel()
 
 void MirvoDataFiles::parseSkinRectangle (const juce::String& key, juce::Rectangle<int>& rectangle) const
 {
-    if (skinSettings != nullptr)
-        rectangle = MSkinDescription::parseSkinRectangle (*skinSettings, key);
+    if (settings.skinSettings != nullptr)
+        rectangle = MSkinDescription::parseSkinRectangle (*settings.skinSettings, key);
     else
         rectangle = MSkinDescription::parseRectangle (MSkinDescription::defaultRectangleText);
 }
 
 void MirvoDataFiles::parseSkinFont (const juce::String& key, juce::Font& font, juce::Colour& colour) const
 {
-    const auto parsed = skinSettings != nullptr ? MSkinDescription::parseSkinFont (*skinSettings, key)
+    const auto parsed = settings.skinSettings != nullptr ? MSkinDescription::parseSkinFont (*settings.skinSettings, key)
                                                 : MSkinDescription::parseFont (MSkinDescription::defaultFontText);
     font = parsed.font;
     colour = parsed.colour;
@@ -319,10 +229,10 @@ void MirvoDataFiles::listFilesWithoutExtension (const juce::File& folder, const 
 
 juce::File MirvoDataFiles::getProductFolder() const
 {
-    return dataFolder.isEmpty() ? juce::File() : juce::File (dataFolder + "Mirvo TQ");
+    return folder.dataFolder.isEmpty() ? juce::File() : juce::File (folder.dataFolder + "Mirvo TQ");
 }
 
 juce::File MirvoDataFiles::getSkinFolder() const
 {
-    return getProductFolder().getChildFile ("Skins").getChildFile (skinName);
+    return getProductFolder().getChildFile ("Skins").getChildFile (settings.skinName);
 }

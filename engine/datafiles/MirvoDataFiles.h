@@ -1,11 +1,9 @@
 #pragma once
 
+#include "MControllerSettings.h"
+#include "MEnginePlugins.h"
 #include "MSkinDescription.h"
-#include "plugins/list/MKnownPluginList.h"
-#include "plugins/list/MPluginListFile.h"
-#include "plugins/list/MPluginListWriter.h"
 #include "platform/MProductRegistry.h"
-#include "MSettingsKeys.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
@@ -15,15 +13,12 @@
     file and the effect menu built from it.
 
     One per process (getInstance). Construction checks the folder step by step; the first failure stores
-    its text in errorMessage (and normally clears dataFolder), and every other part of the engine then
-    leaves programs, state and files alone while errorMessage is not empty.
+    its text in folder.errorMessage (and normally clears folder.dataFolder), and every other part of the
+    engine then leaves programs, state and files alone while that text is not empty.
 */
-class MirvoDataFiles : public juce::DeletedAtShutdown,
-                       public juce::ChangeListener
+class MirvoDataFiles : public juce::DeletedAtShutdown
 {
 public:
-    using PluginDescription = mirvo::PluginDescription;
-    using PluginTree = mirvo::PluginTree;
 
     static constexpr bool is32BitEngine = sizeof (void*) == 4;
     static constexpr const char* registryKeyName = MProductRegistry::engineKey;
@@ -45,8 +40,6 @@ public:
     explicit MirvoDataFiles (Options options);
     ~MirvoDataFiles() override;
 
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-
     //==============================================================================
     /** HKEY_CURRENT_USER\Software\Mirvo\<key>\<name> through the registry stand-in; empty when absent. */
     static juce::String getRegistryValue (const juce::String& key, const juce::String& name);
@@ -64,55 +57,46 @@ public:
     static void listFilesWithoutExtension (const juce::File& folder, const juce::String& wildcard,
                                            juce::StringArray& names);
 
-    /** Rebuilds the effect menu from the known-plug-in list: active effects, those marked to show first
-        before the rest, each group by name. Instruments are left out. */
-    void rebuildPluginMenu();
-
-    /** Copies of the effect menu's descriptions in menu order; safe from any thread. */
-    juce::Array<PluginDescription> getPluginMenuEntries() const;
-
-    /** Held (for reading) by anyone who reads pluginMenuTree or pluginMenuIndices off the message thread. */
-    const juce::ReadWriteLock& getPluginMenuLock() const noexcept { return pluginMenuLock; }
-
-    juce::File getProductFolder() const;   // dataFolder + "Mirvo TQ"; invalid while dataFolder is empty
+    juce::File getProductFolder() const;   // folder.dataFolder + "Mirvo TQ"; invalid while that is empty
     juce::File getSkinFolder() const;
 
     //==============================================================================
-    juce::PropertiesFile::Options skinOptions;
-    std::unique_ptr<juce::PropertiesFile> skinSettings;
-    std::unique_ptr<juce::PropertySet> defaults;
-    juce::PropertiesFile::Options settingsOptions;
-    std::unique_ptr<juce::PropertiesFile> mainSettings;
-    int cpuLevel = 0;
-    juce::String dataFolder;
-    juce::String errorMessage;
-    juce::String skinName { "Default" };
-    juce::String limiterPath;
-    std::unique_ptr<juce::AudioPluginFormatManager> formatManager;
-    std::unique_ptr<MPluginListFile> pluginListFile;   // "Plugins List.xml", saved after every list change
-    std::unique_ptr<MKnownPluginList> knownPlugins;
-    std::unique_ptr<MPluginListWriter> pluginListWriter;   // saves knownPlugins to pluginListFile off this thread
-    MKnownPluginList::CustomScanner* customScanner = nullptr;   // owned by knownPlugins
-    std::unique_ptr<PluginTree> pluginMenuTree;
-    juce::Array<int> pluginMenuIndices;
+    /** The data folder and whether the engine can use it. */
+    struct Folder
+    {
+        juce::String dataFolder;     // with a trailing separator; empty while or after an error
+        juce::String errorMessage;   // empty while the folder is usable, else the text the editor shows
+        int cpuLevel = 0;            // detectCpuLevel's, checked with the folder: 0 refuses it
+        juce::String limiterPath;
+    };
 
+    /** The main settings and the current skin's settings. */
+    struct Settings
+    {
+        std::unique_ptr<juce::PropertiesFile> mainSettings;   // "Main Settings Mirvo TQ.xml"
+        juce::PropertiesFile::Options skinOptions;            // doNotSave but while the editor edits the skin
+        std::unique_ptr<juce::PropertiesFile> skinSettings;   // the skin's "Skin Settings.xml"
+        juce::String skinName { "Default" };
+    };
+
+    /** What the menus offer besides the plug-ins. */
+    struct Names
+    {
+        juce::StringArray bankNames;
+        juce::StringArray wavebankNames;
+        juce::StringArray internalEffectNames;
+    };
+
+    Folder folder;
+    Settings settings;
+    MEnginePlugins plugins;   // opened once every check passed
     MSkinDescription skin;
-
-    juce::StringArray bankNames;
-    juce::StringArray wavebankNames;
-    juce::StringArray internalEffectNames;
-
-    int midiDataUpCC = MSettingsKeys::MainDefaults::dataUp;
-    int midiDataDownCC = MSettingsKeys::MainDefaults::dataDown;
-    int midiPresetNextCC = MSettingsKeys::MainDefaults::presetNext;
-    int midiPresetPreviousCC = MSettingsKeys::MainDefaults::presetPrevious;
-    int midiDataShiftCC = MSettingsKeys::MainDefaults::dataShift;
-    int midiLearnTarget = -1;
-    float dataStep = 0.1f;
+    Names names;
+    MControllerSettings controllers;
 
     //==============================================================================
     static const char* const errorNoDataFolder;
-    static const char* const errorMissingFilePrefix;        // + limiterPath
+    static const char* const errorMissingFilePrefix;        // + folder.limiterPath
     static const char* const errorNoWavebanks;
     static const char* const errorNoSSE2;
     static const char* const errorMissingRequiredListPrefix; // + the list's full path
@@ -127,7 +111,8 @@ private:
     void openPluginList();
     bool fail (const juce::String& message, bool clearDataFolder = true);   // always false
 
-    juce::ReadWriteLock pluginMenuLock;
+    std::unique_ptr<juce::PropertySet> defaults;          // the main settings' fallback: "Skin" = "Default"
+    juce::PropertiesFile::Options settingsOptions;        // of the main settings
 
     static std::atomic<MirvoDataFiles*> instance;
 

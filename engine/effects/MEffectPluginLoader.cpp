@@ -12,25 +12,29 @@ bool MEffectPluginLoader::find (MirvoDataFiles& dataFiles, const juce::String& i
                                 const juce::String& nameKey, const juce::String& notFoundText,
                                 mirvo::PluginDescription& found)
 {
+    bool listed = false;
+    dataFiles.plugins.readPluginMenuTree ([&] (const mirvo::PluginTree* tree)
     {
-        const juce::ScopedReadLock lock (dataFiles.getPluginMenuLock());
-        if (const auto* tree = dataFiles.pluginMenuTree.get())
-        {
-            if (identifier.isNotEmpty())
-                for (const auto& description : tree->plugins)
-                    if (description.matchesIdentifierString (identifier))
-                    {
-                        found = description;
-                        return true;
-                    }
+        if (tree == nullptr)
+            return;
+        if (identifier.isNotEmpty())
             for (const auto& description : tree->plugins)
-                if (description.name == nameKey)
+                if (description.matchesIdentifierString (identifier))
                 {
                     found = description;
-                    return true;
+                    listed = true;
+                    return;
                 }
-        }
-    }
+        for (const auto& description : tree->plugins)
+            if (description.name == nameKey)
+            {
+                found = description;
+                listed = true;
+                return;
+            }
+    });
+    if (listed)
+        return true;
     MUserMessages::show (notFoundTitle, notFoundText);
     return false;
 }

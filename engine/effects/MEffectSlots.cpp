@@ -11,7 +11,7 @@ MEffectsDetails* createEffectSlot (MEffectSlotOwner& owner, const juce::String& 
         return nullptr;
 
     auto* dataFiles = owner.getDataFiles();
-    auto* formats = dataFiles != nullptr ? dataFiles->formatManager.get() : nullptr;
+    auto* formats = dataFiles != nullptr ? dataFiles->plugins.formatManager.get() : nullptr;
     std::unique_ptr<MEffectsDetails> slot;
     if (type == MEffectsDetails::typePlugin)
     {

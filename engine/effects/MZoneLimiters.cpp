@@ -14,12 +14,12 @@ MZoneLimiters::~MZoneLimiters()
 
 void MZoneLimiters::loadLimiters (MirvoDataFiles& dataFiles, double sampleRate, int maximumBlockSize)
 {
-    if (dataFiles.errorMessage.isNotEmpty() || dataFiles.dataFolder.isEmpty())
+    if (dataFiles.folder.errorMessage.isNotEmpty() || dataFiles.folder.dataFolder.isEmpty())
         return;
 
-    limiterDescription.fileOrIdentifier = dataFiles.limiterPath;
+    limiterDescription.fileOrIdentifier = dataFiles.folder.limiterPath;
     limiterDescription.pluginFormatName = "VST";
-    if (! juce::File (dataFiles.limiterPath).existsAsFile())
+    if (! juce::File (dataFiles.folder.limiterPath).existsAsFile())
         return;
 
     juce::AudioPluginFormatManager formats;
@@ -31,7 +31,7 @@ void MZoneLimiters::loadLimiters (MirvoDataFiles& dataFiles, double sampleRate, 
         if (created.instance == nullptr)
         {
             if (! created.interrupted)
-                MUserMessages::show (dataFiles.limiterPath, created.error);
+                MUserMessages::show (dataFiles.folder.limiterPath, created.error);
             return;
         }
         MPluginCreation::destroy (limiter);

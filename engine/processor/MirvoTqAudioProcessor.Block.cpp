@@ -7,7 +7,7 @@
 
 bool MirvoTqAudioProcessor::rendersSound (const juce::AudioBuffer<float>& buffer) const noexcept
 {
-    if (dataFiles == nullptr || dataFiles->cpuLevel == 0 || dataFiles->errorMessage.isNotEmpty())
+    if (dataFiles == nullptr || dataFiles->folder.cpuLevel == 0 || dataFiles->folder.errorMessage.isNotEmpty())
         return false;
     if (buffer.getNumSamples() < 1 || buffer.getNumChannels() != 2)
         return false;
@@ -32,7 +32,7 @@ void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const int numSamples = buffer.getNumSamples();
     settleProgramTarget();
-    synth.width = DspCpu::widthForLevel (dataFiles->cpuLevel);
+    synth.width = DspCpu::widthForLevel (dataFiles->folder.cpuLevel);
     synth.sampleRate = sampleRate;
     prepareZones (numSamples);
 
@@ -150,27 +150,30 @@ void MirvoTqAudioProcessor::applyRemote (int code, float value) noexcept
 
 void MirvoTqAudioProcessor::applySettingsController (int controller) noexcept
 {
-    auto& d = *dataFiles;
-    if (controller == d.midiPresetPreviousCC || controller == d.midiPresetNextCC)
+    using Controller = MControllerSettings::Controller;
+    auto& c = dataFiles->controllers;
+    const int previous = c.get (Controller::presetPrevious);
+    if (controller == previous || controller == c.get (Controller::presetNext))
     {
         // A burst of program controllers counts from the program asked for last, not yet selected.
         const int from = programTarget >= 0 ? programTarget : currentProgram;
-        const int to = controller == d.midiPresetPreviousCC ? from - 1 : from + 1;
+        const int to = controller == previous ? from - 1 : from + 1;
         if (juce::isPositiveAndBelow (to, numPrograms))
         {
             audioRequests.postProgram (to);
             programTarget = to;
         }
     }
-    else if (controller == d.midiDataShiftCC)
+    else if (controller == c.get (Controller::dataShift))
     {
-        d.dataStep = d.dataStep == 0.1f ? 0.01f : d.dataStep == 0.01f ? 0.001f : 0.1f;
+        c.cycleDataStep();
     }
-    else if (controller == d.midiDataUpCC || controller == d.midiDataDownCC)
+    else if (const int up = c.get (Controller::dataUp);
+             controller == up || controller == c.get (Controller::dataDown))
     {
         if (auto* touched = lastTouchedParameter.load())
         {
-            const float step = controller == d.midiDataUpCC ? d.dataStep : -d.dataStep;
+            const float step = controller == up ? c.getDataStep() : -c.getDataStep();
             touched->setValue (juce::jlimit (0.0f, 1.0f, touched->getValue() + step));
         }
     }
@@ -188,19 +191,14 @@ void MirvoTqAudioProcessor::settleProgramTarget() noexcept
 
 void MirvoTqAudioProcessor::applyControllerLearn (int controller) noexcept
 {
-    auto& d = *dataFiles;
-    const int target = d.midiLearnTarget;
-    if (target == -1)
-        return;
-
-    int* controllers[] = { &d.midiDataUpCC, &d.midiDataDownCC, &d.midiDataShiftCC, &d.midiPresetNextCC,
-                           &d.midiPresetPreviousCC };
-    if (juce::isPositiveAndBelow (target, 5))
+    // Taken, not read: a learn the editor starts meanwhile waits for the next controller.
+    auto& c = dataFiles->controllers;
+    const int target = c.takeLearnTarget();
+    if (juce::isPositiveAndBelow (target, (int) MControllerSettings::numControllers))
     {
-        *controllers[target] = controller;
+        c.set (MControllerSettings::Controller (target), controller);
         audioRequests.post ({ MAudioRequests::Kind::learnController, target, controller });
     }
-    d.midiLearnTarget = -1;
 }
 
 void MirvoTqAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept

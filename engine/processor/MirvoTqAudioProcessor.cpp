@@ -1,7 +1,5 @@
 #include "MirvoTqAudioProcessor.h"
 #include "MParameterBinder.h"
-#include "editor/MirvoTqAudioProcessorEditor.h"
-#include "engine/datafiles/MSettingsKeys.h"
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/dsp/OutputFade.h"
 #include "engine/state/MProcessorState.h"
@@ -61,10 +59,10 @@ void MirvoTqAudioProcessor::construct()
     if (isInert())
         return;
 
-    if (dataFiles->mainSettings != nullptr)
+    if (dataFiles->settings.mainSettings != nullptr)
     {
-        editorState.editSkinEnabled = dataFiles->mainSettings->getBoolValue ("Edit Skin Enabled", false);
-        editorState.editSkinDrawTextRectangles = dataFiles->mainSettings->getBoolValue ("Edit Skin Draw Text Rectangles", false);
+        editorState.editSkinEnabled = dataFiles->settings.mainSettings->getBoolValue ("Edit Skin Enabled", false);
+        editorState.editSkinDrawTextRectangles = dataFiles->settings.mainSettings->getBoolValue ("Edit Skin Draw Text Rectangles", false);
     }
 
     createPrograms();
@@ -144,7 +142,7 @@ void MirvoTqAudioProcessor::loadDefaultBank()
     {
         if (! read.isMissing())
             MFileReader::report (read.problem);
-        dataFiles->errorMessage = missingDefaultBankText;
+        dataFiles->folder.errorMessage = missingDefaultBankText;
         return;
     }
 
@@ -164,19 +162,31 @@ MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
     programs.clear();
 }
 
+namespace
+{
+    std::atomic<MirvoTqAudioProcessor::EditorFactory> editorFactory { nullptr };
+}
+
+void MirvoTqAudioProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory = factory;
+}
+
+bool MirvoTqAudioProcessor::hasEditor() const
+{
+    return editorFactory.load() != nullptr;
+}
+
 juce::AudioProcessorEditor* MirvoTqAudioProcessor::createEditor()
 {
-    // The editor takes itself off both again when it goes.
-    auto* created = new MirvoTqAudioProcessorEditor (*this);
-    editorState.editor = created;
-    processingJobs.setEditorHooks (created);
-    return created;
+    const auto factory = editorFactory.load();
+    return factory != nullptr ? factory (*this) : nullptr;
 }
 
 //==============================================================================
 bool MirvoTqAudioProcessor::isInert() const noexcept
 {
-    return dataFiles == nullptr || dataFiles->errorMessage.isNotEmpty();
+    return dataFiles == nullptr || dataFiles->folder.errorMessage.isNotEmpty();
 }
 
 void MirvoTqAudioProcessor::markChanged() noexcept
@@ -199,11 +209,11 @@ void MirvoTqAudioProcessor::wavebanksChanged()
 
 void MirvoTqAudioProcessor::WavebankRepaint::handleAsyncUpdate()
 {
-    auto& state = processor.editorState;
-    if (state.editor != nullptr)
-        state.editor->repaint();
-    if (state.waveformWindow != nullptr)
-        state.waveformWindow->repaint();
+    // The editor the host (the engine's window) made; editorState.editor is the same one.
+    if (auto* shown = processor.getActiveEditor())
+        shown->repaint();
+    if (processor.editorState.waveformWindow != nullptr)
+        processor.editorState.waveformWindow->repaint();
 }
 
 juce::String* MirvoTqAudioProcessor::getProgramWavebankNames (int zone)
@@ -230,7 +240,7 @@ void MirvoTqAudioProcessor::prepareToPlay (double newSampleRate, int blockSize)
     for (auto& zoneBuffer : zoneBuffers)
         zoneBuffer.setSize (2, juce::jmax (1, blockSize), false, true, true);
     synth.sampleRate = sampleRate;
-    synth.width = DspCpu::widthForLevel (dataFiles->cpuLevel);
+    synth.width = DspCpu::widthForLevel (dataFiles->folder.cpuLevel);
 
     zoneLimiters.prepare (sampleRate, effectBlockSize, getPlayHead());
     flags.prepared = 1;
@@ -367,14 +377,13 @@ void MirvoTqAudioProcessor::carryOutRequest (const MAudioRequests::Request& requ
         return;
     }
 
-    static constexpr const char* keys[] = { MSettingsKeys::Main::dataUp, MSettingsKeys::Main::dataDown,
-                                            MSettingsKeys::Main::dataShift, MSettingsKeys::Main::presetNext,
-                                            MSettingsKeys::Main::presetPrevious };
-    if (request.kind == Kind::learnController && juce::isPositiveAndBelow (request.first, 5)
-        && dataFiles != nullptr && dataFiles->mainSettings != nullptr)
+    if (request.kind == Kind::learnController
+        && juce::isPositiveAndBelow (request.first, (int) MControllerSettings::numControllers)
+        && dataFiles != nullptr && dataFiles->settings.mainSettings != nullptr)
     {
-        dataFiles->mainSettings->setValue (keys[request.first], request.second);
-        dataFiles->mainSettings->saveIfNeeded();
+        const auto key = MControllerSettings::keyOf (MControllerSettings::Controller (request.first));
+        dataFiles->settings.mainSettings->setValue (key, request.second);
+        dataFiles->settings.mainSettings->saveIfNeeded();
     }
 }
 

@@ -56,9 +56,16 @@ public:
     double getTailLengthSeconds() const override    { return 0; }
     bool acceptsMidi() const override               { return true; }
     bool producesMidi() const override              { return false; }
-    /** The editor, which is editorState.editor and the job queue's editor hooks while it lives. */
+    /** The editor, which is editorState.editor and the job queue's editor hooks while it lives; none until
+        an editor factory is installed. */
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override                 { return true; }
+    bool hasEditor() const override;
+
+    /** Makes the editor and registers it (editorState.editor, the job queue's hooks). The editor's library
+        installs it (the engine program, the editor's tests), so the processor and its tests link no window
+        code. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (MirvoTqAudioProcessor&);
+    static void setEditorFactory (EditorFactory factory) noexcept;
 
     int getNumPrograms() override                   { return numPrograms; }
     int getCurrentProgram() override                { return currentProgram; }

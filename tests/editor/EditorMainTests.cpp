@@ -52,7 +52,7 @@ protected:
 TEST_F (EditorMain, TheErrorStateIs600SquareWithItsTextAndItsTimerForTheFrames)
 {
     auto& p = create();
-    p.dataFiles->errorMessage = "Something is wrong\nwith the data folder";
+    p.dataFiles->folder.errorMessage = "Something is wrong\nwith the data folder";
     MirvoTqAudioProcessorEditor editor (p);
 
     EXPECT_EQ (editor.getWidth(), 600);
@@ -169,7 +169,7 @@ TEST_F (EditorMain, TheWavebankMenuListsTheBanksAndLogoAndPresetNameReachTheirMe
 
     editor.mouseDown (clickAt (editor, skin.wavebank[2].getCentre()));
     ASSERT_EQ (menus.size(), 1u);
-    const auto& names = p.dataFiles->wavebankNames;
+    const auto& names = p.dataFiles->names.wavebankNames;
     ASSERT_EQ ((int) menus[0].size(), names.size());
     for (int i = 0; i < names.size(); ++i)
     {
@@ -188,7 +188,7 @@ TEST_F (EditorMain, AChosenWavebankLoadsIntoTheSlotOfTheCurrentZone)
     auto& p = create();
     p.selection.currentZone = 1;
     MirvoTqAudioProcessorEditor editor (p);
-    const auto& names = p.dataFiles->wavebankNames;
+    const auto& names = p.dataFiles->names.wavebankNames;
     ASSERT_GE (names.size(), 2);
     const auto other = names[0] == p.programs[p.currentProgram]->wavebankNames[1][3] ? 1 : 0;
 
@@ -202,7 +202,7 @@ TEST_F (EditorMain, ConfirmationIsAskedUntilTheUserAnswersAlways)
 {
     auto& p = create();
     MirvoTqAudioProcessorEditor editor (p);
-    auto& settings = *p.dataFiles->mainSettings;
+    auto& settings = *p.dataFiles->settings.mainSettings;
     settings.removeValue ("Ask Confirm Box");
 
     struct Case { int answer; bool confirmed; };
@@ -254,7 +254,7 @@ TEST_F (EditorMain, TheTimerReplaysInputOnlyWhileNotBusy)
 
     // The data folder failing while the editor runs: from its next tick only the problem shows, and the
     // timer goes on sending it.
-    p.dataFiles->errorMessage = "gone";
+    p.dataFiles->folder.errorMessage = "gone";
     host.frameSent();
     editor.timerCallback();
     EXPECT_TRUE (editor.isTimerRunning());
@@ -262,7 +262,7 @@ TEST_F (EditorMain, TheTimerReplaysInputOnlyWhileNotBusy)
         EXPECT_FALSE (child->isVisible()) << child->getName();
     ASSERT_NE (host.getReadyFrame(), nullptr);
     EXPECT_EQ (host.getReadyFrame()->getPixelAt (5, 5), juce::Colours::black);
-    p.dataFiles->errorMessage.clear();
+    p.dataFiles->folder.errorMessage.clear();
     window.removeChildComponent (&editor);
     host.detach();
 }
@@ -352,7 +352,7 @@ TEST_F (EditorMain, TheTimerIdlesWhileNoFramesAreShownAndComesBackWithItsTooltip
 TEST_F (EditorMain, LocatingTheDataFolderNeedsItsWavebanksFolder)
 {
     auto& p = create();
-    p.dataFiles->errorMessage = "no data folder";
+    p.dataFiles->folder.errorMessage = "no data folder";
     MirvoTqAudioProcessorEditor editor (p);
     const auto before = MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName);
 
@@ -371,7 +371,7 @@ TEST_F (EditorMain, LocatingTheDataFolderNeedsItsWavebanksFolder)
         editor.mouseUp (clickAt (editor, { 10, 10 }));
         EXPECT_EQ (boxes.titles.size(), 1);
         EXPECT_EQ (boxes.titles[0], "Error");
-        EXPECT_EQ (p.dataFiles->errorMessage, "no data folder");
+        EXPECT_EQ (p.dataFiles->folder.errorMessage, "no data folder");
         EXPECT_EQ (MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName), before);
     }
     EXPECT_EQ (title, "Locate the Mirvo Engine Data Folder\n(where you find folders for each Mirvo Product)");
@@ -382,11 +382,11 @@ TEST_F (EditorMain, LocatingTheDataFolderNeedsItsWavebanksFolder)
     BoxAnswerer boxes (1);
     editor.mouseUp (clickAt (editor, { 10, 10 }));
     EXPECT_TRUE (boxes.titles.isEmpty());
-    EXPECT_EQ (p.dataFiles->errorMessage, "Data Folder OK!\n\nPlease, restart the application to continue.");
+    EXPECT_EQ (p.dataFiles->folder.errorMessage, "Data Folder OK!\n\nPlease, restart the application to continue.");
     EXPECT_EQ (MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName),
                good.getFullPathName());
     MEditorDialogs::setRunner ({});
-    p.dataFiles->errorMessage.clear();
+    p.dataFiles->folder.errorMessage.clear();
 }
 
 TEST_F (EditorMain, TheProcessorsEditorIsTheJobQueuesHooksWhileItLives)
@@ -416,13 +416,13 @@ TEST_F (EditorMain, ResizingKeepsTheWidthStoresTheHeightAndStretchesTheStripsToT
     MirvoTqAudioProcessorEditor editor (p);
     const auto& skin = p.dataFiles->skin;
     EXPECT_EQ (editor.getWidth(), skin.backgroundTop.getWidth());
-    EXPECT_EQ (editor.getHeight(), p.dataFiles->mainSettings->getIntValue ("GUI Height", 740));
+    EXPECT_EQ (editor.getHeight(), p.dataFiles->settings.mainSettings->getIntValue ("GUI Height", 740));
     EXPECT_EQ (editor.sizeLimits.getMinimumWidth(), skin.backgroundTop.getWidth());
     EXPECT_EQ (editor.sizeLimits.getMaximumWidth(), skin.backgroundTop.getWidth());
     EXPECT_EQ (editor.sizeLimits.getMinimumHeight(), skin.backgroundTop.getHeight() + skin.backgroundBottom.getHeight());
 
     editor.setSize (editor.getWidth(), 900);
-    EXPECT_EQ (p.dataFiles->mainSettings->getIntValue ("GUI Height"), 900);
+    EXPECT_EQ (p.dataFiles->settings.mainSettings->getIntValue ("GUI Height"), 900);
     EXPECT_EQ (editor.cornerResizer->getBounds(), juce::Rectangle<int> (editor.getWidth() - 16, 884, 16, 16));
     for (int z = 0; z < 4; ++z)
     {
@@ -500,8 +500,8 @@ TEST_F (EditorMain, ClicksOnTheSkinInTheErrorStateWithAKnownFolderChangeNothingH
     // The processor's own failure (the default bank missing) comes after the skin was read: its areas are
     // real, the folder is known, and the editor has no panels.
     auto& p = create();
-    p.dataFiles->errorMessage = MirvoTqAudioProcessor::missingDefaultBankText;
-    ASSERT_TRUE (p.dataFiles->dataFolder.isNotEmpty());
+    p.dataFiles->folder.errorMessage = MirvoTqAudioProcessor::missingDefaultBankText;
+    ASSERT_TRUE (p.dataFiles->folder.dataFolder.isNotEmpty());
     MirvoTqAudioProcessorEditor editor (p);
     MEditorDialogs::Runner runner;
     runner.menu = [] (const juce::PopupMenu&) { return 1; };
@@ -519,7 +519,7 @@ TEST_F (EditorMain, ClicksOnTheSkinInTheErrorStateWithAKnownFolderChangeNothingH
     EXPECT_EQ (p.currentProgram, 0);
     EXPECT_EQ (boxes.titles.size(), 7) << "each mouse-up offers to locate the folder";
     EXPECT_EQ (editor.getNumChildComponents(), 0);
-    p.dataFiles->errorMessage.clear();
+    p.dataFiles->folder.errorMessage.clear();
 }
 
 TEST_F (PanelFixture, AJobDuringAFrameDeletesTheOldStripsOnlyAfterThatFrame)

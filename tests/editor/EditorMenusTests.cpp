@@ -109,7 +109,7 @@ protected:
         MEditorDialogs::setRunner (runner);
     }
 
-    juce::PropertiesFile& settings()   { return *files->mainSettings; }
+    juce::PropertiesFile& settings()   { return *files->settings.mainSettings; }
     juce::String currentName()   { return processor->getProgramName (processor->currentProgram); }
     juce::File bankFile (const juce::String& name) const
     {
@@ -197,9 +197,9 @@ TEST_F (EditorMenus, LearningAControllerTellsTheUserAndSetsTheTarget)
     BoxAnswers boxes;
     for (int target = 0; target < 5; ++target)
     {
-        files->midiLearnTarget = -1;
+        files->controllers.setLearnTarget (-1);
         menus->performOption (-22000 - target);
-        EXPECT_EQ (files->midiLearnTarget, target);
+        EXPECT_EQ (files->controllers.getLearnTarget(), target);
     }
     ASSERT_EQ (boxes.seen.size(), 5);
     EXPECT_EQ (boxes.seen[0], "Learn MIDI CC Data/Preset|Move the MIDI CC controller in your MIDI Keyboard.");
@@ -220,7 +220,7 @@ TEST_F (EditorMenus, TheAboutBoxIsCentredWithTheVersionTextAndShownAgainLater)
     processor->editorState.hostInfo = "Mirvo TQ 1.0";
     for (int level : { 1, 2 })
     {
-        files->cpuLevel = level;
+        files->folder.cpuLevel = level;
         editor->aboutBox.reset();
         menus->performOption (MEditorMenus::about);
         auto* box = editor->aboutBox.get();
@@ -268,7 +268,7 @@ TEST_F (EditorMenus, TheAboutBoxDrawsItsVersionLineOnItsPicture)
 //==============================================================================
 TEST_F (EditorMenus, TheProgramsMenuHoldsBanksCommandsAndTheProgramsWithTheirStates)
 {
-    files->bankNames.add ("Second");
+    files->names.bankNames.add ("Second");
     processor->selection.bankName = "Second";
     processor->changeProgramName (2, "Third One");
     processor->setCurrentProgram (2);
@@ -356,7 +356,7 @@ TEST_F (EditorMenus, SavingABankOverAnExistingNameAsksReplaceFile)
         EXPECT_EQ (accepted.seen.size(), 1);
         EXPECT_NE (contents(), first);
     }
-    EXPECT_EQ (files->bankNames, juce::StringArray ({ "Default", "Mine" }));
+    EXPECT_EQ (files->names.bankNames, juce::StringArray ({ "Default", "Mine" }));
     EXPECT_EQ (processor->selection.bankName, "Mine");
 }
 
@@ -378,7 +378,7 @@ TEST_F (EditorMenus, BankCommandsReportRefusalsAndAskBeforeDeletingAndLoading)
     EXPECT_TRUE (bankFile ("B").existsAsFile());
     menus->performProgram (MEditorMenus::deleteBank);
     EXPECT_FALSE (bankFile ("B").exists());
-    EXPECT_EQ (files->bankNames, juce::StringArray ({ "Default", "A" }));
+    EXPECT_EQ (files->names.bankNames, juce::StringArray ({ "Default", "A" }));
 
     processor->changeProgramName (processor->currentProgram, "Changed");
     menus->performProgram (MEditorMenus::firstBank + 1);
@@ -394,7 +394,7 @@ TEST_F (EditorMenus, BankCommandsReportRefusalsAndAskBeforeDeletingAndLoading)
 TEST_F (EditorMenus, WithoutAUsableDataFolderTheMenusStillBuildAndTheirCommandsTouchNoFile)
 {
     menus->performProgram (MEditorMenus::copyProgram);
-    files->errorMessage = "broken";
+    files->folder.errorMessage = "broken";
     const auto before = snapshot();
     answerTexts ({});
     BoxAnswers boxes ({ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 });
@@ -410,5 +410,5 @@ TEST_F (EditorMenus, WithoutAUsableDataFolderTheMenusStillBuildAndTheirCommandsT
     EXPECT_EQ (editor->pluginListWindow, nullptr);
     EXPECT_TRUE (choosers.isEmpty());
     EXPECT_EQ (snapshot(), before);
-    files->errorMessage.clear();
+    files->folder.errorMessage.clear();
 }

@@ -5,7 +5,7 @@ void KnobFixture::SetUp()
 {
     DataFolderFixture::SetUp();
     files = open();
-    ASSERT_TRUE (files->errorMessage.isEmpty()) << files->errorMessage;
+    ASSERT_TRUE (files->folder.errorMessage.isEmpty()) << files->folder.errorMessage;
     processor = MirvoTqAudioProcessor::createProcessor();
     ASSERT_EQ (processor->dataFiles, files.get());
 }

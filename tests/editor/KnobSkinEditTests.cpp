@@ -76,10 +76,10 @@ TEST_F (KnobSkinEdit, ReturnTogglesAndStoresTheTextFrames)
     processor->editorState.editSkinDrawTextRectangles = false;
     EXPECT_TRUE (knob->keyPressed (key (juce::KeyPress::returnKey)));
     EXPECT_TRUE (processor->editorState.editSkinDrawTextRectangles);
-    EXPECT_TRUE (files->skinSettings->getBoolValue ("Edit Skin Draw Text Rectangles", false));
+    EXPECT_TRUE (files->settings.skinSettings->getBoolValue ("Edit Skin Draw Text Rectangles", false));
     EXPECT_TRUE (knob->keyPressed (key (juce::KeyPress::returnKey)));
     EXPECT_FALSE (processor->editorState.editSkinDrawTextRectangles);
-    EXPECT_FALSE (files->skinSettings->getBoolValue ("Edit Skin Draw Text Rectangles", true));
+    EXPECT_FALSE (files->settings.skinSettings->getBoolValue ("Edit Skin Draw Text Rectangles", true));
 }
 
 TEST_F (KnobSkinEdit, MiddleDragMovesTheKnob)

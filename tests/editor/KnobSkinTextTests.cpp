@@ -65,7 +65,7 @@ TEST_F (KnobPlacement, SkinEntryPlacesTheKnob)
 
 TEST_F (KnobPlacement, MissingEntryUsesTheDefaultAndWritesNothing)
 {
-    const auto before = files->skinSettings->getAllProperties();
+    const auto before = files->settings.skinSettings->getAllProperties();
     auto strip = filmStripKnob (indexOf ("M.Volume"), 1);
     EXPECT_EQ (strip->skinKey, "Test Master Volume");
     EXPECT_EQ (strip->getBounds(), juce::Rectangle<int> (10, 20, 64, 64));
@@ -77,8 +77,8 @@ TEST_F (KnobPlacement, MissingEntryUsesTheDefaultAndWritesNothing)
     EXPECT_FLOAT_EQ (text->font.getHeight(), 12.0f);
     EXPECT_EQ (text->textColour, juce::Colours::black);
 
-    EXPECT_EQ (files->skinSettings->getAllProperties(), before);
-    EXPECT_FALSE (files->skinSettings->containsKey ("Test Master Volume"));
+    EXPECT_EQ (files->settings.skinSettings->getAllProperties(), before);
+    EXPECT_FALSE (files->settings.skinSettings->containsKey ("Test Master Volume"));
 }
 
 TEST_F (KnobPlacement, KnobWithoutParameterBindsNothingAndIgnoresInput)

@@ -8,7 +8,7 @@ void PanelFixture::SetUp()
     if (HasFatalFailure())
         return;
     // An empty value reads as false: no confirmation boxes.
-    files->mainSettings->setValue ("Ask Confirm Box", juce::String());
+    files->settings.mainSettings->setValue ("Ask Confirm Box", juce::String());
     for (int z = 0; z < ProgramRecord::numZones; ++z)
     {
         program().layers[z].clear();

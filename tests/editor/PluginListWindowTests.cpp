@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         KnobFixture::SetUp();
-        files->mainSettings->removeValue (MTQPluginListWindow::positionKey);
+        files->settings.mainSettings->removeValue (MTQPluginListWindow::positionKey);
         editor = std::make_unique<MirvoTqAudioProcessorEditor> (*processor);
     }
 
@@ -34,7 +34,7 @@ protected:
     juce::StringArray effectMenuNames() const
     {
         juce::StringArray names;
-        for (const auto& d : files->getPluginMenuEntries())
+        for (const auto& d : files->plugins.getPluginMenuEntries())
             names.add (d.name);
         return names;
     }
@@ -63,17 +63,17 @@ TEST_F (PluginListWindow, OpensAt80x80At1022x682AndComesBackWhereItWasLeft)
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (again->getBounds(), juce::Rectangle<int> (120, 130, 700, 500));
     editor.reset();
-    EXPECT_EQ (files->mainSettings->getValue (MTQPluginListWindow::positionKey), "120 130 700 500");
+    EXPECT_EQ (files->settings.mainSettings->getValue (MTQPluginListWindow::positionKey), "120 130 700 500");
 }
 
 TEST_F (PluginListWindow, ACrashFileEntryIsOnTheBlacklistOnceTheWindowOpens)
 {
     const auto crashFile = data.getChildFile ("Shared").getChildFile ("Recently Crashed Plugins");
     ASSERT_TRUE (MCrashFile (crashFile).replace ({ "/vst/Crashed.so" }));
-    ASSERT_FALSE (files->knownPlugins->getBlacklistedFiles().contains ("/vst/Crashed.so"));
+    ASSERT_FALSE (files->plugins.knownPlugins->getBlacklistedFiles().contains ("/vst/Crashed.so"));
 
     ASSERT_NE (open(), nullptr);
-    EXPECT_TRUE (files->knownPlugins->getBlacklistedFiles().contains ("/vst/Crashed.so"));
+    EXPECT_TRUE (files->plugins.knownPlugins->getBlacklistedFiles().contains ("/vst/Crashed.so"));
     EXPECT_FALSE (crashFile.exists());
 }
 
@@ -84,13 +84,13 @@ TEST_F (PluginListWindow, ClosingAfterHidingAPluginTakesItOffTheEffectMenu)
     effect.fileOrIdentifier = "/vst/HiddenEcho.so";
     effect.uid = 77;
     effect.pluginFormatName = "VST";
-    ASSERT_TRUE (files->knownPlugins->addType (effect));
-    files->rebuildPluginMenu();
+    ASSERT_TRUE (files->plugins.knownPlugins->addType (effect));
+    files->plugins.rebuildPluginMenu();
     ASSERT_TRUE (effectMenuNames().contains ("Hidden Echo"));
 
     auto* window = open();
     ASSERT_NE (window, nullptr);
-    auto& list = *files->knownPlugins;
+    auto& list = *files->plugins.knownPlugins;
     for (int i = 0; i < list.getNumTypes(); ++i)
         if (list.getType (i)->name == "Hidden Echo")
             list.getType (i)->active = false;   // as the table's shift-click does, without its change message
@@ -103,7 +103,7 @@ TEST_F (PluginListWindow, ClosingAfterHidingAPluginTakesItOffTheEffectMenu)
 
 TEST_F (PluginListWindow, NoWindowWithoutAUsableDataFolder)
 {
-    files->errorMessage = "broken";
+    files->folder.errorMessage = "broken";
     EXPECT_EQ (open(), nullptr);
-    files->errorMessage.clear();
+    files->folder.errorMessage.clear();
 }

@@ -14,7 +14,7 @@ protected:
     bool nameBecomes (const juce::String& name)   { return waitFor ([&] { return currentName() == name; }); }
     juce::File bankFile (const juce::String& name) const   { return banks().getChildFile (name + ".MirvoTQBank"); }
     juce::File banks() const   { return product.getChildFile ("Banks"); }
-    juce::StringArray& bankNames()   { return files->bankNames; }
+    juce::StringArray& bankNames()   { return files->names.bankNames; }
 };
 
 TEST_F (ProgramFiles, CopyThenPasteBringsTheProgramBack)
@@ -178,7 +178,7 @@ TEST_F (ProgramFiles, AnInertProcessorReadsAndWritesNothing)
     ASSERT_FALSE (programFiles.saveBank ("Mine"));
     ASSERT_FALSE (programFiles.copyProgram());
     const auto before = snapshot();
-    files->errorMessage = "broken";
+    files->folder.errorMessage = "broken";
 
     EXPECT_FALSE (programFiles.canPaste());
     EXPECT_FALSE (programFiles.canLoadProgram());
@@ -191,5 +191,5 @@ TEST_F (ProgramFiles, AnInertProcessorReadsAndWritesNothing)
     EXPECT_FALSE (programFiles.saveProgram (product.getChildFile ("Programs/P.MirvoTQProgram")));
     EXPECT_EQ (snapshot(), before);
     EXPECT_EQ (processor->selection.bankName, "Mine");
-    files->errorMessage.clear();
+    files->folder.errorMessage.clear();
 }

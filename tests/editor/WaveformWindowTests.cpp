@@ -22,7 +22,7 @@ protected:
     }
 
     std::unique_ptr<Window> open()   { return std::make_unique<Window> (model(), knob.get(), 2, ""); }
-    juce::PropertiesFile& mainSettings()   { return *files->mainSettings; }
+    juce::PropertiesFile& mainSettings()   { return *files->settings.mainSettings; }
 
     static void clickAt (juce::Component& w, juce::Point<int> at, juce::ModifierKeys mods)
     {
@@ -36,9 +36,9 @@ protected:
 
 TEST_F (WaveformWindow, CellsRunDownSixRowsThenAcrossEightColumns)
 {
-    files->skinSettings->setValue ("Waveform Window Cell Start", "0,0");
-    files->skinSettings->setValue ("Waveform Window Cell Total Size", "40,50");
-    files->skinSettings->setValue ("Waveform Window Cell Size", "36,46");
+    files->settings.skinSettings->setValue ("Waveform Window Cell Start", "0,0");
+    files->settings.skinSettings->setValue ("Waveform Window Cell Total Size", "40,50");
+    files->settings.skinSettings->setValue ("Waveform Window Cell Size", "36,46");
     auto w = open();
     EXPECT_EQ (w->cellSize, juce::Point<int> (36, 46));
     for (int i = 0; i < Window::numCells; ++i)
@@ -55,7 +55,7 @@ TEST_F (WaveformWindow, CellsRunDownSixRowsThenAcrossEightColumns)
 TEST_F (WaveformWindow, MissingCellKeysReadAsZero)
 {
     for (const auto* key : { "Waveform Window Cell Start", "Waveform Window Cell Total Size", "Waveform Window Cell Size" })
-        files->skinSettings->removeValue (key);
+        files->settings.skinSettings->removeValue (key);
     auto w = open();
     for (const auto& cell : w->cells)
         EXPECT_EQ (cell, juce::Rectangle<int>());

@@ -53,7 +53,7 @@ TEST_F (PanelFixture, TheEffectMenuMovesTheSlotOrPicksItsProgram)
 
 TEST_F (PanelFixture, TheAddEffectMenuListsEffectsOnlyAndBuiltInsAfterThem)
 {
-    auto& known = *files->knownPlugins;
+    auto& known = *files->plugins.knownPlugins;
     known.clear();
     auto describe = [] (const char* name, int uid) {
         mirvo::PluginDescription d;
@@ -72,7 +72,7 @@ TEST_F (PanelFixture, TheAddEffectMenuListsEffectsOnlyAndBuiltInsAfterThem)
     piano.isInstrument = true;
     for (const auto& d : { alpha, bits, gamma, piano })
         known.addType (d);
-    files->rebuildPluginMenu();
+    files->plugins.rebuildPluginMenu();
 
     answerMenus (3);
     clickAt (button (0, MImageButton::addEffect), { 1, 1 });
@@ -82,7 +82,7 @@ TEST_F (PanelFixture, TheAddEffectMenuListsEffectsOnlyAndBuiltInsAfterThem)
     for (const auto& item : menus[0])
         items.push_back ({ item.id, item.text });
     const std::vector<std::pair<int, juce::String>> expected { { 1, "Alpha" }, { 3, "My Gamma" },
-                                                               { 99999, files->internalEffectNames[0] } };
+                                                               { 99999, files->names.internalEffectNames[0] } };
     EXPECT_EQ (items, expected);
     EXPECT_EQ (processor->jobInput.pendingEffectName, "Gamma");
     EXPECT_EQ (processor->jobInput.pendingEffectType, "PLUGIN");
@@ -92,17 +92,17 @@ TEST_F (PanelFixture, TheAddEffectMenuListsEffectsOnlyAndBuiltInsAfterThem)
     menus.clear();
     answerMenus (99999);
     clickAt (button (0, MImageButton::addEffect), { 1, 1 });
-    EXPECT_EQ (processor->jobInput.pendingEffectName, files->internalEffectNames[0]);
-    EXPECT_EQ (processor->jobInput.pendingEffectId, files->internalEffectNames[0]);
+    EXPECT_EQ (processor->jobInput.pendingEffectName, files->names.internalEffectNames[0]);
+    EXPECT_EQ (processor->jobInput.pendingEffectId, files->names.internalEffectNames[0]);
     EXPECT_EQ (processor->jobInput.pendingEffectType, "INTERNAL");
     EXPECT_EQ (program().effects[0].size(), 2);
 }
 
 TEST_F (PanelFixture, NoEffectMenuWithoutEffectsToOffer)
 {
-    files->knownPlugins->clear();
-    files->rebuildPluginMenu();
-    files->internalEffectNames.clear();
+    files->plugins.knownPlugins->clear();
+    files->plugins.rebuildPluginMenu();
+    files->names.internalEffectNames.clear();
     answerMenus (1);
     clickAt (button (0, MImageButton::addEffect), { 1, 1 });
     EXPECT_TRUE (menus.empty());
@@ -200,7 +200,7 @@ TEST_F (PanelFixture, LimitsAreRefusedWithABoxAndQueueNothing)
 
 TEST_F (PanelFixture, AnUnansweredConfirmationQueuesNothing)
 {
-    files->mainSettings->setValue ("Ask Confirm Box", true);
+    files->settings.mainSettings->setValue ("Ask Confirm Box", true);
     addLayer (0, false);
     rebuild();
 
@@ -257,8 +257,8 @@ TEST_F (PanelFixture, SkinEditingSavesTheStripKnobsWithoutDeletingThemTwice)
     const auto expected = knob->getSkinText();
 
     editor.reset();   // saves the layout, then deletes every knob once
-    ASSERT_NE (files->skinSettings, nullptr);
-    EXPECT_EQ (files->skinSettings->getValue (key), expected);
+    ASSERT_NE (files->settings.skinSettings, nullptr);
+    EXPECT_EQ (files->settings.skinSettings->getValue (key), expected);
     for (int i = 0; i < processor->getParameters().size(); ++i)
         EXPECT_EQ (processor->getMirvoParameter (i)->knob, nullptr) << i;
 }
@@ -298,7 +298,7 @@ TEST_F (PanelFixture, TheRemoveAreaIsTheKnobFiveSquareAtTheSkinPointOfEachStripK
         auto* strip = strips (0, c.strip)[0];
         ASSERT_NE (strip, nullptr);
 
-        const auto point = MSkinDescription::parseRectangle (files->skinSettings->getValue (c.pointKey)).getPosition();
+        const auto point = MSkinDescription::parseRectangle (files->settings.skinSettings->getValue (c.pointKey)).getPosition();
         ASSERT_NE (point, juce::Point<int>());
         const juce::Rectangle<int> square (point.x, point.y, knob5.getWidth(), knob5.getHeight() / 2);
         EXPECT_EQ (strip->removeArea, square);

@@ -17,7 +17,7 @@ void EffectFolderFixture::SetUp()
     MirvoDataFiles::setRegistryValue ("Mirvo Engine", "Data Path", data.getFullPathName());
 
     files = std::make_unique<MirvoDataFiles>();
-    ASSERT_TRUE (files->errorMessage.isEmpty()) << files->errorMessage;
+    ASSERT_TRUE (files->folder.errorMessage.isEmpty()) << files->folder.errorMessage;
 }
 
 void EffectFolderFixture::TearDown()
@@ -29,7 +29,7 @@ void EffectFolderFixture::TearDown()
 
 mirvo::PluginDescription EffectFolderFixture::described (const juce::String& name) const
 {
-    for (const auto& d : files->getPluginMenuEntries())
+    for (const auto& d : files->plugins.getPluginMenuEntries())
         if (d.name == name)
             return d;
     ADD_FAILURE() << "no menu entry " << name;
@@ -47,14 +47,14 @@ mirvo::PluginDescription EffectFolderFixture::addToList (const juce::String& pat
         return {};
     }
     const auto entry = mirvo::PluginDescription::fromJuce (*found[0]);
-    EXPECT_TRUE (files->knownPlugins->addType (entry));
-    files->rebuildPluginMenu();
+    EXPECT_TRUE (files->plugins.knownPlugins->addType (entry));
+    files->plugins.rebuildPluginMenu();
     return described (entry.name);
 }
 
 std::unique_ptr<MEffectVST> EffectFolderFixture::hostedSlot (const juce::String& identifier)
 {
-    auto slot = std::make_unique<MEffectVST> (files.get(), files->formatManager.get());
+    auto slot = std::make_unique<MEffectVST> (files.get(), files->plugins.formatManager.get());
     slot->identifier = identifier;
     slot->name = identifier;
     return slot;
@@ -62,7 +62,8 @@ std::unique_ptr<MEffectVST> EffectFolderFixture::hostedSlot (const juce::String&
 
 std::unique_ptr<MEffectVSTdual> EffectFolderFixture::dualSlot()
 {
-    return std::make_unique<MEffectVSTdual> (MEffectVSTdual::builtInName, files.get(), files->formatManager.get());
+    return std::make_unique<MEffectVSTdual> (MEffectVSTdual::builtInName, files.get(),
+                                             files->plugins.formatManager.get());
 }
 
 std::vector<std::unique_ptr<MEffectsDetails>> EffectFolderFixture::slotOfEachKind()

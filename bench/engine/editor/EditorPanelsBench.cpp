@@ -43,6 +43,7 @@ namespace
             for (auto& shown : program.zoneSwitches[0])
                 shown = true;
             processor->bindParametersToSelection();
+            MirvoTqAudioProcessorEditor::install();
             editor.reset (static_cast<MirvoTqAudioProcessorEditor*> (processor->createEditorIfNeeded()));
             editor->stopTimer();   // frames are painted by the benchmark only
         }

@@ -20,9 +20,9 @@ namespace
     void audioTurns (benchmark::State& state, bool withJobs, int controllersPerBlock)
     {
         BenchDataFolder folder;
-        if (folder.files->errorMessage.isNotEmpty())
+        if (folder.files->folder.errorMessage.isNotEmpty())
         {
-            state.SkipWithError (folder.files->errorMessage.toRawUTF8());
+            state.SkipWithError (folder.files->folder.errorMessage.toRawUTF8());
             return;
         }
 

@@ -48,9 +48,9 @@ namespace
     void createProcessor (benchmark::State& state)
     {
         BenchDataFolder folder;
-        if (folder.files->errorMessage.isNotEmpty())
+        if (folder.files->folder.errorMessage.isNotEmpty())
         {
-            state.SkipWithError (folder.files->errorMessage.toRawUTF8());
+            state.SkipWithError (folder.files->folder.errorMessage.toRawUTF8());
             return;
         }
         measure (state, [] { return MirvoTqAudioProcessor::createProcessor(); });

@@ -92,9 +92,9 @@ TEST_F (OneDefect, StopsTheCheckWithItsTextAndTouchesNothing)
         options.cpuLevel = c.cpuLevel;
         auto files = open (options);
 
-        EXPECT_EQ (files->errorMessage, c.expected (data, product));
-        EXPECT_TRUE (files->dataFolder.isEmpty());
-        EXPECT_EQ (files->knownPlugins, nullptr);
+        EXPECT_EQ (files->folder.errorMessage, c.expected (data, product));
+        EXPECT_TRUE (files->folder.dataFolder.isEmpty());
+        EXPECT_EQ (files->plugins.knownPlugins, nullptr);
         files.reset();
         EXPECT_EQ (snapshot(), before) << "nothing in the data folder changes";
     }
@@ -158,19 +158,20 @@ TEST_F (DamagedFile, IsTreatedAsMissingOrStopsTheCheckWithItsText)
         {
             case usable:
             case usableFileMovedAside:
-                EXPECT_EQ (files->errorMessage, "");
-                EXPECT_EQ (files->skinName, "Default");
-                EXPECT_EQ (files->knownPlugins->getNumTypes(), 42) << "a damaged list is made anew from the default";
+                EXPECT_EQ (files->folder.errorMessage, "");
+                EXPECT_EQ (files->settings.skinName, "Default");
+                EXPECT_EQ (files->plugins.knownPlugins->getNumTypes(), 42) << "a damaged list is made anew from the default";
                 EXPECT_EQ (file.getSiblingFile (file.getFileName() + ".damaged").exists(),
                            c.expect == usableFileMovedAside);
                 break;
             case refusedWithText:
-                EXPECT_TRUE (files->errorMessage.startsWith (MirvoDataFiles::errorBadFilePrefix + file.getFullPathName() + ": "))
-                    << files->errorMessage;
-                EXPECT_TRUE (files->dataFolder.isEmpty());
+                EXPECT_TRUE (files->folder.errorMessage.startsWith (MirvoDataFiles::errorBadFilePrefix
+                                                                    + file.getFullPathName() + ": "))
+                    << files->folder.errorMessage;
+                EXPECT_TRUE (files->folder.dataFolder.isEmpty());
                 break;
             case noDataFolder:
-                EXPECT_EQ (files->errorMessage, MirvoDataFiles::errorNoDataFolder);
+                EXPECT_EQ (files->folder.errorMessage, MirvoDataFiles::errorNoDataFolder);
                 break;
         }
         if (juce::String (c.file).contains ("Skin Settings"))
@@ -189,23 +190,23 @@ TEST_F (DataFolderFixture, DefaultFolderPassesEveryCheck)
     ASSERT_TRUE (product.getChildFile ("Banks/folder.MirvoTQBank").createDirectory());
 
     auto files = open();
-    ASSERT_EQ (files->errorMessage, "");
-    EXPECT_EQ (files->dataFolder, data.getFullPathName() + "/");
-    EXPECT_EQ (files->limiterPath, data.getFullPathName() + "/Shared/Limiter/pr_win64.so");
-    EXPECT_GE (files->cpuLevel, 1);
-    EXPECT_EQ (files->skinName, "Default");
-    EXPECT_EQ (files->bankNames.joinIntoString (","), "a,B2,b10,Default");
-    EXPECT_EQ (files->wavebankNames.joinIntoString (","), "Basic,Game 1,Saws 1,Vox 1");
-    EXPECT_EQ (files->internalEffectNames, juce::StringArray ("Zezazu DE Zodovo"));
-    EXPECT_EQ (files->midiDataUpCC, 96);
-    EXPECT_EQ (files->midiPresetPreviousCC, 102);
-    EXPECT_EQ (files->customScanner, nullptr);
+    ASSERT_EQ (files->folder.errorMessage, "");
+    EXPECT_EQ (files->folder.dataFolder, data.getFullPathName() + "/");
+    EXPECT_EQ (files->folder.limiterPath, data.getFullPathName() + "/Shared/Limiter/pr_win64.so");
+    EXPECT_GE (files->folder.cpuLevel, 1);
+    EXPECT_EQ (files->settings.skinName, "Default");
+    EXPECT_EQ (files->names.bankNames.joinIntoString (","), "a,B2,b10,Default");
+    EXPECT_EQ (files->names.wavebankNames.joinIntoString (","), "Basic,Game 1,Saws 1,Vox 1");
+    EXPECT_EQ (files->names.internalEffectNames, juce::StringArray ("Zezazu DE Zodovo"));
+    EXPECT_EQ (files->controllers.get (MControllerSettings::dataUp), 96);
+    EXPECT_EQ (files->controllers.get (MControllerSettings::presetPrevious), 102);
+    EXPECT_EQ (files->plugins.customScanner, nullptr);
     EXPECT_TRUE (files->skin.backgroundTop.isValid());
-    EXPECT_EQ (files->knownPlugins->getNumTypes(), 42);
+    EXPECT_EQ (files->plugins.knownPlugins->getNumTypes(), 42);
     EXPECT_TRUE (product.getChildFile ("Plugins List.xml").existsAsFile());
 
     juce::StringArray formats;
-    for (auto* format : files->formatManager->getFormats())
+    for (auto* format : files->plugins.formatManager->getFormats())
         formats.add (format->getName());
     EXPECT_TRUE (formats.contains ("VST"));
     EXPECT_TRUE (formats.contains ("VST3"));
@@ -217,56 +218,60 @@ TEST_F (DataFolderFixture, LinkedDataFolderIsUsedThroughItsTarget)
     ASSERT_TRUE (data.createSymbolicLink (link, true));
     MirvoDataFiles::setRegistryValue ("Mirvo Engine", "Data Path", link.getFullPathName() + "/");
     auto files = open();
-    EXPECT_EQ (files->errorMessage, "");
-    EXPECT_EQ (files->dataFolder, data.getFullPathName() + "/");
+    EXPECT_EQ (files->folder.errorMessage, "");
+    EXPECT_EQ (files->folder.dataFolder, data.getFullPathName() + "/");
 }
 
 TEST_F (DataFolderFixture, NewListFileTakesTheDataFolderEvenWithXmlCharactersInItsPath)
 {
     makeDataFolder ("R&D <Mirvo's>");
     auto files = open();
-    ASSERT_EQ (files->errorMessage, "");
-    ASSERT_EQ (files->knownPlugins->getNumTypes(), 42);
-    const auto* delay = files->knownPlugins->getTypeForFile (files->dataFolder + "Shared/VST Plugins 64/mdaDelay.so");
+    ASSERT_EQ (files->folder.errorMessage, "");
+    ASSERT_EQ (files->plugins.knownPlugins->getNumTypes(), 42);
+    const auto* delay = files->plugins.knownPlugins->getTypeForFile (files->folder.dataFolder + "Shared/VST Plugins 64/mdaDelay.so");
     ASSERT_NE (delay, nullptr);
-    EXPECT_TRUE (files->dataFolder.contains ("R&D <Mirvo's>"));
+    EXPECT_TRUE (files->folder.dataFolder.contains ("R&D <Mirvo's>"));
 }
 
 TEST_F (DataFolderFixture, MenuOffersActiveEffectsShownFirstThenByName)
 {
     auto files = open();
-    ASSERT_EQ (files->errorMessage, "");
-    EXPECT_EQ (files->getPluginMenuEntries().size(), 38) << "the four instruments are left out";
+    ASSERT_EQ (files->folder.errorMessage, "");
+    EXPECT_EQ (files->plugins.getPluginMenuEntries().size(), 38) << "the four instruments are left out";
 
-    files->knownPlugins->clear();
+    files->plugins.knownPlugins->clear();
     for (auto d : { effect ("C"), effect ("A"), effect ("B", true), effect ("D synth", false, true),
                     effect ("E off", false, false, false), effect ("F off first", true, false, false) })
-        files->knownPlugins->addType (d);
-    files->rebuildPluginMenu();
+        files->plugins.knownPlugins->addType (d);
+    files->plugins.rebuildPluginMenu();
 
-    EXPECT_EQ (namesOf (files->getPluginMenuEntries()).joinIntoString (","), "B,A,C");
-    const juce::ScopedReadLock lock (files->getPluginMenuLock());
-    ASSERT_EQ (files->pluginMenuIndices.size(), 3);
-    EXPECT_EQ (files->pluginMenuTree->plugins[files->pluginMenuIndices[0]].name, "B");
+    EXPECT_EQ (namesOf (files->plugins.getPluginMenuEntries()).joinIntoString (","), "B,A,C");
+    const auto indices = files->plugins.getPluginMenuIndices();
+    ASSERT_EQ (indices.size(), 3);
+    files->plugins.readPluginMenuTree ([&] (const MEnginePlugins::PluginTree* tree)
+    {
+        ASSERT_NE (tree, nullptr);
+        EXPECT_EQ (tree->plugins[indices[0]].name, "B");
+    });
 }
 
 TEST_F (DataFolderFixture, ListChangeWritesTheFileAndRebuildsTheMenu)
 {
     auto files = open();
-    ASSERT_EQ (files->errorMessage, "");
-    files->knownPlugins->addType (effect ("Zz New Effect"));
-    files->knownPlugins->dispatchPendingMessages();
+    ASSERT_EQ (files->folder.errorMessage, "");
+    files->plugins.knownPlugins->addType (effect ("Zz New Effect"));
+    files->plugins.knownPlugins->dispatchPendingMessages();
 
     // The menu is rebuilt at once; the file is written by the list writer's thread.
     const auto listFile = product.getChildFile ("Plugins List.xml");
     EXPECT_TRUE (waitFor ([&] { return listFile.loadFileAsString().contains ("Zz New Effect"); }));
-    EXPECT_EQ (namesOf (files->getPluginMenuEntries()).strings.getLast(), "Zz New Effect");
+    EXPECT_EQ (namesOf (files->plugins.getPluginMenuEntries()).strings.getLast(), "Zz New Effect");
 
-    files->knownPlugins->addType (effect ("Added Just Before Quitting"));
+    files->plugins.knownPlugins->addType (effect ("Added Just Before Quitting"));
     files.reset();
     auto reopened = open();
-    EXPECT_EQ (reopened->knownPlugins->getNumTypes(), 44);
-    EXPECT_NE (reopened->knownPlugins->getTypeForFile ("/plugins/Added Just Before Quitting.so"), nullptr);
+    EXPECT_EQ (reopened->plugins.knownPlugins->getNumTypes(), 44);
+    EXPECT_NE (reopened->plugins.knownPlugins->getTypeForFile ("/plugins/Added Just Before Quitting.so"), nullptr);
 }
 
 TEST_F (DataFolderFixture, FillingTheListAtStartIsNoChange)
@@ -297,12 +302,12 @@ TEST_F (DataFolderFixture, ProgramControllersDefaultToOnesNoHostSendsAndAUsersOw
             c.write (settings);
         }
         auto files = open();
-        ASSERT_EQ (files->errorMessage, "");
-        EXPECT_EQ (files->midiPresetNextCC, c.next);
-        EXPECT_EQ (files->midiPresetPreviousCC, c.previous);
-        EXPECT_EQ (files->midiDataUpCC, c.up);
-        EXPECT_EQ (files->midiDataDownCC, c.down);
-        EXPECT_EQ (files->midiDataShiftCC, c.shift);
+        ASSERT_EQ (files->folder.errorMessage, "");
+        EXPECT_EQ (files->controllers.get (MControllerSettings::presetNext), c.next);
+        EXPECT_EQ (files->controllers.get (MControllerSettings::presetPrevious), c.previous);
+        EXPECT_EQ (files->controllers.get (MControllerSettings::dataUp), c.up);
+        EXPECT_EQ (files->controllers.get (MControllerSettings::dataDown), c.down);
+        EXPECT_EQ (files->controllers.get (MControllerSettings::dataShift), c.shift);
     }
 }
 
@@ -313,9 +318,9 @@ TEST_F (DataFolderFixture, ExternalScannerIsInstalledWhenTheSettingAsks)
         settings.setValue ("UseExternalScanner", true);
     }
     auto files = open();
-    ASSERT_EQ (files->errorMessage, "");
-    ASSERT_NE (files->customScanner, nullptr);
-    EXPECT_EQ (files->knownPlugins->getCustomScanner(), files->customScanner);
+    ASSERT_EQ (files->folder.errorMessage, "");
+    ASSERT_NE (files->plugins.customScanner, nullptr);
+    EXPECT_EQ (files->plugins.knownPlugins->getCustomScanner(), files->plugins.customScanner);
 }
 
 TEST_F (DataFolderFixture, UnwritableListFileIsReportedAsynchronouslyAndLeavesTheListEmpty)
@@ -331,8 +336,8 @@ TEST_F (DataFolderFixture, UnwritableListFileIsReportedAsynchronouslyAndLeavesTh
         block();
         messages.clear();
         auto files = open();
-        EXPECT_EQ (files->errorMessage, "");
-        EXPECT_EQ (files->knownPlugins->getNumTypes(), 0);
+        EXPECT_EQ (files->folder.errorMessage, "");
+        EXPECT_EQ (files->plugins.knownPlugins->getNumTypes(), 0);
         EXPECT_TRUE (messages.isEmpty()) << "shown later, on the message thread";
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_EQ (messages, juce::StringArray (juce::String (MirvoDataFiles::errorCreatingFileTitle) + "|" + list.getFullPathName()));
@@ -343,7 +348,7 @@ TEST_F (DataFolderFixture, SingletonIsCreatedOnceAndClearedWithTheObject)
 {
     auto* first = MirvoDataFiles::getInstance();
     EXPECT_EQ (MirvoDataFiles::getInstance(), first);
-    EXPECT_EQ (first->errorMessage, "");
+    EXPECT_EQ (first->folder.errorMessage, "");
     delete first;
     auto* second = MirvoDataFiles::getInstance();
     EXPECT_NE (second, nullptr);

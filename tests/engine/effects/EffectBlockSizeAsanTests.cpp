@@ -9,7 +9,7 @@ using HostBlocks = EffectFolderFixture;
 TEST_F (HostBlocks, SlotsAndLimitersTakeWholeHostBlocks)
 {
     const auto probe = addToList (MIRVO_SCRATCH_PROBE_PATH);
-    ASSERT_TRUE (juce::File (MIRVO_SCRATCH_PROBE_PATH).copyFileTo (juce::File (files->limiterPath)));
+    ASSERT_TRUE (juce::File (MIRVO_SCRATCH_PROBE_PATH).copyFileTo (juce::File (files->folder.limiterPath)));
     for (int blockSize : { 512, 4096 })
     {
         SCOPED_TRACE (blockSize);

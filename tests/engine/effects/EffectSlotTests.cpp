@@ -11,7 +11,7 @@ namespace
 
     std::unique_ptr<juce::AudioPluginInstance> reference (MirvoDataFiles& files, const mirvo::PluginDescription& d)
     {
-        return MEffectPluginLoader::createPrepared (files.formatManager.get(), d, rate, block, nullptr);
+        return MEffectPluginLoader::createPrepared (files.plugins.formatManager.get(), d, rate, block, nullptr);
     }
 
     bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -311,7 +311,7 @@ TEST_F (EffectSlot, DualEffectSavesItsFourValuesAndReadsAtMostFour)
             EXPECT_EQ (fresh->getParameter (i), c.expected[(size_t) i]) << i;
     }
 
-    MEffectVSTdual other ("Another Name", files.get(), files->formatManager.get());
+    MEffectVSTdual other ("Another Name", files.get(), files->plugins.formatManager.get());
     EXPECT_EQ (other.getNumParameters(), 0);
 }
 

@@ -11,7 +11,7 @@ TEST_F (ZoneLimiter, LoadsOneLimiterPerZonePreparedForTheHostBlocks)
     deliverMessages();
     EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("\n");
     EXPECT_EQ (limiters.limiterDescription.pluginFormatName, "VST");
-    EXPECT_EQ (limiters.limiterDescription.fileOrIdentifier, files->limiterPath);
+    EXPECT_EQ (limiters.limiterDescription.fileOrIdentifier, files->folder.limiterPath);
     std::set<juce::AudioPluginInstance*> distinct;
     for (auto& limiter : limiters.limiters)
     {
@@ -37,14 +37,14 @@ TEST_F (ZoneLimiter, LoadsOneLimiterPerZonePreparedForTheHostBlocks)
 
 TEST_F (ZoneLimiter, AMissingLimiterIsSkippedSilentlyAndABrokenOneIsReportedWithItsPath)
 {
-    const juce::File limiterFile (files->limiterPath);
+    const juce::File limiterFile (files->folder.limiterPath);
     ASSERT_TRUE (limiterFile.replaceWithText ("not a plug-in"));
     MZoneLimiters broken;
     broken.loadLimiters (*files, 44100.0, 512);
     deliverMessages();
     ASSERT_EQ (messages.size(), 1);
-    EXPECT_TRUE (messages[0].startsWith (files->limiterPath + "|")) << messages[0];
-    EXPECT_GT (messages[0].length(), files->limiterPath.length() + 1) << "the text is the error";
+    EXPECT_TRUE (messages[0].startsWith (files->folder.limiterPath + "|")) << messages[0];
+    EXPECT_GT (messages[0].length(), files->folder.limiterPath.length() + 1) << "the text is the error";
     for (auto& limiter : broken.limiters)
         EXPECT_EQ (limiter, nullptr);
 
@@ -55,14 +55,14 @@ TEST_F (ZoneLimiter, AMissingLimiterIsSkippedSilentlyAndABrokenOneIsReportedWith
     deliverMessages();
     EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("\n");
     EXPECT_EQ (missing.limiters[0], nullptr);
-    EXPECT_EQ (missing.limiterDescription.fileOrIdentifier, files->limiterPath);
+    EXPECT_EQ (missing.limiterDescription.fileOrIdentifier, files->folder.limiterPath);
 
     ASSERT_TRUE (juce::File (MIRVO_STAGE_DIR).getChildFile ("Shared/Limiter/pr_win64.so").copyFileTo (limiterFile));
     MZoneLimiters inert;
-    files->errorMessage = "unusable";
+    files->folder.errorMessage = "unusable";
     inert.loadLimiters (*files, 44100.0, 512);
     EXPECT_EQ (inert.limiters[0], nullptr);
-    files->errorMessage = {};
+    files->folder.errorMessage = {};
     inert.loadLimiters (*files, 44100.0, 512);
     EXPECT_NE (inert.limiters[0], nullptr);
 }

@@ -23,14 +23,14 @@ TEST_F (BlockRendering, SilentUnlessEverythingNeededIsThere)
     for (const auto& c : cases)
     {
         auto& p = createPrepared();
-        p.dataFiles->cpuLevel = juce::jmin (c.cpuLevel, p.dataFiles->cpuLevel);
+        p.dataFiles->folder.cpuLevel = juce::jmin (c.cpuLevel, p.dataFiles->folder.cpuLevel);
         if (! c.layers)
         {
             p.programs[0]->layers[0].clear();
             p.bindParametersToSelection();
         }
         if (c.inert)
-            p.dataFiles->errorMessage = "unusable";
+            p.dataFiles->folder.errorMessage = "unusable";
         p.setOutputFade (0.5f, -0.001f);
 
         BlockPlayer player (p, blockSize, c.channels);
@@ -42,7 +42,7 @@ TEST_F (BlockRendering, SilentUnlessEverythingNeededIsThere)
         {
             EXPECT_EQ (p.getFadeLevel(), 0.5f) << c.what << ": the silent path leaves the fade alone";
         }
-        p.dataFiles->errorMessage.clear();
+        p.dataFiles->folder.errorMessage.clear();
         processor.reset();
     }
 }
@@ -200,6 +200,7 @@ TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChanges
     player.play (blockSize * 8, { { 0, noteOn (60) } });   // warm-up
     player.allocations = 0;
 
+    const int presetNext = p.dataFiles->controllers.get (MControllerSettings::presetNext);
     std::vector<ScriptedEvent> script;
     for (int i = 0; i < 200; ++i)
     {
@@ -210,18 +211,18 @@ TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChanges
         script.push_back ({ at + 17, juce::MidiMessage::pitchWheel (1, (i * 331) % 16384) });
         script.push_back ({ at + 40, noteOff (48 + (i + 15) % 30) });
         if (i % 20 == 0)
-            script.push_back ({ at + 50, juce::MidiMessage::controllerEvent (1, p.dataFiles->midiPresetNextCC, 1) });
+            script.push_back ({ at + 50, juce::MidiMessage::controllerEvent (1, presetNext, 1) });
         if (i == 100)
             p.bindings.learnParameter = Layout::zoneParameter (0, SynthCore::filterSmoothValue);
     }
-    p.dataFiles->midiLearnTarget = 2;   // the first controller becomes "Data Shift", written to the settings
+    p.dataFiles->controllers.setLearnTarget (2);   // the first controller becomes "Data Shift", written to the settings
     script.push_back ({ player.position + 5000, juce::MidiMessage::controllerEvent (1, 123, 0) });
     player.play (200 * 97 + 100, script);
 
     EXPECT_EQ (player.allocations, 0);
     EXPECT_GT (player.blocksRendered, 0);
     EXPECT_TRUE (waitFor ([&] { return p.getCurrentProgram() > 0; })) << "the program controllers were carried out";
-    EXPECT_TRUE (waitFor ([&] { return p.dataFiles->mainSettings->getIntValue ("Data Shift") == 74; }));
+    EXPECT_TRUE (waitFor ([&] { return p.dataFiles->settings.mainSettings->getIntValue ("Data Shift") == 74; }));
     const int learnt = Layout::zoneParameter (0, SynthCore::filterSmoothValue);
     EXPECT_TRUE (waitFor ([&] { return parameter (learnt).remoteCC >= 0; })) << "learnt";
 }

@@ -83,7 +83,7 @@ double noteFrequency (int note)
 MirvoTqAudioProcessor& BlockFixture::createPrepared()
 {
     auto& p = create();
-    EXPECT_FALSE (p.isInert()) << p.dataFiles->errorMessage;
+    EXPECT_FALSE (p.isInert()) << p.dataFiles->folder.errorMessage;
     p.prepareToPlay (rate, blockSize);
     return p;
 }

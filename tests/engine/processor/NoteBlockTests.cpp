@@ -55,7 +55,7 @@ protected:
     {
         auto& p = createPrepared();
         EXPECT_EQ (p.programs[0]->name, "Sine");
-        p.dataFiles->cpuLevel = cpuLevel;
+        p.dataFiles->folder.cpuLevel = cpuLevel;
         p.programs[0]->zoneValues[0][SynthCore::masterLimiterValue] = 0.0f;
         return p;
     }

@@ -158,7 +158,8 @@ TEST_F (RemoteRule, LearnTakesTheNextCodeThenTheMapDrivesTheParameter)
 TEST_F (RemoteRule, ProgramControllersStepFromTheLastRequestAndStayInRange)
 {
     auto& p = *processor;
-    const int next = p.dataFiles->midiPresetNextCC, previous = p.dataFiles->midiPresetPreviousCC;
+    const int next = p.dataFiles->controllers.get (MControllerSettings::presetNext),
+              previous = p.dataFiles->controllers.get (MControllerSettings::presetPrevious);
     std::vector<ScriptedEvent> burst;
     for (int i = 0; i < 5; ++i)
         burst.push_back ({ player->position + i, juce::MidiMessage::controllerEvent (1, next, 100) });
@@ -198,7 +199,8 @@ TEST_F (RemoteRule, AProgramControllerAfterOneChangeCountsFromTheChangesStillOnT
     auto& p = *processor;
     p.processingJobs.setEditorHooks (&gate);
     const auto stepNext = [&] {
-        player->play (blockSize, { { player->position, juce::MidiMessage::controllerEvent (1, p.dataFiles->midiPresetNextCC, 127) } });
+        const int next = p.dataFiles->controllers.get (MControllerSettings::presetNext);
+        player->play (blockSize, { { player->position, juce::MidiMessage::controllerEvent (1, next, 127) } });
     };
     const auto playUntil = [&] (const std::function<bool()>& done) {
         return waitFor ([&] { if (! done()) player->play (4 * blockSize); return done(); });
@@ -224,16 +226,17 @@ TEST_F (RemoteRule, DataControllersShiftTheStepAndMoveTheLastTouchedParameter)
     const float shifted[] = { 0.01f, 0.001f, 0.1f, 0.01f };
     for (float expected : shifted)
     {
-        send (juce::MidiMessage::controllerEvent (1, d.midiDataShiftCC, 127));
-        EXPECT_EQ (d.dataStep, expected);
+        send (juce::MidiMessage::controllerEvent (1, d.controllers.get (MControllerSettings::dataShift), 127));
+        EXPECT_EQ (d.controllers.getDataStep(), expected);
     }
 
-    send (juce::MidiMessage::controllerEvent (1, d.midiDataUpCC, 127));   // nothing touched: nothing moves
+    const int up = d.controllers.get (MControllerSettings::dataUp);
+    const int down = d.controllers.get (MControllerSettings::dataDown);
+    send (juce::MidiMessage::controllerEvent (1, up, 127));   // nothing touched: nothing moves
     auto& touched = parameter (Layout::zoneParameter (0, SynthCore::filterFreqValue));
     p.lastTouchedParameter = &touched;
     struct Case { int controller; float from, to; };
-    const Case cases[] = { { d.midiDataUpCC, 0.5f, 0.51f }, { d.midiDataDownCC, 0.5f, 0.49f },
-                           { d.midiDataUpCC, 0.995f, 1.0f }, { d.midiDataDownCC, 0.005f, 0.0f } };
+    const Case cases[] = { { up, 0.5f, 0.51f }, { down, 0.5f, 0.49f }, { up, 0.995f, 1.0f }, { down, 0.005f, 0.0f } };
     for (const auto& c : cases)
     {
         touched.setValue (c.from);
@@ -245,31 +248,31 @@ TEST_F (RemoteRule, DataControllersShiftTheStepAndMoveTheLastTouchedParameter)
 TEST_F (RemoteRule, ControllerLearnStoresTheControllerAndWritesTheSettings)
 {
     auto& d = *processor->dataFiles;
-    struct Case { int target; int* controller; const char* key; };
-    const Case cases[] = { { 0, &d.midiDataUpCC, MSettingsKeys::Main::dataUp },
-                           { 1, &d.midiDataDownCC, MSettingsKeys::Main::dataDown },
-                           { 2, &d.midiDataShiftCC, MSettingsKeys::Main::dataShift },
-                           { 3, &d.midiPresetNextCC, MSettingsKeys::Main::presetNext },
-                           { 4, &d.midiPresetPreviousCC, MSettingsKeys::Main::presetPrevious } };
+    struct Case { int target; MControllerSettings::Controller controller; const char* key; };
+    const Case cases[] = { { 0, MControllerSettings::dataUp, MSettingsKeys::Main::dataUp },
+                           { 1, MControllerSettings::dataDown, MSettingsKeys::Main::dataDown },
+                           { 2, MControllerSettings::dataShift, MSettingsKeys::Main::dataShift },
+                           { 3, MControllerSettings::presetNext, MSettingsKeys::Main::presetNext },
+                           { 4, MControllerSettings::presetPrevious, MSettingsKeys::Main::presetPrevious } };
     int controller = 40;
     for (const auto& c : cases)
     {
-        d.midiLearnTarget = c.target;
+        d.controllers.setLearnTarget (c.target);
         send (juce::MidiMessage::controllerEvent (1, controller, 5));
-        EXPECT_EQ (d.midiLearnTarget, -1);
-        EXPECT_EQ (*c.controller, controller) << c.key;
+        EXPECT_EQ (d.controllers.getLearnTarget(), -1);
+        EXPECT_EQ (d.controllers.get (c.controller), controller) << c.key;
         ASSERT_TRUE (requestsDone());
-        EXPECT_EQ (d.mainSettings->getIntValue (c.key), controller) << c.key;
+        EXPECT_EQ (d.settings.mainSettings->getIntValue (c.key), controller) << c.key;
         ++controller;
     }
     EXPECT_EQ (processor->getCurrentProgram(), 0) << "the learnt controllers did not act before the learn";
 
-    const auto before = d.mainSettings->getAllProperties().getDescription();
-    d.midiLearnTarget = 9;
+    const auto before = d.settings.mainSettings->getAllProperties().getDescription();
+    d.controllers.setLearnTarget (9);
     send (juce::MidiMessage::controllerEvent (1, 60, 5));
     ASSERT_TRUE (requestsDone());
-    EXPECT_EQ (d.midiLearnTarget, -1);
-    EXPECT_EQ (d.mainSettings->getAllProperties().getDescription(), before) << "a target outside 0 to 4 writes nothing";
+    EXPECT_EQ (d.controllers.getLearnTarget(), -1);
+    EXPECT_EQ (d.settings.mainSettings->getAllProperties().getDescription(), before) << "a target outside 0 to 4 writes nothing";
 }
 
 TEST_F (RemoteRule, WithoutLayersInZoneZeroNoSettingsControllerActs)
@@ -279,16 +282,16 @@ TEST_F (RemoteRule, WithoutLayersInZoneZeroNoSettingsControllerActs)
     p.programs[0]->layers[0].clear();
     p.programs[0]->layers[1].add (new LayerRecord());
     p.bindParametersToSelection();
-    d.midiLearnTarget = 2;
+    d.controllers.setLearnTarget (2);
 
     for (int channel : { 1, 9 })
     {
-        send (juce::MidiMessage::controllerEvent (channel, d.midiPresetNextCC, 127));
+        send (juce::MidiMessage::controllerEvent (channel, d.controllers.get (MControllerSettings::presetNext), 127));
         send (juce::MidiMessage::controllerEvent (channel, 66, 127));
     }
     ASSERT_TRUE (requestsDone());
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (d.dataStep, 0.1f);
-    EXPECT_EQ (d.midiLearnTarget, 2);
-    EXPECT_EQ (d.midiPresetNextCC, MSettingsKeys::MainDefaults::presetNext);
+    EXPECT_EQ (d.controllers.getDataStep(), 0.1f);
+    EXPECT_EQ (d.controllers.getLearnTarget(), 2);
+    EXPECT_EQ (d.controllers.get (MControllerSettings::presetNext), MSettingsKeys::MainDefaults::presetNext);
 }
