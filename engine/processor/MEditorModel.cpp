@@ -5,12 +5,12 @@ bool MEditorModel::isInert() const noexcept                    { return processo
 
 //==============================================================================
 int MEditorModel::getNumPrograms() const noexcept              { return MirvoTqAudioProcessor::numPrograms; }
-int MEditorModel::getCurrentProgram() const noexcept           { return processor.currentProgram; }
+int MEditorModel::getCurrentProgram() const noexcept           { return processor.selection.currentProgram; }
 void MEditorModel::setCurrentProgram (int index)               { processor.setCurrentProgram (index); }
 
 ProgramRecord* MEditorModel::getCurrentProgramRecord() const noexcept
 {
-    return processor.programs[processor.currentProgram];
+    return processor.programs[processor.selection.currentProgram];
 }
 
 juce::String MEditorModel::getProgramName (int index) const    { return processor.getProgramName (index); }
@@ -51,7 +51,7 @@ void MEditorModel::setLearnParameter (int index) noexcept      { processor.bindi
 
 void MEditorModel::setLastTouchedParameter (MirvoTQParameter* parameter) noexcept
 {
-    processor.lastTouchedParameter = parameter;
+    processor.editorState.lastTouchedParameter = parameter;
 }
 
 void MEditorModel::rebuildMidiRemoteMap()                      { processor.rebuildMidiRemoteMap(); }

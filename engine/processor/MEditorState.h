@@ -4,10 +4,11 @@
 #include <atomic>
 #include <memory>
 
+class MirvoTQParameter;
 class MirvoTqAudioProcessorEditor;
 
-/** The editor's side of the processor: its windows, what it shows, the skin-editing switches and the
-    hand-off's host text. */
+/** The editor's side of the processor: its windows, what it shows and touched last, the skin-editing
+    switches and the hand-off's host text. */
 struct MEditorState
 {
     MirvoTqAudioProcessorEditor* editor = nullptr;
@@ -16,6 +17,9 @@ struct MEditorState
     /** Set (from any thread) when a knob's parameter changed; the editor's timer clears it and repaints the
         knobs that flagged themselves. */
     std::atomic<bool> knobValuesChanged { false };
+    /** The parameter the user touched last, written by the knobs on the message thread and stepped by the
+        MIDI data controllers on the audio thread. */
+    std::atomic<MirvoTQParameter*> lastTouchedParameter { nullptr };
     int editorPage = 0;
     bool editSkinEnabled = false;
     bool editSkinDrawTextRectangles = false;

@@ -199,7 +199,7 @@ void MProcessingJobs::run (ProcessingJob& job, juce::Thread* thread)
 void MProcessingJobs::apply (ProcessingJob& job)
 {
     auto& p = processor;
-    auto* program = p.programs[p.currentProgram];
+    auto* program = p.programs[p.selection.currentProgram];
     const int zone = p.selection.currentZone;
     if (program == nullptr || ! juce::isPositiveAndBelow (zone, ProgramRecord::numZones))
         return;
@@ -219,7 +219,7 @@ void MProcessingJobs::apply (ProcessingJob& job)
             if (effects.size() < MParameterLayout::effectSlots)
             {
                 SlotOwner owner (p);
-                createEffectSlot (owner, job.effectId, job.effectName, job.effectType, p.currentProgram, zone);
+                createEffectSlot (owner, job.effectId, job.effectName, job.effectType, p.selection.currentProgram, zone);
             }
             break;
 
@@ -234,7 +234,7 @@ void MProcessingJobs::apply (ProcessingJob& job)
             if (juce::isPositiveAndBelow (job.argument1, p.programs.size()))
             {
                 p.captureEffectStates (true);
-                p.currentProgram = job.argument1;
+                p.selection.currentProgram = job.argument1;
             }
             break;
 

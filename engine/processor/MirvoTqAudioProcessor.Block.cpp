@@ -71,7 +71,7 @@ void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 void MirvoTqAudioProcessor::prepareZones (int numSamples) noexcept
 {
-    auto* program = programs[currentProgram];
+    auto* program = programs[selection.currentProgram];
     for (int z = 0; z < numZones; ++z)
     {
         // Never shrinks the storage: after the first blocks of each size no block allocates.
@@ -156,7 +156,7 @@ void MirvoTqAudioProcessor::applySettingsController (int controller) noexcept
     if (controller == previous || controller == c.get (Controller::presetNext))
     {
         // A burst of program controllers counts from the program asked for last, not yet selected.
-        const int from = programTarget >= 0 ? programTarget : currentProgram;
+        const int from = programTarget >= 0 ? programTarget : selection.currentProgram;
         const int to = controller == previous ? from - 1 : from + 1;
         if (juce::isPositiveAndBelow (to, numPrograms))
         {
@@ -171,7 +171,7 @@ void MirvoTqAudioProcessor::applySettingsController (int controller) noexcept
     else if (const int up = c.get (Controller::dataUp);
              controller == up || controller == c.get (Controller::dataDown))
     {
-        if (auto* touched = lastTouchedParameter.load())
+        if (auto* touched = editorState.lastTouchedParameter.load())
         {
             const float step = controller == up ? c.getDataStep() : -c.getDataStep();
             touched->setValue (juce::jlimit (0.0f, 1.0f, touched->getValue() + step));
@@ -203,7 +203,7 @@ void MirvoTqAudioProcessor::applyControllerLearn (int controller) noexcept
 
 void MirvoTqAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    auto* program = programs[currentProgram];
+    auto* program = programs[selection.currentProgram];
     for (int z = 0; z < numZones; ++z)
     {
         if (! synth.isZoneActive (z))

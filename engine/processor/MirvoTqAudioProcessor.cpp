@@ -157,7 +157,7 @@ MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
     audioRequests.stop();
     jobThread.stopAndJoin();
     setStateThread.stopAndJoin();
-    lastTouchedParameter = nullptr;
+    editorState.lastTouchedParameter = nullptr;
     pointParametersAtScratch();
     programs.clear();
 }
@@ -219,7 +219,7 @@ void MirvoTqAudioProcessor::WavebankRepaint::handleAsyncUpdate()
 juce::String* MirvoTqAudioProcessor::getProgramWavebankNames (int zone)
 {
     jassert (! programs.isEmpty());
-    return programs[currentProgram]->wavebankNames[zone];
+    return programs[selection.currentProgram]->wavebankNames[zone];
 }
 
 //==============================================================================
@@ -256,7 +256,7 @@ void MirvoTqAudioProcessor::prepareProgramEffects()
         for (auto& zoneEffects : programs[p]->effects)
             for (auto* slot : zoneEffects)
             {
-                if (p != currentProgram)
+                if (p != selection.currentProgram)
                 {
                     slot->unload();
                     continue;
@@ -278,7 +278,7 @@ void MirvoTqAudioProcessor::captureEffectStates (bool release)
     if (isInert())
         return;
 
-    for (auto& zoneEffects : programs[currentProgram]->effects)
+    for (auto& zoneEffects : programs[selection.currentProgram]->effects)
         for (auto* slot : zoneEffects)
         {
             if (slot->dirty && slot->isLoaded())
@@ -328,7 +328,7 @@ void MirvoTqAudioProcessor::bindParametersToSelection()
         parameter->sampleRate = (float) sampleRate;
     }
 
-    auto* program = programs[currentProgram];
+    auto* program = programs[selection.currentProgram];
     MParameterBinder binder (*this);
     for (int z = 0; z < numZones; ++z)
     {

@@ -68,7 +68,7 @@ public:
     static void setEditorFactory (EditorFactory factory) noexcept;
 
     int getNumPrograms() override                   { return numPrograms; }
-    int getCurrentProgram() override                { return currentProgram; }
+    int getCurrentProgram() override                { return selection.currentProgram; }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
@@ -126,9 +126,10 @@ public:
     void wavebanksChanged() override;
 
     //==============================================================================
-    /** Where the editor stands: the zone it shows and the bank last loaded. */
+    /** What is selected: the program played and shown, the zone the editor shows and the bank last loaded. */
     struct Selection
     {
+        int currentProgram = 0;
         int currentZone = 0;
         /** The current program's values of the current zone; set again by every binding and state load. */
         float* currentZoneValues = nullptr;
@@ -175,7 +176,6 @@ public:
     MirvoDataFiles* dataFiles = nullptr;
 
     juce::OwnedArray<ProgramRecord> programs;
-    int currentProgram = 0;
     Selection selection;
     float aFrequency = 440.0f;
     double sampleRate = 44100.0;
@@ -184,9 +184,6 @@ public:
     JobInput jobInput;
     Flags flags;
     MEditorState editorState;
-    /** The parameter the user touched last, written by the knobs on the message thread and stepped by the
-        MIDI data controllers on the audio thread. */
-    std::atomic<MirvoTQParameter*> lastTouchedParameter { nullptr };
 
     MZoneLimiters zoneLimiters;   // limiters[zone] and limiterDescription
     MWavebankStore waveforms;     // 48 waveform slots per zone

@@ -55,11 +55,11 @@ void MProcessorState::write (MirvoTqAudioProcessor& processor, juce::MemoryBlock
 {
     const auto codes = remoteCodesOf (processor);
     if (allPrograms)
-        MStateWriter::writeAllPrograms (destination, { processor.aFrequency, processor.currentProgram, processor.editorState.editorPage },
+        MStateWriter::writeAllPrograms (destination, { processor.aFrequency, processor.selection.currentProgram, processor.editorState.editorPage },
                                         processor.programs, codes);
     else
-        MStateWriter::writeOneProgram (destination, processor.aFrequency, *processor.programs[processor.currentProgram],
-                                       processor.currentProgram, codes);
+        MStateWriter::writeOneProgram (destination, processor.aFrequency, *processor.programs[processor.selection.currentProgram],
+                                       processor.selection.currentProgram, codes);
 }
 
 bool MProcessorState::apply (MirvoTqAudioProcessor& processor, const juce::MemoryBlock& blob)
@@ -79,11 +79,11 @@ bool MProcessorState::apply (MirvoTqAudioProcessor& processor, const juce::Memor
 
     if (parsed.oneProgram)
     {
-        install (processor, *processor.programs[processor.currentProgram], *parsed.programs[0], parsed.zoneValueCounts[0]);
+        install (processor, *processor.programs[processor.selection.currentProgram], *parsed.programs[0], parsed.zoneValueCounts[0]);
     }
     else
     {
-        processor.currentProgram = parsed.currentProgram;
+        processor.selection.currentProgram = parsed.currentProgram;
         processor.editorState.editorPage = parsed.editorPage;
         for (auto* program : processor.programs)
             for (auto& effects : program->effects)
@@ -96,6 +96,6 @@ bool MProcessorState::apply (MirvoTqAudioProcessor& processor, const juce::Memor
     for (int i = 0; i < codes; ++i)
         processor.getMirvoParameter (i)->remoteCC = parsed.remoteCodes[(size_t) i];
 
-    processor.selection.currentZoneValues = processor.programs[processor.currentProgram]->zoneValues[processor.selection.currentZone];
+    processor.selection.currentZoneValues = processor.programs[processor.selection.currentProgram]->zoneValues[processor.selection.currentZone];
     return true;
 }

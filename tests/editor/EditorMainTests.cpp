@@ -79,7 +79,7 @@ TEST_F (EditorMain, TheErrorStateIs600SquareWithItsTextAndItsTimerForTheFrames)
 TEST_F (EditorMain, TheSkinShowsTheSelectorsOfPageAndZoneAndALedPerZoneWithLayers)
 {
     auto& p = create();
-    auto* program = p.programs[p.currentProgram];
+    auto* program = p.programs[p.selection.currentProgram];
     const auto& skin = p.dataFiles->skin;
     struct Case { int page, zone; };
     for (const auto c : { Case { 0, 0 }, Case { 1, 2 }, Case { 2, 3 } })
@@ -148,7 +148,7 @@ TEST_F (EditorMain, PreviousAndNextProgramStopAtTheEnds)
     {
         p.setCurrentProgram (c.from);
         editor.mouseDown (clickAt (editor, c.at));
-        EXPECT_EQ (p.currentProgram, c.expected) << c.from;
+        EXPECT_EQ (p.selection.currentProgram, c.expected) << c.from;
     }
 }
 
@@ -174,7 +174,7 @@ TEST_F (EditorMain, TheWavebankMenuListsTheBanksAndLogoAndPresetNameReachTheirMe
     for (int i = 0; i < names.size(); ++i)
     {
         EXPECT_EQ (menus[0][(size_t) i].id, i + 1);
-        EXPECT_EQ (menus[0][(size_t) i].ticked, names[i] == p.programs[p.currentProgram]->wavebankNames[0][2]) << i;
+        EXPECT_EQ (menus[0][(size_t) i].ticked, names[i] == p.programs[p.selection.currentProgram]->wavebankNames[0][2]) << i;
     }
 
     editor.mouseDown (clickAt (editor, skin.logo.getCentre()));
@@ -190,11 +190,11 @@ TEST_F (EditorMain, AChosenWavebankLoadsIntoTheSlotOfTheCurrentZone)
     MirvoTqAudioProcessorEditor editor (p);
     const auto& names = p.dataFiles->names.wavebankNames;
     ASSERT_GE (names.size(), 2);
-    const auto other = names[0] == p.programs[p.currentProgram]->wavebankNames[1][3] ? 1 : 0;
+    const auto other = names[0] == p.programs[p.selection.currentProgram]->wavebankNames[1][3] ? 1 : 0;
 
     answerMenus (other + 1);
     editor.mouseDown (clickAt (editor, p.dataFiles->skin.wavebank[3].getCentre()));
-    EXPECT_EQ (p.programs[p.currentProgram]->wavebankNames[1][3], names[other]);
+    EXPECT_EQ (p.programs[p.selection.currentProgram]->wavebankNames[1][3], names[other]);
     EXPECT_EQ (p.waveforms.getLastLoadedName (1, 3), names[other]);
 }
 
@@ -400,9 +400,9 @@ TEST_F (EditorMain, TheProcessorsEditorIsTheJobQueuesHooksWhileItLives)
     EXPECT_FALSE (own->busy.load());
 
     // Before audio runs the job is applied at once: the hooks rebuild the panels and clear busy again.
-    const int layers = p.programs[p.currentProgram]->layers[p.selection.currentZone].size();
+    const int layers = p.programs[p.selection.currentProgram]->layers[p.selection.currentZone].size();
     p.queueProcessingJob (ProcessingJob::addLayer, 0);
-    EXPECT_EQ (p.programs[p.currentProgram]->layers[p.selection.currentZone].size(), layers + 1);
+    EXPECT_EQ (p.programs[p.selection.currentProgram]->layers[p.selection.currentZone].size(), layers + 1);
     EXPECT_FALSE (own->busy.load());
 
     editor.reset();
@@ -435,7 +435,7 @@ TEST_F (EditorMain, ResizingKeepsTheWidthStoresTheHeightAndStretchesTheStripsToT
 TEST_F (EditorMain, ResizingFromTheCornerAndBackInsideTheEnginesWindowPaintsTheSameImage)
 {
     auto& p = create();
-    auto& zone = *p.programs[p.currentProgram]->layers[p.selection.currentZone].add (new LayerRecord());
+    auto& zone = *p.programs[p.selection.currentProgram]->layers[p.selection.currentZone].add (new LayerRecord());
     zone.kindFlag = 1;
     p.bindParametersToSelection();
     MirvoTqAudioProcessorEditor editor (p);
@@ -516,7 +516,7 @@ TEST_F (EditorMain, ClicksOnTheSkinInTheErrorStateWithAKnownFolderChangeNothingH
         editor.mouseDown (clickAt (editor, area.getCentre()));
         editor.mouseUp (clickAt (editor, area.getCentre()));
     }
-    EXPECT_EQ (p.currentProgram, 0);
+    EXPECT_EQ (p.selection.currentProgram, 0);
     EXPECT_EQ (boxes.titles.size(), 7) << "each mouse-up offers to locate the folder";
     EXPECT_EQ (editor.getNumChildComponents(), 0);
     p.dataFiles->folder.errorMessage.clear();

@@ -110,7 +110,7 @@ protected:
     }
 
     juce::PropertiesFile& settings()   { return *files->settings.mainSettings; }
-    juce::String currentName()   { return processor->getProgramName (processor->currentProgram); }
+    juce::String currentName()   { return processor->getProgramName (processor->selection.currentProgram); }
     juce::File bankFile (const juce::String& name) const
     {
         return product.getChildFile ("Banks").getChildFile (name + ".MirvoTQBank");
@@ -272,7 +272,7 @@ TEST_F (EditorMenus, TheProgramsMenuHoldsBanksCommandsAndTheProgramsWithTheirSta
     processor->selection.bankName = "Second";
     processor->changeProgramName (2, "Third One");
     processor->setCurrentProgram (2);
-    ASSERT_TRUE (waitFor ([this] { return processor->currentProgram == 2; }));
+    ASSERT_TRUE (waitFor ([this] { return processor->selection.currentProgram == 2; }));
 
     const auto items = describe (menus->createProgramsMenu());
     const juce::StringArray head { "Banks/-12 Save Bank", "Banks/-14 Rename Bank", "Banks/-16 Delete Bank", "Banks/-",
@@ -294,7 +294,7 @@ TEST_F (EditorMenus, TheProgramsMenuHoldsBanksCommandsAndTheProgramsWithTheirSta
     // The click on the preset name runs the same menu; choosing a program selects it.
     answerMenus (6);
     editor->showProgramsMenu();
-    EXPECT_TRUE (waitFor ([this] { return processor->currentProgram == 5; }));
+    EXPECT_TRUE (waitFor ([this] { return processor->selection.currentProgram == 5; }));
 }
 
 TEST_F (EditorMenus, ProgramsAreRenamedCopiedPastedSavedAndLoaded)
@@ -307,7 +307,7 @@ TEST_F (EditorMenus, ProgramsAreRenamedCopiedPastedSavedAndLoaded)
     EXPECT_EQ (currentName(), "Renamed") << "cancelled";
 
     menus->performProgram (MEditorMenus::copyProgram);
-    processor->changeProgramName (processor->currentProgram, "Changed");
+    processor->changeProgramName (processor->selection.currentProgram, "Changed");
     menus->performProgram (MEditorMenus::pasteProgram);
     EXPECT_TRUE (waitFor ([this] { return currentName() == "Renamed"; }));
 
@@ -315,7 +315,7 @@ TEST_F (EditorMenus, ProgramsAreRenamedCopiedPastedSavedAndLoaded)
     chosenFile = folder.getChildFile ("Kept.MirvoTQProgram");
     menus->performProgram (MEditorMenus::saveProgram);
     EXPECT_TRUE (chosenFile.existsAsFile());
-    processor->changeProgramName (processor->currentProgram, "Changed");
+    processor->changeProgramName (processor->selection.currentProgram, "Changed");
     menus->performProgram (MEditorMenus::loadProgram);
     EXPECT_TRUE (waitFor ([this] { return currentName() == "Renamed"; }));
 
@@ -326,7 +326,7 @@ TEST_F (EditorMenus, ProgramsAreRenamedCopiedPastedSavedAndLoaded)
 TEST_F (EditorMenus, PastingAsksFirstAndADeclinedPasteChangesNothing)
 {
     menus->performProgram (MEditorMenus::copyProgram);
-    processor->changeProgramName (processor->currentProgram, "Changed");
+    processor->changeProgramName (processor->selection.currentProgram, "Changed");
     BoxAnswers boxes ({ 0 });
     menus->performProgram (MEditorMenus::pasteProgram);
     EXPECT_EQ (boxes.seen, juce::StringArray ({ "Paste Program|Are You Sure?" }));
@@ -343,7 +343,7 @@ TEST_F (EditorMenus, SavingABankOverAnExistingNameAsksReplaceFile)
     ASSERT_FALSE (first.isEmpty());
     EXPECT_EQ (textBoxes[0], "Save Bank Of Programs|" + currentName());
 
-    processor->changeProgramName (processor->currentProgram, "Something Else");
+    processor->changeProgramName (processor->selection.currentProgram, "Something Else");
     {
         BoxAnswers declined ({ 0 });
         menus->performProgram (MEditorMenus::saveBank);
@@ -380,7 +380,7 @@ TEST_F (EditorMenus, BankCommandsReportRefusalsAndAskBeforeDeletingAndLoading)
     EXPECT_FALSE (bankFile ("B").exists());
     EXPECT_EQ (files->names.bankNames, juce::StringArray ({ "Default", "A" }));
 
-    processor->changeProgramName (processor->currentProgram, "Changed");
+    processor->changeProgramName (processor->selection.currentProgram, "Changed");
     menus->performProgram (MEditorMenus::firstBank + 1);
     EXPECT_EQ (processor->selection.bankName, "A");
     EXPECT_TRUE (waitFor ([this] { return currentName() != "Changed"; }));

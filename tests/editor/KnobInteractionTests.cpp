@@ -29,7 +29,7 @@ TEST_F (KnobInteraction, DragUpRaisesTheValueAndClamps)
     EXPECT_EQ (gestures.begins, 3);
     EXPECT_TRUE (gestures.balanced());
     EXPECT_TRUE (processor->flags.dirty.load());
-    EXPECT_EQ (processor->lastTouchedParameter.load(), &parameter (index));
+    EXPECT_EQ (processor->editorState.lastTouchedParameter.load(), &parameter (index));
 }
 
 TEST_F (KnobInteraction, DragSensitivityFollowsKindShiftRightButtonAndTune)

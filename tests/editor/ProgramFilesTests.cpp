@@ -9,8 +9,8 @@
 class ProgramFiles : public KnobFixture
 {
 protected:
-    juce::String currentName()   { return processor->getProgramName (processor->currentProgram); }
-    void rename (const juce::String& name)   { processor->changeProgramName (processor->currentProgram, name); }
+    juce::String currentName()   { return processor->getProgramName (processor->selection.currentProgram); }
+    void rename (const juce::String& name)   { processor->changeProgramName (processor->selection.currentProgram, name); }
     bool nameBecomes (const juce::String& name)   { return waitFor ([&] { return currentName() == name; }); }
     juce::File bankFile (const juce::String& name) const   { return banks().getChildFile (name + ".MirvoTQBank"); }
     juce::File banks() const   { return product.getChildFile ("Banks"); }

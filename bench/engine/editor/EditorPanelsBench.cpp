@@ -27,7 +27,7 @@ namespace
     {
         explicit EditorRig (Fill fill)
         {
-            auto& program = *processor->programs[processor->currentProgram];
+            auto& program = *processor->programs[processor->selection.currentProgram];
             for (int z = 0; z < MirvoTqAudioProcessor::numZones; ++z)
             {
                 program.layers[z].clear();

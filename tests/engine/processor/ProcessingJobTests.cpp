@@ -132,7 +132,7 @@ TEST_F (ProcessingJobs, JobsQueuedWhileAudioRunsAllRunInOrderAndNeverBesideABloc
         EXPECT_NE (v.thread, std::this_thread::get_id()) << "job " << i << " ran on the worker";
     }
 
-    EXPECT_EQ (p.currentProgram, 0);
+    EXPECT_EQ (p.selection.currentProgram, 0);
     ASSERT_EQ (p.programs[0]->layers[0].size(), 1);
     EXPECT_FALSE (p.programs[0]->layers[0][0]->isStatic());
     EXPECT_EQ (p.programs[0]->layers[0][0]->stepCount, 4);

@@ -91,7 +91,7 @@ TEST_F (ProcessorState, EverythingSavedComesBack)
     EXPECT_EQ (stateOf (q), saved) << "every saved field came back";
     EXPECT_TRUE (q.jobInput.pendingState.isEmpty());
     EXPECT_TRUE (q.flags.dirty);
-    EXPECT_EQ (q.currentProgram, 9);
+    EXPECT_EQ (q.selection.currentProgram, 9);
     EXPECT_EQ (q.editorState.editorPage, 2);
     EXPECT_EQ (q.aFrequency, 443.0f);
     EXPECT_EQ (parameter (1234).remoteCC, 200);
@@ -132,7 +132,7 @@ TEST_F (ProcessorState, AProgramLoadsIntoTheCurrentProgramOnly)
     p.getCurrentProgramStateInformation (old9);
     p.setStateInformation (program.getData(), (int) program.getSize());
 
-    EXPECT_EQ (p.currentProgram, 9);
+    EXPECT_EQ (p.selection.currentProgram, 9);
     EXPECT_EQ (p.editorState.editorPage, 1);
     EXPECT_EQ (p.programs[9]->name, "Everything");
     EXPECT_TRUE (p.programs[9]->effects[0].isEmpty()) << "the program's own slots were replaced";
@@ -263,7 +263,7 @@ TEST_F (ProcessorState, ABlobAnotherVersionWroteLoadsWithWhatIsOutOfRangeClamped
     q.setStateInformation (blob.getData(), (int) blob.getSize());
     expectNoMessages();
     EXPECT_TRUE (q.jobInput.pendingState.isEmpty()) << "the blob was taken";
-    EXPECT_EQ (q.currentProgram, 5);
+    EXPECT_EQ (q.selection.currentProgram, 5);
     EXPECT_EQ (q.editorState.editorPage, 2);
     EXPECT_EQ (q.programs[0]->zoneValues[0][200], 0.0f);
     EXPECT_EQ (parameter (67762).remoteCC, -1);
@@ -274,6 +274,6 @@ TEST_F (ProcessorState, ABlobAnotherVersionWroteLoadsWithWhatIsOutOfRangeClamped
 
     // Selected, the zone binds its first sixteen layers and twelve slots and plays all of them.
     q.setCurrentProgram (6);
-    EXPECT_EQ (q.currentProgram, 6);
+    EXPECT_EQ (q.selection.currentProgram, 6);
     EXPECT_EQ (parameter (MParameterLayout::layerParameter (1, 15, 5)).storage, &q.programs[6]->layers[1][15]->tune);
 }

@@ -234,7 +234,7 @@ TEST_F (RemoteRule, DataControllersShiftTheStepAndMoveTheLastTouchedParameter)
     const int down = d.controllers.get (MControllerSettings::dataDown);
     send (juce::MidiMessage::controllerEvent (1, up, 127));   // nothing touched: nothing moves
     auto& touched = parameter (Layout::zoneParameter (0, SynthCore::filterFreqValue));
-    p.lastTouchedParameter = &touched;
+    p.editorState.lastTouchedParameter = &touched;
     struct Case { int controller; float from, to; };
     const Case cases[] = { { up, 0.5f, 0.51f }, { down, 0.5f, 0.49f }, { up, 0.995f, 1.0f }, { down, 0.005f, 0.0f } };
     for (const auto& c : cases)

@@ -25,7 +25,7 @@ namespace
         static, Q sequenced), the markers of its steps in use (or their count) and of the last two positions. */
     juce::String describe (const MirvoTqAudioProcessor& p)
     {
-        juce::StringArray parts { "p" + juce::String (p.currentProgram) };
+        juce::StringArray parts { "p" + juce::String (p.selection.currentProgram) };
         for (auto* slot : p.programs[0]->effects[0])
             parts.add (slot->name);
         parts.add ("|");
@@ -44,7 +44,7 @@ protected:
         position marked with its number. */
     void reset (MirvoTqAudioProcessor& p)
     {
-        p.currentProgram = 0;
+        p.selection.currentProgram = 0;
         auto& zone = *p.programs[0];
         zone.effects[0].clear();
         for (auto name : { "A", "B", "C", "D" })
@@ -114,7 +114,7 @@ TEST_F (StructuralJobs, EachCodeChangesWhatItNamesAndNothingOutsideItsLists)
         reset (p);
         p.queueProcessingJob (c.code, c.argument1, c.argument2);
         EXPECT_EQ (describe (p), c.expected.isEmpty() ? start : c.expected) << c.what;
-        EXPECT_EQ (p.selection.currentZoneValues, p.programs[p.currentProgram]->zoneValues[0]) << c.what << ": bound again";
+        EXPECT_EQ (p.selection.currentZoneValues, p.programs[p.selection.currentProgram]->zoneValues[0]) << c.what << ": bound again";
         EXPECT_EQ (p.jobThread.jobCode.load(), 0) << c.what;
     }
 }
