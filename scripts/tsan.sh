@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds the processor (its worker threads and job queue), block and editor test programs with ThreadSanitizer,
+# JUCE's modules included but for the rasteriser (cmake/MirvoJuce.cmake), into ${MIRVO_TSAN_BUILD_DIR:-build-tsan}
+# and runs them once; not part of scripts/test.sh (a second full build and a slow run). Every report lands in
+# <build>/tsan-logs, one file per process, and the script ends with a list of the reported places (the top
+# frames of both accesses), once each; it fails when there is a report or a test fails. Arguments go to the
+# test programs (--gtest_filter=...). Real-time scheduling may be refused in this build: the tests do not
+# depend on it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD="${MIRVO_TSAN_BUILD_DIR:-build-tsan}"
+jobs="${MIRVO_TSAN_JOBS:-$(nproc)}"
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+# Line numbers in the stacks: RelWithDebInfo.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRVO_TSAN=ON -DMIRVO_ASAN=OFF \
+  -DMIRVO_BUILD_TESTS=ON -DMIRVO_BUILD_BENCHMARKS=OFF
+programs=(mirvo_processor_tests mirvo_processor_block_tests mirvo_editor_tests)
+cmake --build "$BUILD" --target "${programs[@]}" --parallel "$jobs"
+
+. scripts/test-display.sh
+
+logs="$PWD/$BUILD/tsan-logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+options="log_path=$logs/report history_size=7 second_deadlock_stack=1"
+if [ -s scripts/tsan.supp ]; then
+  options="$options suppressions=$PWD/scripts/tsan.supp"
+fi
+export TSAN_OPTIONS="$options ${TSAN_OPTIONS:-}"
+
+# Every program at once, each split into MIRVO_TSAN_SHARDS shards (GoogleTest's sharding, default 2): an
+# instrumented test runs several times slower, the editor's most (each paints a whole default skin). Each
+# shard's own output goes next to the reports.
+shards="${MIRVO_TSAN_SHARDS:-2}"
+start=$SECONDS
+pids=()
+outs=()
+for p in "${programs[@]}"; do
+  exe=$(find "$BUILD/tests" -type f -name "$p" -perm -u+x | head -n1)
+  for ((i = 0; i < shards; ++i)); do
+    out="$logs/$p.$i.out"
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i "$exe" "$@" >"$out" 2>&1 &
+    pids+=($!)
+    outs+=("$out")
+  done
+done
+failed=0
+for k in "${!pids[@]}"; do
+  if ! wait "${pids[$k]}"; then
+    echo "== FAILED: ${outs[$k]}" >&2
+    failed=1
+  fi
+done
+grep -H -E '^\[  (PASSED|FAILED) ' "${outs[@]}" || true
+echo "== the tests took $((SECONDS - start)) s"
+
+# One line per report kind and pair of accesses: each access's top frame, and its first frame in the tree's
+# own code when that is further down (reports of other kinds show their first stack only).
+shopt -s nullglob
+reports=("$logs"/report.*)
+if [ ${#reports[@]} -gt 0 ]; then
+  echo "== ThreadSanitizer reports, by place (count | kind | first access | second access):"
+  awk '
+    function where(frame,   at) { at = frame; sub(/^ *#[0-9]+ /, "", at); sub(/ \(.*$/, "", at); sub(/^.* /, "", at);
+                                  sub(/^(\.\.\/)+/, "", at); return at }
+    function own(frame) { return frame !~ / \/usr\// && frame !~ /libsanitizer/ && frame !~ / <null>/ }
+    function emit() { if (kind != "") seen[kind " | " place[1] " | " place[2]]++; kind = "" }
+    /^WARNING: ThreadSanitizer:/ { emit(); kind = $0; sub(/^WARNING: ThreadSanitizer: /, "", kind);
+                                   sub(/ \(pid=.*/, "", kind); n = 0; delete place; top = ""; next }
+    kind != "" && /^  [A-Z]/ { stack = (n < 2); top = ""; mine = ""; next }
+    kind != "" && stack && /^    #[0-9]+ / {
+      if (top == "") { top = where($0); place[++n] = top }
+      if (mine == "" && own($0)) { mine = where($0); if (mine != top) place[n] = top " <- " mine }
+      next }
+    kind != "" && /^$/ { stack = 0 }
+    /^SUMMARY: ThreadSanitizer/ { emit() }
+    END { emit(); for (k in seen) printf "%4d | %s\n", seen[k], k }
+  ' "${reports[@]}" | sort -rn
+  failed=1
+else
+  echo "== no ThreadSanitizer reports"
+fi
+exit $failed
