@@ -25,37 +25,31 @@ cmake --build "$BUILD" --target "${programs[@]}" --parallel "$jobs"
 logs="$PWD/$BUILD/tsan-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
-options="log_path=$logs/report history_size=7 second_deadlock_stack=1"
-if [ -s scripts/tsan.supp ]; then
-  options="$options suppressions=$PWD/scripts/tsan.supp"
-fi
-export TSAN_OPTIONS="$options ${TSAN_OPTIONS:-}"
+# No suppressions file: one belongs here only for a race inside JUCE or a system library, with the reason.
+export TSAN_OPTIONS="log_path=$logs/report history_size=7 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 
-# Every program at once, each split into MIRVO_TSAN_SHARDS shards (GoogleTest's sharding, default 2): an
-# instrumented test runs several times slower, the editor's most (each paints a whole default skin). Each
-# shard's own output goes next to the reports.
-shards="${MIRVO_TSAN_SHARDS:-2}"
-start=$SECONDS
-pids=()
-outs=()
+# Each program in its turn, split into MIRVO_TSAN_SHARDS shards (GoogleTest's sharding; default: one per job)
+# that run at once: an instrumented test runs several times slower, the editor's most (each paints a whole
+# default skin). Each shard's own output goes next to the reports.
+shards="${MIRVO_TSAN_SHARDS:-$jobs}"
+failed=0
 for p in "${programs[@]}"; do
   exe=$(find "$BUILD/tests" -type f -name "$p" -perm -u+x | head -n1)
+  start=$SECONDS
+  pids=()
   for ((i = 0; i < shards; ++i)); do
-    out="$logs/$p.$i.out"
-    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i "$exe" "$@" >"$out" 2>&1 &
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i "$exe" "$@" >"$logs/$p.$i.out" 2>&1 &
     pids+=($!)
-    outs+=("$out")
   done
+  for i in "${!pids[@]}"; do
+    if ! wait "${pids[$i]}"; then
+      echo "== FAILED: $logs/$p.$i.out" >&2
+      failed=1
+    fi
+  done
+  passed=$(awk '/^\[  PASSED  \]/ { n += $4 } END { print n + 0 }' "$logs/$p".*.out)
+  echo "== $p: ${passed:-0} tests passed in $((SECONDS - start)) s"
 done
-failed=0
-for k in "${!pids[@]}"; do
-  if ! wait "${pids[$k]}"; then
-    echo "== FAILED: ${outs[$k]}" >&2
-    failed=1
-  fi
-done
-grep -H -E '^\[  (PASSED|FAILED) ' "${outs[@]}" || true
-echo "== the tests took $((SECONDS - start)) s"
 
 # One line per report kind and pair of accesses: each access's top frame, and its first frame in the tree's
 # own code when that is further down (reports of other kinds show their first stack only).
@@ -64,8 +58,8 @@ reports=("$logs"/report.*)
 if [ ${#reports[@]} -gt 0 ]; then
   echo "== ThreadSanitizer reports, by place (count | kind | first access | second access):"
   awk '
-    function where(frame,   at) { at = frame; sub(/^ *#[0-9]+ /, "", at); sub(/ \(.*$/, "", at); sub(/^.* /, "", at);
-                                  sub(/^(\.\.\/)+/, "", at); return at }
+    # A frame ends in "<file>:<line> (<module>+<offset>)"; function names may hold spaces.
+    function where(frame,   f, n, at) { n = split(frame, f, " "); at = f[n - 1]; sub(/^(\.\.\/)+/, "", at); return at }
     function own(frame) { return frame !~ / \/usr\// && frame !~ /libsanitizer/ && frame !~ / <null>/ }
     function emit() { if (kind != "") seen[kind " | " place[1] " | " place[2]]++; kind = "" }
     /^WARNING: ThreadSanitizer:/ { emit(); kind = $0; sub(/^WARNING: ThreadSanitizer: /, "", kind);
