@@ -11,6 +11,13 @@
 # a working corpus started from its seeds (the test "libfuzzer.build" builds them first); scripts/fuzz.sh runs
 # them for longer.
 
+if(MIRVO_TSAN)
+  # The replay drivers are ASan and UBSan programs, which a ThreadSanitizer build cannot link.
+  function(mirvo_add_fuzz_target name)
+  endfunction()
+  return()
+endif()
+
 if(MIRVO_FUZZ_BUILD)
   # Inside the clang build: everything configured from here on is instrumented; JUCE (above) is not.
   set(mirvo_fuzz_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

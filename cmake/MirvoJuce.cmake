@@ -96,6 +96,15 @@ foreach(module juce_core juce_events juce_data_structures juce_graphics juce_gui
   set_source_files_properties(${module_sources} PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Release>:-O2>")
 endforeach()
 
+# In the ThreadSanitizer build the rasteriser (juce_graphics) stays uninstrumented: every editor test paints a
+# whole default skin, which takes minutes instrumented, and its painting runs on the message thread alone. The
+# images it fills are still watched where our code and the other modules touch them.
+if(MIRVO_TSAN)
+  get_target_property(graphics_sources juce::juce_graphics INTERFACE_SOURCES)
+  list(FILTER graphics_sources INCLUDE REGEX "\\.(cpp|mm)$")
+  set_property(SOURCE ${graphics_sources} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=thread)
+endif()
+
 # mirvo_juce_asan: the JUCE modules up to plug-in hosting, compiled with AddressSanitizer, so ASan tests see
 # faults inside JUCE's own code (a write past a buffer JUCE allocated is invisible when JUCE is not
 # instrumented). Use it as `mirvo_add_test(... LIBS mirvo_test_main mirvo_juce_asan <others> ASAN)`: listed

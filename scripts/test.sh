@@ -20,19 +20,7 @@ if ninja -C "$BUILD" -t targets all 2>/dev/null | grep -q '^mirvo_libfuzzer:'; t
   cmake --build "$BUILD" --target mirvo_libfuzzer
 fi
 
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    break
-  done
-fi
+. scripts/test-display.sh
 
 jobs="${MIRVO_TEST_JOBS:-$(nproc)}"
 ctest --test-dir "$BUILD" --output-on-failure --no-tests=error -j "$jobs" "$@"

@@ -5,6 +5,24 @@
 
 #include <cmath>
 
+namespace
+{
+    // The value is shared: the audio thread writes it (the shell's changes, remote control) while the editor
+    // reads it on the message thread. The records keep plain floats, which the signal processing reads as
+    // arrays, so the parameter reads and writes its one float as a relaxed atomic in place.
+    float loadParameterValue (const float* value) noexcept
+    {
+        float v;
+        __atomic_load (value, &v, __ATOMIC_RELAXED);
+        return v;
+    }
+
+    void storeParameterValue (float* value, float v) noexcept
+    {
+        __atomic_store (value, &v, __ATOMIC_RELAXED);
+    }
+}
+
 MirvoTQParameter::MirvoTQParameter (int zoneIndex, float* storagePointer, const juce::String& name,
                                     const juce::String& labelText, float defaultNatural, float minimumValue,
                                     float maximumValue, float intervalValue, int decimalPlaces, bool booleanFlag,
@@ -49,7 +67,7 @@ float MirvoTQParameter::getValue() const
 {
     if (effectSlot != nullptr)
         return effectSlot->getParameter (effectParameterIndex);
-    return *storage;
+    return loadParameterValue (storage);
 }
 
 void MirvoTQParameter::setValue (float newValue)
@@ -66,7 +84,7 @@ void MirvoTQParameter::setValue (float newValue)
     }
     else
     {
-        *storage = newValue;
+        storeParameterValue (storage, newValue);
     }
 
     const juce::SpinLock::ScopedLockType lock (knobLock);

@@ -41,6 +41,12 @@ juce::AudioBuffer<float> BlockPlayer::play (int numSamples, const std::vector<Sc
     return out;
 }
 
+bool BlockPlayer::isHeld() const
+{
+    const juce::ScopedLock callback (processor.getCallbackLock());
+    return processor.isSuspended();
+}
+
 double measuredFrequency (const juce::AudioBuffer<float>& buffer, int start, int end, double sampleRate)
 {
     const float* x = buffer.getReadPointer (0);

@@ -23,6 +23,9 @@ public:
     /** Renders the next numSamples of the stream and returns them (numChannels channels). */
     juce::AudioBuffer<float> play (int numSamples, const std::vector<ScriptedEvent>& events = {});
 
+    /** Whether a structural job holds processing now, read under the callback lock the worker writes it in. */
+    bool isHeld() const;
+
     /** Operator-new calls made inside processBlock during the plays so far. */
     long allocations = 0;
     /** Blocks rendered (not skipped for a suspended processor). */

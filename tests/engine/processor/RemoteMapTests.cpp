@@ -89,7 +89,7 @@ protected:
     /** One block with the message in it, once no structural job holds processing (a held block is skipped). */
     void send (const juce::MidiMessage& message)
     {
-        ASSERT_TRUE (waitFor ([this] { return ! processor->isSuspended(); }));
+        ASSERT_TRUE (waitFor ([this] { return ! player->isHeld(); }));
         player->play (blockSize, { { player->position + 3, message } });
     }
 
@@ -210,7 +210,7 @@ TEST_F (RemoteRule, AProgramControllerAfterOneChangeCountsFromTheChangesStillOnT
     ASSERT_TRUE (waitFor ([&] { return gate.calls.load() == 1 && p.getAudioRequests().pendingProgram() < 0; }));
     stepNext();
     ASSERT_TRUE (waitFor ([&] { return gate.calls.load() == 2; }));
-    ASSERT_TRUE (playUntil ([&] { return p.getCurrentProgram() == 1 && ! p.isSuspended(); }));
+    ASSERT_TRUE (playUntil ([&] { return p.getCurrentProgram() == 1 && ! player->isHeld(); }));
     stepNext();
     gate.open.signal();
 
