@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
 
 /** One effect slot of a zone ("Details" kept from the original naming of the slot record): what is saved
     with the program (identifier, name, state, on, dryMix, program, type) and the operations the processor,
@@ -47,7 +48,9 @@ public:
     float on = 1.0f;        // processes only while exactly 1.0
     float dryMix = 0.5f;    // 0: only the effect's output, 1: only the dry input
     int program = 0;
-    bool dirty = false;
+    /** Its state changed since it was last saved: set by parameter changes (the audio thread among them),
+        cleared where the state is captured. */
+    std::atomic<bool> dirty { false };
     juce::String type;
 
 protected:

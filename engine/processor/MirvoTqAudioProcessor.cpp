@@ -283,9 +283,9 @@ void MirvoTqAudioProcessor::captureEffectStates (bool release)
         {
             if (slot->dirty && slot->isLoaded())
             {
+                slot->dirty = false;   // before the capture: a change made meanwhile marks it again
                 slot->state.reset();
                 slot->getState (slot->state);
-                slot->dirty = false;
             }
             if (slot->isLoaded())
             {

@@ -47,7 +47,7 @@ TEST_F (PanelFixture, TheEffectMenuMovesTheSlotOrPicksItsProgram)
             order.push_back (slot->name);
         EXPECT_EQ (order, c.orderAfter);
         EXPECT_EQ (program().effects[0][1]->getCurrentProgram(), c.programAfter);
-        EXPECT_EQ (program().effects[0][1]->dirty, c.programAfter != 0);
+        EXPECT_EQ (program().effects[0][1]->dirty.load(), c.programAfter != 0);
     }
 }
 
