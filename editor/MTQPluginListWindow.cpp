@@ -24,8 +24,11 @@ MTQPluginListWindow::MTQPluginListWindow (MirvoTqAudioProcessorEditor& e, MirvoD
     setResizeLimits (minimumSize, minimumSize, maximumSize, maximumSize);
     setTopLeftPosition (60, 60);
     const auto* settings = dataFiles.settings.mainSettings.get();
-    restoreWindowStateFromString (settings != nullptr ? settings->getValue (positionKey, defaultPosition)
-                                                      : juce::String (defaultPosition));
+    // JUCE's restore reads through a null display when the place lies on no monitor and the X server
+    // reports none (seen for a moment on a busy virtual display): the window keeps its place then.
+    if (! juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        restoreWindowStateFromString (settings != nullptr ? settings->getValue (positionKey, defaultPosition)
+                                                          : juce::String (defaultPosition));
     setVisible (true);
 }
 
