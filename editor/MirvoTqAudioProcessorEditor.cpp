@@ -147,7 +147,7 @@ MirvoTqAudioProcessorEditor::~MirvoTqAudioProcessorEditor()
 
 bool MirvoTqAudioProcessorEditor::isErrorState() const
 {
-    return model.getDataFiles() == nullptr || model.getDataFiles()->folder.errorMessage.isNotEmpty();
+    return model.getDataFiles() == nullptr || model.getDataFiles()->folder.isRefused();
 }
 
 //==============================================================================
@@ -155,7 +155,7 @@ void MirvoTqAudioProcessorEditor::paint (juce::Graphics& g)
 {
     if (isErrorState())
     {
-        const auto text = model.getDataFiles() != nullptr ? model.getDataFiles()->folder.errorMessage : juce::String();
+        const auto text = model.getDataFiles() != nullptr ? model.getDataFiles()->folder.getErrorMessage() : juce::String();
         g.fillAll (juce::Colours::black);
         g.setColour (juce::Colours::white);
         g.setFont (24.0f);
@@ -262,7 +262,7 @@ void MirvoTqAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
 void MirvoTqAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
     if (model.getDataFiles() == nullptr
-        || (model.getDataFiles()->folder.errorMessage.isNotEmpty() && model.getDataFiles()->folder.dataFolder.isEmpty()))
+        || (model.getDataFiles()->folder.isRefused() && model.getDataFiles()->folder.dataFolder.isEmpty()))
         return;
 
     model.markChanged();
@@ -347,7 +347,7 @@ void MirvoTqAudioProcessorEditor::showWavebankMenu (int slot)
 
 void MirvoTqAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 {
-    if (model.getDataFiles() != nullptr && model.getDataFiles()->folder.errorMessage.isNotEmpty())
+    if (model.getDataFiles() != nullptr && model.getDataFiles()->folder.isRefused())
         locateDataFolder();
     model.markChanged();
 }
@@ -359,7 +359,7 @@ void MirvoTqAudioProcessorEditor::locateDataFolder()
     {
         MirvoDataFiles::setRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName,
                                           folder.getFullPathName());
-        model.getDataFiles()->folder.errorMessage = folderOkText;
+        model.getDataFiles()->folder.setErrorMessage (folderOkText);
         repaint();
     }
     else

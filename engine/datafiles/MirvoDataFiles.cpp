@@ -60,7 +60,7 @@ MirvoDataFiles::MirvoDataFiles (Options options)
 
 bool MirvoDataFiles::fail (const juce::String& message, bool clearDataFolder)
 {
-    folder.errorMessage = message;
+    folder.setErrorMessage (message);
     if (clearDataFolder)
         folder.dataFolder.clear();
     return false;
@@ -163,7 +163,7 @@ MirvoDataFiles::~MirvoDataFiles()
     if (settings.mainSettings != nullptr)
     {
         settings.mainSettings->setFallbackPropertySet (nullptr);
-        if (folder.errorMessage.isEmpty())
+        if (folder.getErrorMessage().isEmpty())
             settings.mainSettings->saveIfNeeded();
     }
     settings.mainSettings.reset();

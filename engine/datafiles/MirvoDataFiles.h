@@ -13,8 +13,8 @@
     file and the effect menu built from it.
 
     One per process (getInstance). Construction checks the folder step by step; the first failure stores
-    its text in folder.errorMessage (and normally clears folder.dataFolder), and every other part of the
-    engine then leaves programs, state and files alone while that text is not empty.
+    its text in the folder's error message (and normally clears folder.dataFolder), and every other part of the
+    engine then leaves programs, state and files alone while the folder is refused.
 */
 class MirvoDataFiles : public juce::DeletedAtShutdown
 {
@@ -65,9 +65,24 @@ public:
     struct Folder
     {
         juce::String dataFolder;     // with a trailing separator; empty while or after an error
-        juce::String errorMessage;   // empty while the folder is usable, else the text the editor shows
         int cpuLevel = 0;            // detectCpuLevel's, checked with the folder: 0 refuses it
         juce::String limiterPath;
+
+        /** Empty while the folder is usable, else the text the editor shows. Written while the folder is
+            checked and on the message thread (the editor's locate), read where the text is shown. */
+        const juce::String& getErrorMessage() const noexcept { return errorMessage; }
+        void setErrorMessage (const juce::String& text)
+        {
+            errorMessage = text;
+            refused.store (text.isNotEmpty());
+        }
+        /** Whether there is an error text, from any thread: the audio thread and the workers ask while
+            the editor may replace the text. */
+        bool isRefused() const noexcept { return refused.load(); }
+
+    private:
+        juce::String errorMessage;
+        std::atomic<bool> refused { false };
     };
 
     /** The main settings and the current skin's settings. */

@@ -14,7 +14,7 @@ MZoneLimiters::~MZoneLimiters()
 
 void MZoneLimiters::loadLimiters (MirvoDataFiles& dataFiles, double sampleRate, int maximumBlockSize)
 {
-    if (dataFiles.folder.errorMessage.isNotEmpty() || dataFiles.folder.dataFolder.isEmpty())
+    if (dataFiles.folder.isRefused() || dataFiles.folder.dataFolder.isEmpty())
         return;
 
     limiterDescription.fileOrIdentifier = dataFiles.folder.limiterPath;

@@ -7,7 +7,7 @@
 
 bool MirvoTqAudioProcessor::rendersSound (const juce::AudioBuffer<float>& buffer) const noexcept
 {
-    if (dataFiles == nullptr || dataFiles->folder.cpuLevel == 0 || dataFiles->folder.errorMessage.isNotEmpty())
+    if (dataFiles == nullptr || dataFiles->folder.cpuLevel == 0 || dataFiles->folder.isRefused())
         return false;
     if (buffer.getNumSamples() < 1 || buffer.getNumChannels() != 2)
         return false;

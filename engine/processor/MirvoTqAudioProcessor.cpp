@@ -142,7 +142,7 @@ void MirvoTqAudioProcessor::loadDefaultBank()
     {
         if (! read.isMissing())
             MFileReader::report (read.problem);
-        dataFiles->folder.errorMessage = missingDefaultBankText;
+        dataFiles->folder.setErrorMessage (missingDefaultBankText);
         return;
     }
 
@@ -186,7 +186,7 @@ juce::AudioProcessorEditor* MirvoTqAudioProcessor::createEditor()
 //==============================================================================
 bool MirvoTqAudioProcessor::isInert() const noexcept
 {
-    return dataFiles == nullptr || dataFiles->folder.errorMessage.isNotEmpty();
+    return dataFiles == nullptr || dataFiles->folder.isRefused();
 }
 
 void MirvoTqAudioProcessor::markChanged() noexcept

@@ -15,7 +15,7 @@ bool MWavebankStore::isSafeName (const juce::String& name)
 void MWavebankStore::loadWavebank (MWavebankOwner& owner, int slot, const juce::String& name, int zone)
 {
     auto* dataFiles = owner.getDataFiles();
-    if (dataFiles == nullptr || dataFiles->folder.errorMessage.isNotEmpty())
+    if (dataFiles == nullptr || dataFiles->folder.isRefused())
         return;
 
     if (slot == allSlots)

@@ -100,7 +100,7 @@ TEST_F (EditorErrorState, EveryDamagedFolderShowsItsTextInAFrameAndAClickLocates
         editor->timerCallback();
 
         EXPECT_EQ (asked, 1);
-        EXPECT_EQ (files->folder.errorMessage, "Data Folder OK!\n\nPlease, restart the application to continue.");
+        EXPECT_EQ (files->folder.getErrorMessage(), "Data Folder OK!\n\nPlease, restart the application to continue.");
         EXPECT_EQ (MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName),
                    good.getFullPathName());
         EXPECT_NE (host.getReadyFrame(), nullptr) << "the new text goes out too";

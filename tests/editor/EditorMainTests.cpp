@@ -52,7 +52,7 @@ protected:
 TEST_F (EditorMain, TheErrorStateIs600SquareWithItsTextAndItsTimerForTheFrames)
 {
     auto& p = create();
-    p.dataFiles->folder.errorMessage = "Something is wrong\nwith the data folder";
+    p.dataFiles->folder.setErrorMessage ("Something is wrong\nwith the data folder");
     MirvoTqAudioProcessorEditor editor (p);
 
     EXPECT_EQ (editor.getWidth(), 600);
@@ -254,7 +254,7 @@ TEST_F (EditorMain, TheTimerReplaysInputOnlyWhileNotBusy)
 
     // The data folder failing while the editor runs: from its next tick only the problem shows, and the
     // timer goes on sending it.
-    p.dataFiles->folder.errorMessage = "gone";
+    p.dataFiles->folder.setErrorMessage ("gone");
     host.frameSent();
     editor.timerCallback();
     EXPECT_TRUE (editor.isTimerRunning());
@@ -262,7 +262,7 @@ TEST_F (EditorMain, TheTimerReplaysInputOnlyWhileNotBusy)
         EXPECT_FALSE (child->isVisible()) << child->getName();
     ASSERT_NE (host.getReadyFrame(), nullptr);
     EXPECT_EQ (host.getReadyFrame()->getPixelAt (5, 5), juce::Colours::black);
-    p.dataFiles->folder.errorMessage.clear();
+    p.dataFiles->folder.setErrorMessage ({});
     window.removeChildComponent (&editor);
     host.detach();
 }
@@ -352,7 +352,7 @@ TEST_F (EditorMain, TheTimerIdlesWhileNoFramesAreShownAndComesBackWithItsTooltip
 TEST_F (EditorMain, LocatingTheDataFolderNeedsItsWavebanksFolder)
 {
     auto& p = create();
-    p.dataFiles->folder.errorMessage = "no data folder";
+    p.dataFiles->folder.setErrorMessage ("no data folder");
     MirvoTqAudioProcessorEditor editor (p);
     const auto before = MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName);
 
@@ -371,7 +371,7 @@ TEST_F (EditorMain, LocatingTheDataFolderNeedsItsWavebanksFolder)
         editor.mouseUp (clickAt (editor, { 10, 10 }));
         EXPECT_EQ (boxes.titles.size(), 1);
         EXPECT_EQ (boxes.titles[0], "Error");
-        EXPECT_EQ (p.dataFiles->folder.errorMessage, "no data folder");
+        EXPECT_EQ (p.dataFiles->folder.getErrorMessage(), "no data folder");
         EXPECT_EQ (MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName), before);
     }
     EXPECT_EQ (title, "Locate the Mirvo Engine Data Folder\n(where you find folders for each Mirvo Product)");
@@ -382,11 +382,11 @@ TEST_F (EditorMain, LocatingTheDataFolderNeedsItsWavebanksFolder)
     BoxAnswerer boxes (1);
     editor.mouseUp (clickAt (editor, { 10, 10 }));
     EXPECT_TRUE (boxes.titles.isEmpty());
-    EXPECT_EQ (p.dataFiles->folder.errorMessage, "Data Folder OK!\n\nPlease, restart the application to continue.");
+    EXPECT_EQ (p.dataFiles->folder.getErrorMessage(), "Data Folder OK!\n\nPlease, restart the application to continue.");
     EXPECT_EQ (MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName),
                good.getFullPathName());
     MEditorDialogs::setRunner ({});
-    p.dataFiles->folder.errorMessage.clear();
+    p.dataFiles->folder.setErrorMessage ({});
 }
 
 TEST_F (EditorMain, TheProcessorsEditorIsTheJobQueuesHooksWhileItLives)
@@ -500,7 +500,7 @@ TEST_F (EditorMain, ClicksOnTheSkinInTheErrorStateWithAKnownFolderChangeNothingH
     // The processor's own failure (the default bank missing) comes after the skin was read: its areas are
     // real, the folder is known, and the editor has no panels.
     auto& p = create();
-    p.dataFiles->folder.errorMessage = MirvoTqAudioProcessor::missingDefaultBankText;
+    p.dataFiles->folder.setErrorMessage (MirvoTqAudioProcessor::missingDefaultBankText);
     ASSERT_TRUE (p.dataFiles->folder.dataFolder.isNotEmpty());
     MirvoTqAudioProcessorEditor editor (p);
     MEditorDialogs::Runner runner;
@@ -519,7 +519,7 @@ TEST_F (EditorMain, ClicksOnTheSkinInTheErrorStateWithAKnownFolderChangeNothingH
     EXPECT_EQ (p.selection.currentProgram, 0);
     EXPECT_EQ (boxes.titles.size(), 7) << "each mouse-up offers to locate the folder";
     EXPECT_EQ (editor.getNumChildComponents(), 0);
-    p.dataFiles->folder.errorMessage.clear();
+    p.dataFiles->folder.setErrorMessage ({});
 }
 
 TEST_F (PanelFixture, AJobDuringAFrameDeletesTheOldStripsOnlyAfterThatFrame)

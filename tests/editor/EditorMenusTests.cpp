@@ -394,7 +394,7 @@ TEST_F (EditorMenus, BankCommandsReportRefusalsAndAskBeforeDeletingAndLoading)
 TEST_F (EditorMenus, WithoutAUsableDataFolderTheMenusStillBuildAndTheirCommandsTouchNoFile)
 {
     menus->performProgram (MEditorMenus::copyProgram);
-    files->folder.errorMessage = "broken";
+    files->folder.setErrorMessage ("broken");
     const auto before = snapshot();
     answerTexts ({});
     BoxAnswers boxes ({ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 });
@@ -410,5 +410,5 @@ TEST_F (EditorMenus, WithoutAUsableDataFolderTheMenusStillBuildAndTheirCommandsT
     EXPECT_EQ (editor->pluginListWindow, nullptr);
     EXPECT_TRUE (choosers.isEmpty());
     EXPECT_EQ (snapshot(), before);
-    files->folder.errorMessage.clear();
+    files->folder.setErrorMessage ({});
 }

@@ -5,7 +5,7 @@ void KnobFixture::SetUp()
 {
     DataFolderFixture::SetUp();
     files = open();
-    ASSERT_TRUE (files->folder.errorMessage.isEmpty()) << files->folder.errorMessage;
+    ASSERT_TRUE (files->folder.getErrorMessage().isEmpty()) << files->folder.getErrorMessage();
     processor = MirvoTqAudioProcessor::createProcessor();
     ASSERT_EQ (processor->dataFiles, files.get());
 }

@@ -103,7 +103,7 @@ TEST_F (PluginListWindow, ClosingAfterHidingAPluginTakesItOffTheEffectMenu)
 
 TEST_F (PluginListWindow, NoWindowWithoutAUsableDataFolder)
 {
-    files->folder.errorMessage = "broken";
+    files->folder.setErrorMessage ("broken");
     EXPECT_EQ (open(), nullptr);
-    files->folder.errorMessage.clear();
+    files->folder.setErrorMessage ({});
 }

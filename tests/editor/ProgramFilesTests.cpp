@@ -178,7 +178,7 @@ TEST_F (ProgramFiles, AnInertProcessorReadsAndWritesNothing)
     ASSERT_FALSE (programFiles.saveBank ("Mine"));
     ASSERT_FALSE (programFiles.copyProgram());
     const auto before = snapshot();
-    files->folder.errorMessage = "broken";
+    files->folder.setErrorMessage ("broken");
 
     EXPECT_FALSE (programFiles.canPaste());
     EXPECT_FALSE (programFiles.canLoadProgram());
@@ -191,5 +191,5 @@ TEST_F (ProgramFiles, AnInertProcessorReadsAndWritesNothing)
     EXPECT_FALSE (programFiles.saveProgram (product.getChildFile ("Programs/P.MirvoTQProgram")));
     EXPECT_EQ (snapshot(), before);
     EXPECT_EQ (processor->selection.bankName, "Mine");
-    files->folder.errorMessage.clear();
+    files->folder.setErrorMessage ({});
 }

@@ -17,7 +17,7 @@ void EffectFolderFixture::SetUp()
     MirvoDataFiles::setRegistryValue ("Mirvo Engine", "Data Path", data.getFullPathName());
 
     files = std::make_unique<MirvoDataFiles>();
-    ASSERT_TRUE (files->folder.errorMessage.isEmpty()) << files->folder.errorMessage;
+    ASSERT_TRUE (files->folder.getErrorMessage().isEmpty()) << files->folder.getErrorMessage();
 }
 
 void EffectFolderFixture::TearDown()

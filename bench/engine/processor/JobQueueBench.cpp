@@ -20,9 +20,9 @@ namespace
     void audioTurns (benchmark::State& state, bool withJobs, int controllersPerBlock)
     {
         BenchDataFolder folder;
-        if (folder.files->folder.errorMessage.isNotEmpty())
+        if (folder.files->folder.isRefused())
         {
-            state.SkipWithError (folder.files->folder.errorMessage.toRawUTF8());
+            state.SkipWithError (folder.files->folder.getErrorMessage().toRawUTF8());
             return;
         }
 

@@ -48,9 +48,9 @@ namespace
     void createProcessor (benchmark::State& state)
     {
         BenchDataFolder folder;
-        if (folder.files->folder.errorMessage.isNotEmpty())
+        if (folder.files->folder.isRefused())
         {
-            state.SkipWithError (folder.files->folder.errorMessage.toRawUTF8());
+            state.SkipWithError (folder.files->folder.getErrorMessage().toRawUTF8());
             return;
         }
         measure (state, [] { return MirvoTqAudioProcessor::createProcessor(); });

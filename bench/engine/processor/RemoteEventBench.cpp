@@ -65,9 +65,9 @@ namespace
     void processorBlocks (benchmark::State& state, bool withEvents)
     {
         BenchDataFolder folder;
-        if (folder.files->folder.errorMessage.isNotEmpty())
+        if (folder.files->folder.isRefused())
         {
-            state.SkipWithError (folder.files->folder.errorMessage.toRawUTF8());
+            state.SkipWithError (folder.files->folder.getErrorMessage().toRawUTF8());
             return;
         }
         auto processor = MirvoTqAudioProcessor::createProcessor();

@@ -30,8 +30,8 @@ namespace
     {
         const bool eagerPreviews = state.range (0) != 0;
         BenchDataFolder folder;
-        if (folder.files->folder.errorMessage.isNotEmpty())
-            return state.SkipWithError (folder.files->folder.errorMessage.toRawUTF8());
+        if (folder.files->folder.isRefused())
+            return state.SkipWithError (folder.files->folder.getErrorMessage().toRawUTF8());
         Program program;
         program.files = folder.files.get();
         double added = 0;

@@ -92,7 +92,7 @@ TEST_F (OneDefect, StopsTheCheckWithItsTextAndTouchesNothing)
         options.cpuLevel = c.cpuLevel;
         auto files = open (options);
 
-        EXPECT_EQ (files->folder.errorMessage, c.expected (data, product));
+        EXPECT_EQ (files->folder.getErrorMessage(), c.expected (data, product));
         EXPECT_TRUE (files->folder.dataFolder.isEmpty());
         EXPECT_EQ (files->plugins.knownPlugins, nullptr);
         files.reset();
@@ -158,20 +158,20 @@ TEST_F (DamagedFile, IsTreatedAsMissingOrStopsTheCheckWithItsText)
         {
             case usable:
             case usableFileMovedAside:
-                EXPECT_EQ (files->folder.errorMessage, "");
+                EXPECT_EQ (files->folder.getErrorMessage(), "");
                 EXPECT_EQ (files->settings.skinName, "Default");
                 EXPECT_EQ (files->plugins.knownPlugins->getNumTypes(), 42) << "a damaged list is made anew from the default";
                 EXPECT_EQ (file.getSiblingFile (file.getFileName() + ".damaged").exists(),
                            c.expect == usableFileMovedAside);
                 break;
             case refusedWithText:
-                EXPECT_TRUE (files->folder.errorMessage.startsWith (MirvoDataFiles::errorBadFilePrefix
+                EXPECT_TRUE (files->folder.getErrorMessage().startsWith (MirvoDataFiles::errorBadFilePrefix
                                                                     + file.getFullPathName() + ": "))
-                    << files->folder.errorMessage;
+                    << files->folder.getErrorMessage();
                 EXPECT_TRUE (files->folder.dataFolder.isEmpty());
                 break;
             case noDataFolder:
-                EXPECT_EQ (files->folder.errorMessage, MirvoDataFiles::errorNoDataFolder);
+                EXPECT_EQ (files->folder.getErrorMessage(), MirvoDataFiles::errorNoDataFolder);
                 break;
         }
         if (juce::String (c.file).contains ("Skin Settings"))
@@ -190,7 +190,7 @@ TEST_F (DataFolderFixture, DefaultFolderPassesEveryCheck)
     ASSERT_TRUE (product.getChildFile ("Banks/folder.MirvoTQBank").createDirectory());
 
     auto files = open();
-    ASSERT_EQ (files->folder.errorMessage, "");
+    ASSERT_EQ (files->folder.getErrorMessage(), "");
     EXPECT_EQ (files->folder.dataFolder, data.getFullPathName() + "/");
     EXPECT_EQ (files->folder.limiterPath, data.getFullPathName() + "/Shared/Limiter/pr_win64.so");
     EXPECT_GE (files->folder.cpuLevel, 1);
@@ -218,7 +218,7 @@ TEST_F (DataFolderFixture, LinkedDataFolderIsUsedThroughItsTarget)
     ASSERT_TRUE (data.createSymbolicLink (link, true));
     MirvoDataFiles::setRegistryValue ("Mirvo Engine", "Data Path", link.getFullPathName() + "/");
     auto files = open();
-    EXPECT_EQ (files->folder.errorMessage, "");
+    EXPECT_EQ (files->folder.getErrorMessage(), "");
     EXPECT_EQ (files->folder.dataFolder, data.getFullPathName() + "/");
 }
 
@@ -226,7 +226,7 @@ TEST_F (DataFolderFixture, NewListFileTakesTheDataFolderEvenWithXmlCharactersInI
 {
     makeDataFolder ("R&D <Mirvo's>");
     auto files = open();
-    ASSERT_EQ (files->folder.errorMessage, "");
+    ASSERT_EQ (files->folder.getErrorMessage(), "");
     ASSERT_EQ (files->plugins.knownPlugins->getNumTypes(), 42);
     const auto* delay = files->plugins.knownPlugins->getTypeForFile (files->folder.dataFolder + "Shared/VST Plugins 64/mdaDelay.so");
     ASSERT_NE (delay, nullptr);
@@ -236,7 +236,7 @@ TEST_F (DataFolderFixture, NewListFileTakesTheDataFolderEvenWithXmlCharactersInI
 TEST_F (DataFolderFixture, MenuOffersActiveEffectsShownFirstThenByName)
 {
     auto files = open();
-    ASSERT_EQ (files->folder.errorMessage, "");
+    ASSERT_EQ (files->folder.getErrorMessage(), "");
     EXPECT_EQ (files->plugins.getPluginMenuEntries().size(), 38) << "the four instruments are left out";
 
     files->plugins.knownPlugins->clear();
@@ -258,7 +258,7 @@ TEST_F (DataFolderFixture, MenuOffersActiveEffectsShownFirstThenByName)
 TEST_F (DataFolderFixture, ListChangeWritesTheFileAndRebuildsTheMenu)
 {
     auto files = open();
-    ASSERT_EQ (files->folder.errorMessage, "");
+    ASSERT_EQ (files->folder.getErrorMessage(), "");
     files->plugins.knownPlugins->addType (effect ("Zz New Effect"));
     files->plugins.knownPlugins->dispatchPendingMessages();
 
@@ -302,7 +302,7 @@ TEST_F (DataFolderFixture, ProgramControllersDefaultToOnesNoHostSendsAndAUsersOw
             c.write (settings);
         }
         auto files = open();
-        ASSERT_EQ (files->folder.errorMessage, "");
+        ASSERT_EQ (files->folder.getErrorMessage(), "");
         EXPECT_EQ (files->controllers.get (MControllerSettings::presetNext), c.next);
         EXPECT_EQ (files->controllers.get (MControllerSettings::presetPrevious), c.previous);
         EXPECT_EQ (files->controllers.get (MControllerSettings::dataUp), c.up);
@@ -318,7 +318,7 @@ TEST_F (DataFolderFixture, ExternalScannerIsInstalledWhenTheSettingAsks)
         settings.setValue ("UseExternalScanner", true);
     }
     auto files = open();
-    ASSERT_EQ (files->folder.errorMessage, "");
+    ASSERT_EQ (files->folder.getErrorMessage(), "");
     ASSERT_NE (files->plugins.customScanner, nullptr);
     EXPECT_EQ (files->plugins.knownPlugins->getCustomScanner(), files->plugins.customScanner);
 }
@@ -336,7 +336,7 @@ TEST_F (DataFolderFixture, UnwritableListFileIsReportedAsynchronouslyAndLeavesTh
         block();
         messages.clear();
         auto files = open();
-        EXPECT_EQ (files->folder.errorMessage, "");
+        EXPECT_EQ (files->folder.getErrorMessage(), "");
         EXPECT_EQ (files->plugins.knownPlugins->getNumTypes(), 0);
         EXPECT_TRUE (messages.isEmpty()) << "shown later, on the message thread";
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
@@ -348,7 +348,7 @@ TEST_F (DataFolderFixture, SingletonIsCreatedOnceAndClearedWithTheObject)
 {
     auto* first = MirvoDataFiles::getInstance();
     EXPECT_EQ (MirvoDataFiles::getInstance(), first);
-    EXPECT_EQ (first->folder.errorMessage, "");
+    EXPECT_EQ (first->folder.getErrorMessage(), "");
     delete first;
     auto* second = MirvoDataFiles::getInstance();
     EXPECT_NE (second, nullptr);

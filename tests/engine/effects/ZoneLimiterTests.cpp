@@ -59,10 +59,10 @@ TEST_F (ZoneLimiter, AMissingLimiterIsSkippedSilentlyAndABrokenOneIsReportedWith
 
     ASSERT_TRUE (juce::File (MIRVO_STAGE_DIR).getChildFile ("Shared/Limiter/pr_win64.so").copyFileTo (limiterFile));
     MZoneLimiters inert;
-    files->folder.errorMessage = "unusable";
+    files->folder.setErrorMessage ("unusable");
     inert.loadLimiters (*files, 44100.0, 512);
     EXPECT_EQ (inert.limiters[0], nullptr);
-    files->folder.errorMessage = {};
+    files->folder.setErrorMessage ({});
     inert.loadLimiters (*files, 44100.0, 512);
     EXPECT_NE (inert.limiters[0], nullptr);
 }

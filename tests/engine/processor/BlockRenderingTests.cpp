@@ -30,7 +30,7 @@ TEST_F (BlockRendering, SilentUnlessEverythingNeededIsThere)
             p.bindParametersToSelection();
         }
         if (c.inert)
-            p.dataFiles->folder.errorMessage = "unusable";
+            p.dataFiles->folder.setErrorMessage ("unusable");
         p.setOutputFade (0.5f, -0.001f);
 
         BlockPlayer player (p, blockSize, c.channels);
@@ -42,7 +42,7 @@ TEST_F (BlockRendering, SilentUnlessEverythingNeededIsThere)
         {
             EXPECT_EQ (p.getFadeLevel(), 0.5f) << c.what << ": the silent path leaves the fade alone";
         }
-        p.dataFiles->folder.errorMessage.clear();
+        p.dataFiles->folder.setErrorMessage ({});
         processor.reset();
     }
 }

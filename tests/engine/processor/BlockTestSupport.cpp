@@ -89,7 +89,7 @@ double noteFrequency (int note)
 MirvoTqAudioProcessor& BlockFixture::createPrepared()
 {
     auto& p = create();
-    EXPECT_FALSE (p.isInert()) << p.dataFiles->folder.errorMessage;
+    EXPECT_FALSE (p.isInert()) << p.dataFiles->folder.getErrorMessage();
     p.prepareToPlay (rate, blockSize);
     return p;
 }

@@ -37,7 +37,7 @@ class Processor : public ProcessorFixture
 TEST_F (Processor, WithTheDefaultFolderItBuildsInitProgramsAndLoadsTheBank)
 {
     auto& p = create();
-    ASSERT_FALSE (p.isInert()) << p.dataFiles->folder.errorMessage;
+    ASSERT_FALSE (p.isInert()) << p.dataFiles->folder.getErrorMessage();
     ASSERT_EQ (p.programs.size(), 128);
     EXPECT_EQ (p.getNumPrograms(), 128);
     EXPECT_EQ (p.getCurrentProgram(), 0);
@@ -85,7 +85,7 @@ TEST_F (Processor, WithoutAUsableFolderItIsInertAndTouchesNothing)
     ASSERT_TRUE (product.getChildFile ("Wavebanks").deleteRecursively());
     files.reset();
     files = open();
-    ASSERT_TRUE (files->folder.errorMessage.isNotEmpty());
+    ASSERT_TRUE (files->folder.isRefused());
     const auto before = snapshot();
 
     auto& p = create();
@@ -127,7 +127,7 @@ TEST_F (Processor, AMissingDefaultBankBuildsEverythingThenTurnsInert)
     ASSERT_TRUE (product.getChildFile ("Banks/Default.MirvoTQBank").deleteFile());
     auto& p = create();
 
-    EXPECT_EQ (files->folder.errorMessage, "Could not find the initial Default.MirvoTQBank file!");
+    EXPECT_EQ (files->folder.getErrorMessage(), "Could not find the initial Default.MirvoTQBank file!");
     EXPECT_TRUE (p.isInert());
     ASSERT_EQ (p.programs.size(), 128);
     EXPECT_EQ (p.programs[127]->name, "Init 128");
@@ -147,7 +147,7 @@ TEST_F (Processor, ADefaultBankThatIsAFifoOrADeviceIsNoDefaultBank)
     ASSERT_TRUE (bank.deleteFile());
     ASSERT_EQ (::mkfifo (bank.getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_TRUE (create().isInert());
-    EXPECT_EQ (files->folder.errorMessage, "Could not find the initial Default.MirvoTQBank file!");
+    EXPECT_EQ (files->folder.getErrorMessage(), "Could not find the initial Default.MirvoTQBank file!");
 }
 
 TEST_F (Processor, ADefaultBankThatLinksToADeviceIsNoDefaultBank)
@@ -156,7 +156,7 @@ TEST_F (Processor, ADefaultBankThatLinksToADeviceIsNoDefaultBank)
     ASSERT_TRUE (bank.deleteFile());
     ASSERT_EQ (::symlink ("/dev/zero", bank.getFullPathName().toRawUTF8()), 0);
     EXPECT_TRUE (create().isInert());
-    EXPECT_EQ (files->folder.errorMessage, "Could not find the initial Default.MirvoTQBank file!");
+    EXPECT_EQ (files->folder.getErrorMessage(), "Could not find the initial Default.MirvoTQBank file!");
 }
 
 TEST_F (Processor, ProgramOperations)

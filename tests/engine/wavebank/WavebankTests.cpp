@@ -70,7 +70,7 @@ namespace
         {
             DataFolderFixture::SetUp();
             files = open();
-            ASSERT_TRUE (files->folder.errorMessage.isEmpty()) << files->folder.errorMessage;
+            ASSERT_TRUE (files->folder.getErrorMessage().isEmpty()) << files->folder.getErrorMessage();
             synth.files = files.get();
             files->skin.waveformColour = juce::Colour (0xff20c040);
             store = std::make_unique<MWavebankStore>();
@@ -313,10 +313,10 @@ TEST_F (Wavebanks, AllSlotsOfTheProgramAndTheCurrentZone)
     EXPECT_EQ (store->getLastLoadedName (3, 0), "Vox 1");
     EXPECT_EQ (synth.names[3][0], "Vox 1");
 
-    files->folder.errorMessage = "unusable";
+    files->folder.setErrorMessage ("unusable");
     store->loadWavebank (synth, 0, "Basic", 1);
     EXPECT_EQ (store->getLastLoadedName (1, 0), "Saws 1");
-    files->folder.errorMessage = {};
+    files->folder.setErrorMessage ({});
 }
 
 TEST_F (Wavebanks, PreviewsDrawEachEvenSampleAsALineFromTheMiddle)
