@@ -147,7 +147,7 @@ MirvoTqAudioProcessorEditor::~MirvoTqAudioProcessorEditor()
 
 bool MirvoTqAudioProcessorEditor::isErrorState() const
 {
-    return model.getDataFiles() == nullptr || model.getDataFiles()->folder.isRefused();
+    return model.isInert();
 }
 
 //==============================================================================

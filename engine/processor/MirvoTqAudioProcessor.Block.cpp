@@ -7,7 +7,7 @@
 
 bool MirvoTqAudioProcessor::rendersSound (const juce::AudioBuffer<float>& buffer) const noexcept
 {
-    if (dataFiles == nullptr || dataFiles->folder.cpuLevel == 0 || dataFiles->folder.isRefused())
+    if (isInert() || dataFiles->folder.cpuLevel == 0)
         return false;
     if (buffer.getNumSamples() < 1 || buffer.getNumChannels() != 2)
         return false;
