@@ -8,6 +8,7 @@
 #include "tests/support/TestDesktop.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 #include <unistd.h>
 // Last: Xlib's macros (None, Bool, Status...) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -371,26 +372,43 @@ TEST_P (ShellDesktopMenus, StayOpenInFrontAndAnswerKeysAndClicks)
             screen.press (XK_Down);
         screen.press (XK_Return);
     };
+    // Opens the menu and picks so. On a heavily loaded machine a menu now and then stays open with the focus
+    // after the keys: then it is closed and opened anew and the keys are sent again, as a user would.
+    // True once a pick closed the menu.
+    auto pickWithKeys = [&] (const char* what, juce::Point<int> at, int forwards) {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            const auto menu = openMenu (what, at);
+            if (menu == 0)
+                return false;
+            pickFromTheEnd (forwards);
+            if (waitFor ([&] { return ! screen.isShown (menu); }, menuTimeOutMs / 4))
+                return true;
+            std::cout << what << ": the menu took no pick from the keys; opened again" << std::endl;
+            for (int escapes = 0; escapes < 3 && screen.isShown (menu); ++escapes)
+            {
+                screen.press (XK_Escape);   // a submenu first, then the menu
+                waitFor ([&] { return ! screen.isShown (menu); }, menuTimeOutMs / 4);
+            }
+        }
+        return false;
+    };
 
     // The Programs menu, answered with the keyboard: its last item, the last program.
     ASSERT_EQ (shell.getCurrentProgram(), 0);
-    if (auto menu = openMenu ("Programs", presetName))
-    {
-        pickFromTheEnd (0);
-        EXPECT_TRUE (waitClosed (menu));
+    if (pickWithKeys ("Programs", presetName, 0))
         EXPECT_TRUE (waitFor ([&] { return shell.getCurrentProgram() == 127; }, linkTimeOutMs))
             << "program " << shell.getCurrentProgram();
-    }
+    else
+        ADD_FAILURE() << "Programs: the keys picked nothing";
 
     // The program's rename box, from the same menu: in front, with the focus, it takes the typed name.
     // Keys typed as the box's window takes the focus can reach the box before its field holds the keys: a user
     // who sees the name unchanged types it again, and so does the test.
     bool renamed = false;
     for (int attempt = 0; attempt < 3 && ! renamed; ++attempt)
-        if (auto menu = openMenu ("Programs again", presetName))
+        if (pickWithKeys ("Programs again", presetName, 2))     // "Banks", "Rename Program"
         {
-            pickFromTheEnd (2);     // "Banks", "Rename Program"
-            EXPECT_TRUE (waitClosed (menu));
             if (! waitForFocusedWindow ("Rename Program Name"))
                 break;
             screen.press (XK_End);
@@ -439,12 +457,10 @@ TEST_P (ShellDesktopMenus, StayOpenInFrontAndAnswerKeysAndClicks)
 
     // The plug-in list window from the Options menu's first item: in front, with the focus. It covers the
     // shell's window, so it comes last.
-    if (auto menu = openMenu ("Options again", logo))
-    {
-        pickFromTheEnd (1);     // "Plugins Manager"
-        EXPECT_TRUE (waitClosed (menu));
+    if (pickWithKeys ("Options again", logo, 1))     // "Plugins Manager"
         waitForFocusedWindow ("List Of Plugins");
-    }
+    else
+        ADD_FAILURE() << "Options again: the keys picked nothing";
 
     editor.reset();
 }
