@@ -177,6 +177,8 @@ TEST_P (ShellWithTestEngine, AStateSetBeforeTheLinkIsUploadedAfterTheHandshake)
 
     // The start uploads it on the control pipe, before the first block: never the host's audio thread.
     ASSERT_TRUE (waitForLink());
+    // The upload has no reply: the engine logs it when it has read it, maybe after the link is ready.
+    ShellTestSetup::waitFor ([&] { return setup.countLines ("setState 9 TESTSTATE") >= 1; }, linkTimeOutMs);
     EXPECT_EQ (setup.countLines ("setState 9 TESTSTATE"), 1);
     EXPECT_FALSE (setup.logHas ("upload"));
 }
@@ -211,6 +213,8 @@ TEST_P (ShellWithTestEngine, KilledEngineGivesSilenceThenRestartsWithTheCachedSt
     // How long the restart took is recorded, not judged: a loaded machine may take long.
     RecordProperty ("restartMs", (int) (juce::Time::getMillisecondCounter() - killedAt));
 
+    // The upload has no reply: blocks may pass before the engine has read it and logged it.
+    ShellTestSetup::waitFor ([&] { return setup.countLines ("setState 9 TESTSTATE") >= 1; }, linkTimeOutMs);
     EXPECT_EQ (setup.countLines ("setState 9 TESTSTATE"), 1);
 }
 
