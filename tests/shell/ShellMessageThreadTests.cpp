@@ -45,6 +45,17 @@ namespace
     };
 
     /** How often those threads ran per second while this thread slept (serving nothing itself). */
+    // A run is a wake-up: the thread gave up the processor to wait. (The scheduler's count of runs also
+    // counts preemptions, which a loaded machine multiplies.)
+    double voluntarySwitches (int tid)
+    {
+        const auto status = juce::File ("/proc/self/task/" + juce::String (tid) + "/status").loadFileAsString();
+        for (const auto& line : juce::StringArray::fromLines (status))
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue();
+        return 0;
+    }
+
     double runsPerSecond (const std::set<int>& tids)
     {
         const auto sum = [&tids]
@@ -52,7 +63,7 @@ namespace
             double runs = 0;
             for (const auto& [tid, t] : ThreadCpu::of (getpid()))
                 if (tids.count (tid) != 0)
-                    runs += t.runs;
+                    runs += voluntarySwitches (tid);
             return runs;
         };
         constexpr int ms = 2000;
