@@ -1,6 +1,7 @@
 // The framework's X display and its Xlib entry points, to raise a window where no window manager does.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "MWindowFocus.h"
+#include "MXEventQueue.h"
 
 void MWindowFocus::takeWhenShown (juce::Component& window, juce::Component* keyTarget)
 {
@@ -25,6 +26,9 @@ MWindowFocus::MWindowFocus (juce::Component& w, juce::Component* target, bool ho
 {
     w.addComponentListener (this);
     startTimer (retryMs);
+    // Its own focus checks are round trips to the server, like the framework's, which may leave the user's keys
+    // and clicks in Xlib's queue.
+    MXEventQueue::watchWhileWindowsShown();
 }
 
 MWindowFocus::~MWindowFocus()
@@ -119,6 +123,7 @@ MWindowFocus::ForNewWindows::ForNewWindows()
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         seen.insert (desktop.getComponent (i));
     startTimer (retryMs);
+    MXEventQueue::watchWhileWindowsShown();
 }
 
 MWindowFocus::ForNewWindows::~ForNewWindows() = default;

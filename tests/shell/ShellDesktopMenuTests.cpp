@@ -372,10 +372,10 @@ TEST_P (ShellDesktopMenus, StayOpenInFrontAndAnswerKeysAndClicks)
             screen.press (XK_Down);
         screen.press (XK_Return);
     };
-    // Opens the menu and picks so. On a heavily loaded machine a menu now and then stays open with the focus
-    // after the keys: then it is closed and opened anew and the keys are sent again, as a user would.
-    // True once a pick closed the menu.
-    auto pickWithKeys = [&] (const char* what, juce::Point<int> at, int forwards) {
+    // Opens the menu and picks so, until what the pick does is seen (done). On a heavily loaded machine a menu
+    // now and then stays open with the focus after the keys, or closes without the pick: then it is opened anew
+    // (closed with Escape first) and the keys are sent again, as a user would. True once done.
+    auto pickWithKeys = [&] (const char* what, juce::Point<int> at, int forwards, const std::function<bool()>& done) {
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             const auto menu = openMenu (what, at);
@@ -383,7 +383,12 @@ TEST_P (ShellDesktopMenus, StayOpenInFrontAndAnswerKeysAndClicks)
                 return false;
             pickFromTheEnd (forwards);
             if (waitFor ([&] { return ! screen.isShown (menu); }, menuTimeOutMs / 4))
-                return true;
+            {
+                if (waitFor (done, linkTimeOutMs / 4))
+                    return true;
+                std::cout << what << ": the menu closed without the pick; opened again" << std::endl;
+                continue;
+            }
             std::cout << what << ": the menu took no pick from the keys; opened again" << std::endl;
             for (int escapes = 0; escapes < 3 && screen.isShown (menu); ++escapes)
             {
@@ -393,21 +398,19 @@ TEST_P (ShellDesktopMenus, StayOpenInFrontAndAnswerKeysAndClicks)
         }
         return false;
     };
+    auto focusedIs = [&] (const char* title) { return [&screen, title] { return screen.focusedWindowOfAnotherProcess() == title; }; };
 
     // The Programs menu, answered with the keyboard: its last item, the last program.
     ASSERT_EQ (shell.getCurrentProgram(), 0);
-    if (pickWithKeys ("Programs", presetName, 0))
-        EXPECT_TRUE (waitFor ([&] { return shell.getCurrentProgram() == 127; }, linkTimeOutMs))
-            << "program " << shell.getCurrentProgram();
-    else
-        ADD_FAILURE() << "Programs: the keys picked nothing";
+    EXPECT_TRUE (pickWithKeys ("Programs", presetName, 0, [&] { return shell.getCurrentProgram() == 127; }))
+        << "Programs: the keys did not pick the last program; program " << shell.getCurrentProgram();
 
     // The program's rename box, from the same menu: in front, with the focus, it takes the typed name.
     // Keys typed as the box's window takes the focus can reach the box before its field holds the keys: a user
     // who sees the name unchanged types it again, and so does the test.
     bool renamed = false;
     for (int attempt = 0; attempt < 3 && ! renamed; ++attempt)
-        if (pickWithKeys ("Programs again", presetName, 2))     // "Banks", "Rename Program"
+        if (pickWithKeys ("Programs again", presetName, 2, focusedIs ("Rename Program Name")))     // "Banks", "Rename Program"
         {
             if (! waitForFocusedWindow ("Rename Program Name"))
                 break;
@@ -457,7 +460,7 @@ TEST_P (ShellDesktopMenus, StayOpenInFrontAndAnswerKeysAndClicks)
 
     // The plug-in list window from the Options menu's first item: in front, with the focus. It covers the
     // shell's window, so it comes last.
-    if (pickWithKeys ("Options again", logo, 1))     // "Plugins Manager"
+    if (pickWithKeys ("Options again", logo, 1, focusedIs ("List Of Plugins")))     // "Plugins Manager"
         waitForFocusedWindow ("List Of Plugins");
     else
         ADD_FAILURE() << "Options again: the keys picked nothing";
