@@ -185,6 +185,8 @@ TEST (ShellOfflineRender, BlocksRightAfterAStateLoadWaitForTheEngineAndSound)
     ASSERT_EQ (blocks.size(), (size_t) 4);
     for (size_t i = 0; i < blocks.size(); ++i)
         EXPECT_LT (maxDifference (blocks[i], 0.2f), 1.0e-6f) << "block " << i;
+    // The upload has no reply: the blocks may pass before the engine has logged it.
+    ShellTestSetup::waitFor ([&] { return setup.countLines ("setState 9 HOSTSTATE") >= 1; }, 60000);
     EXPECT_EQ (setup.countLines ("setState 9 HOSTSTATE"), 1);
 
     // The engine dies during the render: the block that finds it dead may be silent, the next ones wait

@@ -335,6 +335,8 @@ TEST_P (ShellWithTestEngine, AnOfflineRenderRightAfterAProjectOpensHasSound)
     ASSERT_EQ (sounded.size(), (size_t) 4);
     for (size_t i = 0; i < sounded.size(); ++i)
         EXPECT_TRUE (sounded[i]) << "block " << i << " of the export";
+    // The upload has no reply: the blocks may pass before the engine has logged it.
+    ShellTestSetup::waitFor ([&] { return setup.countLines ("setState 7 PROJECT") >= 1; }, linkTimeOutMs);
     EXPECT_EQ (setup.countLines ("setState 7 PROJECT"), 1);
 }
 

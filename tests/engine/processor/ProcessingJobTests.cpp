@@ -189,7 +189,10 @@ TEST_F (ProcessingJobs, AJobFadesOutOverAQuarterSecondAndBackInOverAnEighth)
 {
     std::unique_ptr<AudioLoop> loop;
     auto& p = startAudio (loop);
-    p.processingJobs.waits.stalledFadeMs = 600000;   // a busy machine may pause the loop for a while
+    // A busy machine may pause the loop for a while, and slow it so the fade takes longer than the worker's
+    // bound on waiting for it, which would then cut it short.
+    p.processingJobs.waits.stalledFadeMs = 600000;
+    p.processingJobs.waits.fadeOutSleeps = 1000000;
     const auto loggedBefore = loop->rendered();
 
     p.queueProcessingJob (ProcessingJob::refresh);
