@@ -398,7 +398,7 @@ TEST_P (ShellDesktopMenus, StayOpenInFrontAndAnswerKeysAndClicks)
         }
         return false;
     };
-    auto focusedIs = [&] (const char* title) { return [&screen, title] { return screen.focusedWindowOfAnotherProcess() == title; }; };
+    auto focusedIs = [&screen] (const char* title) { return [&screen, title] { return screen.focusedWindowOfAnotherProcess() == title; }; };
 
     // The Programs menu, answered with the keyboard: its last item, the last program.
     ASSERT_EQ (shell.getCurrentProgram(), 0);
