@@ -2,6 +2,7 @@
 #include "engine/link/EnginePipes.h"
 #include "wire/EngineString.h"
 #include "wire/LinkScalar.h"
+#include "platform/MLogFile.h"
 
 EngineLink::EngineLink()
 {
@@ -20,17 +21,53 @@ void EngineLink::closePipes()
     EnginePipes::close ({ &control, &state, &audio, &image, &input });
 }
 
-void EngineLink::fail (Generation g) noexcept
+const char* EngineLink::describe (Cause cause) noexcept
+{
+    switch (cause)
+    {
+        case Cause::hung:          return "hung: its block reply was owed too long (watchdog)";
+        case Cause::refusedState:  return "refused state: it did not take the state it was sent";
+        case Cause::engineAsked:   return "it asked for a restart";
+        case Cause::linkError:     break;
+    }
+    return "link error: a pipe read or write failed or ran out of time";
+}
+
+void EngineLink::fail (Generation g, Cause cause) noexcept
 {
     auto failed = failedUpTo.load();
-    while (failed < g && ! failedUpTo.compare_exchange_weak (failed, g)) {}
+    while (failed < g)
+    {
+        if (failedUpTo.compare_exchange_weak (failed, g))
+        {
+            failCause.store (cause);
+            return;
+        }
+    }
 }
 
 void EngineLink::kill (Generation g)
 {
     const std::lock_guard<std::mutex> l (generationLock);
     if (g == current.load())
+    {
+        killedGeneration.store (g);
         process.kill();
+    }
+}
+
+juce::String EngineLink::describeEnd()
+{
+    // An engine that ended without the shell killing it died by itself (a crash, or killed from outside):
+    // that is the cause, whatever failure its end showed as on a pipe first.
+    if (killedGeneration.load() != generation() && ! process.isRunning())
+    {
+        const int code = process.getExitCode();
+        return code > 128 ? "dead: it ended by signal " + juce::String (code - 128)
+                          : "dead: it exited with code " + juce::String (code);
+    }
+
+    return describe (failCause.load());
 }
 
 EngineLink::Generation EngineLink::beginGeneration()
@@ -41,7 +78,6 @@ EngineLink::Generation EngineLink::beginGeneration()
 
 bool EngineLink::beginCommand (EngineCommand code)
 {
-    const auto g = generation();
     if (! process.isRunning() || hasFailed())
         return false;
 
@@ -64,9 +100,13 @@ bool EngineLink::beginCommand (EngineCommand code)
 
     for (int waits = 0; commandBusy.exchange (true); ++waits)
     {
+        // Another thread of the shell holds the pipe, and each of its reads and writes has its own time-out:
+        // a busy pipe says nothing about the engine, whose hang is the watchdog's to decide. The command is
+        // dropped, as a failed one is, and the engine kept.
         if (waits >= maxBusyWaits)
         {
-            kill (g);
+            MLogFile::write ("shell", "control pipe busy for " + juce::String (maxBusyWaits) + " ms: command "
+                                      + juce::String ((int) code) + " dropped, the engine is kept");
             return false;
         }
 
@@ -97,11 +137,12 @@ bool EngineLink::writeCommandByte (EngineCommand code)
 {
     // The pipe is owned now: whatever fails from here on failed on this generation's link.
     commandGeneration = generation();
+    commandCode = code;
 
     if (! control.writeByte ((uint8_t) code, commandTimeOutMs))
     {
-        kill (commandGeneration);
         failCommand();
+        kill (commandGeneration);
         commandBusy.store (false);
         return false;
     }

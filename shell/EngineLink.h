@@ -31,16 +31,32 @@ public:
 
     using Generation = uint32_t;
 
+    /** Why a link was given up: what the log says when its engine is replaced. */
+    enum class Cause : uint8_t
+    {
+        linkError,       // a read or write on a pipe failed or ran out of time
+        hung,            // the supervisor's watchdog: a block reply owed too long
+        refusedState,    // the engine did not take a state it was sent
+        engineAsked      // the engine's reply asked for a restart
+    };
+    static const char* describe (Cause) noexcept;
+
     /** The generation of the link now in place (a new one at every start). */
     Generation generation() const noexcept      { return current.load(); }
     /** True when the link now in place has failed. Lock-free: read on the audio thread. */
     bool hasFailed() const noexcept             { return failedUpTo.load() >= current.load(); }
-    /** Reports a failure of that generation; an older generation's report changes nothing. Lock-free. */
-    void fail (Generation) noexcept;
+    /** Reports a failure of that generation; an older generation's report changes nothing. Lock-free. The
+        first report of a generation gives its cause. */
+    void fail (Generation, Cause = Cause::linkError) noexcept;
     /** Reports a failure of the link now in place. */
-    void failCurrent() noexcept                 { fail (generation()); }
+    void failCurrent (Cause cause = Cause::linkError) noexcept   { fail (generation(), cause); }
     /** Kills the engine only when it is still that generation's. */
     void kill (Generation);
+
+    /** Why the engine of the link now in place is being replaced, for the log: it died by itself (with its
+        exit code), or the cause the link failed with. Message thread, after the link failed or the process
+        ended. */
+    juce::String describeEnd();
     /** The start thread, before it replaces the link: from now on only the new generation's failures and
         kills count. Returns the new generation. */
     Generation beginGeneration();
@@ -55,8 +71,9 @@ public:
     bool createPipes (const juce::String& identifier);
     void closePipes();
 
-    /** Waits for the control pipe (1 ms per wait; a ping never waits; after 4000 waits the engine is killed)
-        and writes the command byte. True when the caller now owns the pipe and must call endCommand. */
+    /** Waits for the control pipe (1 ms per wait; a ping never waits; after 4000 waits the command is
+        dropped and logged) and writes the command byte. True when the caller now owns the pipe and must call
+        endCommand. */
     bool beginCommand (EngineCommand code);
     /** As beginCommand for background work: waits (without a limit and without killing the engine) until the
         pipe is free and no host call waits for it; gives up when the thread is told to exit or the link fails. */
@@ -66,7 +83,7 @@ public:
 
     /** With the pipe owned: a reply that did not arrive whole leaves the stream shifted, so no further
         command goes until the restart. */
-    void abandon()   { fail (commandGeneration); }
+    void abandon()   { failCommand(); }
 
     void sendCommand (EngineCommand code);
     void sendCommandWithShort (EngineCommand code, int16_t value);
@@ -87,7 +104,8 @@ public:
     static constexpr int maxBusyWaits = EngineCommands::shellMaxBusyWaits;
 
 private:
-    void failCommand()   { fail (commandGeneration); }
+    /** A state the engine did not take is named as such in the log; anything else is a link error. */
+    void failCommand()   { fail (commandGeneration, commandCode == EngineCommand::setState ? Cause::refusedState : Cause::linkError); }
     bool begin (EngineCommand code, juce::Thread* background);
     bool writeCommandByte (EngineCommand code);
 
@@ -97,6 +115,11 @@ private:
     std::mutex generationLock;
     /** The generation the owner of the control pipe began its command on (only the owner uses it). */
     Generation commandGeneration = 0;
+    EngineCommand commandCode = EngineCommand::ping;
+
+    // The cause of the first failure of generation failedUpTo, and the generation the shell killed last.
+    std::atomic<Cause> failCause { Cause::linkError };
+    std::atomic<Generation> killedGeneration { 0 };
 
     std::atomic<bool> commandBusy { false };
     std::atomic<int> foregroundWaiting { 0 };

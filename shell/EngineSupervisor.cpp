@@ -1,5 +1,7 @@
 #include "EngineSupervisor.h"
 #include "platform/MExecutableFile.h"
+#include "platform/MLogFile.h"
+#include "platform/MMonotonicClock.h"
 #include "platform/MNamedPipe.h"
 
 namespace
@@ -78,7 +80,21 @@ bool EngineSupervisor::tick()
     // A failure counts only for the link now in place (EngineLink::fail), and a start replaces that link: a
     // late report from an engine already replaced can neither trigger a start nor reach the new engine.
     if (! link.hasFailed() && ! engineStarting && link.isRunning())
-        return true;
+    {
+        const auto lateSince = client.lateReplySinceMs();
+        if (lateSince == 0 || MMonotonicClock::nowMs() - lateSince < hungAfterMs)
+            return true;
+
+        link.failCurrent (EngineLink::Cause::hung);
+    }
+
+    // Every replacement of an engine that was linked says why (a start in progress, or a failed one that
+    // is retried, has logged its own).
+    if (! engineStarting && ! isStarting() && ! isBlocked() && link.process.getPid() != 0 && link.generation() != loggedGeneration)
+    {
+        loggedGeneration = link.generation();
+        MLogFile::write ("shell", "engine restarted, " + link.describeEnd());
+    }
 
     engineStarting = false;
     startEngineThread();
@@ -117,7 +133,7 @@ void EngineSupervisor::runStart (juce::Thread& thread)
                                                   identifier);
     const auto handOff = client.makeHandOffFile();
 
-    auto failedStart = [&] (const juce::String& reason)
+    auto failedStart = [&] (const juce::String& reason, const juce::String& logged = {})
     {
         if (link.isRunning())
             link.kill (generation);
@@ -125,6 +141,10 @@ void EngineSupervisor::runStart (juce::Thread& thread)
         link.closePipes();
         pipeLock.release();
         setStartProblem (reason);
+        MLogFile::write ("shell", "engine start failed, retried: "
+                                  + (logged.isNotEmpty() ? logged : reason.isNotEmpty() ? reason : "no handshake from "
+                                                                                                  + engineExecutable.getFullPathName()));
+        loggedGeneration = generation;
         link.fail (generation);
         client.restartTimer (retryTickMs);
     };
@@ -142,7 +162,7 @@ void EngineSupervisor::runStart (juce::Thread& thread)
     for (int polls = 0; handOffFile.exists(); ++polls)
     {
         if (thread.threadShouldExit() || polls >= maxHandOffPolls || ! link.isRunning())
-            return failedStart ({});
+            return failedStart ({}, "the engine did not read its start-up file");
 
         juce::Thread::sleep (handOffPollMs);
     }
@@ -170,7 +190,7 @@ void EngineSupervisor::runStart (juce::Thread& thread)
     {
         link.kill (generation);
         if (++versionMismatches < maxVersionMismatches)
-            return failedStart ({});
+            return failedStart ({}, "the engine answered version " + juce::String ((int) version));
 
         block ("The following file is not the correct version.\n"
                "Please, update the Mirvo Engine Data files correctly.\n\n"

@@ -35,13 +35,18 @@ public:
         virtual void repaintEditor (bool showMessageSize) = 0;
         /** Restarts the processor timer. */
         virtual void restartTimer (int ms) = 0;
+        /** Message thread: when the block message whose reply the engine still owes went out (monotonic ms),
+            or 0 when none is owed. A reply that has come meanwhile is taken in first. */
+        virtual juce::int64 lateReplySinceMs() = 0;
     };
 
     EngineSupervisor (EngineLink& link, Client& client, const juce::File& engineExecutable);
     ~EngineSupervisor();
 
     /** The timer's supervision: pings, and starts the engine on the first tick, after a failure or when the
-        process has gone. True when the link runs and the timer's normal duties are due. */
+        process has gone. The watchdog: an engine that has owed a block reply for hungAfterMs is hung, and
+        replaced. Each replacement is logged with its cause. True when the link runs and the timer's normal
+        duties are due. */
     bool tick();
 
     /** Starts the start thread, unless a blocking text is set or it runs already. */
@@ -60,6 +65,9 @@ public:
     bool isBlocked() const;
 
     static constexpr int firstTickMs = 2000, linkedTickMs = 100, retryTickMs = 500;
+    /** The host's audio thread waits for a reply only about one block's time; deciding that the engine is
+        hung is left to this watchdog, with what a block could once wait for its reply (41 x 100 ms). */
+    static constexpr int hungAfterMs = 4100;
 
 private:
     class MThreadStartExtProcess;   // the start thread (its historic name)
@@ -74,6 +82,8 @@ private:
     LinkPipeLock pipeLock;
 
     bool engineStarting = true;   // message thread: the first tick starts the engine
+    // The generation whose end was last logged (a failed start logs its own): each end is logged once.
+    std::atomic<EngineLink::Generation> loggedGeneration { 0 };
     int versionMismatches = 0;
 
     mutable juce::CriticalSection statusLock;

@@ -19,6 +19,16 @@ namespace
     /** An offline render waits this long for an engine that is starting (a start may take about 40 s before
         it gives up); a wait that ran out is not repeated until the engine has linked again. */
     constexpr int offlineLinkWaitMs = 60000, offlineLinkPollMs = 2;
+
+    /** In real time the host's audio thread waits for a block's reply at most the block's own duration, and
+        never less than this (a wake-up on a loaded machine alone can take a millisecond); then the block is
+        silent and the reply is owed (BlockReplyReader). */
+    constexpr double replyWaitFloorMs = 2.0;
+
+    /** An offline render waits as a block always could: the marker in 41 reads of 100 ms, the count, and the
+        payload's slices. */
+    constexpr int offlineReplyWaitMs = shellReplyMarkerReads * shellReplyMarkerReadMs + shellReplyCountMs
+                                     + EngineProtocol::maxSliceCalls * EngineProtocol::sliceTimeOutMs;
 }
 
 void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
@@ -57,6 +67,7 @@ void TandemCoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
 void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool isKeepAlive)
 {
+    const auto startUs = BlockReplyReader::nowUs();
     if (! isKeepAlive)
         lastHostBlockTime.store (nowMs());
 
@@ -76,6 +87,20 @@ void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, j
     // The engine's liveness is watched by every wait of the exchange (its pidfd, or its end of the FIFO
     // gone), so the audio thread needs no test of its own here.
     if (! audioPipe.owns_lock() || ! canExchangeBlock() || silence.isAsleep())
+    {
+        buffer.clear();
+        return;
+    }
+
+    const bool offline = isNonRealtime();
+    const auto replyEndUs = startUs + (offline ? (int64_t) offlineReplyWaitMs * 1000
+                                               : (int64_t) (1000.0 * juce::jmax (replyWaitFloorMs, 1000.0 * numSamples
+                                                                                                   / sampleRate.load())));
+
+    // A reply that came too late for its block is read and dropped before this block goes, so that the reply
+    // this block reads is its own. The audio thread does not wait for it: an engine that is stopped would
+    // hold every block for the wait (the watchdog replaces an engine that stays so). An offline render waits.
+    if (! takeLateReply (offline ? replyEndUs : 0))
     {
         buffer.clear();
         return;
@@ -101,11 +126,18 @@ void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, j
     for (int start = 0; start < numSamples || (numSamples == 0 && start == 0);)
     {
         const int part = juce::jmin (numSamples - start, BlockMessage::maxSamples);
-        const auto result = exchangeBlockPart (buffer, midi, start, part);
+        const auto result = exchangeBlockPart (buffer, midi, start, part, offline ? -1 : replyEndUs);
 
         if (result == PartResult::failed)
         {
             buffer.clear();
+            return;
+        }
+
+        if (result == PartResult::late)
+        {
+            buffer.clear();
+            blockInFlight.store (false);
             return;
         }
 
@@ -125,9 +157,39 @@ void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, j
     blockInFlight.store (false);
 }
 
+bool TandemCoreAudioProcessor::takeLateReply (int64_t endUs)
+{
+    if (! replyReader.isOwed())
+        return true;
+
+    const auto result = replyReader.readUntil (link.audio, endUs, EngineProtocol::maxBlockBytes);
+    if (result == BlockReplyReader::Result::complete)
+    {
+        lateReplySince.store (0);
+        return true;
+    }
+
+    // A reply that breaks off, or one an offline render waited for in vain, leaves the link unusable.
+    if (result == BlockReplyReader::Result::failed || endUs > 0)
+        link.failCurrent();
+    return false;
+}
+
+juce::int64 TandemCoreAudioProcessor::lateReplySinceMs()
+{
+    // While the host's audio thread holds the pipe it sees to the reply itself; otherwise (the host may
+    // have stopped calling) a reply that has come is taken in here, so the watchdog never counts an engine
+    // that did answer.
+    std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::try_to_lock);
+    if (audioPipe.owns_lock() && engineReady.load() && ! link.hasFailed())
+        takeLateReply (0);
+    return lateReplySince.load();
+}
+
 TandemCoreAudioProcessor::PartResult TandemCoreAudioProcessor::exchangeBlockPart (juce::AudioBuffer<float>& buffer,
                                                                                 const juce::MidiBuffer& hostMidi,
-                                                                                int start, int numSamples)
+                                                                                int start, int numSamples,
+                                                                                int64_t replyEndUs)
 {
     const int numChannels = juce::jmin (255, buffer.getNumChannels());
 
@@ -159,13 +221,22 @@ TandemCoreAudioProcessor::PartResult TandemCoreAudioProcessor::exchangeBlockPart
     if (! link.audio.writeBuffer (shellBlockFieldMs, EngineProtocol::blockMessage, shellBlockFieldMs))
         return fail();
 
-    uint8_t marker = 0;
-    auto got = EngineChannel::Result::timedOut;
-    for (int i = 0; i < shellReplyMarkerReads && got == EngineChannel::Result::timedOut; ++i)
-        got = link.audio.read (&marker, 1, shellReplyMarkerReadMs);
+    // From here on the engine owes this message's reply until it has been read whole.
+    const auto sentAt = nowMs();
+    replyReader.expect (sentAt);
 
-    if (got != EngineChannel::Result::ok || ! link.audio.readBlock (shellReplyCountMs, EngineProtocol::maxBlockBytes))
+    const bool offline = replyEndUs < 0;
+    const auto endUs = offline ? BlockReplyReader::nowUs() + (int64_t) offlineReplyWaitMs * 1000 : replyEndUs;
+    const auto got = replyReader.readUntil (link.audio, endUs, EngineProtocol::maxBlockBytes);
+
+    if (got == BlockReplyReader::Result::failed || (got == BlockReplyReader::Result::pending && offline))
         return fail();
+
+    if (got == BlockReplyReader::Result::pending)
+    {
+        lateReplySince.store (sentAt);
+        return PartResult::late;
+    }
 
     BlockReply reply;
     reply.numChannels = numChannels;
@@ -217,7 +288,7 @@ bool TandemCoreAudioProcessor::applyReplyFlags (int16_t flags)
     if ((flags & EngineReplyFlags::restartEngine) != 0)
     {
         suspendProcessing (true);
-        link.failCurrent();
+        link.failCurrent (EngineLink::Cause::engineAsked);
     }
 
     // Names and labels are read again off this thread; the host is told on the message thread.

@@ -156,6 +156,9 @@ void TandemCoreAudioProcessor::linkGoingDown()
     // start. (A restart the engine asks for suspends it; the start resumes it as it ends.)
     blockInFlight.store (true);
     engineReady.store (false);
+    // With the audio pipe held: the new link owes no reply.
+    replyReader.reset();
+    lateReplySince.store (0);
     editorLinkChanged (false);
 }
 

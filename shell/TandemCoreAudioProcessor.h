@@ -3,6 +3,7 @@
 
 #include "engine/link/HostPositionRecord.h"
 #include "engine/link/ParamChangeQueue.h"
+#include "BlockReplyReader.h"
 #include "EngineLink.h"
 #include "EngineSupervisor.h"
 #include "MessageThreadIdleWait.h"
@@ -104,8 +105,15 @@ private:
     void timerCallback() override;
     bool engineRunningAndReady();
     void forwardBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool isKeepAlive);
-    enum class PartResult { ok, failed, stop };
-    PartResult exchangeBlockPart (juce::AudioBuffer<float>&, const juce::MidiBuffer& hostMidi, int start, int numSamples);
+    enum class PartResult { ok, failed, stop, late };
+    /** One part's message and reply; the reply is waited for until replyEndUs (BlockReplyReader::nowUs), or
+        as long as an offline render waits when it is negative. late: the block is silent, its reply owed. */
+    PartResult exchangeBlockPart (juce::AudioBuffer<float>&, const juce::MidiBuffer& hostMidi, int start, int numSamples,
+                                  int64_t replyEndUs);
+    /** Holder of the audio pipe: reads and drops an owed reply, until endUs at most (0: only what has come).
+        True when none is owed any more; false when it is still owed, or the link failed over it. */
+    bool takeLateReply (int64_t endUs);
+    juce::int64 lateReplySinceMs() override;
     /** Whether a block may go to the engine now (the audio pipe held). */
     bool canExchangeBlock();
     /** An offline render's block: waits, with a bound, until the link is up and its set-up sent. */
@@ -158,6 +166,11 @@ private:
     // Block exchange storage, sized in prepareToPlay so the audio path does not allocate.
     std::vector<EngineParamChange> changesToSend;
     juce::MidiBuffer blockMidi, replyMidi;
+    /** The reply being read, or owed by the engine for a block that had to go without it (holder of the
+        audio pipe only). */
+    BlockReplyReader replyReader;
+    /** When the owed reply's message went out, 0 when none is owed: for the supervisor's watchdog. */
+    std::atomic<juce::int64> lateReplySince { 0 };
 
     // Declared last: their threads use everything above, so they are destroyed first.
     ParameterInfoRefresh infoRefresh;

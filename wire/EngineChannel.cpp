@@ -84,6 +84,23 @@ EngineChannel::Result EngineChannel::read (void* dest, size_t numBytes, int time
     return Result::ok;
 }
 
+int EngineChannel::readSome (void* dest, size_t maxBytes, int timeOutMs)
+{
+    auto* p = static_cast<uint8_t*> (dest);
+    if (maxBytes == 0)
+        return 0;
+
+    if (const auto n = takePending (p, maxBytes); n > 0)
+        return (int) n;
+
+    if (maxBytes >= inbox.size() / 2)
+        return pipe.readSome (p, (int) juce::jmin (maxBytes, (size_t) std::numeric_limits<int>::max()), timeOutMs);
+
+    if (fill (timeOutMs) < 0)
+        return -1;
+    return (int) takePending (p, maxBytes);
+}
+
 bool EngineChannel::write (const void* source, size_t numBytes, int timeOutMs)
 {
     if (numBytes > (size_t) std::numeric_limits<int>::max())

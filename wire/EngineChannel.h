@@ -37,6 +37,10 @@ public:
     /** Reads exactly numBytes within timeOutMs. timedOut: nothing arrived; failed: a hard error, a dead
         peer, or only part of the field arrived. */
     Result read (void* dest, size_t numBytes, int timeOutMs);
+    /** Reads what has come, up to maxBytes: what was read ahead, else what arrives within timeOutMs (0 does
+        not wait). Returns the bytes taken (0 when none came), -1 on a hard error or a dead peer. For a
+        reader that takes a message in steps across several waits, so no part is lost when one runs out. */
+    int readSome (void* dest, size_t maxBytes, int timeOutMs);
     /** Writes exactly numBytes within timeOutMs, with one write; anything less is a failure. */
     bool write (const void* source, size_t numBytes, int timeOutMs);
 

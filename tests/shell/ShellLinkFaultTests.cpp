@@ -1,12 +1,13 @@
 // Engine starts and control-pipe use that once went wrong: a linked engine program, starts that cannot
-// succeed, a state reply that comes late, a slow engine during the parameter-info refresh, and the FIFOs a
-// crashed host leaves behind.
+// succeed, a state reply that comes late, a slow engine during the parameter-info refresh, a control pipe
+// held for long, the FIFOs a crashed host leaves behind, and block replies that come late, break off or stop.
 #include "tests/support/ShellTestSetup.h"
 #include "shell/LinkPipeLock.h"
 #include "ShellTestEngine.h"
 #include "shell/TandemCoreAudioProcessor.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -194,4 +195,125 @@ TEST (ShellLinkPipes, FifosOfAHostThatIsGoneAreRemovedOthersAreLeftAlone)
     // The processor's own link leaves nothing behind.
     EXPECT_EQ (pipes.findChildFiles (juce::File::findFiles, false, "*").size(), 21);
     ::close (fd);
+}
+
+TEST (ShellControlPipe, APipeBusyForLongDropsTheCommandAndKeepsTheEngine)
+{
+    // The engine takes 6 s over a state: a host call that waits meanwhile for the pipe gives up after 4 s.
+    ShellTestSetup setup ({ testEngine });
+    ScopedEnv slowState ("MIRVO_TEST_ENGINE_STATE_DELAY_MS", "6000");
+    TandemCoreAudioProcessor processor;
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, linkTimeOutMs));
+    const int pid = setup.lastEnginePid();
+
+    juce::MemoryBlock state;
+    std::thread holder ([&] { processor.getStateInformation (state); });
+    ShellTestSetup::pump (500);
+    processor.getCurrentProgram();
+    holder.join();
+
+    // The engine that answered is still the one linked: a busy pipe is no reason to replace it.
+    EXPECT_EQ (state.toString(), "TESTSTATE");
+    EXPECT_EQ (setup.productLogLines ("control pipe busy"), 1);
+    ShellTestSetup::pump (1000);
+    EXPECT_TRUE (processor.isEngineReady());
+    EXPECT_EQ (setup.lastEnginePid(), pid);
+    EXPECT_EQ (setup.countLines ("start "), 1);
+    EXPECT_EQ (setup.productLogLines ("engine restarted"), 0);
+}
+
+TEST (ShellLateEngine, EveryBlockReturnsAndTheBlocksAfterCarryTheirOwnAudio)
+{
+    // The engine answers the tenth block's message as the fault says. Each block's input is its own number,
+    // which the engine's reply carries back halved: a reply taken for another block's shows at once.
+    struct Case { const char* name; const char* fault; bool offline; const char* restartLogged; };
+    const Case cases[] = {
+        { "a reply 3 s late",                      "late:3000",  false, nullptr },
+        { "a reply that stops half-way for 3 s",   "half:3000",  false, nullptr },
+        { "an engine that dies half-way",          "die",        false, "engine restarted, dead" },
+        { "an engine that stops for good",         "late:60000", false, "engine restarted, hung" },
+        { "a late reply in an offline render",     "late:1500",  true,  nullptr },
+    };
+
+    constexpr int n = 512, faultyBlock = 10;
+    for (auto& c : cases)
+    {
+        ShellTestSetup setup ({ testEngine });
+        ScopedEnv fault ("MIRVO_TEST_ENGINE_FAULT", c.fault);
+        TandemCoreAudioProcessor processor;
+        processor.setPlayConfigDetails (2, 2, 48000.0, n);
+        processor.prepareToPlay (48000.0, n);
+
+        juce::AudioBuffer<float> b (2, n);
+        auto run = [&] (float input)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (b.getWritePointer (ch), input, n);
+            juce::MidiBuffer midi;
+            const auto t0 = juce::Time::getMillisecondCounterHiRes();
+            processor.processBlock (b, midi);
+            return juce::Time::getMillisecondCounterHiRes() - t0;
+        };
+        // Linked in real time: an offline block on this thread would hold up the timer that starts the engine.
+        ASSERT_TRUE (ShellTestSetup::waitFor ([&] { run (0.25f); return b.getSample (0, 0) == 0.125f; }, linkTimeOutMs)) << c.name;
+        processor.setNonRealtime (c.offline);
+
+        double longestMs = 0;
+        int wrong = 0, silent = 0, soundingAfter = 0;
+        float lastCount = 0;
+        bool countWentBack = false, faultyBlockSounded = false;
+        const auto end = juce::Time::getMillisecondCounter() + 90000;
+        for (int k = 1; soundingAfter < 20 && juce::Time::getMillisecondCounter() < end; ++k)
+        {
+            const float input = (k == faultyBlock ? -1.0f : 1.0f) * (float) k / 1024.0f;
+            longestMs = juce::jmax (longestMs, run (input));
+
+            if (b.getMagnitude (0, n) == 0.0f)
+            {
+                ++silent;
+            }
+            else
+            {
+                if (b.getMagnitude (0, 0, n) != std::abs (0.5f * input) || b.getSample (0, 0) != 0.5f * input)
+                    ++wrong;
+                const float count = b.getSample (1, 0);
+                countWentBack = countWentBack || count <= lastCount;
+                lastCount = count;
+                faultyBlockSounded = faultyBlockSounded || k == faultyBlock;
+                if (k > faultyBlock)
+                    ++soundingAfter;
+            }
+            ShellTestSetup::pump (5);
+        }
+
+        EXPECT_EQ (wrong, 0) << c.name;
+        EXPECT_GE (soundingAfter, 20) << c.name;
+
+        if (c.offline)
+        {
+            // An offline render waits for the reply: no block goes silent.
+            EXPECT_TRUE (faultyBlockSounded) << c.name;
+            EXPECT_EQ (silent, 0) << c.name;
+        }
+        else
+        {
+            // A block waits about its own duration (10.7 ms here): one that waited for the stalled engine
+            // would take its 3 s or more. The bound is loose for a loaded machine.
+            EXPECT_LT (longestMs, 2000.0) << c.name;
+            EXPECT_FALSE (faultyBlockSounded) << c.name;
+        }
+
+        if (c.restartLogged != nullptr)
+        {
+            EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return setup.productLogLines (c.restartLogged) == 1; }, 10000))
+                << c.name;
+        }
+        else
+        {
+            // The engine that answered late is kept, and its replies stay in order.
+            EXPECT_FALSE (countWentBack) << c.name;
+            EXPECT_EQ (setup.countLines ("start "), 1) << c.name;
+            EXPECT_EQ (setup.productLogLines ("engine restarted"), 0) << c.name;
+        }
+    }
 }

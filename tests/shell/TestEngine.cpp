@@ -13,6 +13,10 @@
 // the first frame carries a row index outside it. $MIRVO_TEST_ENGINE_STALL_MS: the first frame stops after
 // half its rows for that long.
 // Output: 0.5 x input + the value of parameter 0 + 0.125 per note-on in the block.
+// $MIRVO_TEST_ENGINE_FAULT: the reply to the first block whose input starts below 0 is "late:<ms>" (written
+// that late), "half:<ms>" (half of it written, the rest that late) or "die" (half of it, then the engine
+// ends). With a fault set, the second channel of every reply carries the number of block messages this
+// engine has received (1 for the first), so a test sees which block a reply answers.
 // A change of parameter 1 to v is answered by engine changes {2: v / 2} and {7000: 0.75};
 // a change of parameter 3 by the display-changed flag and new parameter names.
 // Programs 0..127 are named "Program <n>"; a program change takes effect at the next block, with parameter 5
@@ -67,6 +71,7 @@ namespace
         juce::MemoryBlock storedState;
         std::mutex stateLock;
         int stateDelayMs = 0, replyDelayUs = 0;
+        juce::String fault;   // see MIRVO_TEST_ENGINE_FAULT above; cleared once it has happened
         juce::MemoryBlock initialState { "TESTSTATE", 9 };
 
         float valueOf (int i)
@@ -284,11 +289,39 @@ namespace
             });
         }
 
+        /** Writes the reply in audio.buffer as the fault says; false ends the audio loop. */
+        bool answerWithFault()
+        {
+            const auto kind = fault.upToFirstOccurrenceOf (":", false, false);
+            const int delayMs = fault.fromFirstOccurrenceOf (":", false, false).getIntValue();
+            log ("fault " + fault);
+            fault = {};
+
+            std::vector<uint8_t> frame;
+            {
+                LinkWriter w (frame);
+                w.writeUint8 (EngineProtocol::blockMessage);
+                BlockCount { (int32_t) audio.buffer.size() }.write (w);
+                w.writeBytes (audio.buffer.data(), audio.buffer.size());
+            }
+
+            const size_t half = kind == "late" ? 0 : frame.size() / 2;
+            if (half > 0 && ! audio.write (frame.data(), half, 1000))
+                return false;
+            if (kind == "die")
+                std::_Exit (9);
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
+            return audio.write (frame.data() + half, frame.size() - half, 1000);
+        }
+
         void serveAudio()
         {
             juce::AudioBuffer<float> buffer;
             std::vector<EngineParamChange> engineChanges;
             int16_t flags = 0;
+            int blocksReceived = 0;
+            const bool stamp = fault.isNotEmpty();
 
             while (! quitting)
             {
@@ -370,15 +403,19 @@ namespace
                     }
                     log (line);
 
+                    ++blocksReceived;
                     buffer.setSize (juce::jmax (1, (int) m.numChannels), m.numSamples, false, false, true);
+                    buffer.clear();
                     const float offset = valueOf (0) + 0.125f * (float) noteOns;
                     for (int c = 0; c < m.numChannels; ++c)
                     {
                         auto* d = buffer.getWritePointer (c);
-                        m.copyChannel (c, d);
+                        if (m.hasAudio)
+                            m.copyChannel (c, d);
                         for (int s = 0; s < m.numSamples; ++s)
-                            d[s] = 0.5f * d[s] + offset;
+                            d[s] = (stamp && c == 1) ? (float) blocksReceived : 0.5f * d[s] + offset;
                     }
+                    const bool faulty = fault.isNotEmpty() && m.numSamples > 0 && buffer.getSample (0, 0) < 0.0f;
 
                     BlockReply reply;
                     reply.output = &buffer;
@@ -394,7 +431,10 @@ namespace
                     engineChanges.clear();
                     flags = 0;
 
-                    if (! audio.writeBuffer (100, EngineProtocol::blockMessage, 500))
+                    if (faulty && ! answerWithFault())
+                        return;
+
+                    if (! faulty && ! audio.writeBuffer (100, EngineProtocol::blockMessage, 500))
                         return;
                 }
             }
@@ -421,6 +461,8 @@ int main (int argc, char** argv)
         engine.stateDelayMs = std::atoi (d);
     if (auto* d = std::getenv ("MIRVO_TEST_ENGINE_REPLY_DELAY_US"))
         engine.replyDelayUs = std::atoi (d);
+    if (auto* f = std::getenv ("MIRVO_TEST_ENGINE_FAULT"))
+        engine.fault = juce::String::fromUTF8 (f);
     if (auto* d = std::getenv ("MIRVO_TEST_ENGINE_STATE"))
         engine.initialState = juce::MemoryBlock (d, std::strlen (d));
     if (auto* f = std::getenv ("MIRVO_TEST_ENGINE_FRAME"))

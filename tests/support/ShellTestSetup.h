@@ -32,7 +32,8 @@ public:
           logEnv ("MIRVO_TEST_ENGINE_LOG", options.engineLog ? (temp / "engine.log").getFullPathName().toRawUTF8()
                                                              : nullptr),
           versionEnv ("MIRVO_TEST_ENGINE_VERSION", options.engineVersion.isEmpty() ? nullptr
-                                                                                   : options.engineVersion.toRawUTF8())
+                                                                                   : options.engineVersion.toRawUTF8()),
+          productLogEnv ("MIRVO_LOG_FILE", (temp / "product.log").getFullPathName().toRawUTF8())
     {
         data = temp / "data";
         app = data.getChildFile ("Mirvo TQ").getChildFile ("Process").getChildFile ("App");
@@ -108,9 +109,21 @@ public:
 
     static void pump (int ms)   { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
+    /** Lines of the product's log (MLogFile) this setup's programs wrote that contain the text. */
+    int productLogLines (const juce::String& text) const
+    {
+        juce::StringArray lines;
+        lines.addLines ((temp / "product.log").loadFileAsString());
+        int n = 0;
+        for (auto& l : lines)
+            if (l.contains (text))
+                ++n;
+        return n;
+    }
+
     TempFolder temp;
     juce::File data, app, engineLog;
 
 private:
-    ScopedEnv registryEnv, pipeEnv, logEnv, versionEnv;
+    ScopedEnv registryEnv, pipeEnv, logEnv, versionEnv, productLogEnv;
 };
