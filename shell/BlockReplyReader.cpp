@@ -11,23 +11,28 @@ int64_t BlockReplyReader::nowUs() noexcept
     return (int64_t) t.tv_sec * 1000000 + t.tv_nsec / 1000;
 }
 
-void BlockReplyReader::expect (int64_t sentAtMs) noexcept
+void BlockReplyReader::expect (int64_t sentAtMs, int numChannels, int numSamples) noexcept
 {
     owed = true;
     sentAt = sentAtMs;
+    channels = numChannels;
+    samples = numSamples;
     headerBytes = payloadBytes = 0;
 }
 
-BlockReplyReader::Result BlockReplyReader::readUntil (EngineChannel& channel, int64_t endUs, size_t maxBytes)
+BlockReplyReader::Result BlockReplyReader::readUntil (EngineChannel& channel, int64_t endUs, size_t maxBytes,
+                                                     int64_t spinUntilUs)
 {
     if (! owed)
         return Result::complete;
 
     for (;;)
     {
-        // Whole milliseconds for poll(), rounded up: the wait never ends before its deadline.
-        const auto leftUs = endUs - nowUs();
-        const int waitMs = leftUs <= 0 ? 0 : (int) ((leftUs + 999) / 1000);
+        // Whole milliseconds for poll(), rounded down: the wait never runs past its deadline (a wake-up is
+        // late enough by itself on a busy machine). Until spinUntilUs it only looks, without sleeping.
+        const auto now = nowUs();
+        const auto leftUs = endUs - now;
+        const int waitMs = leftUs <= 0 || now < spinUntilUs ? 0 : (int) (leftUs / 1000);
 
         int n;
         if (headerBytes < sizeof (header))
@@ -63,7 +68,7 @@ BlockReplyReader::Result BlockReplyReader::readUntil (EngineChannel& channel, in
             return Result::complete;
         }
 
-        if (n == 0 && waitMs == 0)
+        if (n == 0 && leftUs <= 0)
             return Result::pending;
     }
 }

@@ -16,25 +16,32 @@ class BlockReplyReader
 public:
     enum class Result { complete, pending, failed };
 
-    /** A message has gone out at that time (ms): its reply is expected. */
-    void expect (int64_t sentAtMs) noexcept;
+    /** A message of that many channels and samples has gone out at that time (ms): its reply is expected. */
+    void expect (int64_t sentAtMs, int numChannels, int numSamples) noexcept;
     /** Forgets the reply (the link is replaced). */
     void reset() noexcept                           { owed = false; }
 
     bool isOwed() const noexcept                    { return owed; }
-    /** When the owed reply's message went out. */
+    /** When the owed reply's message went out, and its layout (what the reply's layout follows). */
     int64_t sentAtMs() const noexcept               { return sentAt; }
+    int getNumChannels() const noexcept             { return channels; }
+    int getNumSamples() const noexcept              { return samples; }
 
     /** Goes on reading the owed reply until endUs (CLOCK_MONOTONIC microseconds; at or before now: takes
         only what has come). complete: the payload is in the channel's buffer and nothing is owed; failed:
-        a dead peer, a hard error or a count outside the format (the link must be replaced). */
-    Result readUntil (EngineChannel& channel, int64_t endUs, size_t maxBytes);
+        a dead peer, a hard error or a count outside the format (the link must be replaced).
+
+        Until spinUntilUs the wait does not sleep but keeps looking: a thread that sleeps in poll() is woken
+        through the scheduler (on a virtual machine, through the host's, when its CPU has gone idle), which
+        can come milliseconds after the reply; a thread that keeps looking takes the reply as it comes. */
+    Result readUntil (EngineChannel& channel, int64_t endUs, size_t maxBytes, int64_t spinUntilUs = 0);
 
     static int64_t nowUs() noexcept;
 
 private:
     bool owed = false;
     int64_t sentAt = 0;
+    int channels = 0, samples = 0;
     uint8_t header[5] {};
     size_t headerBytes = 0, payloadBytes = 0;
 };

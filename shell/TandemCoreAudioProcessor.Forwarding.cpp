@@ -25,6 +25,12 @@ namespace
         silent and the reply is owed (BlockReplyReader). */
     constexpr double replyWaitFloorMs = 2.0;
 
+    /** Of that wait, the host's audio thread spends up to half, and at most this long, looking for the
+        reply without sleeping (BlockReplyReader::readUntil): the engine mostly answers within it, and a
+        sleeping thread's late wake-up was what made the longest blocks. The rest of the wait sleeps, so a
+        slow engine costs no more CPU. */
+    constexpr int64_t replySpinMaxUs = 1500;
+
     /** An offline render waits as a block always could: the marker in 41 reads of 100 ms, the count, and the
         payload's slices. */
     constexpr int offlineReplyWaitMs = shellReplyMarkerReads * shellReplyMarkerReadMs + shellReplyCountMs
@@ -166,6 +172,20 @@ bool TandemCoreAudioProcessor::takeLateReply (int64_t endUs)
     if (result == BlockReplyReader::Result::complete)
     {
         lateReplySince.store (0);
+
+        // Its audio is too late to be heard, but what else it carries is still news: parameters moved in
+        // the engine's editor (the engine sends each once), its flags and its window.
+        BlockReply reply;
+        reply.numChannels = replyReader.getNumChannels();
+        reply.numSamples = replyReader.getNumSamples();
+        LinkReader r (link.audio.buffer);
+        if (! reply.read (r))
+        {
+            link.failCurrent();
+            return false;
+        }
+        if (reply.numSamples > 0)
+            applyReplyControls (reply);
         return true;
     }
 
@@ -179,7 +199,11 @@ juce::int64 TandemCoreAudioProcessor::lateReplySinceMs()
 {
     // While the host's audio thread holds the pipe it sees to the reply itself; otherwise (the host may
     // have stopped calling) a reply that has come is taken in here, so the watchdog never counts an engine
-    // that did answer.
+    // that did answer. The pipe is tried only while a reply is owed: a block that found it taken would be
+    // silent.
+    if (lateReplySince.load() == 0)
+        return 0;
+
     std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::try_to_lock);
     if (audioPipe.owns_lock() && engineReady.load() && ! link.hasFailed())
         takeLateReply (0);
@@ -223,11 +247,13 @@ TandemCoreAudioProcessor::PartResult TandemCoreAudioProcessor::exchangeBlockPart
 
     // From here on the engine owes this message's reply until it has been read whole.
     const auto sentAt = nowMs();
-    replyReader.expect (sentAt);
+    replyReader.expect (sentAt, numChannels, numSamples);
 
     const bool offline = replyEndUs < 0;
-    const auto endUs = offline ? BlockReplyReader::nowUs() + (int64_t) offlineReplyWaitMs * 1000 : replyEndUs;
-    const auto got = replyReader.readUntil (link.audio, endUs, EngineProtocol::maxBlockBytes);
+    const auto nowUs = BlockReplyReader::nowUs();
+    const auto endUs = offline ? nowUs + (int64_t) offlineReplyWaitMs * 1000 : replyEndUs;
+    const auto spinUntilUs = offline ? 0 : nowUs + juce::jmin (replySpinMaxUs, (endUs - nowUs) / 2);
+    const auto got = replyReader.readUntil (link.audio, endUs, EngineProtocol::maxBlockBytes, spinUntilUs);
 
     if (got == BlockReplyReader::Result::failed || (got == BlockReplyReader::Result::pending && offline))
         return fail();
@@ -263,6 +289,15 @@ TandemCoreAudioProcessor::PartResult TandemCoreAudioProcessor::exchangeBlockPart
     for (int c = 0; c < numChannels; ++c)
         reply.copyChannel (c, buffer.getWritePointer (c, start));
 
+    if (! applyReplyControls (reply))
+        return PartResult::stop;
+
+    silence.blockProcessed (BlockMessage::peakOf (buffer, numChannels, start, numSamples) == 0, numSamples, sampleRate.load());
+    return PartResult::ok;
+}
+
+bool TandemCoreAudioProcessor::applyReplyControls (const BlockReply& reply)
+{
     if (reply.windowX != 0 || reply.windowY != 0)
     {
         windowX.store (reply.windowX);
@@ -270,7 +305,7 @@ TandemCoreAudioProcessor::PartResult TandemCoreAudioProcessor::exchangeBlockPart
     }
 
     if (! applyReplyFlags (reply.flags))
-        return PartResult::stop;
+        return false;
 
     auto& params = getParameters();
     for (int i = 0; i < reply.changes.count; ++i)
@@ -278,9 +313,7 @@ TandemCoreAudioProcessor::PartResult TandemCoreAudioProcessor::exchangeBlockPart
         const auto change = reply.changes[i];
         MirvoExtParameter::reportEngineChange (params, change.index, change.value);
     }
-
-    silence.blockProcessed (BlockMessage::peakOf (buffer, numChannels, start, numSamples) == 0, numSamples, sampleRate.load());
-    return PartResult::ok;
+    return true;
 }
 
 bool TandemCoreAudioProcessor::applyReplyFlags (int16_t flags)

@@ -19,6 +19,7 @@
 #include <mutex>
 
 class MThreadGetState;
+struct BlockReply;
 
 /** The plug-in shell's processor (the name the plug-in has always had): makes no sound itself, but has one
     engine program started and supervised (EngineSupervisor) and forwards every block, parameter, program and
@@ -125,6 +126,8 @@ private:
     void sendSetup();
     /** The newest cached state to the engine, on the control pipe. */
     void uploadNewestState();
+    /** A reply's window position, flags and parameter changes; false when parsing must end (a quit). */
+    bool applyReplyControls (const BlockReply& reply);
     bool applyReplyFlags (int16_t flags);
     void runKeepAlive();
     /** The delay the engine's output has at a sample rate: its zone limiters' look-ahead. */

@@ -17,8 +17,19 @@
 // plug-ins: what any block exchanged with another process costs, before any synthesis.
 //
 // Each run prints every thread's CPU and runs (wake-ups) per second over the measurement (owner, thread id, name), so
-// what wakes shows, and the totals of both plug-ins with their ratio.
+// what wakes shows, with the time it spent ready to run but without a CPU (the scheduler's run-queue wait:
+// preemption or a late wake-up), its page faults and its scheduling policy, and the totals of both plug-ins
+// with their ratio.
 // Threads whose names are longer than the system's 15 characters keep their creator's name. MIRVO_BENCH_SECONDS sets the measured seconds (default 15).
+// HeldChord and Silence run at 512 and at 128 samples per block (the argument); both plug-ins are prepared
+// for it, and the bare exchange uses that block size's message sizes.
+//
+// Faults (at 512 and 128): only the shell plays, a chord struck again every 100 blocks so the engine never
+// sleeps, while another thread kills the engine 100 times (each once the next one has started, then 0.2 to
+// 0.6 s later), stops it 20 times for 0.2 to 7 s (SIGSTOP, then SIGCONT) and makes it open an error box
+// three times (a state it cannot load; with a display, which the box needs). Per phase: the longest block,
+// its 99th percentile and how many blocks took longer than one and than two block durations.
+// MIRVO_BENCH_KILLS, MIRVO_BENCH_STOPS and MIRVO_BENCH_BOXES change the counts.
 // The pipes lie in a memory file system, as in a desktop session, whose runtime folder ($XDG_RUNTIME_DIR, the
 // engine's default) is one: $XDG_RUNTIME_DIR, else /dev/shm. MIRVO_BENCH_PIPES_ON_DISK=1 keeps them in the
 // test's temporary folder instead, where each FIFO write also writes the FIFO's inode.
@@ -36,6 +47,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <random>
 #include <chrono>
 #include <cstdio>
 #include <pthread.h>
@@ -54,8 +67,13 @@ namespace juce
 namespace
 {
     constexpr double rate = 48000.0;
-    constexpr int blockSize = 512;
+    constexpr int loadedBlockSize = 512;   // what the plug-ins are loaded with; each run prepares its own
     constexpr int notes = 16;
+
+    int envInt (const char* name, int fallback)
+    {
+        return juce::SystemStats::getEnvironmentVariable (name, juce::String (fallback)).getIntValue();
+    }
 
     double threadCpuMs()
     {
@@ -94,12 +112,12 @@ namespace
         if (found.isEmpty())
             return nullptr;
         juce::String error;
-        auto instance = format.createInstanceFromDescription (*found[0], rate, blockSize, error);
+        auto instance = format.createInstanceFromDescription (*found[0], rate, loadedBlockSize, error);
         if (instance != nullptr)
         {
             instance->enableAllBuses();
-            instance->setPlayConfigDetails (0, 2, rate, blockSize);
-            instance->prepareToPlay (rate, blockSize);
+            instance->setPlayConfigDetails (0, 2, rate, loadedBlockSize);
+            instance->prepareToPlay (rate, loadedBlockSize);
         }
         return instance;
     }
@@ -137,9 +155,44 @@ namespace
         ShellTestSetup setup { { juce::File(), false, true } };
         MemoryPipeFolder pipes;   // after the setup, whose pipe folder it replaces
         std::unique_ptr<juce::AudioPluginInstance> peer, shell;
-        // The bare exchange: the marker and count in front of a 512-sample stereo block and of its reply.
-        BareFifoPingPong bare { 5 + BlockMessage::wireSize (2, blockSize, true, 0, 0),
-                                5 + BlockReply::wireSize (2, blockSize, 0, 0), true };
+        /** The bare exchange of a block size: the marker and count in front of a stereo block and of its
+            reply. Made at the first run of that size. */
+        BareFifoPingPong& bareFor (int samples)
+        {
+            auto& b = bares[samples];
+            if (b == nullptr)
+                b = std::make_unique<BareFifoPingPong> (5 + BlockMessage::wireSize (2, samples, true, 0, 0),
+                                                        5 + BlockReply::wireSize (2, samples, 0, 0), true);
+            return *b;
+        }
+        bool isBare (int pid) const
+        {
+            for (const auto& b : bares)
+                if (b.second != nullptr && b.second->peerPid() == pid)
+                    return true;
+            return false;
+        }
+        /** The shell's engine process, or 0 while none runs. */
+        int enginePid() const
+        {
+            for (int pid : ThreadCpu::children())
+                if (! isBare (pid) && juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString()
+                                          .fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z") == false)
+                    return pid;
+            return 0;
+        }
+        /** Both plug-ins prepared for blocks of that size, as a host does with its audio stopped. */
+        void prepare (int samples)
+        {
+            for (auto* p : { peer.get(), shell.get() })
+            {
+                p->releaseResources();
+                p->setPlayConfigDetails (p == peer.get() ? 0 : 2, 2, rate, samples);
+                p->prepareToPlay (rate, samples);
+            }
+        }
+
+        std::map<int, std::unique_ptr<BareFifoPingPong>> bares;
         std::set<int> hostThreads, peerThreads;
         juce::String problem;
         bool sounding = false;   // the engine played the probe note
@@ -172,13 +225,13 @@ namespace
                 peerThreads.erase (id);
 
             juce::String error;
-            shell = ShellHost::load (ShellHost::Format::vst3, rate, blockSize, error);
+            shell = ShellHost::load (ShellHost::Format::vst3, rate, loadedBlockSize, error);
             if (shell == nullptr)
             {
                 problem = "shell did not load: " + error;
                 return;
             }
-            if (! bare.isReady())
+            if (! bareFor (loadedBlockSize).isReady())
             {
                 problem = "the bare exchange's second process did not start";
                 return;
@@ -194,11 +247,11 @@ namespace
                 juce::MidiBuffer midi;
                 if (block++ % 30 == 0)
                     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-                return ShellHost::process (*shell, blockSize, 0.0f, midi).getMagnitude (0, blockSize) > 1.0e-3f;
+                return ShellHost::process (*shell, loadedBlockSize, 0.0f, midi).getMagnitude (0, loadedBlockSize) > 1.0e-3f;
             }, 60000);
             juce::MidiBuffer off;
             off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
-            ShellHost::process (*shell, blockSize, 0.0f, off);
+            ShellHost::process (*shell, loadedBlockSize, 0.0f, off);
             // The start's parameter-name refresh runs too; it is done when the engine is quiet.
             for (int i = 0; i < 600; ++i)
             {
@@ -280,6 +333,7 @@ namespace
         runs the message loop meanwhile. */
     void runRealTime (benchmark::State& state, bool chord, double warmUpSeconds)
     {
+        const int blockSize = (int) state.range (0);
         auto& rig = Rig::get();
         if (rig.problem.isNotEmpty())
         {
@@ -294,6 +348,8 @@ namespace
         const auto seconds = juce::SystemStats::getEnvironmentVariable ("MIRVO_BENCH_SECONDS", "15").getDoubleValue();
         const auto periods = (int) (seconds * rate / blockSize), warmUp = (int) (warmUpSeconds * rate / blockSize);
 
+        rig.prepare (blockSize);
+        auto& bareExchange = rig.bareFor (blockSize);
         Side ours, peer, bare;
         std::atomic<bool> done { false }, realTime { false };
         std::atomic<int> audioTid { 0 };
@@ -337,7 +393,7 @@ namespace
                         peer.run (*rig.peer, b, m2, record);
                         ours.run (*rig.shell, a, m1, record);
                     }
-                    bare.runBare (rig.bare, record);
+                    bare.runBare (bareExchange, record);
                     next += period;
                     if (std::chrono::steady_clock::now() > next)
                         ++late;
@@ -361,16 +417,19 @@ namespace
         // CPU and runs per thread over the measurement, by owner.
         const double ms = periods * blockSize / rate * 1000.0;
         double shellThreadsMs = 0, peerThreadsMs = 0, hostMessageMs = 0, engineMs = 0;
-        std::printf ("\n%s: per-thread CPU over %.1f s, %% of one core, and runs per second (load average %.1f), pipes in %s\n",
-                     chord ? "HeldChord" : "Silence", ms / 1000.0, [] { double l[1] {}; getloadavg (l, 1); return l[0]; }(),
+        std::printf ("\n%s at %d samples: per-thread CPU over %.1f s, %% of one core, and runs per second (load average %.1f), pipes in %s\n",
+                     chord ? "HeldChord" : "Silence", blockSize, ms / 1000.0, [] { double l[1] {}; getloadavg (l, 1); return l[0]; }(),
                      MNamedPipe::getPipeDirectoryPath().toRawUTF8());
         const auto print = [&] (const char* owner, int tid, const ThreadCpu::Thread& t, const ThreadCpu::Thread* then)
         {
             const auto used = t.ms - (then != nullptr ? then->ms : 0.0);
             const auto runs = t.runs - (then != nullptr ? then->runs : 0.0);
+            const auto waited = t.waitMs - (then != nullptr ? then->waitMs : 0.0);
+            const auto faults = t.faults - (then != nullptr ? then->faults : 0.0);
             if (used > 0 || runs > 0)
-                std::printf ("  %-28s %7d %-16s %6.2f %8.1f/s\n", owner, tid, t.name.toRawUTF8(), used / ms * 100.0,
-                             runs / ms * 1000.0);
+                std::printf ("  %-28s %7d %-16s %6.2f %8.1f/s  ready but waiting %6.3f ms/s, %5.0f page faults, %s\n",
+                             owner, tid, t.name.toRawUTF8(), used / ms * 100.0, runs / ms * 1000.0, waited / ms * 1000.0,
+                             faults, t.policy == 1 ? "FIFO" : t.policy == 2 ? "RR" : "other");
             return used;
         };
         const auto earlier = [] (const std::map<int, ThreadCpu::Thread>& before, int tid) -> const ThreadCpu::Thread*
@@ -401,7 +460,9 @@ namespace
         for (const auto& [pid, threads] : after.engines)
             for (const auto& [tid, t] : threads)
             {
-                const bool isBare = pid == rig.bare.peerPid();
+                const bool isBare = pid == bareExchange.peerPid();
+                if (rig.isBare (pid) && ! isBare)
+                    continue;
                 const auto used = print (isBare ? "bare exchange's process" : "engine", tid, t, earlier (before.engines[pid], tid));
                 (isBare ? bareMs : engineMs) += used;
             }
@@ -417,6 +478,10 @@ namespace
         std::printf ("  bare exchange: longest %.2f ms, p99 %.3f ms (peer: %.2f, %.3f), %.2f %% of a core (%.1fx the peer)\n",
                      bare.quantile (1.0), bare.quantile (0.99), peer.quantile (1.0), peer.quantile (0.99), bareCpu,
                      bareCpu / std::max (1e-6, peerCpu));
+        std::printf ("  longest block (p99): ours %.3f ms (%.3f), peer %.3f ms (%.3f), bare exchange %.3f ms (%.3f);"
+                     " one block lasts %.3f ms\n", ours.quantile (1.0), ours.quantile (0.99), peer.quantile (1.0),
+                     peer.quantile (0.99), bare.quantile (1.0), bare.quantile (0.99), blockSize / rate * 1000.0);
+        rig.prepare (loadedBlockSize);
         state.counters["bare_max_ms"] = bare.quantile (1.0);
         state.counters["bare_p99_ms"] = bare.quantile (0.99);
         state.counters["bare_cpu_pct"] = bareCpu;
@@ -448,7 +513,7 @@ namespace
             state.SkipWithError (rig.problem.toRawUTF8());
             return;
         }
-        juce::AudioBuffer<float> ours (2, blockSize), peer (2, blockSize);
+        juce::AudioBuffer<float> ours (2, loadedBlockSize), peer (2, loadedBlockSize);
         const auto run = [] (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& buffer)
         {
             juce::MidiBuffer none;
@@ -456,7 +521,7 @@ namespace
             p.processBlock (buffer, none);
         };
         // The engine sleeps after 8 s of silent output: 9 s of blocks, a little faster than real time.
-        for (int k = 0; k < (int) (9.0 * rate / blockSize); ++k)
+        for (int k = 0; k < (int) (9.0 * rate / loadedBlockSize); ++k)
         {
             run (*rig.shell, ours);
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -481,11 +546,152 @@ namespace
         state.counters["ratio"] = oursMs / std::max (1e-9, peerMs);
     }
 
+    /** The shell's blocks in real time while its engine is killed, stopped and made to open error boxes. */
+    void Faults (benchmark::State& state)
+    {
+        const int samples = (int) state.range (0);
+        auto& rig = Rig::get();
+        if (rig.problem.isNotEmpty() || ! rig.sounding)
+        {
+            state.SkipWithError (rig.problem.isNotEmpty() ? rig.problem.toRawUTF8() : "no sound from the engine");
+            return;
+        }
+        rig.prepare (samples);
+
+        const int kills = envInt ("MIRVO_BENCH_KILLS", 100), stops = envInt ("MIRVO_BENCH_STOPS", 20),
+                  boxes = envInt ("MIRVO_BENCH_BOXES", 3);
+        const double blockMs = samples / rate * 1000.0;
+        const char* names[] = { "kills", "stops", "error boxes" };
+        std::vector<double> phaseMs[3];
+        std::atomic<int> phase { -1 };
+        std::atomic<bool> done { false }, realTime { false };
+        int restartsSeen = 0;
+
+        for (auto _ : state)
+        {
+            std::thread audio ([&]
+            {
+                sched_param param {};
+                param.sched_priority = 70;
+                realTime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+                juce::AudioBuffer<float> a (2, samples);
+                juce::MidiBuffer chord;
+                for (int n = 0; n < notes; ++n)
+                {
+                    chord.addEvent (juce::MidiMessage::noteOff (1, 36 + 3 * n), 0);
+                    chord.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * n, (juce::uint8) 100), 1);
+                }
+                const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+                    std::chrono::duration<double> (samples / rate));
+                auto next = std::chrono::steady_clock::now();
+                for (int k = 0; ! done; ++k)
+                {
+                    std::this_thread::sleep_until (next);
+                    // Struck again now and then: a restarted engine has no held notes, and must not sleep.
+                    juce::MidiBuffer midi;
+                    if (k % 100 == 0)
+                        midi = chord;
+                    a.clear();
+                    const auto t0 = std::chrono::steady_clock::now();
+                    rig.shell->processBlock (a, midi);
+                    const auto t1 = std::chrono::steady_clock::now();
+                    if (const int p = phase.load(); p >= 0)
+                        phaseMs[p].push_back (std::chrono::duration<double, std::milli> (t1 - t0).count());
+                    next += period;
+                    if (t1 > next + 20 * period)
+                        next = t1;   // after a long block the host goes on from now, as a sound card's clock does
+                }
+            });
+
+            std::thread faults ([&]
+            {
+                std::mt19937 random (39);
+                auto waitForEngine = [&] (int notPid)
+                {
+                    for (int i = 0; i < 3000; ++i)
+                    {
+                        const int pid = rig.enginePid();
+                        if (pid > 0 && pid != notPid)
+                            return pid;
+                        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                    }
+                    return 0;
+                };
+                int pid = waitForEngine (0);
+                std::this_thread::sleep_for (std::chrono::milliseconds (500));
+
+                phase = 0;
+                for (int i = 0; i < kills && pid > 0; ++i)
+                {
+                    ::kill (pid, SIGKILL);
+                    pid = waitForEngine (pid);
+                    ++restartsSeen;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (200 + (int) (random() % 400)));
+                }
+
+                // Each stop once the engine has played for a while; one that outlasts the watchdog is replaced.
+                phase = 1;
+                for (int i = 0; i < stops; ++i)
+                {
+                    pid = waitForEngine (0);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+                    const auto stoppedMs = 200 + (stops > 1 ? 6800 * i / (stops - 1) : 0);
+                    ::kill (pid, SIGSTOP);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (stoppedMs));
+                    ::kill (pid, SIGCONT);
+                }
+
+                phase = 2;
+                for (int i = 0; i < boxes; ++i)
+                {
+                    waitForEngine (0);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+                    juce::MessageManager::callAsync ([&rig]
+                    {
+                        const juce::String unloadable ("not a state this engine can load");
+                        rig.shell->setStateInformation (unloadable.toRawUTF8(), unloadable.length());
+                    });
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+                }
+                phase = -1;
+                done = true;
+                juce::MessageManager::callAsync ([] {});
+            });
+
+            while (! done)
+                juce::dispatchNextMessageOnSystemQueue (false);
+            audio.join();
+            faults.join();
+        }
+
+        std::printf ("\nFaults at %d samples (one block %.3f ms, real-time audio thread %s, display %s):"
+                     " %d kills, %d stops, %d error boxes\n", samples, blockMs, realTime ? "yes" : "no",
+                     juce::SystemStats::getEnvironmentVariable ("DISPLAY", "none").toRawUTF8(), kills, stops, boxes);
+        for (int p = 0; p < 3; ++p)
+        {
+            auto& v = phaseMs[p];
+            std::sort (v.begin(), v.end());
+            const auto longest = v.empty() ? 0.0 : v.back();
+            const auto p99 = v.empty() ? 0.0 : v[std::min (v.size() - 1, (size_t) ((double) v.size() * 0.99))];
+            const auto over = [&] (double bound) { return (int) (v.end() - std::upper_bound (v.begin(), v.end(), bound)); };
+            std::printf ("  %-12s %7zu blocks: longest %8.3f ms (%.2f blocks), p99 %.3f ms, over one block %d, over two %d\n",
+                         names[p], v.size(), longest, longest / blockMs, p99, over (blockMs), over (2 * blockMs));
+            const juce::String key (p == 0 ? "kills" : p == 1 ? "stops" : "boxes");
+            state.counters[(key + "_max_ms").toStdString()] = longest;
+            state.counters[(key + "_p99_ms").toStdString()] = p99;
+            state.counters[(key + "_over2").toStdString()] = over (2 * blockMs);
+        }
+        state.counters["block_ms"] = blockMs;
+        state.counters["restarts"] = restartsSeen;
+        rig.prepare (loadedBlockSize);
+    }
+
     void HeldChord (benchmark::State& state)   { runRealTime (state, true, 2.0); }
     void Silence (benchmark::State& state)     { runRealTime (state, false, 9.0); }
 
-    BENCHMARK (HeldChord)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
-    BENCHMARK (Silence)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+    BENCHMARK (HeldChord)->Arg (512)->Arg (128)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+    BENCHMARK (Silence)->Arg (512)->Arg (128)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+    BENCHMARK (Faults)->Arg (512)->Arg (128)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
     BENCHMARK (AsleepBlocks)->Iterations (3)->UseRealTime()->Unit (benchmark::kMillisecond);
 }
 

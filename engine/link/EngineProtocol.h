@@ -65,6 +65,9 @@ namespace EngineTimeOuts
 
     // Audio pipe, shell end.
     constexpr int shellBlockFieldMs = 100;     // the marker, the count, the prepare message
+    // An offline render's wait for a block reply. In real time the host's audio thread waits only about the
+    // block's own duration and the reply is then owed; the shell's watchdog replaces an engine that owes
+    // one for as long as this wait.
     constexpr int shellReplyMarkerReadMs = 100;
     constexpr int shellReplyMarkerReads = 41;  // the engine may take a while over a large block
     constexpr int shellReplyCountMs = 400;

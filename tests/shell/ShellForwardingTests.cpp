@@ -30,6 +30,10 @@ namespace
             // Ready is set during the start, before the start thread lets blocks through: linked means a
             // block came back processed.
             linked = ShellTestSetup::waitFor ([&] { return maxDifference (process (64, 0.4f), 0.2f) < 1.0e-6f; }, 20000);
+            // From now on every block must reach the engine and come back: rendered offline, each waits for
+            // its reply. (In real time a reply later than the block's duration, which a loaded machine can
+            // cause, leaves that block silent and the next one waits for the engine to catch up.)
+            processor.setNonRealtime (true);
         }
 
         juce::AudioBuffer<float> process (int n, float input, juce::MidiBuffer midi = {})

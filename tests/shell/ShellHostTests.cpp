@@ -87,6 +87,10 @@ TEST_P (ShellWithTestEngine, BlocksMidiAndParametersMakeTheRoundTrip)
     EXPECT_TRUE (setup.logHas ("prepare 48000 4096"));
     EXPECT_FALSE (setup.logHas ("setState") || setup.logHas ("upload"));   // nothing cached yet, nothing uploaded
 
+    // Each block below must come back processed: rendered offline, it waits for its reply. (In real time a
+    // reply later than the block's own duration leaves the block silent, which a loaded machine can cause.)
+    shell->setNonRealtime (true);
+
     for (int n : { 32, 64, 128, 512, 4096 })
     {
         auto out = ShellHost::process (*shell, n, 0.2f);

@@ -199,16 +199,17 @@ TEST (ShellLinkPipes, FifosOfAHostThatIsGoneAreRemovedOthersAreLeftAlone)
 
 TEST (ShellControlPipe, APipeBusyForLongDropsTheCommandAndKeepsTheEngine)
 {
-    // The engine takes 6 s over a state: a host call that waits meanwhile for the pipe gives up after 4 s.
+    // The engine takes 7.5 s over a state (the shell waits 8 s): a host call that waits meanwhile for the
+    // pipe gives up after 4000 waits of 1 ms (longer on a loaded machine, but well before the state comes).
     ShellTestSetup setup ({ testEngine });
-    ScopedEnv slowState ("MIRVO_TEST_ENGINE_STATE_DELAY_MS", "6000");
+    ScopedEnv slowState ("MIRVO_TEST_ENGINE_STATE_DELAY_MS", "7500");
     TandemCoreAudioProcessor processor;
     ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, linkTimeOutMs));
     const int pid = setup.lastEnginePid();
 
     juce::MemoryBlock state;
     std::thread holder ([&] { processor.getStateInformation (state); });
-    ShellTestSetup::pump (500);
+    ShellTestSetup::pump (1000);
     processor.getCurrentProgram();
     holder.join();
 

@@ -28,8 +28,11 @@ namespace
         }
 
         /** Loads the shell and waits until its engine plays: a probe note is sent until it is heard, then
-            released and left to die away. */
-        juce::AudioPluginInstance* load()
+            released and left to die away. With renderOffline every later block waits for its reply, so the
+            sound the tests measure has no gaps (in real time a reply later than its block, which a loaded
+            machine can cause, leaves that block silent); without, blocks stay real-time, as a test that
+            kills the engine needs (an offline block would wait for the restart on this thread). */
+        juce::AudioPluginInstance* load (bool renderOffline = true)
         {
             juce::String error;
             shell = ShellHost::load (ShellHost::Format::vst3, rate, blockSize, error);
@@ -44,6 +47,7 @@ namespace
             off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
             ShellHost::process (*shell, blockSize, 0.0f, off);
             play (1.0, 0, false);
+            shell->setNonRealtime (renderOffline);
             return sounding ? shell.get() : nullptr;
         }
 
@@ -149,7 +153,7 @@ TEST (ShellSound, ANoteOfTheFirstProgramSoundsAtItsPitch)
 TEST (ShellSound, TheStateRoundTripsThroughTheHostAndSurvivesAnEngineCrash)
 {
     RealShell rig;
-    auto* shell = rig.load();
+    auto* shell = rig.load (false);
     ASSERT_NE (shell, nullptr);
 
     // A zone value and another program, as a user would leave them.
@@ -178,7 +182,7 @@ TEST (ShellSound, TheStateRoundTripsThroughTheHostAndSurvivesAnEngineCrash)
 
     // A second instance given the saved state has the same program and values.
     RealShell other;
-    auto* second = other.load();
+    auto* second = other.load (false);
     ASSERT_NE (second, nullptr);
     second->setStateInformation (saved.getData(), (int) saved.getSize());
     // The load runs as a job on the engine's worker; the host's own idea of the program is not asked.

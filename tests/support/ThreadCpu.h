@@ -13,6 +13,9 @@ namespace ThreadCpu
         juce::String name;
         double ms = 0;     // time on a CPU so far
         double runs = 0;   // times it was given a CPU so far: about how often it woke (0 where unknown)
+        double waitMs = 0; // time it was ready to run but waited for a CPU (0 where unknown)
+        double faults = 0; // page faults so far, minor and major
+        int policy = 0;    // scheduling policy (0 other, 1 FIFO, 2 round robin, ...)
     };
 
     /** Every thread of the process, by thread id: its time on a CPU in ms and its runs, from the scheduler's
@@ -31,11 +34,15 @@ namespace ThreadCpu
             Thread t;
             t.name = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
             t.ms = (fields[11].getDoubleValue() + fields[12].getDoubleValue()) * 1000.0 / (double) sysconf (_SC_CLK_TCK);
+            t.faults = fields[7].getDoubleValue() + fields[9].getDoubleValue();
+            if (fields.size() > 38)
+                t.policy = fields[38].getIntValue();
             // Run time (ns), wait time (ns), runs.
             const auto sched = juce::StringArray::fromTokens (dir.getChildFile ("schedstat").loadFileAsString().trim(), " ", "");
             if (sched.size() >= 3)
             {
                 t.ms = sched[0].getDoubleValue() / 1.0e6;
+                t.waitMs = sched[1].getDoubleValue() / 1.0e6;
                 t.runs = sched[2].getDoubleValue();
             }
             threads[dir.getFileName().getIntValue()] = t;
