@@ -318,3 +318,43 @@ TEST (ShellLateEngine, EveryBlockReturnsAndTheBlocksAfterCarryTheirOwnAudio)
         }
     }
 }
+
+TEST (ShellLateEngine, ParameterChangesALateReplyCarriesStillReachTheHost)
+{
+    // The engine answers a change of parameter 1 to v with its own change of parameter 2 to v / 2, here in
+    // a reply that comes a second late: its audio is dropped, the change must not be.
+    ShellTestSetup setup ({ testEngine });
+    ScopedEnv fault ("MIRVO_TEST_ENGINE_FAULT", "late:1000");
+    TandemCoreAudioProcessor processor;
+    constexpr int n = 512;
+    processor.setPlayConfigDetails (2, 2, 48000.0, n);
+    processor.prepareToPlay (48000.0, n);
+
+    juce::AudioBuffer<float> b (2, n);
+    auto run = [&] (float input)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (b.getWritePointer (ch), input, n);
+        juce::MidiBuffer midi;
+        processor.processBlock (b, midi);
+    };
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { run (0.25f); return b.getSample (0, 0) == 0.125f; }, linkTimeOutMs));
+
+    struct Recorder : juce::AudioProcessorParameter::Listener
+    {
+        std::atomic<int> changes { 0 };
+        std::atomic<float> last { -1.0f };
+        void parameterValueChanged (int, float value) override   { last = value; ++changes; }
+        void parameterGestureChanged (int, bool) override {}
+    } recorder;
+    auto* echoed = processor.getParameters()[2];
+    echoed->addListener (&recorder);
+
+    processor.getParameters()[1]->setValue (0.5f);
+    run (-0.25f);                                          // the late one
+    EXPECT_EQ (b.getMagnitude (0, n), 0.0f);
+
+    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { run (0.25f); return recorder.changes.load() > 0; }, 20000));
+    EXPECT_EQ (recorder.last.load(), 0.25f);
+    echoed->removeListener (&recorder);
+}
