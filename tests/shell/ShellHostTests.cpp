@@ -154,7 +154,10 @@ TEST_P (ShellWithTestEngine, EngineChangesReachTheHostAsGesturesAndAreNotSentBac
         ShellHost::process (*shell, 64, 0.2f);
     EXPECT_TRUE (setup.logHas ("block 64 2 change 1=0.5"));
     EXPECT_FALSE (setup.engineLog.loadFileAsString().contains ("change 2=")) << "echoed back to the engine";
-    EXPECT_TRUE (ShellHost::allEqual (ShellHost::process (*shell, 64, 0.2f), 0.1f));   // the link survived 7000
+    // The link survived 7000: blocks come back processed (a block whose reply was late is silent) from the
+    // engine that was started first.
+    EXPECT_TRUE (processUntil ([&] { return ShellHost::allEqual (ShellHost::process (*shell, 64, 0.2f), 0.1f); }));
+    EXPECT_EQ (setup.countLines ("start "), 1);
 }
 
 TEST_P (ShellWithTestEngine, ProgramCommandsReachTheEngine)

@@ -15,6 +15,39 @@
 
 namespace
 {
+    /** A processor on the test engine with a fault set (MIRVO_TEST_ENGINE_FAULT), playing 512-sample blocks
+        at 48 kHz whose every sample is the block's input. */
+    struct FaultyEngineRig
+    {
+        static constexpr int n = 512;
+
+        explicit FaultyEngineRig (const char* fault) : faultEnv ("MIRVO_TEST_ENGINE_FAULT", fault)
+        {
+            processor.setPlayConfigDetails (2, 2, 48000.0, n);
+            processor.prepareToPlay (48000.0, n);
+        }
+
+        /** One block; returns how long it took (ms). */
+        double run (float input)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (block.getWritePointer (ch), input, n);
+            juce::MidiBuffer midi;
+            const auto t0 = juce::Time::getMillisecondCounterHiRes();
+            processor.processBlock (block, midi);
+            return juce::Time::getMillisecondCounterHiRes() - t0;
+        }
+
+        /** Linked when a block comes back processed (0.5 x input). In real time: an offline block on this
+            thread would hold up the timer that starts the engine. */
+        bool link()   { return ShellTestSetup::waitFor ([&] { run (0.25f); return block.getSample (0, 0) == 0.125f; }, linkTimeOutMs); }
+
+        ShellTestSetup setup { { testEngine } };
+        ScopedEnv faultEnv;
+        TandemCoreAudioProcessor processor;
+        juce::AudioBuffer<float> block { 2, n };
+    };
+
     /** The monotonic times of the pings the engine logged. */
     std::vector<juce::int64> pingTimes (const ShellTestSetup& setup)
     {
@@ -236,28 +269,15 @@ TEST (ShellLateEngine, EveryBlockReturnsAndTheBlocksAfterCarryTheirOwnAudio)
         { "a late reply in an offline render",     "late:1500",  true,  nullptr },
     };
 
-    constexpr int n = 512, faultyBlock = 10;
+    constexpr int faultyBlock = 10;
     for (auto& c : cases)
     {
-        ShellTestSetup setup ({ testEngine });
-        ScopedEnv fault ("MIRVO_TEST_ENGINE_FAULT", c.fault);
-        TandemCoreAudioProcessor processor;
-        processor.setPlayConfigDetails (2, 2, 48000.0, n);
-        processor.prepareToPlay (48000.0, n);
-
-        juce::AudioBuffer<float> b (2, n);
-        auto run = [&] (float input)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                juce::FloatVectorOperations::fill (b.getWritePointer (ch), input, n);
-            juce::MidiBuffer midi;
-            const auto t0 = juce::Time::getMillisecondCounterHiRes();
-            processor.processBlock (b, midi);
-            return juce::Time::getMillisecondCounterHiRes() - t0;
-        };
-        // Linked in real time: an offline block on this thread would hold up the timer that starts the engine.
-        ASSERT_TRUE (ShellTestSetup::waitFor ([&] { run (0.25f); return b.getSample (0, 0) == 0.125f; }, linkTimeOutMs)) << c.name;
-        processor.setNonRealtime (c.offline);
+        FaultyEngineRig rig (c.fault);
+        auto& setup = rig.setup;
+        auto& b = rig.block;
+        const int n = FaultyEngineRig::n;
+        ASSERT_TRUE (rig.link()) << c.name;
+        rig.processor.setNonRealtime (c.offline);
 
         double longestMs = 0;
         int wrong = 0, silent = 0, soundingAfter = 0;
@@ -267,7 +287,7 @@ TEST (ShellLateEngine, EveryBlockReturnsAndTheBlocksAfterCarryTheirOwnAudio)
         for (int k = 1; soundingAfter < 20 && juce::Time::getMillisecondCounter() < end; ++k)
         {
             const float input = (k == faultyBlock ? -1.0f : 1.0f) * (float) k / 1024.0f;
-            longestMs = juce::jmax (longestMs, run (input));
+            longestMs = juce::jmax (longestMs, rig.run (input));
 
             if (b.getMagnitude (0, n) == 0.0f)
             {
@@ -323,22 +343,8 @@ TEST (ShellLateEngine, ParameterChangesALateReplyCarriesStillReachTheHost)
 {
     // The engine answers a change of parameter 1 to v with its own change of parameter 2 to v / 2, here in
     // a reply that comes a second late: its audio is dropped, the change must not be.
-    ShellTestSetup setup ({ testEngine });
-    ScopedEnv fault ("MIRVO_TEST_ENGINE_FAULT", "late:1000");
-    TandemCoreAudioProcessor processor;
-    constexpr int n = 512;
-    processor.setPlayConfigDetails (2, 2, 48000.0, n);
-    processor.prepareToPlay (48000.0, n);
-
-    juce::AudioBuffer<float> b (2, n);
-    auto run = [&] (float input)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            juce::FloatVectorOperations::fill (b.getWritePointer (ch), input, n);
-        juce::MidiBuffer midi;
-        processor.processBlock (b, midi);
-    };
-    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { run (0.25f); return b.getSample (0, 0) == 0.125f; }, linkTimeOutMs));
+    FaultyEngineRig rig ("late:1000");
+    ASSERT_TRUE (rig.link());
 
     struct Recorder : juce::AudioProcessorParameter::Listener
     {
@@ -347,14 +353,14 @@ TEST (ShellLateEngine, ParameterChangesALateReplyCarriesStillReachTheHost)
         void parameterValueChanged (int, float value) override   { last = value; ++changes; }
         void parameterGestureChanged (int, bool) override {}
     } recorder;
-    auto* echoed = processor.getParameters()[2];
+    auto* echoed = rig.processor.getParameters()[2];
     echoed->addListener (&recorder);
 
-    processor.getParameters()[1]->setValue (0.5f);
-    run (-0.25f);                                          // the late one
-    EXPECT_EQ (b.getMagnitude (0, n), 0.0f);
+    rig.processor.getParameters()[1]->setValue (0.5f);
+    rig.run (-0.25f);                                      // the late one
+    EXPECT_EQ (rig.block.getMagnitude (0, FaultyEngineRig::n), 0.0f);
 
-    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { run (0.25f); return recorder.changes.load() > 0; }, 20000));
+    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { rig.run (0.25f); return recorder.changes.load() > 0; }, 20000));
     EXPECT_EQ (recorder.last.load(), 0.25f);
     echoed->removeListener (&recorder);
 }
