@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -33,9 +34,9 @@ TEST_F (LogFileTest, LinesGoToTheStateFolderWithSourceAndProcess)
     lines.addLines (file.loadFileAsString());
     lines.removeEmptyStrings();
     ASSERT_EQ (lines.size(), 2);
-    EXPECT_TRUE (lines[0].contains (" engine[" + juce::String (juce::SystemStats::getProcessId()) + "]: "));
+    EXPECT_TRUE (lines[0].contains (" engine[" + juce::String ((int) ::getpid()) + "]: "));
     EXPECT_TRUE (lines[0].endsWith ("Wavebank refused:  not a wavebank")) << "a text's line breaks stay on its line";
-    EXPECT_TRUE (lines[1].endsWith ("shell[" + juce::String (juce::SystemStats::getProcessId()) + "]: engine restarted"));
+    EXPECT_TRUE (lines[1].endsWith ("shell[" + juce::String ((int) ::getpid()) + "]: engine restarted"));
 }
 
 TEST_F (LogFileTest, StaysBoundedAndLinesOfManyThreadsStayWhole)
