@@ -64,7 +64,7 @@ bool EngineLink::beginCommand (EngineCommand code)
 
     for (int waits = 0; commandBusy.exchange (true); ++waits)
     {
-        if (waits >= maxBusyWaits)
+        if (waits >= maxBusyWaits + ownerBoundMs.load())
         {
             kill (g);
             return false;
@@ -97,11 +97,15 @@ bool EngineLink::writeCommandByte (EngineCommand code)
 {
     // The pipe is owned now: whatever fails from here on failed on this generation's link.
     commandGeneration = generation();
+    ownerBoundMs.store (code == EngineCommand::getSnapshot ? EngineCommands::shellSnapshotCountMs
+                      : code == EngineCommand::getState    ? EngineCommands::shellGetStateCountMs
+                                                           : 0);
 
     if (! control.writeByte ((uint8_t) code, commandTimeOutMs))
     {
         kill (commandGeneration);
         failCommand();
+        ownerBoundMs.store (0);
         commandBusy.store (false);
         return false;
     }
@@ -115,6 +119,7 @@ void EngineLink::endCommand()
         && ! control.writeByte ((uint8_t) EngineCommand::ping, commandTimeOutMs))
         failCommand();
 
+    ownerBoundMs.store (0);
     commandBusy.store (false);
 }
 
@@ -205,4 +210,29 @@ std::optional<float> EngineLink::requestParameterValue (int16_t index, juce::Thr
 
     endCommand();
     return ok ? std::optional<float> (reply.value) : std::nullopt;
+}
+
+std::optional<EngineSnapshot> EngineLink::requestSnapshot (juce::Thread* background)
+{
+    jassert (EngineCommands::hasShape (EngineCommand::getSnapshot, EngineCommands::Request::nothing,
+                                       EngineCommands::Reply::sizedBlock));
+    if (! begin (EngineCommand::getSnapshot, background))
+        return {};
+
+    std::optional<EngineSnapshot> snapshot;
+    if (control.readBlock (EngineCommands::shellSnapshotCountMs, EngineProtocol::maxStateBytes))
+    {
+        // The block was read whole, so the stream is in step whatever it held: an empty one (the engine is
+        // not ready) or one that does not decode is only no snapshot.
+        EngineSnapshot decoded;
+        if (! control.buffer.empty() && decoded.readBlock (control.buffer.data(), control.buffer.size()))
+            snapshot = std::move (decoded);
+    }
+    else
+    {
+        failCommand();
+    }
+
+    endCommand();
+    return snapshot;
 }

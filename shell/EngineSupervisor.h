@@ -46,6 +46,12 @@ public:
 
     /** Starts the start thread, unless a blocking text is set or it runs already. */
     void startEngineThread();
+    /** The first start, at once instead of at the timer's first tick, so the host finds the engine's names,
+        values and programs when its creation of the plug-in returns. */
+    void startNow();
+    /** Waits until the start in progress (if any) has ended, well or not; false when that took longer than
+        timeOutMs. */
+    bool waitForStart (int timeOutMs);
     bool isStarting() const;
 
     /** Stops a start in progress (waiting up to timeOutMs). */
@@ -60,6 +66,8 @@ public:
     bool isBlocked() const;
 
     static constexpr int firstTickMs = 2000, linkedTickMs = 100, retryTickMs = 500;
+    /** The longest a start can take: the hand-off file's, the handshake's and the set-up's bounds. */
+    static constexpr int longestStartMs = 30000 + 10000 + 20000;
 
 private:
     class MThreadStartExtProcess;   // the start thread (its historic name)
@@ -74,6 +82,8 @@ private:
     LinkPipeLock pipeLock;
 
     bool engineStarting = true;   // message thread: the first tick starts the engine
+    bool startedBefore = false;   // start thread: an engine of an earlier start may still be settling
+    juce::WaitableEvent startEnded { true };
     int versionMismatches = 0;
 
     mutable juce::CriticalSection statusLock;

@@ -25,6 +25,7 @@ void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesP
 {
     sampleRate.store (newSampleRate);
     blockSize.store (samplesPerBlock);
+    hostPrepared.store (true);
     reportLatency (newSampleRate);
 
     // Everything a block exchange writes into is made large enough here, so the audio path does not allocate.
@@ -43,11 +44,13 @@ void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesP
     setupPending.store (true);
     silence.wake();
 
-    // Hosts prepare with their audio stopped: the preparation and the newest state go now, on this thread.
-    // Should a start hold the audio pipe, it sends them itself, or the next block sends the preparation.
+    // Hosts prepare with their audio stopped: the preparation goes now, on this thread. Should a start hold
+    // the audio pipe, it sends it itself, or the next block does. The state is not sent again: the engine got
+    // the newest as it linked and every one since from the host's calls, and one the host read back from the
+    // engine (as hosts do right after creating a plug-in) would only be loaded over itself, cutting notes.
     std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::try_to_lock);
-    if (audioPipe.owns_lock() && engineRunningAndReady() && ! link.hasFailed())
-        sendSetup();
+    if (audioPipe.owns_lock() && engineRunningAndReady() && ! link.hasFailed() && setupPending.exchange (false))
+        sendPrepare();
 }
 
 void TandemCoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -288,7 +291,8 @@ void TandemCoreAudioProcessor::sendSetup()
 {
     setupPending.store (false);
 
-    if (sendPrepare())
+    // Before the host has prepared, the engine has the rate from its hand-off file and nothing more to learn.
+    if (! hostPrepared.load() || sendPrepare())
         uploadNewestState();
 
     lastUploadTime.store (nowMs());
@@ -324,10 +328,23 @@ void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
 
     // While the engine is down (or busy) the newest cached state stands in, so a project saved during an
     // engine restart keeps its sound.
+    // With nothing cached (no engine has answered yet, and the host set no state) the state is the bank a
+    // new engine starts with: what the host would hear, never an empty stub.
     auto useCached = [&]
     {
         if (auto newest = stateCache.getNewest())
+        {
             dest = *newest;
+            return;
+        }
+
+        if (! defaultBankRead)
+        {
+            defaultBankRead = true;
+            dataFolder.readDefaultBank (defaultBank);
+        }
+        if (! defaultBank.isEmpty())
+            dest = defaultBank;
     };
 
     // An engine running without the newest state (held back after too many quick restarts) would answer
@@ -378,10 +395,19 @@ void TandemCoreAudioProcessor::setStateInformation (const void* data, int sizeIn
     if (! link.beginCommand (EngineCommand::setState))
         return;
 
-    if (! link.control.writeBlock (data, (size_t) sizeInBytes, EngineCommands::shellSetStateCountMs))
+    const bool sent = link.control.writeBlock (data, (size_t) sizeInBytes, EngineCommands::shellSetStateCountMs);
+    if (! sent)
         link.abandon();
 
     link.endCommand();
+
+    // When this returns the host reads the loaded values, names and programs, and its next block (an export
+    // started at once) plays the loaded sound: the snapshot is answered once the engine has applied the state.
+    if (sent)
+    {
+        requestedProgram.forget();
+        refreshFromEngine (true);
+    }
 }
 
 void TandemCoreAudioProcessor::runStatePoll (juce::Thread& thread)

@@ -43,7 +43,8 @@ public:
     bool producesMidi() const override                  { return false; }
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override                     { return true; }
-    int getNumPrograms() override                       { return 1024; }
+    /** The engine's programs: a host lists and numbers exactly these. */
+    int getNumPrograms() override                       { return EngineSnapshot::numPrograms; }
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
@@ -118,6 +119,11 @@ private:
     /** The newest cached state to the engine, on the control pipe. */
     void uploadNewestState();
     bool applyReplyFlags (int16_t flags);
+    /** After a host call changed what the engine holds: one snapshot on this thread, its names and values
+        given to the parameters, and the host told (hostKnows: the host set the values itself, with a state). */
+    void refreshFromEngine (bool hostKnows);
+    /** Tells the host that names, values or programs changed, in its format's own ways. */
+    void tellHostInfoChanged (const ParameterInfoRefresh::Published&);
     void runKeepAlive();
     /** The delay the engine's output has at a sample rate: its zone limiters' look-ahead. */
     void reportLatency (double rate);
@@ -136,6 +142,7 @@ private:
 
     std::atomic<juce::int64> lastUploadTime { 0 };
     std::atomic<bool> setupPending { false };
+    std::atomic<bool> hostPrepared { false };
     std::atomic<bool> statePollWanted { false };
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<int> blockSize { 64 };
@@ -149,6 +156,9 @@ private:
     std::atomic<juce::int64> lastHostBlockTime { -1 };
     std::atomic<bool> editorOpen { false };
     std::atomic<bool> offlineWaitRanOut { false };
+    /** Read once: the state a host gets while no engine has answered and it has set none itself. */
+    juce::MemoryBlock defaultBank;
+    bool defaultBankRead = false;
 
     /** Held by whoever writes on the audio pipe: a block exchange (try-locked, never waited for on the
         audio thread), the start thread while it replaces the link and sends the engine its set-up, or a

@@ -78,6 +78,10 @@ private:
     void quit (const Call&, Answer&);
     void closeEditor (const Call&, Answer&);
     void filesDropped (const Call&, Answer&);
+    void getSnapshot (const Call&, Answer&);
+    static juce::MemoryBlock makeSnapshot (MirvoTqAudioProcessor&);
+
+    static constexpr int snapshotPollMs = 2;
 
     EngineContext& engine;
     bool quitRequested = false;

@@ -156,6 +156,8 @@ public:
         std::atomic<int> prepared { 0 };
         std::atomic<int> audioStarted { 0 };
         std::atomic<int> inBlock { 0 };
+        /** The last block's output was silence (or no block has been rendered yet). */
+        std::atomic<bool> outputSilent { true };
 
         /** The state changed; read and cleared by the engine's state poll. */
         std::atomic<bool> dirty { false };

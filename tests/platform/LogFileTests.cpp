@@ -35,7 +35,7 @@ TEST_F (LogFileTest, LinesGoToTheStateFolderWithSourceAndProcess)
     lines.removeEmptyStrings();
     ASSERT_EQ (lines.size(), 2);
     EXPECT_TRUE (lines[0].contains (" engine[" + juce::String ((int) ::getpid()) + "]: "));
-    EXPECT_TRUE (lines[0].endsWith ("Wavebank refused:  not a wavebank")) << "a text's line breaks stay on its line";
+    EXPECT_TRUE (lines[0].endsWith ("Wavebank refused: not a wavebank")) << "a text's line breaks stay on its line";
     EXPECT_TRUE (lines[1].endsWith ("shell[" + juce::String ((int) ::getpid()) + "]: engine restarted"));
 }
 
