@@ -180,8 +180,9 @@ TEST (InstallRecord, WritesNothingItsUninstallerWouldRefuse)
     const Case refused[] = {
         { "no lines", {}, installed },
         { "a folder outside the product as line 0", { data }, installed },
+        { "the product's folder with the user's files as line 0", { product }, installed },
         { "a file outside the product", { product, (temp / "elsewhere.txt").getFullPathName() }, installed },
-        { "a value the uninstaller does not remove", { product }, kept },
+        { "a value the uninstaller does not remove", { product + "/Process/App" }, kept },
     };
     for (const auto& c : refused)
     {
