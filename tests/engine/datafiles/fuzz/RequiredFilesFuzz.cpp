@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     juce::StringArray lines;
-    lines.addLines (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()));
+    if (! MRequiredFiles::readLines (bytes, lines))
+        return 0;
     const auto dataFolder = file.getParentDirectory().getFullPathName() + "/";
     for (const bool is32BitEngine : { false, true })
     {
