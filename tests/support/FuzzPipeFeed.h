@@ -16,7 +16,7 @@ class FuzzPipeFeed
 {
 public:
     /** The channel's pipe is made anew and holds the input (cut to what one FIFO takes, about 1 MiB). */
-    FuzzPipeFeed (EngineChannel& c, const uint8_t* data, size_t size) : channel (c)
+    FuzzPipeFeed (EngineChannel& c, const uint8_t* data, size_t size) : channel (c), pipeName (nextName())
     {
         folder();
         channel.discardPending();
@@ -25,9 +25,8 @@ public:
 
         // The channel reads "<name>_in" and writes "<name>_out" (it is the pipe's creator).
         const auto dir = MNamedPipe::getPipeDirectory();
-        replyFd = ::open (dir.getChildFile (juce::String (pipeName) + "_out").getFullPathName().toRawUTF8(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        const int inputFd = ::open (dir.getChildFile (juce::String (pipeName) + "_in").getFullPathName().toRawUTF8(),
+        replyFd = ::open (dir.getChildFile (pipeName + "_out").getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int inputFd = ::open (dir.getChildFile (pipeName + "_in").getFullPathName().toRawUTF8(),
                                     O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (replyFd < 0 || inputFd < 0)
             __builtin_trap();
@@ -55,8 +54,14 @@ public:
     }
 
 private:
-    static constexpr const char* pipeName = "fuzz";
     static constexpr int fifoBytes = 1 << 20;
+
+    /** A name of its own for each feed, so feeds of several channels live side by side. */
+    static juce::String nextName()
+    {
+        static int made = 0;
+        return "fuzz-" + juce::String (++made);
+    }
 
     /** A private pipe folder for this process, removed at exit. */
     static void folder()
@@ -76,6 +81,7 @@ private:
     }
 
     EngineChannel& channel;
+    const juce::String pipeName;
     int replyFd = -1;
 
     JUCE_DECLARE_NON_COPYABLE (FuzzPipeFeed)

@@ -59,6 +59,8 @@ namespace
                 return;
             case Reply::nothing:
                 break;
+            default:
+                return;   // a reply of another shape has its own target
         }
 
         if (info.request == Request::sizedBlock)
