@@ -33,6 +33,14 @@ void MThreadMain::run()
         return;
     }
 
+    if (serveCommands())
+        quitTeardown();
+    else
+        loopEnded();
+}
+
+bool MThreadMain::serveCommands()
+{
     uint8_t command = 0;
 
     while (! quitRequested && nextByte (command, engineCommandWaitMs))
@@ -42,10 +50,7 @@ void MThreadMain::run()
             break;
     }
 
-    if (quitRequested)
-        quitTeardown();
-    else
-        loopEnded();
+    return quitRequested;
 }
 
 bool MThreadMain::startUp()

@@ -110,7 +110,8 @@ bool MirvoDataFiles::checkFolder (const Options& options)
     if (! listRead.wasOk())
         return fail (errorBadFilePrefix + listRead.problem);
     juce::StringArray lines;
-    lines.addLines (juce::String::fromUTF8 (static_cast<const char*> (listBytes.getData()), (int) listBytes.getSize()));
+    if (! MRequiredFiles::readLines (listBytes, lines))
+        return fail (errorBadFilePrefix + requiredList.getFullPathName() + ": not UTF-8 text");
     const auto missing = MRequiredFiles::findFirstMissing (lines, folder.dataFolder, settings.skinName, is32BitEngine);
     if (missing.isNotEmpty())
         return fail (errorMissingFiles + missing);

@@ -138,6 +138,7 @@ TEST_F (DamagedFile, IsTreatedAsMissingOrStopsTheCheckWithItsText)
         { "knob image as a FIFO", "Skins/Default/Knob0.png", fifo, refusedWithText },
         { "About box picture that is no PNG", "Skins/Default/AboutBox.png", text ("GIF89a"), refusedWithText },
         { "required-file list as a FIFO", "Required File.xml", fifo, refusedWithText },
+        { "required-file list ending in a cut UTF-8 sequence", "Required File.xml", text ("{ANY}{DATA}Shared\n\xCA"), refusedWithText },
         { "registry file as a FIFO", "", fifo, noDataFolder },
         { "registry file with a processing instruction", "", text ("<REGISTRY><?a?>b</REGISTRY>"), noDataFolder },
     };
