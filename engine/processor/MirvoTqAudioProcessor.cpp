@@ -4,6 +4,7 @@
 #include "engine/dsp/OutputFade.h"
 #include "engine/state/MProcessorState.h"
 #include "platform/MFileReader.h"
+#include "platform/MLogFile.h"
 #include "platform/MUserMessages.h"
 
 #include <cstdlib>
@@ -138,16 +139,23 @@ void MirvoTqAudioProcessor::loadDefaultBank()
     auto bank = dataFiles->getProductFolder().getChildFile ("Banks").getChildFile ("Default.MirvoTQBank");
     juce::MemoryBlock bytes;
     const auto read = MFileReader::read (bank, { MFileReader::stateMaxBytes, MFileReader::Links::follow }, bytes);
-    if (! read.wasOk())
+    if (read.isMissing())
     {
-        if (! read.isMissing())
-            MFileReader::report (read.problem);
+        MLogFile::write ("default bank " + bank.getFullPathName() + " refused: missing");
         dataFiles->folder.setErrorMessage (missingDefaultBankText);
         return;
     }
+    if (! read.wasOk())
+    {
+        // There is a file, so "could not find" would send the user looking for the wrong thing.
+        MFileReader::report (read.problem);
+        dataFiles->folder.setErrorMessage (unreadableDefaultBankText + read.problem);
+        return;
+    }
 
+    // A bank that does not parse leaves the fresh programs playing; the message names the file.
     jobInput.pendingState.swapWith (bytes);
-    readProcessorState();
+    readProcessorState (bank);
 }
 
 MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
@@ -489,7 +497,7 @@ void MirvoTqAudioProcessor::writeProcessorState (juce::MemoryBlock& destination,
     MProcessorState::write (*this, destination, allPrograms);
 }
 
-void MirvoTqAudioProcessor::readProcessorState()
+void MirvoTqAudioProcessor::readProcessorState (const juce::File& sourceFile)
 {
     if (isInert() || jobInput.pendingState.isEmpty())
         return;
@@ -497,7 +505,11 @@ void MirvoTqAudioProcessor::readProcessorState()
     // Host projects, banks and program files come from outside: one that does not parse whole changes nothing.
     if (! MProcessorState::apply (*this, jobInput.pendingState))
     {
-        MUserMessages::show ("Warning!", "Error Loading State Information");
+        const auto what = sourceFile != juce::File() ? sourceFile.getFullPathName() : juce::String ("a state from the host or a file");
+        MLogFile::write (what + " refused: damaged, not a state the synthesizer can read; nothing of it was loaded");
+        MUserMessages::show (stateErrorTitle, sourceFile != juce::File()
+                                                ? stateErrorText + juce::String ("\n") + sourceFile.getFullPathName() + ": damaged"
+                                                : juce::String (stateErrorText));
         return;
     }
 
