@@ -166,6 +166,10 @@ TEST_F (DamagedFile, IsTreatedAsMissingOrStopsTheCheckWithItsText)
                 EXPECT_EQ (files->plugins.knownPlugins->getNumTypes(), 42) << "a damaged list is made anew from the default";
                 EXPECT_EQ (file.getSiblingFile (file.getFileName() + ".damaged").exists(),
                            c.expect == usableFileMovedAside);
+                EXPECT_EQ (logged (file.getFullPathName() + " moved aside to \"" + file.getFileName() + ".damaged\""),
+                           c.expect == usableFileMovedAside) << "the log says where the user's file went";
+                if (juce::String (c.file).isNotEmpty())
+                    EXPECT_TRUE (logged ("refused " + file.getFullPathName() + ": ")) << "and why it was refused";
                 break;
             case refusedWithText:
                 EXPECT_TRUE (files->folder.getErrorMessage().startsWith (MirvoDataFiles::errorBadFilePrefix
