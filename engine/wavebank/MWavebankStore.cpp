@@ -5,6 +5,10 @@
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "platform/MUserMessages.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 MWavebankStore::MWavebankStore() = default;
 MWavebankStore::~MWavebankStore() = default;
 
@@ -21,8 +25,13 @@ void MWavebankStore::loadWavebank (MWavebankOwner& owner, int slot, const juce::
 
     // One message per file: a program names its banks in every zone, and a bad one would otherwise say the
     // same thing four times.
-    juce::StringArray failures;
-    auto tell = [&failures] (const juce::String& title, const juce::String& text) { failures.addIfNotAlreadyThere (title + "\n" + text); };
+    std::vector<std::pair<juce::String, juce::String>> failures;
+    auto tell = [&failures] (const juce::String& title, const juce::String& text)
+    {
+        std::pair<juce::String, juce::String> failure { title, text };
+        if (std::find (failures.begin(), failures.end(), failure) == failures.end())
+            failures.push_back (std::move (failure));
+    };
 
     if (slot == allSlots)
     {
@@ -39,8 +48,8 @@ void MWavebankStore::loadWavebank (MWavebankOwner& owner, int slot, const juce::
             loadSlot (owner, *dataFiles, zone, slot, name, tell);
     }
 
-    for (const auto& failure : failures)
-        MUserMessages::show (failure.upToFirstOccurrenceOf ("\n", false, false), failure.fromFirstOccurrenceOf ("\n", false, false));
+    for (const auto& [title, text] : failures)
+        MUserMessages::show (title, text);
 }
 
 void MWavebankStore::loadSlot (MWavebankOwner& owner, MirvoDataFiles& dataFiles, int zone, int slot,
