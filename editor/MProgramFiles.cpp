@@ -134,7 +134,7 @@ MProgramFiles::Report MProgramFiles::loadProgram (const juce::File& source)
     juce::MemoryBlock bytes;
     if (auto problem = readState (source, bytes))
         return problem;
-    model.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    model.setStateInformation (bytes.getData(), (int) bytes.getSize(), source);
     return {};
 }
 
@@ -223,7 +223,7 @@ MProgramFiles::Report MProgramFiles::loadBank (int index)
     {
         // The job thread swaps pendingState out under this lock.
         const juce::ScopedLock shape (model.structureLock());
-        model.swapPendingState (bytes);
+        model.swapPendingState (bytes, file);
         model.setBankName (name);
     }
     model.queueProcessingJob (ProcessingJob::loadState, 0, 0);

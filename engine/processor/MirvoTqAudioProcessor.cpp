@@ -409,6 +409,7 @@ void MirvoTqAudioProcessor::queueProcessingJob (int code, int argument1, int arg
     {
         const juce::ScopedLock shape (processingJobs.structureLock());
         job.state = jobInput.pendingState;
+        job.stateFile = jobInput.pendingStateFile;
     }
     else if (code == ProcessingJob::addEffect)
     {
@@ -465,12 +466,18 @@ void MirvoTqAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock
 
 void MirvoTqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    setStateInformationFrom (data, sizeInBytes, {});
+}
+
+void MirvoTqAudioProcessor::setStateInformationFrom (const void* data, int sizeInBytes, const juce::File& sourceFile)
+{
     if (isInert())
         return;
 
     // The job owns its copy: whatever the caller or a later state does, it loads these bytes.
     ProcessingJob job;
     job.code = ProcessingJob::loadState;
+    job.stateFile = sourceFile;
     if (data != nullptr && sizeInBytes > 0)
         job.state.append (data, (size_t) sizeInBytes);
     processingJobs.queue (std::move (job));

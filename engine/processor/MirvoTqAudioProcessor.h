@@ -81,6 +81,8 @@ public:
     void getCurrentProgramStateInformation (juce::MemoryBlock&) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+    /** setStateInformation of bytes read from a file, which a message names when they do not load. */
+    void setStateInformationFrom (const void* data, int sizeInBytes, const juce::File& sourceFile);
 
     //==============================================================================
     /** The parameter at an index of the list, or null outside it. */
@@ -174,6 +176,7 @@ public:
     struct JobInput
     {
         juce::MemoryBlock pendingState;
+        juce::File pendingStateFile;   // the file pendingState was read from; none for other states
         juce::String pendingEffectId, pendingEffectName, pendingEffectType;
     };
 
