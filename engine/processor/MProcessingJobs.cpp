@@ -218,7 +218,7 @@ void MProcessingJobs::apply (ProcessingJob& job)
     {
         case ProcessingJob::loadState:
             p.jobInput.pendingState.swapWith (job.state);
-            p.readProcessorState();
+            p.readProcessorState (job.stateFile);
             break;
 
         case ProcessingJob::addEffect:
