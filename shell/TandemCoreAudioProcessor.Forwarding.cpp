@@ -355,6 +355,9 @@ void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
     if (! link.isRunning() || ! engineReady.load() || link.hasFailed())
         return useCached();
 
+    // Values the host has just set would otherwise reach the engine with the next block, after this state.
+    const bool changesSent = sendQueuedChanges();
+
     if (! link.beginCommand (EngineCommand::getState))
         return useCached();
 
@@ -374,6 +377,12 @@ void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
     }
 
     link.endCommand();
+
+    // What the host reads is what the saved state holds, also where the engine kept another value than the
+    // host set (a switch takes one of its steps; a parameter of a layer the program lacks keeps its default).
+    // The host hears of each such value as a change, so its own copy holds it too.
+    juce::ignoreUnused (changesSent);
+    refreshFromEngine (false);
 }
 
 void TandemCoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -391,6 +400,9 @@ void TandemCoreAudioProcessor::setStateInformation (const void* data, int sizeIn
 
     if (! engineRunningAndReady())
         return;
+
+    // Values the host set before are replaced by the state's: sent after it, they would undo part of it.
+    changeQueue.clear();
 
     if (! link.beginCommand (EngineCommand::setState))
         return;
@@ -434,4 +446,36 @@ void TandemCoreAudioProcessor::runStatePoll (juce::Thread& thread)
             && ! link.state.buffer.empty())
             stateCache.add (link.state.buffer.data(), link.state.buffer.size());
     }
+}
+
+bool TandemCoreAudioProcessor::holdAudioPipe (std::unique_lock<std::mutex>& audioPipe)
+{
+    // Not the audio thread: a host's call may wait for the block in progress, within a bound.
+    for (int waited = 0; waited < holdAudioPipeMs; ++waited)
+    {
+        if (audioPipe.try_lock())
+            return true;
+        juce::Thread::sleep (1);
+    }
+    return false;
+}
+
+bool TandemCoreAudioProcessor::sendQueuedChanges()
+{
+    if (changeQueue.size() == 0)
+        return false;
+
+    // A block of no samples carries them, on the audio pipe as every change goes, and is answered at once.
+    std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::defer_lock);
+    if (! holdAudioPipe (audioPipe) || ! canExchangeBlock())
+        return false;
+
+    blockInFlight.store (true);
+    juce::AudioBuffer<float> none (2, 1);
+    juce::MidiBuffer noMidi;
+    replyMidi.clear();
+    const bool sent = exchangeBlockPart (none, noMidi, 0, 0) == PartResult::ok;
+    replyMidi.clear();
+    blockInFlight.store (false);
+    return sent;
 }

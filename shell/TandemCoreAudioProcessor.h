@@ -122,6 +122,11 @@ private:
     /** After a host call changed what the engine holds: one snapshot on this thread, its names and values
         given to the parameters, and the host told (hostKnows: the host set the values itself, with a state). */
     void refreshFromEngine (bool hostKnows);
+    /** Host threads other than the audio thread: waits (bounded) for the audio pipe. */
+    bool holdAudioPipe (std::unique_lock<std::mutex>& audioPipe);
+    static constexpr int holdAudioPipeMs = 2000;
+    /** Sends the host's queued parameter changes now, in a block of no samples; true when some went. */
+    bool sendQueuedChanges();
     /** Tells the host that names, values or programs changed, in its format's own ways. */
     void tellHostInfoChanged (const ParameterInfoRefresh::Published&);
     void runKeepAlive();

@@ -286,7 +286,13 @@ juce::MemoryBlock MThreadMain::makeSnapshot (MirvoTqAudioProcessor& processor)
         for (int i = 0; i < count; ++i)
         {
             auto& p = snapshot.parameters[(size_t) i];
-            p.value = params[i]->getValue();
+            // A parameter with nothing behind it (a layer or effect slot the program lacks) shares one scratch
+            // float with all the others: what it holds is whatever was written to any of them last. The host
+            // is told its default instead, which no write elsewhere changes and every state restores.
+            const auto* mirvo = processor.getMirvoParameter (i);
+            const bool unbound = mirvo != nullptr && mirvo->effectSlot == nullptr
+                              && mirvo->storage == &processor.bindings.scratchValue;
+            p.value = unbound ? params[i]->getDefaultValue() : params[i]->getValue();
             p.name = params[i]->getName (512);
             p.label = params[i]->getLabel();
         }

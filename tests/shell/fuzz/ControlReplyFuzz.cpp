@@ -48,6 +48,17 @@ namespace
                 (void) link.sendCommandReadShort (info.code);
                 return;
             case Reply::sizedBlock:
+                if (info.code == EngineCommand::getSnapshot)
+                {
+                    // As the parameter refresh reads it: every field of a snapshot that decoded is used.
+                    if (const auto snapshot = link.requestSnapshot())
+                    {
+                        for (const auto& p : snapshot->parameters)
+                            (void) (p.name.length() + p.label.length() + (int) p.value);
+                        (void) snapshot->programNames.joinIntoString ("|").length();
+                    }
+                    return;
+                }
                 // As the processor's getStateInformation reads the state.
                 if (! link.beginCommand (info.code))
                     return;

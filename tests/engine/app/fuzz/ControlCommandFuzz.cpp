@@ -19,6 +19,8 @@ namespace
             if (data == nullptr || size == 0 || size > EngineProtocol::maxStateBytes)
                 __builtin_trap();
         }
+        bool isApplyingState() override                                { return false; }
+        void hurryState() override                                     {}
         ParamChangeQueue& outgoingChanges() override                   { return changes; }
         void setStreamFormat (double, int) override                    {}
         bool openLink (const juce::String&) override                   { return false; }
