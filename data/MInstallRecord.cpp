@@ -17,9 +17,12 @@ juce::String MInstallRecord::write (const juce::String& dataFolder, const juce::
     const MUninstallPlan plan { productName, MUninstallPlaces::withSeparator (dataFolder), lines };
     if (lines.isEmpty())
         return "no product folder to list";
-    const auto refusal = MPathGuard::check (plan, MProtectedFolders::current(), MUninstallPlaces::pluginEntries (productName));
+    const auto refusal = MPathGuard::check (plan, MProtectedFolders::current(), MUninstallPlaces::outsideEntries (productName));
     if (refusal.isNotEmpty())
         return refusal;
+
+    if ((juce::int64) MUninstallList::format (lines).getSize() > MUninstallList::maxListSize)
+        return "the list of installed files is larger than the uninstaller reads";
 
     if (! MUninstallList::write (MUninstallPlaces::listFile (plan.dataPath, productName),
                                  MUninstallPlaces::sizeFile (plan.dataPath, productName), lines))

@@ -1,4 +1,5 @@
 #include "MProgramFiles.h"
+#include "platform/MFileNames.h"
 #include "platform/MFileWriter.h"
 #include "platform/MFileReader.h"
 #include "engine/datafiles/MirvoDataFiles.h"
@@ -35,7 +36,7 @@ juce::File MProgramFiles::getClipboardFile() const
 
 bool MProgramFiles::isUsableName (const juce::String& name)
 {
-    return name.trim().isNotEmpty() && ! name.containsAnyOf ("/\\") && ! name.contains ("..");
+    return name.trim().isNotEmpty() && MFileNames::isPlainName (name);
 }
 
 MProgramFiles::Report MProgramFiles::refusedName (const juce::String& name)
@@ -103,6 +104,7 @@ MProgramFiles::Report MProgramFiles::readState (const juce::File& source, juce::
         return {};
     if (result.isMissing())
         return { "Could not find the file!", source.getFullPathName() };
+    MFileReader::report (result.problem);
     return { "Could not read the file!", source.getFullPathName() + "\n" + result.problem };
 }
 
@@ -132,7 +134,7 @@ MProgramFiles::Report MProgramFiles::loadProgram (const juce::File& source)
     juce::MemoryBlock bytes;
     if (auto problem = readState (source, bytes))
         return problem;
-    model.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    model.setStateInformation (bytes.getData(), (int) bytes.getSize(), source);
     return {};
 }
 
@@ -221,7 +223,7 @@ MProgramFiles::Report MProgramFiles::loadBank (int index)
     {
         // The job thread swaps pendingState out under this lock.
         const juce::ScopedLock shape (model.structureLock());
-        model.swapPendingState (bytes);
+        model.swapPendingState (bytes, file);
         model.setBankName (name);
     }
     model.queueProcessingJob (ProcessingJob::loadState, 0, 0);

@@ -1,4 +1,5 @@
 #include "MFileReader.h"
+#include "MLogFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,9 +19,9 @@ namespace
     juce::String kindOf (mode_t mode)
     {
         if (S_ISDIR (mode))  return "a folder";
-        if (S_ISFIFO (mode)) return "a FIFO";
-        if (S_ISCHR (mode) || S_ISBLK (mode)) return "a device";
-        if (S_ISSOCK (mode)) return "a socket";
+        if (S_ISFIFO (mode)) return "a FIFO, not a regular file";
+        if (S_ISCHR (mode) || S_ISBLK (mode)) return "a device, not a regular file";
+        if (S_ISSOCK (mode)) return "a socket, not a regular file";
         return "not a regular file";
     }
 }
@@ -34,10 +35,11 @@ void MFileReader::report (const juce::String& problem)
     if (told.size() > 100 || told.contains (problem))
         return;
     told.add (problem);
-    if (told.size() > 100)
-        std::fprintf (stderr, "Mirvo: further refused files are not reported\n");
-    else
-        std::fprintf (stderr, "Mirvo: refused %s\n", problem.toRawUTF8());
+    // Standard error for whoever runs the program by hand, the log for the user (the shell drops the engine's).
+    const juce::String line = told.size() > 100 ? juce::String ("further refused files are not reported")
+                                                : "refused " + problem;
+    std::fprintf (stderr, "Mirvo: %s\n", line.toRawUTF8());
+    MLogFile::write (line);
 }
 
 MFileReader::Result MFileReader::read (const juce::File& file, const Limits& limits, juce::MemoryBlock& bytes)

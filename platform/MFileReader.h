@@ -31,7 +31,7 @@ namespace MFileReader
     /** Replaces bytes with the file's contents. A file that does not exist is missing, not refused. */
     Result read (const juce::File& file, const Limits& limits, juce::MemoryBlock& bytes);
 
-    /** Tells the user's log (standard error) about a refused file, once per text per process. */
+    /** Tells the product's log (MLogFile) and standard error about a refused file, once per text per process. */
     void report (const juce::String& problem);
 
     /** read, with a refusal reported: true when the bytes were read, false when the file is missing or refused. */

@@ -56,3 +56,10 @@ void MLogFile::write (const juce::String& source, const juce::String& text)
     [[maybe_unused]] const auto written = ::write (fd, bytes, numBytes);
     ::close (fd);
 }
+
+void MLogFile::write (const juce::String& text)
+{
+    // The module's own file, found through its code (JUCE asks dladdr): a host's name would say nothing.
+    static const auto programName = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName();
+    write (programName, text);
+}

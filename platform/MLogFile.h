@@ -22,4 +22,9 @@ namespace MLogFile
 
     /** Appends "<local time> <source>[<pid>]: <text>" as one line; line breaks in the text become spaces. */
     void write (const juce::String& source, const juce::String& text);
+
+    /** write() with the running program's file name as the source ("Mirvo TQ Process 64", or the plug-in's
+        "Mirvo TQ 64.so" inside a host): for code that several programs share and that cannot tell which one
+        it runs in, such as the stored-file readers. */
+    void write (const juce::String& text);
 }

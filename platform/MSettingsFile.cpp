@@ -1,4 +1,5 @@
 #include "MSettingsFile.h"
+#include "MLogFile.h"
 #include <cstdio>
 
 namespace
@@ -26,7 +27,11 @@ namespace
         // rename() moves a link or FIFO itself, never what it points at.
         const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
         aside.deleteFile();
-        return std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0;
+        if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) != 0)
+            return false;
+        // The user's file is not gone: the log says where it went.
+        MLogFile::write (file.getFullPathName() + " moved aside to " + aside.getFileName().quoted() + "; a new one is started");
+        return true;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "MUserMessages.h"
+#include "MLogFile.h"
 
 // The framework's X display, to know whether a window can be opened at all.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
@@ -70,4 +71,7 @@ void MUserMessages::log (const juce::String& title, const juce::String& text)
     const auto line = (title + ": " + text).replace ("\n", " ").replace ("\r", " ");
     std::fprintf (stderr, "%s\n", line.toRawUTF8());
     std::fflush (stderr);
+    // Whoever started the program may throw its standard error away (the shell does the engine's): the
+    // product's log keeps what no one saw.
+    MLogFile::write ("message not shown (no display): " + line);
 }

@@ -5,8 +5,8 @@
 
 /** Messages to the user from any thread. show() returns at once; the box appears asynchronously on the
     message thread, so it never blocks an audio or pipe thread. Without a display to show it on (a render
-    server, a headless session) the text is logged to standard error instead and the program goes on. Tests
-    replace the presenter to record what would have been shown. */
+    server, a headless session) the text goes to standard error and the product's log instead and the program
+    goes on. Tests replace the presenter to record what would have been shown. */
 namespace MUserMessages
 {
     enum class Icon { none, info, warning, error };
@@ -23,6 +23,6 @@ namespace MUserMessages
         window of its own asks first, since the framework's windows crash without a display. */
     bool canShowWindows();
 
-    /** Where a message goes without a display: one line on standard error. */
+    /** Where a message goes without a display: one line on standard error and in the product's log. */
     void log (const juce::String& title, const juce::String& text);
 }

@@ -103,9 +103,9 @@ bool EngineLink::beginCommand (EngineCommand code)
         // Another thread of the shell holds the pipe, and each of its reads and writes has its own time-out:
         // a busy pipe says nothing about the engine, whose hang is the watchdog's to decide. The command is
         // dropped, as a failed one is, and the engine kept.
-        if (waits >= maxBusyWaits)
+        if (waits >= maxBusyWaits + ownerBoundMs.load())
         {
-            MLogFile::write ("shell", "control pipe busy for " + juce::String (maxBusyWaits) + " ms: command "
+            MLogFile::write ("shell", "control pipe busy for " + juce::String (waits) + " waits of 1 ms: command "
                                       + juce::String ((int) code) + " dropped, the engine is kept");
             return false;
         }
@@ -138,11 +138,15 @@ bool EngineLink::writeCommandByte (EngineCommand code)
     // The pipe is owned now: whatever fails from here on failed on this generation's link.
     commandGeneration = generation();
     commandCode = code;
+    ownerBoundMs.store (code == EngineCommand::getSnapshot ? EngineCommands::shellSnapshotCountMs
+                      : code == EngineCommand::getState    ? EngineCommands::shellGetStateCountMs
+                                                           : 0);
 
     if (! control.writeByte ((uint8_t) code, commandTimeOutMs))
     {
         failCommand();
         kill (commandGeneration);
+        ownerBoundMs.store (0);
         commandBusy.store (false);
         return false;
     }
@@ -156,6 +160,7 @@ void EngineLink::endCommand()
         && ! control.writeByte ((uint8_t) EngineCommand::ping, commandTimeOutMs))
         failCommand();
 
+    ownerBoundMs.store (0);
     commandBusy.store (false);
 }
 
@@ -246,4 +251,29 @@ std::optional<float> EngineLink::requestParameterValue (int16_t index, juce::Thr
 
     endCommand();
     return ok ? std::optional<float> (reply.value) : std::nullopt;
+}
+
+std::optional<EngineSnapshot> EngineLink::requestSnapshot (juce::Thread* background)
+{
+    jassert (EngineCommands::hasShape (EngineCommand::getSnapshot, EngineCommands::Request::nothing,
+                                       EngineCommands::Reply::sizedBlock));
+    if (! begin (EngineCommand::getSnapshot, background))
+        return {};
+
+    std::optional<EngineSnapshot> snapshot;
+    if (control.readBlock (EngineCommands::shellSnapshotCountMs, EngineProtocol::maxStateBytes))
+    {
+        // The block was read whole, so the stream is in step whatever it held: an empty one (the engine is
+        // not ready) or one that does not decode is only no snapshot.
+        EngineSnapshot decoded;
+        if (! control.buffer.empty() && decoded.readBlock (control.buffer.data(), control.buffer.size()))
+            snapshot = std::move (decoded);
+    }
+    else
+    {
+        failCommand();
+    }
+
+    endCommand();
+    return snapshot;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/link/EngineProtocol.h"
+#include "engine/link/EngineSnapshot.h"
 #include "platform/MChildProcess.h"
 #include "wire/EngineChannel.h"
 
@@ -97,6 +98,10 @@ public:
     /** The engine's value of a parameter; none when the request was dropped or failed. */
     std::optional<float> requestParameterValue (int16_t index, juce::Thread* background = nullptr);
 
+    /** Everything a host reads, in one transfer; none when the request was dropped or failed, or the engine
+        is not ready. The engine answers once a state or a structural change it is applying has settled. */
+    std::optional<EngineSnapshot> requestSnapshot (juce::Thread* background = nullptr);
+
     /** With the pipe owned (after beginCommand): reads an EngineString reply. */
     bool readString (juce::String& text);
 
@@ -122,6 +127,9 @@ private:
     std::atomic<Generation> killedGeneration { 0 };
 
     std::atomic<bool> commandBusy { false };
+    /** How long the owner of the pipe may rightly hold it: its command's own longest reply wait. A host call
+        waiting behind a snapshot or a state is no sign of a hung engine. */
+    std::atomic<int> ownerBoundMs { 0 };
     std::atomic<int> foregroundWaiting { 0 };
     std::atomic<bool> pingOwed { false };
 

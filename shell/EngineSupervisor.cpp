@@ -6,7 +6,9 @@
 
 namespace
 {
-    constexpr int handOffPollMs = 100, maxHandOffPolls = 300, handshakeTimeOutMs = 10000;
+    // The hand-off file is looked at often: the engine is ready as soon as it is gone, and a host waits for
+    // that as it creates the plug-in. The bound stays about 30 s.
+    constexpr int handOffPollMs = 5, maxHandOffPolls = 6000, handshakeTimeOutMs = 10000;
     constexpr int maxVersionMismatches = 7;
 }
 
@@ -24,6 +26,7 @@ private:
 EngineSupervisor::EngineSupervisor (EngineLink& l, Client& c, const juce::File& engine)
     : link (l), client (c), engineExecutable (engine), startThread (std::make_unique<MThreadStartExtProcess> (*this))
 {
+    startEnded.signal();   // no start under way
 }
 
 EngineSupervisor::~EngineSupervisor()
@@ -69,7 +72,22 @@ void EngineSupervisor::setStartProblem (const juce::String& text)
 void EngineSupervisor::startEngineThread()
 {
     if (! isBlocked() && ! startThread->isThreadRunning())
-        startThread->startThread (juce::Thread::Priority::low);
+    {
+        startEnded.reset();
+        if (! startThread->startThread (juce::Thread::Priority::low))
+            startEnded.signal();
+    }
+}
+
+void EngineSupervisor::startNow()
+{
+    engineStarting = false;
+    startEngineThread();
+}
+
+bool EngineSupervisor::waitForStart (int timeOutMs)
+{
+    return startEnded.wait ((double) timeOutMs);
 }
 
 bool EngineSupervisor::tick()
@@ -103,6 +121,12 @@ bool EngineSupervisor::tick()
 
 void EngineSupervisor::runStart (juce::Thread& thread)
 {
+    struct Ended
+    {
+        ~Ended() { event.signal(); }
+        juce::WaitableEvent& event;
+    } ended { startEnded };
+
     client.stopStatePoll (false);
     client.repaintEditor (false);
 
@@ -118,7 +142,10 @@ void EngineSupervisor::runStart (juce::Thread& thread)
     const std::lock_guard<std::mutex> editorPipes (link.editorPipesLock);
     client.linkGoingDown();
     const auto generation = link.beginGeneration();
-    juce::Thread::sleep (100);
+    // Lets what the replaced engine still had under way run out; before the first start there is none.
+    if (startedBefore)
+        juce::Thread::sleep (100);
+    startedBefore = true;
 
     client.stopStatePoll (true);
     link.closePipes();

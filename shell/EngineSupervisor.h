@@ -51,6 +51,12 @@ public:
 
     /** Starts the start thread, unless a blocking text is set or it runs already. */
     void startEngineThread();
+    /** The first start, at once instead of at the timer's first tick, so the host finds the engine's names,
+        values and programs when its creation of the plug-in returns. */
+    void startNow();
+    /** Waits until the start in progress (if any) has ended, well or not; false when that took longer than
+        timeOutMs. */
+    bool waitForStart (int timeOutMs);
     bool isStarting() const;
 
     /** Stops a start in progress (waiting up to timeOutMs). */
@@ -68,6 +74,8 @@ public:
     /** The host's audio thread waits for a reply only about one block's time; deciding that the engine is
         hung is left to this watchdog, with what a block could once wait for its reply (41 x 100 ms). */
     static constexpr int hungAfterMs = 4100;
+    /** The longest a start can take: the hand-off file's, the handshake's and the set-up's bounds. */
+    static constexpr int longestStartMs = 30000 + 10000 + 20000;
 
 private:
     class MThreadStartExtProcess;   // the start thread (its historic name)
@@ -84,6 +92,8 @@ private:
     bool engineStarting = true;   // message thread: the first tick starts the engine
     // The generation whose end was last logged (a failed start logs its own): each end is logged once.
     std::atomic<EngineLink::Generation> loggedGeneration { 0 };
+    bool startedBefore = false;   // start thread: an engine of an earlier start may still be settling
+    juce::WaitableEvent startEnded { true };
     int versionMismatches = 0;
 
     mutable juce::CriticalSection statusLock;

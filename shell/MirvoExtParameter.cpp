@@ -42,13 +42,27 @@ void MirvoExtParameter::setCachedValue (float v) noexcept
         value.store (v);
 }
 
+void MirvoExtParameter::setKnownValue (float v) noexcept
+{
+    if (! std::isfinite (v))
+        return;
+    value.store (v);
+    hostValue.store (v);
+}
+
 juce::String MirvoExtParameter::getName (int maximumStringLength) const
 {
-    return name.substring (0, juce::jmax (0, maximumStringLength));
+    juce::String copy;
+    {
+        const juce::SpinLock::ScopedLockType sl (textLock);
+        copy = name;
+    }
+    return copy.substring (0, juce::jmax (0, maximumStringLength));
 }
 
 juce::String MirvoExtParameter::getLabel() const
 {
+    const juce::SpinLock::ScopedLockType sl (textLock);
     return label;
 }
 
@@ -59,8 +73,13 @@ juce::String MirvoExtParameter::getText (float, int maximumStringLength) const
 
 void MirvoExtParameter::setNameAndLabel (const juce::String& newName, const juce::String& newLabel)
 {
-    name = newName;
-    label = newLabel;
+    // The old texts are let go outside the lock: freeing them is no work for a reader to wait on.
+    juce::String oldName (newName), oldLabel (newLabel);
+    {
+        const juce::SpinLock::ScopedLockType sl (textLock);
+        std::swap (name, oldName);
+        std::swap (label, oldLabel);
+    }
 }
 
 void MirvoExtParameter::reportEngineChange (const juce::Array<juce::AudioProcessorParameter*>& parameters,

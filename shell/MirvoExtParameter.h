@@ -43,11 +43,14 @@ public:
     juce::String getText (float value, int maximumStringLength) const override;
     float getValueForText (const juce::String&) const override   { return 1.0f; }
 
-    /** Message thread only (names and labels are read there). */
+    /** Any thread: hosts read names wherever they like, and a state the host sets brings new ones at once. */
     void setNameAndLabel (const juce::String& newName, const juce::String& newLabel);
     /** A value read from the engine: updates the cache without queueing or notifying (non-finite values
         are not taken). */
     void setCachedValue (float v) noexcept;
+    /** A value the host already knows (it came with a state the host set): cached as what the host holds,
+        so it is neither reported back nor mistaken for a stale write-back. */
+    void setKnownValue (float v) noexcept;
     /** True when the engine's value has not yet been reported to the host. */
     bool isHostBehind() const noexcept                   { return value.load() != hostValue.load(); }
 
@@ -61,6 +64,7 @@ private:
     const int index;
     std::atomic<float> value { 0.0f }, hostValue { 0.0f };
     std::atomic<bool> echoFromEngine { false };
+    mutable juce::SpinLock textLock;   // copying a String under it only counts a reference
     juce::String name, label;
 
     JUCE_DECLARE_NON_COPYABLE (MirvoExtParameter)

@@ -4,8 +4,6 @@
 ParameterInfoRefresh::ParameterInfoRefresh (EngineLink& l, juce::AudioProcessor& p, std::function<bool()> linked)
     : juce::Thread ("Mirvo TQ"), link (l), processor (p), engineLinked (std::move (linked))
 {
-    freshNames.ensureStorageAllocated (MirvoExtParameter::numParameters);
-    freshLabels.ensureStorageAllocated (MirvoExtParameter::numParameters);
 }
 
 ParameterInfoRefresh::~ParameterInfoRefresh()
@@ -15,7 +13,6 @@ ParameterInfoRefresh::~ParameterInfoRefresh()
 
 void ParameterInfoRefresh::start()
 {
-    request();
     if (! isThreadRunning())
         startThread();
 }
@@ -27,13 +24,13 @@ void ParameterInfoRefresh::stop (int timeOutMs)
     stopThread (timeOutMs);
 }
 
+bool ParameterInfoRefresh::refreshNow()
+{
+    return fetch (nullptr);
+}
+
 void ParameterInfoRefresh::run()
 {
-    juce::StringArray names, labels, programs;
-    names.ensureStorageAllocated (MirvoExtParameter::numParameters);
-    labels.ensureStorageAllocated (MirvoExtParameter::numParameters);
-    const int numPrograms = processor.getNumPrograms();
-
     while (! threadShouldExit())
     {
         if (! requested.exchange (false))
@@ -42,69 +39,74 @@ void ParameterInfoRefresh::run()
             continue;
         }
 
-        names.clearQuick();
-        labels.clearQuick();
-        programs.clearQuick();
-        auto& params = processor.getParameters();
-
-        for (int i = 0; i < MirvoExtParameter::numParameters; ++i)
-        {
-            if (threadShouldExit() || ! engineLinked() || link.hasFailed())
-                break;
-
-            // Each request yields the pipe to host calls and pings (the refresh is thousands of them).
-            names.add (link.requestString (EngineCommand::getParameterName, (int16_t) i, this));
-            labels.add (link.requestString (EngineCommand::getParameterLabel, (int16_t) i, this));
-            // A value that did not arrive keeps the cached one: a failed read is no reason to zero a sound.
-            const auto value = link.requestParameterValue ((int16_t) i, this);
-
-            if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]); p != nullptr && value.has_value())
-                p->setCachedValue (*value);
-        }
-
-        for (int i = 0; i < numPrograms && names.size() == MirvoExtParameter::numParameters; ++i)
-        {
-            if (threadShouldExit() || ! engineLinked() || link.hasFailed())
-                break;
-            programs.add (link.requestString (EngineCommand::getProgramName, (int16_t) i, this));
-        }
-
-        if (names.size() == MirvoExtParameter::numParameters && programs.size() == numPrograms
-            && ! threadShouldExit() && ! link.hasFailed())
-        {
-            const juce::ScopedLock sl (lock);
-            freshNames.swapWith (names);
-            freshLabels.swapWith (labels);
-            freshPrograms.swapWith (programs);
-            ready.store (true);
-        }
+        fetch (this);
     }
 }
 
-ParameterInfoRefresh::Published ParameterInfoRefresh::publish()
+bool ParameterInfoRefresh::fetch (juce::Thread* background)
 {
+    if (! engineLinked() || link.hasFailed())
+        return false;
+
+    auto snapshot = link.requestSnapshot (background);
+    if (! snapshot.has_value())
+        return false;
+
+    // Values are plain atomics: they take the engine's at once, so a host reading right after this call
+    // (the state it has just set, a program it has just picked) reads the engine's.
+    auto& params = processor.getParameters();
+    const int count = juce::jmin ((int) snapshot->parameters.size(), params.size(), MirvoExtParameter::numParameters);
+    for (int i = 0; i < count; ++i)
+        if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]))
+            p->setCachedValue (snapshot->parameters[(size_t) i].value);
+
+    currentProgram.store (snapshot->currentProgram);
+
+    const juce::ScopedLock sl (lock);
+    fresh = std::move (*snapshot);
+    ready.store (true);
+    return true;
+}
+
+ParameterInfoRefresh::Published ParameterInfoRefresh::publish (bool hostKnows)
+{
+    const juce::ScopedLock publishing (publishLock);
     Published published;
-    if (! ready.exchange (false))
-        return published;
+
+    EngineSnapshot snapshot;
+    {
+        const juce::ScopedLock sl (lock);
+        if (! ready.exchange (false))
+            return published;
+        snapshot = std::move (fresh);
+        fresh = {};
+    }
 
     published.any = true;
-    const juce::ScopedLock sl (lock);
     auto& params = processor.getParameters();
 
-    for (int i = 0; i < freshNames.size() && i < params.size(); ++i)
+    for (int i = 0; i < (int) snapshot.parameters.size() && i < params.size(); ++i)
         if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]))
-            p->setNameAndLabel (freshNames[i], freshLabels[i]);
+            p->setNameAndLabel (snapshot.parameters[(size_t) i].name, snapshot.parameters[(size_t) i].label);
 
-    // Hosts keep their own copy of each value, read once as they load the plug-in (before the engine has
-    // linked): each value the refresh changed reaches them the way an engine change does.
     for (int i = 0; i < params.size(); ++i)
-        if (auto* p = dynamic_cast<MirvoExtParameter*> (params[i]); p != nullptr && p->isHostBehind())
+    {
+        auto* p = dynamic_cast<MirvoExtParameter*> (params[i]);
+        if (p == nullptr || ! p->isHostBehind())
+            continue;
+
+        // The host keeps its own copy of each value. One it set with a state is already its own; any other
+        // change (a program, an edit in the engine's editor) reaches it the way an engine change does.
+        if (hostKnows)
+            p->setKnownValue (p->getValue());
+        else
             MirvoExtParameter::reportEngineChange (params, i, p->getValue());
+    }
 
     {
         const juce::SpinLock::ScopedLockType pl (programLock);
-        published.programNamesChanged = freshPrograms != programNames;
-        programNames.swapWith (freshPrograms);
+        published.programNamesChanged = snapshot.programNames != programNames;
+        programNames.swapWith (snapshot.programNames);
     }
 
     return published;

@@ -25,3 +25,9 @@ int RequestedProgram::lastKnown() const
     const juce::SpinLock::ScopedLockType l (lock);
     return last;
 }
+
+void RequestedProgram::forget()
+{
+    const juce::SpinLock::ScopedLockType l (lock);
+    pending = -1;
+}

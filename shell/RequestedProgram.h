@@ -17,6 +17,9 @@ public:
     /** The program to report, given the engine's answer. */
     int reported (int engineProgram, juce::int64 nowMs);
 
+    /** A state replaced the programs: a request from before it no longer stands. */
+    void forget();
+
     /** The program to report while the engine cannot be asked: the request, else the engine's last answer. */
     int lastKnown() const;
 

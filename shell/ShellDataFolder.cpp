@@ -75,3 +75,18 @@ void ShellDataFolder::closeSettings()
         settings.reset();
     }
 }
+
+bool ShellDataFolder::readDefaultBank (juce::MemoryBlock& state) const
+{
+    if (dataPath.isEmpty())
+        return false;
+
+    const auto bank = juce::File (dataPath + "Mirvo TQ").getChildFile ("Banks").getChildFile ("Default.MirvoTQBank");
+    juce::MemoryBlock bytes;
+    if (! MFileReader::read (bank, { MFileReader::stateMaxBytes, MFileReader::Links::follow }, bytes).wasOk()
+        || bytes.isEmpty())
+        return false;
+
+    state.swapWith (bytes);
+    return true;
+}

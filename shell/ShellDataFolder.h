@@ -20,6 +20,11 @@ public:
     /** "InitScreen.png" beside the engine, when there is one. */
     const juce::Image& getInitScreen() const noexcept         { return initScreen; }
 
+    /** The bank a new engine starts with ("Banks/Default.MirvoTQBank", a processor state like any other):
+        what the host gets as the state while no engine has answered and it has set none itself. False when
+        there is none that can be read. */
+    bool readDefaultBank (juce::MemoryBlock& state) const;
+
     /** Saves "Process.xml" if it changed and closes it. */
     void closeSettings();
 

@@ -41,6 +41,7 @@ void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesP
 {
     sampleRate.store (newSampleRate);
     blockSize.store (samplesPerBlock);
+    hostPrepared.store (true);
     reportLatency (newSampleRate);
 
     // Everything a block exchange writes into is made large enough here, so the audio path does not allocate.
@@ -59,11 +60,13 @@ void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesP
     setupPending.store (true);
     silence.wake();
 
-    // Hosts prepare with their audio stopped: the preparation and the newest state go now, on this thread.
-    // Should a start hold the audio pipe, it sends them itself, or the next block sends the preparation.
+    // Hosts prepare with their audio stopped: the preparation goes now, on this thread. Should a start hold
+    // the audio pipe, it sends it itself, or the next block does. The state is not sent again: the engine got
+    // the newest as it linked and every one since from the host's calls, and one the host read back from the
+    // engine (as hosts do right after creating a plug-in) would only be loaded over itself, cutting notes.
     std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::try_to_lock);
-    if (audioPipe.owns_lock() && engineRunningAndReady() && ! link.hasFailed())
-        sendSetup();
+    if (audioPipe.owns_lock() && engineRunningAndReady() && ! link.hasFailed() && setupPending.exchange (false))
+        sendPrepare();
 }
 
 void TandemCoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -106,7 +109,7 @@ void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, j
     // A reply that came too late for its block is read and dropped before this block goes, so that the reply
     // this block reads is its own. The audio thread does not wait for it: an engine that is stopped would
     // hold every block for the wait (the watchdog replaces an engine that stays so). An offline render waits.
-    if (! takeLateReply (offline ? replyEndUs : 0))
+    if (! takeLateReply (offline ? replyEndUs : 0, offline))
     {
         buffer.clear();
         return;
@@ -163,7 +166,7 @@ void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, j
     blockInFlight.store (false);
 }
 
-bool TandemCoreAudioProcessor::takeLateReply (int64_t endUs)
+bool TandemCoreAudioProcessor::takeLateReply (int64_t endUs, bool failIfStillOwed)
 {
     if (! replyReader.isOwed())
         return true;
@@ -190,7 +193,7 @@ bool TandemCoreAudioProcessor::takeLateReply (int64_t endUs)
     }
 
     // A reply that breaks off, or one an offline render waited for in vain, leaves the link unusable.
-    if (result == BlockReplyReader::Result::failed || endUs > 0)
+    if (result == BlockReplyReader::Result::failed || failIfStillOwed)
         link.failCurrent();
     return false;
 }
@@ -206,7 +209,7 @@ juce::int64 TandemCoreAudioProcessor::lateReplySinceMs()
 
     std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::try_to_lock);
     if (audioPipe.owns_lock() && engineReady.load() && ! link.hasFailed())
-        takeLateReply (0);
+        takeLateReply (0, false);
     return lateReplySince.load();
 }
 
@@ -392,7 +395,8 @@ void TandemCoreAudioProcessor::sendSetup()
 {
     setupPending.store (false);
 
-    if (sendPrepare())
+    // Before the host has prepared, the engine has the rate from its hand-off file and nothing more to learn.
+    if (! hostPrepared.load() || sendPrepare())
         uploadNewestState();
 
     lastUploadTime.store (nowMs());
@@ -428,10 +432,23 @@ void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
 
     // While the engine is down (or busy) the newest cached state stands in, so a project saved during an
     // engine restart keeps its sound.
+    // With nothing cached (no engine has answered yet, and the host set no state) the state is the bank a
+    // new engine starts with: what the host would hear, never an empty stub.
     auto useCached = [&]
     {
         if (auto newest = stateCache.getNewest())
+        {
             dest = *newest;
+            return;
+        }
+
+        if (! defaultBankRead)
+        {
+            defaultBankRead = true;
+            dataFolder.readDefaultBank (defaultBank);
+        }
+        if (! defaultBank.isEmpty())
+            dest = defaultBank;
     };
 
     // An engine running without the newest state (held back after too many quick restarts) would answer
@@ -441,6 +458,9 @@ void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
 
     if (! link.isRunning() || ! engineReady.load() || link.hasFailed())
         return useCached();
+
+    // Values the host has just set would otherwise reach the engine with the next block, after this state.
+    const bool changesSent = sendQueuedChanges();
 
     if (! link.beginCommand (EngineCommand::getState))
         return useCached();
@@ -461,6 +481,12 @@ void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
     }
 
     link.endCommand();
+
+    // What the host reads is what the saved state holds, also where the engine kept another value than the
+    // host set (a switch takes one of its steps; a parameter of a layer the program lacks keeps its default).
+    // The host hears of each such value as a change, so its own copy holds it too.
+    juce::ignoreUnused (changesSent);
+    refreshFromEngine (false);
 }
 
 void TandemCoreAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -479,13 +505,28 @@ void TandemCoreAudioProcessor::setStateInformation (const void* data, int sizeIn
     if (! engineRunningAndReady())
         return;
 
+    // Values the host set before are replaced by the state's: sent after it, they would undo part of it.
+    // (Those of a block whose reply is still owed are applied by the engine once it answers: that comes
+    // first.)
+    changeQueue.clear();
+    takeOwedReply();
+
     if (! link.beginCommand (EngineCommand::setState))
         return;
 
-    if (! link.control.writeBlock (data, (size_t) sizeInBytes, EngineCommands::shellSetStateCountMs))
+    const bool sent = link.control.writeBlock (data, (size_t) sizeInBytes, EngineCommands::shellSetStateCountMs);
+    if (! sent)
         link.abandon();
 
     link.endCommand();
+
+    // When this returns the host reads the loaded values, names and programs, and its next block (an export
+    // started at once) plays the loaded sound: the snapshot is answered once the engine has applied the state.
+    if (sent)
+    {
+        requestedProgram.forget();
+        refreshFromEngine (true);
+    }
 }
 
 void TandemCoreAudioProcessor::runStatePoll (juce::Thread& thread)
@@ -512,4 +553,53 @@ void TandemCoreAudioProcessor::runStatePoll (juce::Thread& thread)
             && ! link.state.buffer.empty())
             stateCache.add (link.state.buffer.data(), link.state.buffer.size());
     }
+}
+
+bool TandemCoreAudioProcessor::holdAudioPipe (std::unique_lock<std::mutex>& audioPipe)
+{
+    // Not the audio thread: a host's call may wait for the block in progress, within a bound.
+    for (int waited = 0; waited < holdAudioPipeMs; ++waited)
+    {
+        if (audioPipe.try_lock())
+            return true;
+        juce::Thread::sleep (1);
+    }
+    return false;
+}
+
+bool TandemCoreAudioProcessor::takeOwedReply()
+{
+    if (lateReplySince.load() == 0)
+        return true;
+
+    std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::defer_lock);
+    if (! holdAudioPipe (audioPipe) || ! canExchangeBlock())
+        return false;
+    return takeLateReply (BlockReplyReader::nowUs() + (int64_t) holdAudioPipeMs * 1000, false);
+}
+
+bool TandemCoreAudioProcessor::sendQueuedChanges()
+{
+    // A block whose reply is still owed may carry values too: the engine has them once that reply is in.
+    if (! takeOwedReply() || changeQueue.size() == 0)
+        return false;
+
+    // A block of no samples carries them, on the audio pipe as every change goes, and is answered at once.
+    std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::defer_lock);
+    if (! holdAudioPipe (audioPipe) || ! canExchangeBlock())
+        return false;
+
+    // Off the audio thread this may wait for its reply, within the same bound.
+    const auto endUs = BlockReplyReader::nowUs() + (int64_t) holdAudioPipeMs * 1000;
+    if (! takeLateReply (endUs, false))
+        return false;
+
+    blockInFlight.store (true);
+    juce::AudioBuffer<float> none (2, 1);
+    juce::MidiBuffer noMidi;
+    replyMidi.clear();
+    const bool sent = exchangeBlockPart (none, noMidi, 0, 0, endUs) == PartResult::ok;
+    replyMidi.clear();
+    blockInFlight.store (false);
+    return sent;
 }

@@ -33,7 +33,15 @@ TandemCoreAudioProcessor::TandemCoreAudioProcessor()
     }
 
     keptImage = dataFolder.getInitScreen();
-    startTimer (EngineSupervisor::firstTickMs);
+
+    // Hosts read the parameter list, the values and the programs once, as they add the plug-in or open a
+    // project, and some of them never again: the engine starts now, and its creation waits (bounded by a
+    // start's own limits) until the engine has answered with all of it. An engine that cannot start leaves
+    // its reason for the editor and is retried by the timer, as at any time.
+    supervisor.startNow();
+    supervisor.waitForStart (EngineSupervisor::longestStartMs);
+    infoRefresh.publish (true);
+    startTimer (engineRunningAndReady() ? EngineSupervisor::linkedTickMs : EngineSupervisor::retryTickMs);
 }
 
 TandemCoreAudioProcessor::~TandemCoreAudioProcessor()
@@ -88,11 +96,7 @@ void TandemCoreAudioProcessor::timerCallback()
 
     // After each refresh (every start, every program change and every re-binding in the engine) the host
     // reads names, values and the current program again.
-    const auto published = infoRefresh.publish();
-    if (published.any)
-        updateHostDisplay (ChangeDetails().withParameterInfoChanged (true).withProgramChanged (true));
-    if (published.programNamesChanged)
-        programListNotifier.notify();
+    tellHostInfoChanged (infoRefresh.publish());
 
     if (! linked)
         return;
@@ -102,6 +106,7 @@ void TandemCoreAudioProcessor::timerCallback()
     {
         link.sendCommandWithShort (EngineCommand::setCurrentProgram, (int16_t) program);
         silence.wake();
+        infoRefresh.request();   // its names and values, even while no block brings the engine's word
     }
 
     if (showAudioSettingsRequest.exchange (false))
@@ -191,6 +196,9 @@ void TandemCoreAudioProcessor::engineLinked()
     // set first, so a state the host sets from now on is sent by the host's call, after this upload.
     engineReady.store (link.isRunning());
     sendSetup();
+    // The names, values and programs of the state just sent, before any block: a host that reads them (or
+    // renders offline) as soon as the engine is up sees the engine's, never the defaults.
+    infoRefresh.refreshNow();
     infoRefresh.start();
 }
 
@@ -270,32 +278,57 @@ void TandemCoreAudioProcessor::reportLatency (double rate)
 
 int TandemCoreAudioProcessor::getCurrentProgram()
 {
-    if (engineRunningAndReady())
+    // Asked on the message thread only: hosts (and the framework's VST3 layer) ask on their audio thread too,
+    // which never waits for the engine; there the last refresh's answer stands.
+    if (engineRunningAndReady() && juce::MessageManager::existsAndIsCurrentThread())
         if (const auto engineProgram = link.sendCommandReadShort (EngineCommand::getCurrentProgram))
             return requestedProgram.reported (*engineProgram, nowMs());
 
-    return requestedProgram.lastKnown();
+    const auto refreshed = infoRefresh.getCurrentProgram();
+    return refreshed >= 0 ? requestedProgram.reported (refreshed, nowMs()) : requestedProgram.lastKnown();
 }
 
 void TandemCoreAudioProcessor::setCurrentProgram (int index)
 {
+    if (! juce::isPositiveAndBelow (index, getNumPrograms()))
+        return;
+
     requestedProgram.requested (index, nowMs());
 
-    if (! engineRunningAndReady())
+    // Off the message thread (a host's audio thread among them) nothing waits: the timer sends it.
+    if (! engineRunningAndReady() || ! juce::MessageManager::existsAndIsCurrentThread())
     {
         pendingProgram.store (index);
         return;
     }
 
     link.sendCommandWithShort (EngineCommand::setCurrentProgram, (int16_t) index);
+    silence.wake();
+    // A host that picks a program reads its name and values next.
+    refreshFromEngine (false);
 }
 
 const juce::String TandemCoreAudioProcessor::getProgramName (int index)
 {
-    // From the refresh's cache: hosts read all names at once, and must not wait on the engine for each.
-    if (index >= 0 && index < getNumPrograms() && engineRunningAndReady())
+    // From the refresh's cache: hosts read all names at once, and must not wait on the engine for each. The
+    // names stay while the engine restarts.
+    if (index >= 0 && index < getNumPrograms())
         return infoRefresh.getProgramName (index);
     return {};
+}
+
+void TandemCoreAudioProcessor::refreshFromEngine (bool hostKnows)
+{
+    if (infoRefresh.refreshNow())
+        tellHostInfoChanged (infoRefresh.publish (hostKnows));
+}
+
+void TandemCoreAudioProcessor::tellHostInfoChanged (const ParameterInfoRefresh::Published& published)
+{
+    if (published.any)
+        updateHostDisplay (ChangeDetails().withParameterInfoChanged (true).withProgramChanged (true));
+    if (published.programNamesChanged)
+        programListNotifier.notify();
 }
 
 juce::AudioProcessorEditor* TandemCoreAudioProcessor::createEditor()

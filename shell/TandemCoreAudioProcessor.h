@@ -45,7 +45,8 @@ public:
     bool producesMidi() const override                  { return false; }
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override                     { return true; }
-    int getNumPrograms() override                       { return 1024; }
+    /** The engine's programs: a host lists and numbers exactly these. */
+    int getNumPrograms() override                       { return EngineSnapshot::numPrograms; }
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
@@ -111,9 +112,13 @@ private:
         as long as an offline render waits when it is negative. late: the block is silent, its reply owed. */
     PartResult exchangeBlockPart (juce::AudioBuffer<float>&, const juce::MidiBuffer& hostMidi, int start, int numSamples,
                                   int64_t replyEndUs);
-    /** Holder of the audio pipe: reads and drops an owed reply, until endUs at most (0: only what has come).
-        True when none is owed any more; false when it is still owed, or the link failed over it. */
-    bool takeLateReply (int64_t endUs);
+    /** Holder of the audio pipe: reads an owed reply (applying all but its audio), until endUs at most (0:
+        only what has come). True when none is owed any more; false when it is still owed (with
+        failIfStillOwed the link is then failed), or the link failed over it. */
+    bool takeLateReply (int64_t endUs, bool failIfStillOwed);
+    /** Off the audio thread: takes in a reply the engine still owes, waiting for it within holdAudioPipeMs,
+        so a command that follows finds the engine done with every block sent. False when it did not come. */
+    bool takeOwedReply();
     juce::int64 lateReplySinceMs() override;
     /** Whether a block may go to the engine now (the audio pipe held). */
     bool canExchangeBlock();
@@ -129,6 +134,16 @@ private:
     /** A reply's window position, flags and parameter changes; false when parsing must end (a quit). */
     bool applyReplyControls (const BlockReply& reply);
     bool applyReplyFlags (int16_t flags);
+    /** After a host call changed what the engine holds: one snapshot on this thread, its names and values
+        given to the parameters, and the host told (hostKnows: the host set the values itself, with a state). */
+    void refreshFromEngine (bool hostKnows);
+    /** Host threads other than the audio thread: waits (bounded) for the audio pipe. */
+    bool holdAudioPipe (std::unique_lock<std::mutex>& audioPipe);
+    static constexpr int holdAudioPipeMs = 2000;
+    /** Sends the host's queued parameter changes now, in a block of no samples; true when some went. */
+    bool sendQueuedChanges();
+    /** Tells the host that names, values or programs changed, in its format's own ways. */
+    void tellHostInfoChanged (const ParameterInfoRefresh::Published&);
     void runKeepAlive();
     /** The delay the engine's output has at a sample rate: its zone limiters' look-ahead. */
     void reportLatency (double rate);
@@ -147,6 +162,7 @@ private:
 
     std::atomic<juce::int64> lastUploadTime { 0 };
     std::atomic<bool> setupPending { false };
+    std::atomic<bool> hostPrepared { false };
     std::atomic<bool> statePollWanted { false };
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<int> blockSize { 64 };
@@ -160,6 +176,9 @@ private:
     std::atomic<juce::int64> lastHostBlockTime { -1 };
     std::atomic<bool> editorOpen { false };
     std::atomic<bool> offlineWaitRanOut { false };
+    /** Read once: the state a host gets while no engine has answered and it has set none itself. */
+    juce::MemoryBlock defaultBank;
+    bool defaultBankRead = false;
 
     /** Held by whoever writes on the audio pipe: a block exchange (try-locked, never waited for on the
         audio thread), the start thread while it replaces the link and sends the engine its set-up, or a

@@ -2,8 +2,10 @@
 
 #include "MUninstallPlaces.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace
 {
@@ -59,6 +61,19 @@ namespace
         return (folder == "/" ? juce::String() : folder) + "/" + name;
     }
 
+    /** Whether the file at location (its folders resolved) is of the kinds the install puts into the shared
+        folders: a program (a regular file someone may run) or a plug-in library (".so"), the same test the
+        install step makes. A link goes itself, never its target; a file that is not there loses nothing. */
+    bool isProgramOrPlugIn (const juce::String& location)
+    {
+        struct stat st {};
+        if (::lstat (location.toRawUTF8(), &st) != 0)
+            return errno == ENOENT;
+        if (S_ISLNK (st.st_mode))
+            return true;
+        return S_ISREG (st.st_mode) && ((st.st_mode & 0111) != 0 || location.endsWith (".so"));
+    }
+
     /** The places of one plan as the file system reaches them. The data folder itself is followed when it
         is a link (the user may keep it elsewhere); below it nothing is: a product or shared folder that is a
         link has its listed files resolve outside and refused. */
@@ -69,38 +84,54 @@ namespace
             if (! resolve (dataFolder, data))
                 data = MPathGuard::realLocation (dataFolder);
             if (MUninstallPlaces::isPlainName (productName))
+            {
                 product = join (data, productName);
+                programs = product + "/" + MUninstallPlaces::programsFolder;
+                for (const auto& name : MUninstallPlaces::productProgramNames (productName))
+                    productPrograms.add (join (product, name));
+            }
             for (const auto& name : MUninstallPlaces::sharedInstallFolders())
                 shared.add (join (data, name));
             for (const auto& entry : entries)
             {
                 juce::String normalised;
                 if (MPathGuard::normalise (entry, normalised) && normalised != "/")
-                    pluginEntries.add (MPathGuard::realLocation (normalised));
+                    outsideEntries.add (MPathGuard::realLocation (normalised));
             }
         }
 
+        /** Everything else of the product's folder is the user's: banks, programs, skins, wavebanks and
+            settings stay whatever the list says. */
         bool holdsFile (const juce::String& location) const
         {
-            if (product.isNotEmpty() && MPathGuard::isInside (location, product))
+            if (programs.isNotEmpty() && MPathGuard::isInside (location, programs))
+                return true;
+            if (productPrograms.contains (location))
                 return true;
             for (const auto& folder : shared)
                 if (MPathGuard::isInside (location, folder))
-                    return true;
-            return holdsAsPluginEntry (location);
+                    return isProgramOrPlugIn (location);
+            return holdsAsOutsideEntry (location);
         }
 
-        bool holdsAsPluginEntry (const juce::String& location) const
+        bool holdsAsOutsideEntry (const juce::String& location) const
         {
-            for (const auto& entry : pluginEntries)
+            for (const auto& entry : outsideEntries)
                 if (isAtOrInside (location, entry))
                     return true;
             return false;
         }
 
-        juce::String data, product;
-        juce::StringArray shared, pluginEntries;
+        juce::String data, product, programs;
+        juce::StringArray productPrograms, shared, outsideEntries;
     };
+
+    /** A line the kernel would refuse as a path; resolving it piece by piece would cost time in its
+        length squared. */
+    bool isTooLong (const juce::String& line)
+    {
+        return line.getNumBytesAsUTF8() >= (size_t) PATH_MAX;
+    }
 }
 
 bool MPathGuard::normalise (const juce::String& path, juce::String& result)
@@ -151,18 +182,23 @@ bool MPathGuard::isInside (const juce::String& child, const juce::String& folder
 }
 
 juce::String MPathGuard::check (const MUninstallPlan& plan, const juce::StringArray& protectedFolders,
-                                const juce::StringArray& pluginEntries)
+                                const juce::StringArray& outsideEntries)
 {
-    juce::String dataFolder, productFolder;
-    if (! normalise (plan.dataPath, dataFolder) || removesProtected (dataFolder, protectedFolders))
+    for (const auto& line : plan.lines)
+        if (isTooLong (line))
+            return "! ERROR !\n\nThe list of files holds a line too long to be a path ("
+                   + juce::String ((juce::int64) line.length()) + " characters):\n" + line + refusedSuffix;
+
+    juce::String dataFolder, programsFolder;
+    if (isTooLong (plan.dataPath) || ! normalise (plan.dataPath, dataFolder) || removesProtected (dataFolder, protectedFolders))
         return "! ERROR !\n\nThe Mirvo Engine Data Folder is a place that must never be removed:\n"
                + plan.dataPath + refusedSuffix;
 
-    // Line 0 is removed whole: it must be the product's own folder, or a folder inside it.
-    const Places places (dataFolder, plan.productName, pluginEntries);
+    // Line 0 is removed whole: it must be the product's programs folder, or a folder inside it.
+    const Places places (dataFolder, plan.productName, outsideEntries);
     const auto line0 = plan.lines[0];
-    if (! normalise (line0, productFolder) || removesProtected (productFolder, protectedFolders)
-        || places.product.isEmpty() || ! isAtOrInside (realLocation (productFolder), places.product))
+    if (! normalise (line0, programsFolder) || removesProtected (programsFolder, protectedFolders)
+        || places.programs.isEmpty() || ! isAtOrInside (realLocation (programsFolder), places.programs))
         return "! ERROR !\n\nThe list of files names a folder that must never be removed:\n" + line0 + refusedSuffix;
 
     for (int i = 1; i < plan.lines.size(); ++i)
@@ -172,18 +208,32 @@ juce::String MPathGuard::check (const MUninstallPlan& plan, const juce::StringAr
             continue;
         juce::String file;
         if (! normalise (line, file) || ! places.holdsFile (realLocation (file)))
-            return "! ERROR !\n\nThe list of files names a file outside the product's folders:\n" + line + refusedSuffix;
+            return "! ERROR !\n\nThe list of files names a file that is none of the product's programs or plug-ins:\n"
+                   + line + refusedSuffix;
     }
     return {};
 }
 
-bool MPathGuard::mayRemoveEmptyFolder (const MUninstallPlan& plan, const juce::StringArray& pluginEntries,
+bool MPathGuard::isInSharedFolder (const MUninstallPlan& plan, const juce::String& file)
+{
+    juce::String dataFolder;
+    if (! normalise (plan.dataPath, dataFolder))
+        return false;
+    const Places places (dataFolder, plan.productName, {});
+    const auto location = realLocation (file);
+    for (const auto& folder : places.shared)
+        if (isInside (location, folder))
+            return true;
+    return false;
+}
+
+bool MPathGuard::mayRemoveEmptyFolder (const MUninstallPlan& plan, const juce::StringArray& outsideEntries,
                                        const juce::String& folder)
 {
     juce::String dataFolder;
     if (! normalise (plan.dataPath, dataFolder) || folder.isEmpty())
         return false;
-    const Places places (dataFolder, plan.productName, pluginEntries);
+    const Places places (dataFolder, plan.productName, outsideEntries);
     const auto location = realLocation (folder);
-    return isInside (location, places.data) || places.holdsAsPluginEntry (location);
+    return isInside (location, places.data) || places.holdsAsOutsideEntry (location);
 }

@@ -52,16 +52,31 @@ juce::StringArray MStartCheck::folderNames (const juce::String& folder)
     return names;
 }
 
-bool MStartCheck::isLastProduct (const juce::String& dataFolder)
+juce::StringArray MStartCheck::linesRemoved (const MUninstallPlan& plan, bool keepSharedFiles)
+{
+    juce::StringArray lines;
+    for (int i = 0; i < plan.lines.size(); ++i)
+    {
+        juce::String file;
+        if (i > 0 && keepSharedFiles && MPathGuard::normalise (plan.lines[i], file)
+            && MPathGuard::isInSharedFolder (plan, file))
+            continue;
+        lines.add (plan.lines[i]);
+    }
+    return lines;
+}
+
+bool MStartCheck::isLastProduct (const juce::String& dataFolder, const juce::String& productName)
 {
     // The maker's rule is two folders: the one product and "Shared". The other folders this system adds
-    // to the data folder (the bridge's) are no products and do not count.
+    // to the data folder (the bridge's) are no products and do not count; the one left must be this
+    // product's, or the shared files would go while another product still uses them.
     auto names = folderNames (dataFolder);
     if (! names.contains ("Shared"))
         return false;
     for (const auto& shared : MUninstallPlaces::sharedFolders())
         names.removeString (shared);
-    return names.size() == 1;
+    return names.size() == 1 && names[0] == productName;
 }
 
 MStartCheck::Result MStartCheck::run (const juce::String& productName)
@@ -79,7 +94,7 @@ MStartCheck::Result MStartCheck::run (const juce::String& productName)
 
     const auto dataPath = MUninstallPlaces::withSeparator (raw);
     result.plan.dataPath = dataPath;
-    result.lastProduct = isLastProduct (dataPath);
+    result.lastProduct = isLastProduct (dataPath, productName);
 
     const auto listFile = MUninstallPlaces::listFile (dataPath, productName);
     switch (MUninstallList::load (listFile, MUninstallPlaces::sizeFile (dataPath, productName), result.plan.lines))
@@ -88,17 +103,20 @@ MStartCheck::Result MStartCheck::run (const juce::String& productName)
             return refuse (result, "! ERROR !\n\nCould Not Read The Uninstaller Data File:\n" + listFile);
         case MUninstallList::Status::wrongSize:
             return refuse (result, "! ERROR !\n\nThe Uninstaller Data File Is The Wrong Size (was edited somehow?)");
+        case MUninstallList::Status::tooLarge:
+            return refuse (result, "! ERROR !\n\nThe Uninstaller Data File Is Too Large To Be A List Of Files (more than "
+                                   + juce::String ((int) (MUninstallList::maxListSize / 1024)) + " KiB):\n" + listFile);
         case MUninstallList::Status::ok:
             break;
     }
 
     const auto refusal = MPathGuard::check (result.plan, MProtectedFolders::current(),
-                                            MUninstallPlaces::pluginEntries (productName));
+                                            MUninstallPlaces::outsideEntries (productName));
     if (refusal.isNotEmpty())
         return refuse (result, refusal);
 
     result.canProceed = true;
-    result.text = listText (productName, result.plan.lines);
+    result.text = listText (productName, linesRemoved (result.plan, ! result.lastProduct));
     result.buttonText = "Uninstall";
     return result;
 }

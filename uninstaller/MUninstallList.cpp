@@ -114,8 +114,10 @@ MUninstallList::Status MUninstallList::load (const juce::String& listFile, const
     lines.clear();
     RegularFile list (listFile);
     juce::MemoryBlock content;
-    if (list.fd < 0 || ! list.read (content, -1))
+    if (list.fd < 0 || ! list.read (content, maxListSize + 1))
         return Status::missingList;
+    if ((juce::int64) content.getSize() > maxListSize)
+        return Status::tooLarge;
 
     // The size of what was read is compared, so the lines shown are the bytes checked.
     if (! sizeFileMatches (sizeFile, (juce::int64) content.getSize()))

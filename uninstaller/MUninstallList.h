@@ -7,7 +7,11 @@
     list file, further bytes ignored). Both are outside input. */
 namespace MUninstallList
 {
-    enum class Status { ok, missingList, wrongSize };
+    enum class Status { ok, missingList, wrongSize, tooLarge };
+
+    /** The most a list may hold. An install lists a few dozen paths; a list of many megabytes would keep the
+        start page checking and laying it out for minutes, so it is refused unread. */
+    constexpr juce::int64 maxListSize = 256 * 1024;
 
     /** Splits at LF, CR LF or CR; a line break at the very end ends the last line and adds none. */
     juce::StringArray splitLines (const char* data, size_t size);
@@ -30,6 +34,7 @@ namespace MUninstallList
     /** Writes the list file, then its size file (each replaced whole); false when either failed. */
     bool write (const juce::String& listFile, const juce::String& sizeFile, const juce::StringArray& lines);
 
-    /** Reads the list (and its lines) and checks it against the size file. */
+    /** Reads the list (and its lines) and checks it against the size file; a list over maxListSize is not
+        read beyond that. */
     Status load (const juce::String& listFile, const juce::String& sizeFile, juce::StringArray& lines);
 }

@@ -18,6 +18,7 @@ namespace
 
 const char* const MUninstallPlaces::engineKey = "Mirvo Engine";
 const char* const MUninstallPlaces::dataPathValue = "Data Path";
+const char* const MUninstallPlaces::programsFolder = "Process/App";
 
 const juce::StringArray& MUninstallPlaces::productValueNames()
 {
@@ -117,6 +118,19 @@ juce::StringArray MUninstallPlaces::pluginEntries (const juce::String& productNa
         entries.add (vst2Folder() + "/" + productName + bits + ".so");
     }
     return entries;
+}
+
+juce::StringArray MUninstallPlaces::outsideEntries (const juce::String& productName)
+{
+    auto entries = pluginEntries (productName);
+    entries.add (startMenuFolder (productName));
+    entries.removeEmptyStrings();
+    return entries;
+}
+
+juce::StringArray MUninstallPlaces::productProgramNames (const juce::String& productName)
+{
+    return { productName + " 64", productName + " 32", productName + " Uninstaller" };
 }
 
 juce::String MUninstallPlaces::startMenuFolder (const juce::String& productName)

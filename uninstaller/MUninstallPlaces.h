@@ -52,4 +52,16 @@ namespace MUninstallPlaces
         "<product> 64.vst3" in the VST3 folder and "<product> 64.so" in the VST2 folder; empty without HOME or
         for a product name that is no plain folder name. */
     juce::StringArray pluginEntries (const juce::String& productName);
+
+    /** Everything of the product's outside the data folder that a listed file may be or lie in: the plug-in
+        entries and the menu folder. */
+    juce::StringArray outsideEntries (const juce::String& productName);
+
+    /** The folder of the product's folder that holds its engine programs and nothing of the user's; the
+        install names it first in the list, and it goes whole. */
+    extern const char* const programsFolder;
+
+    /** The programs the install puts directly into the product's folder, beside the user's files: the
+        standalone synthesizer in both widths and the uninstaller. */
+    juce::StringArray productProgramNames (const juce::String& productName);
 }

@@ -3,6 +3,7 @@
 #include "MFileRemoval.h"
 #include "MPathGuard.h"
 #include "MProtectedFolders.h"
+#include "MStartCheck.h"
 #include "MUninstallList.h"
 #include "MUninstallPlaces.h"
 #include "platform/MRegistry.h"
@@ -68,8 +69,10 @@ bool MUninstallWorker::checkSources()
         errorText = "! ERROR !\n\nCould not access the list of files (wrong checksum)!\n\nUninstall Failed!";
         return false;
     }
-    pluginEntries = MUninstallPlaces::pluginEntries (plan.productName);
-    errorText = MPathGuard::check (plan, MProtectedFolders::current(), pluginEntries);
+    outsideEntries = MUninstallPlaces::outsideEntries (plan.productName);
+    errorText = MPathGuard::check (plan, MProtectedFolders::current(), outsideEntries);
+    // Asked again now rather than taken from the start page: another product may have come meanwhile.
+    keepSharedFiles = ! MStartCheck::isLastProduct (plan.dataPath, plan.productName);
     return errorText.isEmpty();
 }
 
@@ -101,6 +104,11 @@ bool MUninstallWorker::removeListedFiles (Progress& progress)
             continue;
 
         const auto file = normalised (line);
+        if (keepSharedFiles && MPathGuard::isInSharedFolder (plan, file))
+        {
+            logLine ("     Kept for the other Mirvo products: " + line, progress);
+            continue;
+        }
         if (! MFileRemoval::removeFile (file))
         {
             logLine ("!     Could not remove: " + line, progress);
@@ -118,7 +126,7 @@ void MUninstallWorker::removeEmptiedFolders (const juce::String& file, Progress&
     // The file's folder goes when it is empty (or already gone); a folder that really went may leave its
     // own folder empty, as the levels of a plug-in bundle do, so that one is tried next.
     for (auto folder = file.upToLastOccurrenceOf ("/", false, false);
-         folder.isNotEmpty() && MPathGuard::mayRemoveEmptyFolder (plan, pluginEntries, folder);
+         folder.isNotEmpty() && MPathGuard::mayRemoveEmptyFolder (plan, outsideEntries, folder);
          folder = folder.upToLastOccurrenceOf ("/", false, false))
     {
         struct stat st {};

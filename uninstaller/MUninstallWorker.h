@@ -46,5 +46,6 @@ private:
     void finish (Progress& progress);
 
     MUninstallPlan plan;
-    juce::StringArray pluginEntries;   // the product's own entries in the plug-in folders
+    juce::StringArray outsideEntries;   // the product's own entries outside the data folder
+    bool keepSharedFiles = true;        // another product still uses the shared folders
 };

@@ -1,17 +1,18 @@
 #include "MainContentComponent.h"
 
 #include "MSelfRemoval.h"
+#include "MShownText.h"
 #include "MUninstallPlaces.h"
 #include "platform/MUserMessages.h"
 
 MainContentComponent::Actions MainContentComponent::Actions::real()
 {
     Actions a;
-    a.quit = []
+    a.quit = [] (int exitCode)
     {
         if (auto* app = juce::JUCEApplicationBase::getInstance())
         {
-            app->setApplicationReturnValue (1);
+            app->setApplicationReturnValue (exitCode);
             app->quit();
         }
     };
@@ -49,7 +50,7 @@ void MainContentComponent::nextStepPressed()
 {
     if (! start.canProceed)
     {
-        actions.quit();
+        actions.quit (1);
         return;
     }
     if (! start.isListChecked())
@@ -103,7 +104,7 @@ void MainContentComponent::startUninstall()
     if (run.errorText.isNotEmpty())
     {
         finished.setText (run.errorText);
-        MUserMessages::show ("Error!", run.errorText, MUserMessages::Icon::warning);
+        MUserMessages::show ("Error!", MShownText::shortenLongLines (run.errorText), MUserMessages::Icon::warning);
     }
     else
     {
@@ -121,6 +122,7 @@ void MainContentComponent::startUninstall()
         run.log.remove();
     }
 
+    runCompleted = completed && run.errorText.isEmpty();
     finished.showCloseButton();
     finished.folderToRemove = plan.dataPath;
     finished.removeFolderAfterExit = removeDataFolder;
@@ -129,5 +131,6 @@ void MainContentComponent::startUninstall()
 void MainContentComponent::closePressed()
 {
     actions.removeSelf (finished.removeFolderAfterExit ? finished.folderToRemove : juce::String());
-    actions.quit();
+    // A script or package manager that runs the uninstaller learns from the status whether it did its work.
+    actions.quit (runCompleted ? 0 : 1);
 }

@@ -10,12 +10,12 @@
 class MainContentComponent : public juce::Component
 {
 public:
-    /** What the buttons do besides the pages: quit the program (with exit code 1), and on the finish
-        page's "Close" first remove the program's own file and, when given, the emptied data folder.
-        Tests replace both. */
+    /** What the buttons do besides the pages: quit the program with an exit code (0 after a run that
+        completed, 1 when nothing ran, the run failed or was cancelled), and on the finish page's "Close"
+        first remove the program's own file and, when given, the emptied data folder. Tests replace both. */
     struct Actions
     {
-        std::function<void()> quit;
+        std::function<void (int exitCode)> quit;
         std::function<void (const juce::String& folderToRemove)> removeSelf;
         static Actions real();
     };
@@ -45,5 +45,6 @@ private:
     ThreadWithProgressWindowEx worker;
     juce::TooltipWindow tooltips { this, 700 };
     bool removeDataFolder = false;
+    bool runCompleted = false;   // the run ended without an error and without being cancelled
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

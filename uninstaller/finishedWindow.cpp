@@ -1,5 +1,6 @@
 #include "finishedWindow.h"
 
+#include "MShownText.h"
 #include "MUninstallerLook.h"
 
 finishedWindow::finishedWindow()
@@ -23,7 +24,7 @@ finishedWindow::finishedWindow()
 
 void finishedWindow::setText (const juce::String& text)
 {
-    textEditor.setText (text, false);
+    textEditor.setText (MShownText::shortenLongLines (text), false);
 }
 
 void finishedWindow::showCloseButton()

@@ -9,6 +9,7 @@ class finishedWindow : public juce::Component
 public:
     finishedWindow();
 
+    /** Shows the text, its over-long lines shortened (MShownText). */
     void setText (const juce::String& text);
     juce::String getText() const { return textEditor.getText(); }
     void showCloseButton();

@@ -1,5 +1,6 @@
 #include "startupText.h"
 
+#include "MShownText.h"
 #include "MUninstallerLook.h"
 
 startupText::startupText (const MStartCheck::Result& check)
@@ -10,7 +11,7 @@ startupText::startupText (const MStartCheck::Result& check)
     textEditor.setReadOnly (true);
     textEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     textEditor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-    textEditor.setText (check.text, false);
+    textEditor.setText (MShownText::shortenLongLines (check.text), false);
     addAndMakeVisible (textEditor);
 
     MUninstallerLook::name (chechList, "chechList");

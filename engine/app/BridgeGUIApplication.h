@@ -62,6 +62,8 @@ private:
     MirvoTqAudioProcessor* readyProcessor() override;
     juce::CriticalSection& processorLock() override   { return lifetimeLock; }
     void submitState (const void* data, size_t size) override;
+    bool isApplyingState() override   { return threadState.isBusy(); }
+    void hurryState() override        { threadState.hurry(); }
     ParamChangeQueue& outgoingChanges() override      { return changeQueue; }
     void setStreamFormat (double newSampleRate, int newBlockSize) override;
     bool openLink (const juce::String& identifier) override;

@@ -24,6 +24,10 @@ public:
 
     /** Hands a received state to the state-apply thread; the audio and control threads. */
     virtual void submitState (const void* data, size_t size) = 0;
+    /** True while a received state waits for the state-apply thread or is being applied; any thread. */
+    virtual bool isApplyingState() = 0;
+    /** Someone waits for the state being applied: it is applied without its pause; any thread. */
+    virtual void hurryState() = 0;
     /** Parameter changes made in the engine, waiting to go to the shell; the audio thread takes them. */
     virtual ParamChangeQueue& outgoingChanges() = 0;
     /** The host's sample rate and block size as last prepared; the audio thread. */

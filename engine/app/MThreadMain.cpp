@@ -2,8 +2,10 @@
 #include "platform/MCrashExit.h"
 #include "engine/link/EngineProtocol.h"
 #include "wire/EngineString.h"
+#include "engine/link/EngineSnapshot.h"
 #include "engine/link/HandOffFile.h"
 #include "LinkIdentifier.h"
+#include "wire/LinkBytes.h"
 #include "wire/LinkScalar.h"
 #include "platform/MExecutableFile.h"
 #include "engine/datafiles/MirvoDataFiles.h"
@@ -31,6 +33,14 @@ void MThreadMain::run()
         return;
     }
 
+    if (serveCommands())
+        quitTeardown();
+    else
+        loopEnded();
+}
+
+bool MThreadMain::serveCommands()
+{
     uint8_t command = 0;
 
     while (! quitRequested && nextByte (command, engineCommandWaitMs))
@@ -40,10 +50,7 @@ void MThreadMain::run()
             break;
     }
 
-    if (quitRequested)
-        quitTeardown();
-    else
-        loopEnded();
+    return quitRequested;
 }
 
 bool MThreadMain::startUp()
@@ -101,6 +108,7 @@ const MThreadMain::Row* MThreadMain::rowFor (uint8_t command) noexcept
         { C::quit,              &MThreadMain::quit,              later },   // answered after the teardown
         { C::closeEditor,       &MThreadMain::closeEditor,       now },
         { C::filesDropped,      &MThreadMain::filesDropped,      now },
+        { C::getSnapshot,       &MThreadMain::getSnapshot,       now },
     };
 
     static_assert (std::size (rows) == std::size (all));
@@ -234,6 +242,66 @@ void MThreadMain::getState (const Call&, Answer& answer)
             current->getStateInformation (stateBlock);
     }
     answer.block = std::move (stateBlock);
+}
+
+void MThreadMain::getSnapshot (const Call&, Answer& answer)
+{
+    // The shell asks right after it sent a state or a program: it must see the result, not what was there
+    // before. A state waits for the state-apply thread and then runs as a structural job; both must be done.
+    for (int waited = 0; waited < engineSnapshotSettleMs; waited += snapshotPollMs)
+    {
+        auto* processor = engine.readyProcessor();
+        const bool applying = engine.isApplyingState();
+        if (! applying && (processor == nullptr || processor->processingJobs.isIdle()))
+            break;
+        if (applying)
+            engine.hurryState();
+        sleep (snapshotPollMs);
+    }
+
+    const juce::ScopedLock sl (engine.processorLock());
+    auto* processor = engine.readyProcessor();
+    if (processor == nullptr)
+        return;   // an empty block: not ready
+
+    answer.block = makeSnapshot (*processor);
+}
+
+juce::MemoryBlock MThreadMain::makeSnapshot (MirvoTqAudioProcessor& processor)
+{
+    static_assert (EngineSnapshot::numPrograms == MirvoTqAudioProcessor::numPrograms);
+
+    EngineSnapshot snapshot;
+    {
+        // Names and storage change together while a job re-binds: read them whole.
+        const juce::ScopedLock shape (processor.processingJobs.structureLock());
+        snapshot.currentProgram = (int16_t) processor.getCurrentProgram();
+
+        for (int i = 0; i < processor.getNumPrograms(); ++i)
+            snapshot.programNames.add (processor.getProgramName (i));
+
+        auto& params = processor.getParameters();
+        const int count = juce::jmin (params.size(), EngineSnapshot::numParameters);
+        snapshot.parameters.resize ((size_t) count);
+        for (int i = 0; i < count; ++i)
+        {
+            auto& p = snapshot.parameters[(size_t) i];
+            // A parameter with nothing behind it (a layer or effect slot the program lacks) shares one scratch
+            // float with all the others: what it holds is whatever was written to any of them last. The host
+            // is told its default instead, which no write elsewhere changes and every state restores.
+            const auto* mirvo = processor.getMirvoParameter (i);
+            const bool unbound = mirvo != nullptr && mirvo->effectSlot == nullptr
+                              && mirvo->storage == &processor.bindings.scratchValue;
+            p.value = unbound ? params[i]->getDefaultValue() : params[i]->getValue();
+            p.name = params[i]->getName (512);
+            p.label = params[i]->getLabel();
+        }
+    }
+
+    std::vector<uint8_t> bytes;
+    LinkWriter w (bytes);
+    snapshot.write (w);
+    return juce::MemoryBlock (bytes.data(), bytes.size());
 }
 
 void MThreadMain::ping (const Call&, Answer&)

@@ -16,6 +16,10 @@ public:
     MThreadMain (EngineChannel& control, EngineContext& e) : EngineThread ("Mirvo TQ", control), engine (e) {}
     void run() override;
 
+    /** The control pipe's serving loop alone, on the link as it stands: until the link fails (false) or the
+        quit command came (true), with no start-up before it and no teardown after it. */
+    bool serveCommands();
+
     /** After the quit reply the shell kills the engine; if it never does, the engine quits after this. */
     static constexpr int quitDelayAfterQuitMs = 3000;
 
@@ -78,6 +82,10 @@ private:
     void quit (const Call&, Answer&);
     void closeEditor (const Call&, Answer&);
     void filesDropped (const Call&, Answer&);
+    void getSnapshot (const Call&, Answer&);
+    static juce::MemoryBlock makeSnapshot (MirvoTqAudioProcessor&);
+
+    static constexpr int snapshotPollMs = 2;
 
     EngineContext& engine;
     bool quitRequested = false;

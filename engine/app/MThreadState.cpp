@@ -29,6 +29,12 @@ void MThreadState::submit (const void* data, size_t size)
     }
 }
 
+bool MThreadState::isBusy() const
+{
+    const juce::ScopedLock sl (lock);
+    return active;
+}
+
 void MThreadState::run()
 {
     MCrashExit::prepareThread();

@@ -23,12 +23,17 @@ public:
     void submit (const void* data, size_t size);
     void run() override;
 
+    /** True while a state waits or is being applied. */
+    bool isBusy() const;
+    /** Someone waits for the state to be applied (the shell's snapshot): it goes without its pause. */
+    void hurry()   { notify(); }
+
     /** Drops a trailing "MACP" record: the last 9 bytes of a block longer than 8 bytes ending in "MACP". */
     static size_t lengthWithoutTrailer (const uint8_t* data, size_t size);
 
 private:
     Target& target;
-    juce::CriticalSection lock;
+    mutable juce::CriticalSection lock;
     juce::MemoryBlock pending;
     bool hasPending = false, active = false;
 };

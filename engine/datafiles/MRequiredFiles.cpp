@@ -1,7 +1,17 @@
 #include "MRequiredFiles.h"
+#include "platform/MUtf8.h"
 
 namespace MRequiredFiles
 {
+bool readLines (const juce::MemoryBlock& bytes, juce::StringArray& lines)
+{
+    lines.clear();
+    if (! MUtf8::isValid (bytes.getData(), bytes.getSize()))
+        return false;
+    lines.addLines (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()));
+    return true;
+}
+
 juce::String getRequiredPath (const juce::String& line, const juce::String& dataFolder,
                               const juce::String& skinName, bool is32BitEngine)
 {

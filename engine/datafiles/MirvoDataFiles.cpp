@@ -2,6 +2,9 @@
 #include "engine/dsp/DspCpu.h"
 #include "MDefaultListText.h"
 #include "MRequiredFiles.h"
+#include "platform/MFileNames.h"
+#include "platform/MFileWriter.h"
+#include "platform/MLogFile.h"
 #include "platform/MProductRegistry.h"
 #include "platform/MRegistry.h"
 #include "platform/MSettingsFile.h"
@@ -60,6 +63,9 @@ MirvoDataFiles::MirvoDataFiles (Options options)
 
 bool MirvoDataFiles::fail (const juce::String& message, bool clearDataFolder)
 {
+    // The editor shows the text in the synthesizer's window; the log keeps it, with the folder it was about.
+    MLogFile::write ("data folder " + (folder.dataFolder.isNotEmpty() ? folder.dataFolder.quoted() : juce::String ("(none)"))
+                     + " refused: " + message);
     folder.setErrorMessage (message);
     if (clearDataFolder)
         folder.dataFolder.clear();
@@ -101,6 +107,14 @@ bool MirvoDataFiles::checkFolder (const Options& options)
         settings.mainSettings = MSettingsFile::open ({}, settingsOptions, MSettingsFile::IfDamaged::useDefaults).settings;
     settings.mainSettings->setFallbackPropertySet (defaults.get());
     settings.skinName = settings.mainSettings->getValue (Keys::skin, "Default");
+    // A skin is a folder of the Skins folder: a name that leads elsewhere ("../x") would read files from
+    // anywhere, so such a name counts as no name.
+    if (! MFileNames::isPlainName (settings.skinName))
+    {
+        MLogFile::write ("skin name " + settings.skinName.quoted() + " of " + product.getChildFile (mainSettingsFileName).getFullPathName()
+                         + " refused: not a folder of the Skins folder; the Default skin is used");
+        settings.skinName = "Default";
+    }
 
     const auto requiredList = product.getChildFile (requiredFileListName);
     juce::MemoryBlock listBytes;
@@ -110,7 +124,8 @@ bool MirvoDataFiles::checkFolder (const Options& options)
     if (! listRead.wasOk())
         return fail (errorBadFilePrefix + listRead.problem);
     juce::StringArray lines;
-    lines.addLines (juce::String::fromUTF8 (static_cast<const char*> (listBytes.getData()), (int) listBytes.getSize()));
+    if (! MRequiredFiles::readLines (listBytes, lines))
+        return fail (errorBadFilePrefix + requiredList.getFullPathName() + ": not UTF-8 text");
     const auto missing = MRequiredFiles::findFirstMissing (lines, folder.dataFolder, settings.skinName, is32BitEngine);
     if (missing.isNotEmpty())
         return fail (errorMissingFiles + missing);
@@ -141,16 +156,24 @@ void MirvoDataFiles::openPluginList()
     // A damaged list is moved aside ("<name>.damaged") and made anew from the default, as if it were missing.
     if (MSettingsFile::openable (listFile, MFileReader::pluginListMaxBytes) == juce::File())
     {
-        fail (errorLoadingPluginList, false);
+        fail (errorLoadingPluginList + juce::String ("\n") + listFile.getFullPathName()
+                  + ": damaged, and it could not be moved aside", false);
         return;
     }
     if (! listFile.existsAsFile())
     {
         const auto text = MDefaultListText::expandEnginePath (MDefaultListText::getDefaultListText (is32BitEngine),
                                                               folder.dataFolder);
-        // A file that was created but could not be written is as lost as one never created: say so too.
-        if (! (listFile.create().wasOk() && listFile.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8())))
-            MUserMessages::show (errorCreatingFileTitle, listFile.getFullPathName());
+        // Written whole or not at all: an empty file left by a full disk would be refused at the next start.
+        // A folder or a link in its place is left alone (the list then lives in memory only).
+        const auto problem = listFile.exists() || listFile.isSymbolicLink()
+                               ? juce::String ("a folder or a link is in its place")
+                               : MFileWriter::replace (listFile, text.toRawUTF8(), text.getNumBytesAsUTF8());
+        if (problem.isNotEmpty())
+        {
+            MLogFile::write ("could not create " + listFile.getFullPathName() + ": " + problem);
+            MUserMessages::show (errorCreatingFileTitle, listFile.getFullPathName() + "\n" + problem);
+        }
     }
 
     const bool useExternalScanner = settings.mainSettings->getBoolValue (Keys::useExternalScanner, false);

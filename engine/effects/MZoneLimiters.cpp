@@ -48,5 +48,18 @@ void MZoneLimiters::prepare (double sampleRate, int maximumBlockSize, juce::Audi
             if (playHead != nullptr)
                 limiter->setPlayHead (playHead);
             limiter->prepareToPlay (sampleRate, blockSize);
+            settle (*limiter, sampleRate, blockSize);
         }
+}
+
+void MZoneLimiters::settle (juce::AudioPluginInstance& limiter, double sampleRate, int blockSize)
+{
+    juce::AudioBuffer<float> silence (juce::jmax (2, limiter.getTotalNumInputChannels(), limiter.getTotalNumOutputChannels()),
+                                      blockSize);
+    juce::MidiBuffer noMidi;
+    for (int done = 0; done < (int) (sampleRate * settleSeconds); done += blockSize)
+    {
+        silence.clear();
+        limiter.processBlock (silence, noMidi);
+    }
 }

@@ -19,7 +19,8 @@ enum class EngineCommand : uint8_t
     openEditor        = 22,
     quit              = 23,
     closeEditor       = 24,
-    filesDropped      = 25
+    filesDropped      = 25,
+    getSnapshot       = 26    // everything a host reads at once: EngineSnapshot
 };
 
 /** The control pipe's requests and replies, and the time-outs both ends use on it. */
@@ -50,6 +51,8 @@ namespace EngineCommands
     constexpr int shellGetStateCountMs = 8000;
     constexpr int shellSetStateCountMs = 2000;
     constexpr int shellQuitReplyMs = 4000;
+    /** The snapshot's count: the engine first lets a state or structural change it is applying settle. */
+    constexpr int shellSnapshotCountMs = 15000;
 
     // Time-outs of the engine's end.
     constexpr int engineCommandWaitMs = 1000;  // waiting for the next command; a time-out only waits again
@@ -61,6 +64,9 @@ namespace EngineCommands
     constexpr int engineProgramReplyMs = 2000;
     constexpr int engineDroppedFilesMs = 2000;
     constexpr int engineQuitReplyMs = 2000;
+    /** How long a snapshot waits for a state being applied and the structural jobs to finish; a shorter
+        bound than the shell's, so the shell always gets its answer. */
+    constexpr int engineSnapshotSettleMs = 10000;
 
     struct Info
     {
@@ -85,6 +91,7 @@ namespace EngineCommands
         { EngineCommand::quit,              Request::nothing,      Reply::int16 },   // 0, after the teardown
         { EngineCommand::closeEditor,       Request::nothing,      Reply::nothing },
         { EngineCommand::filesDropped,      Request::countedBytes, Reply::nothing },
+        { EngineCommand::getSnapshot,       Request::nothing,      Reply::sizedBlock },
     };
 
     /** The table's entry for a received byte, or nullptr for a byte that is no command (ignored). */

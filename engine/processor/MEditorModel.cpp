@@ -85,7 +85,12 @@ void MEditorModel::setPendingEffect (const juce::String& identifier, const juce:
     input.pendingEffectType = type;
 }
 
-void MEditorModel::swapPendingState (juce::MemoryBlock& state)  { processor.jobInput.pendingState.swapWith (state); }
+void MEditorModel::swapPendingState (juce::MemoryBlock& state, const juce::File& sourceFile)
+{
+    processor.jobInput.pendingState.swapWith (state);
+    processor.jobInput.pendingStateFile = sourceFile;
+}
+
 juce::CriticalSection& MEditorModel::structureLock() const noexcept { return processor.processingJobs.structureLock(); }
 
 void MEditorModel::getStateInformation (juce::MemoryBlock& destination)
@@ -98,9 +103,9 @@ void MEditorModel::getCurrentProgramStateInformation (juce::MemoryBlock& destina
     processor.getCurrentProgramStateInformation (destination);
 }
 
-void MEditorModel::setStateInformation (const void* data, int sizeInBytes)
+void MEditorModel::setStateInformation (const void* data, int sizeInBytes, const juce::File& sourceFile)
 {
-    processor.setStateInformation (data, sizeInBytes);
+    processor.setStateInformationFrom (data, sizeInBytes, sourceFile);
 }
 
 void MEditorModel::silenceVoices()                             { processor.silenceVoices(); }

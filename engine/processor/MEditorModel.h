@@ -62,12 +62,14 @@ public:
     void queueProcessingJob (int code, int argument1 = 0, int argument2 = 0);
     /** What the next add-effect job adds. */
     void setPendingEffect (const juce::String& identifier, const juce::String& name, const juce::String& type);
-    /** What the next load-state job loads; the job thread takes it under structureLock. */
-    void swapPendingState (juce::MemoryBlock& state);
+    /** What the next load-state job loads, and the file it was read from; the job thread takes it under
+        structureLock. */
+    void swapPendingState (juce::MemoryBlock& state, const juce::File& sourceFile = {});
     juce::CriticalSection& structureLock() const noexcept;
     void getStateInformation (juce::MemoryBlock& destination);
     void getCurrentProgramStateInformation (juce::MemoryBlock& destination);
-    void setStateInformation (const void* data, int sizeInBytes);
+    /** The processor's setStateInformation; a source file is named if the bytes do not load. */
+    void setStateInformation (const void* data, int sizeInBytes, const juce::File& sourceFile = {});
     void silenceVoices();
 
     //==============================================================================

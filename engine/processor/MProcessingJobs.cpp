@@ -163,6 +163,10 @@ void MProcessingJobs::run (ProcessingJob& job, juce::Thread* thread)
     worker.jobArg2 = job.argument2;
     worker.jobCode.exchange (job.code);
 
+    // Fading exists so a change is not heard as a click. Over silence nothing is heard, and a fade-in would
+    // only swallow the start of the next note (the first note of a song right after its project loads).
+    const bool audible = audioRuns() && ! processor.flags.outputSilent.load();
+
     if (audioRuns())
         fadeOut (thread);
     holdProcessing();
@@ -189,7 +193,10 @@ void MProcessingJobs::run (ProcessingJob& job, juce::Thread* thread)
 
     {
         const juce::ScopedLock block (processor.getCallbackLock());
-        processor.setOutputFade (0.0f, (float) (1.0 / (processor.sampleRate * OutputFade::fadeInSeconds)));
+        if (audible)
+            processor.setOutputFade (0.0f, (float) (1.0 / (processor.sampleRate * OutputFade::fadeInSeconds)));
+        else
+            processor.setOutputFade (1.0f, 0.0f);
     }
     worker.jobCode.exchange (ProcessingJob::idle);
     releaseProcessing();
@@ -211,7 +218,7 @@ void MProcessingJobs::apply (ProcessingJob& job)
     {
         case ProcessingJob::loadState:
             p.jobInput.pendingState.swapWith (job.state);
-            p.readProcessorState();
+            p.readProcessorState (job.stateFile);
             break;
 
         case ProcessingJob::addEffect:

@@ -26,6 +26,7 @@ void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     if (! rendersSound (buffer))
     {
+        flags.outputSilent.store (true);
         flags.inBlock.exchange (0);
         return;
     }
@@ -66,6 +67,7 @@ void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     finishBlock (buffer, numSamples);
+    flags.outputSilent.store (buffer.getMagnitude (0, numSamples) == 0.0f);
     flags.inBlock.exchange (0);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/dsp/OutputFade.h"
 #include "engine/state/MProcessorState.h"
 #include "platform/MFileReader.h"
+#include "platform/MLogFile.h"
 #include "platform/MUserMessages.h"
 
 #include <cstdlib>
@@ -138,16 +139,23 @@ void MirvoTqAudioProcessor::loadDefaultBank()
     auto bank = dataFiles->getProductFolder().getChildFile ("Banks").getChildFile ("Default.MirvoTQBank");
     juce::MemoryBlock bytes;
     const auto read = MFileReader::read (bank, { MFileReader::stateMaxBytes, MFileReader::Links::follow }, bytes);
-    if (! read.wasOk())
+    if (read.isMissing())
     {
-        if (! read.isMissing())
-            MFileReader::report (read.problem);
+        MLogFile::write ("default bank " + bank.getFullPathName() + " refused: missing");
         dataFiles->folder.setErrorMessage (missingDefaultBankText);
         return;
     }
+    if (! read.wasOk())
+    {
+        // There is a file, so "could not find" would send the user looking for the wrong thing.
+        MFileReader::report (read.problem);
+        dataFiles->folder.setErrorMessage (unreadableDefaultBankText + read.problem);
+        return;
+    }
 
+    // A bank that does not parse leaves the fresh programs playing; the message names the file.
     jobInput.pendingState.swapWith (bytes);
-    readProcessorState();
+    readProcessorState (bank);
 }
 
 MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
@@ -401,6 +409,7 @@ void MirvoTqAudioProcessor::queueProcessingJob (int code, int argument1, int arg
     {
         const juce::ScopedLock shape (processingJobs.structureLock());
         job.state = jobInput.pendingState;
+        job.stateFile = jobInput.pendingStateFile;
     }
     else if (code == ProcessingJob::addEffect)
     {
@@ -457,12 +466,18 @@ void MirvoTqAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock
 
 void MirvoTqAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    setStateInformationFrom (data, sizeInBytes, {});
+}
+
+void MirvoTqAudioProcessor::setStateInformationFrom (const void* data, int sizeInBytes, const juce::File& sourceFile)
+{
     if (isInert())
         return;
 
     // The job owns its copy: whatever the caller or a later state does, it loads these bytes.
     ProcessingJob job;
     job.code = ProcessingJob::loadState;
+    job.stateFile = sourceFile;
     if (data != nullptr && sizeInBytes > 0)
         job.state.append (data, (size_t) sizeInBytes);
     processingJobs.queue (std::move (job));
@@ -489,7 +504,7 @@ void MirvoTqAudioProcessor::writeProcessorState (juce::MemoryBlock& destination,
     MProcessorState::write (*this, destination, allPrograms);
 }
 
-void MirvoTqAudioProcessor::readProcessorState()
+void MirvoTqAudioProcessor::readProcessorState (const juce::File& sourceFile)
 {
     if (isInert() || jobInput.pendingState.isEmpty())
         return;
@@ -497,7 +512,11 @@ void MirvoTqAudioProcessor::readProcessorState()
     // Host projects, banks and program files come from outside: one that does not parse whole changes nothing.
     if (! MProcessorState::apply (*this, jobInput.pendingState))
     {
-        MUserMessages::show ("Warning!", "Error Loading State Information");
+        const auto what = sourceFile != juce::File() ? sourceFile.getFullPathName() : juce::String ("a state from the host or a file");
+        MLogFile::write (what + " refused: damaged, not a state the synthesizer can read; nothing of it was loaded");
+        MUserMessages::show (stateErrorTitle, sourceFile != juce::File()
+                                                ? stateErrorText + juce::String ("\n") + sourceFile.getFullPathName() + ": damaged"
+                                                : juce::String (stateErrorText));
         return;
     }
 

@@ -33,6 +33,10 @@ public:
     static constexpr int numZones = MParameterLayout::numZones;
     static constexpr int numLanes = StepRecord::numLanes;
     static constexpr const char* missingDefaultBankText = "Could not find the initial Default.MirvoTQBank file!";
+    /** Followed by the file and why it cannot be read (a FIFO, not readable ...). */
+    static constexpr const char* unreadableDefaultBankText = "Could not read the initial Default.MirvoTQBank file!\n";
+    static constexpr const char* stateErrorTitle = "Warning!";
+    static constexpr const char* stateErrorText = "Error Loading State Information";
 
     /** Allocates the processor 32-byte aligned (the signal-processing arrays inside it are read with
         aligned 8-lane loads) and constructs it. */
@@ -77,6 +81,8 @@ public:
     void getCurrentProgramStateInformation (juce::MemoryBlock&) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+    /** setStateInformation of bytes read from a file, which a message names when they do not load. */
+    void setStateInformationFrom (const void* data, int sizeInBytes, const juce::File& sourceFile);
 
     //==============================================================================
     /** The parameter at an index of the list, or null outside it. */
@@ -156,6 +162,8 @@ public:
         std::atomic<int> prepared { 0 };
         std::atomic<int> audioStarted { 0 };
         std::atomic<int> inBlock { 0 };
+        /** The last block's output was silence (or no block has been rendered yet). */
+        std::atomic<bool> outputSilent { true };
 
         /** The state changed; read and cleared by the engine's state poll. */
         std::atomic<bool> dirty { false };
@@ -170,6 +178,7 @@ public:
     struct JobInput
     {
         juce::MemoryBlock pendingState;
+        juce::File pendingStateFile;   // the file pendingState was read from; none for other states
         juce::String pendingEffectId, pendingEffectName, pendingEffectType;
     };
 
@@ -247,9 +256,9 @@ private:
 
     /** The state blob of all programs or of the current one, replacing destination's content. */
     void writeProcessorState (juce::MemoryBlock& destination, bool allPrograms);
-    /** Loads pendingState (either form) and empties it; a blob that does not parse is reported and changes
-        nothing. Parameters are bound again afterwards. */
-    void readProcessorState();
+    /** Loads pendingState (either form) and empties it; a blob that does not parse is reported (naming
+        sourceFile when known) and changes nothing. Parameters are bound again afterwards. */
+    void readProcessorState (const juce::File& sourceFile = {});
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MirvoTqAudioProcessor)
 };

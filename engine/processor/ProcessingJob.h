@@ -27,5 +27,6 @@ struct ProcessingJob
     int argument2 = 0;
 
     juce::MemoryBlock state;
+    juce::File stateFile;   // the file state was read from, named when it does not load; none from the host
     juce::String effectId, effectName, effectType;
 };

@@ -23,6 +23,6 @@ namespace MWavebankReader
 
     /** Reads a whole bank from the file's bytes into bank (records beyond the count untouched). A count above
         12 reads 12 and ignores the rest; samples that are not finite read as 0. False for a wrong header,
-        a wrong marker or a stream that ends early. */
-    bool read (juce::InputStream& file, Bank& bank);
+        a wrong marker or a stream that ends early; problem, when given, then receives which of them and where. */
+    bool read (juce::InputStream& file, Bank& bank, juce::String* problem = nullptr);
 }

@@ -1,15 +1,20 @@
 #include "MWavebankStore.h"
+#include "platform/MFileNames.h"
 #include "platform/MFileReader.h"
 #include "MWavebankReader.h"
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "platform/MUserMessages.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 MWavebankStore::MWavebankStore() = default;
 MWavebankStore::~MWavebankStore() = default;
 
 bool MWavebankStore::isSafeName (const juce::String& name)
 {
-    return name.isNotEmpty() && ! name.containsAnyOf ("/\\") && ! name.contains ("..");
+    return MFileNames::isPlainName (name);
 }
 
 void MWavebankStore::loadWavebank (MWavebankOwner& owner, int slot, const juce::String& name, int zone)
@@ -18,23 +23,37 @@ void MWavebankStore::loadWavebank (MWavebankOwner& owner, int slot, const juce::
     if (dataFiles == nullptr || dataFiles->folder.isRefused())
         return;
 
+    // One message per file: a program names its banks in every zone, and a bad one would otherwise say the
+    // same thing four times.
+    std::vector<std::pair<juce::String, juce::String>> failures;
+    auto tell = [&failures] (const juce::String& title, const juce::String& text)
+    {
+        std::pair<juce::String, juce::String> failure { title, text };
+        if (std::find (failures.begin(), failures.end(), failure) == failures.end())
+            failures.push_back (std::move (failure));
+    };
+
     if (slot == allSlots)
     {
         for (int z = 0; z < numZones; ++z)
             if (auto* names = owner.getProgramWavebankNames (z))
                 for (int s = 0; s < slotsPerZone; ++s)
-                    loadSlot (owner, *dataFiles, z, s, juce::String (names[s]));   // a copy: loading stores it back
-        return;
+                    loadSlot (owner, *dataFiles, z, s, juce::String (names[s]), tell);   // a copy: loading stores it back
+    }
+    else
+    {
+        if (zone == -1)
+            zone = owner.getCurrentZone();
+        if (juce::isPositiveAndBelow (zone, numZones) && juce::isPositiveAndBelow (slot, slotsPerZone))
+            loadSlot (owner, *dataFiles, zone, slot, name, tell);
     }
 
-    if (zone == -1)
-        zone = owner.getCurrentZone();
-    if (juce::isPositiveAndBelow (zone, numZones) && juce::isPositiveAndBelow (slot, slotsPerZone))
-        loadSlot (owner, *dataFiles, zone, slot, name);
+    for (const auto& [title, text] : failures)
+        MUserMessages::show (title, text);
 }
 
 void MWavebankStore::loadSlot (MWavebankOwner& owner, MirvoDataFiles& dataFiles, int zone, int slot,
-                               const juce::String& name)
+                               const juce::String& name, const Failure& tell)
 {
     if (lastLoaded[zone][slot] == name)
         return;
@@ -48,25 +67,28 @@ void MWavebankStore::loadSlot (MWavebankOwner& owner, MirvoDataFiles& dataFiles,
     const auto read = MFileReader::read (file, { (size_t) MWavebankReader::maxFileSize, MFileReader::Links::follow }, bytes);
     if (read.isMissing() || file.isDirectory())
     {
-        MUserMessages::show (missingFileTitle, isSafeName (name) ? file.getFileNameWithoutExtension() : name);
+        MFileReader::report ((file != juce::File() ? file.getFullPathName() : "wavebank " + name.quoted())
+                             + (file.isDirectory() ? ": a folder, no wavebank file" : isSafeName (name) ? ": missing"
+                                                                                     : ": not a name in the Wavebanks folder"));
+        tell (missingFileTitle, isSafeName (name) ? file.getFileNameWithoutExtension() : name);
         return;
     }
 
     // A file that is no regular file of a wavebank's size (a FIFO, a device, a folder) cannot be a wavebank.
     auto bank = std::make_unique<MWavebankReader::Bank>();
-    bool ok = read.wasOk();
-    if (ok)
+    auto problem = read.problem;
+    if (read.wasOk())
     {
         juce::MemoryInputStream in (bytes, false);
-        ok = MWavebankReader::read (in, *bank);
+        juce::String why;
+        if (! MWavebankReader::read (in, *bank, &why))
+            problem = file.getFullPathName() + ": " + why;
     }
-    else
+    if (problem.isNotEmpty())
     {
-        MFileReader::report (read.problem);
-    }
-    if (! ok)
-    {
-        MUserMessages::show (loadErrorTitle, file.getFileNameWithoutExtension());
+        // The slot keeps what it had: the program's other banks and layers go on playing.
+        MFileReader::report (problem);
+        tell (loadErrorTitle, file.getFileNameWithoutExtension() + "\n" + problem);
         return;
     }
 

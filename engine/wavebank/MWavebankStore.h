@@ -4,6 +4,7 @@
 #include "engine/dsp/WaveformRecord.h"
 
 #include <juce_graphics/juce_graphics.h>
+#include <functional>
 #include <memory>
 
 class MirvoDataFiles;
@@ -46,7 +47,8 @@ public:
     /** Loads the named bank into a slot (0 to 3) of the zone (-1: the current zone), or, with slot 'c', the
         current program's sixteen banks. The name is recorded first, so asking again for the same name does
         nothing, even after a failure. A bank that cannot be read leaves the slot as it was and shows a
-        message. Does nothing while the data folder is unusable. */
+        message naming the file and why, one per file however many slots asked for it (and logs it). Does
+        nothing while the data folder is unusable. */
     void loadWavebank (MWavebankOwner& owner, int slot, const juce::String& name, int zone);
 
     WaveformRecord& getWaveform (int zone, int slot, int index) noexcept   { return waveforms[zone][slot][index]; }
@@ -65,7 +67,10 @@ public:
     static bool isSafeName (const juce::String& name);
 
 private:
-    void loadSlot (MWavebankOwner& owner, MirvoDataFiles& dataFiles, int zone, int slot, const juce::String& name);
+    /** Takes a message's title and text; loadWavebank shows each different one once. */
+    using Failure = std::function<void (const juce::String& title, const juce::String& text)>;
+    void loadSlot (MWavebankOwner& owner, MirvoDataFiles& dataFiles, int zone, int slot, const juce::String& name,
+                   const Failure& tell);
 
     WaveformRecord waveforms[numZones][slotsPerZone][recordsPerSlot];
     juce::String lastLoaded[numZones][slotsPerZone];

@@ -1,4 +1,6 @@
 #include "MPluginDirectoryScanner.h"
+#include "MScanPaths.h"
+#include "platform/MLogFile.h"
 
 MPluginDirectoryScanner::MPluginDirectoryScanner (MKnownPluginList& l, juce::AudioPluginFormat& f,
                                                   juce::FileSearchPath folders, bool recursive,
@@ -53,6 +55,7 @@ bool MPluginDirectoryScanner::scanNextFile (bool dontRescanIfAlreadyInList, MSca
             entries.add (entry);
         });
 
+        const bool wasBlacklisted = list.getBlacklistedFiles().contains (entry);
         juce::OwnedArray<mirvo::PluginDescription> typesFound;
         list.scanAndAddFile (entry, dontRescanIfAlreadyInList, typesFound, format, nameOfPluginBeingScanned,
                              properties);
@@ -60,7 +63,14 @@ bool MPluginDirectoryScanner::scanNextFile (bool dontRescanIfAlreadyInList, MSca
         // Read again under the lock: another engine sharing the file may have added its own entry meanwhile.
         deadMansPedalFile.update ([&entry] (juce::StringArray& entries) { entries.removeString (entry); });
 
-        if (typesFound.isEmpty() && ! list.getBlacklistedFiles().contains (entry))
+        const bool isBlacklisted = list.getBlacklistedFiles().contains (entry);
+        if (typesFound.isEmpty())
+            logSkipped (entry, wasBlacklisted ? "skipped: blacklisted"
+                             : isBlacklisted ? "blacklisted: the scanner found no plug-in in it (it failed or crashed)"
+                             : juce::File::isAbsolutePath (entry) && MScanPaths::isSpecialFile (entry)
+                                 ? "skipped: not a regular file" : "failed: no plug-in could be loaded from it");
+
+        if (typesFound.isEmpty() && ! isBlacklisted)
         {
             const juce::ScopedLock sl (failedFilesLock);
             failedFiles.add (entry);
@@ -107,5 +117,15 @@ void MPluginDirectoryScanner::setDeadMansPedalFile (const juce::StringArray& ent
 void MPluginDirectoryScanner::applyBlacklistingsFromDeadMansPedal (MKnownPluginList& list, const juce::File& crashFile)
 {
     for (auto& entry : MCrashFile (crashFile).read())
+    {
+        if (! list.getBlacklistedFiles().contains (entry))
+            logSkipped (entry, "blacklisted: it crashed an earlier scan");
         list.addToBlacklist (entry);
+    }
+}
+
+void MPluginDirectoryScanner::logSkipped (const juce::String& entry, const juce::String& why)
+{
+    // The scan's own window shows failures only until it closes; the log keeps what was left out and why.
+    MLogFile::write ("plug-in scan: " + entry + " " + why);
 }

@@ -45,6 +45,9 @@ public:
     static juce::String shownNameOf (juce::AudioPluginFormat& format, const juce::String& entry);
 
 private:
+    /** One line in the product's log about an entry the scan left out. */
+    static void logSkipped (const juce::String& entry, const juce::String& why);
+
     void updateProgress();
 
     MKnownPluginList& list;

@@ -10,6 +10,7 @@
 #include "uninstaller/MUninstallWorker.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <cstdlib>
 #include <map>
 #include <sys/stat.h>
@@ -48,8 +49,35 @@ namespace
         void install() const
         {
             const juce::String command = "env -u XDG_DATA_HOME -u MIRVO_DATA_DIR HOME='" + home.getFullPathName()
-                                       + "' MIRVO_REGISTRY_FILE='" + registry.getFullPathName() + "' '" MIRVO_INSTALL_SCRIPT "' >/dev/null";
+                                       + "' MIRVO_REGISTRY_FILE='" + registry.getFullPathName() + "' '"
+                                       + script.getFullPathName() + "' >/dev/null";
             ASSERT_EQ (std::system (command.toRawUTF8()), 0);
+        }
+
+        /** The uninstaller's worker on what the uninstaller's start check accepts. */
+        void uninstall() const
+        {
+            const auto check = MStartCheck::run (productName);
+            ASSERT_TRUE (check.canProceed) << check.text;
+            MUninstallWorker worker (check.plan);
+            NoProgress progress;
+            worker.run (progress);
+            worker.log.remove();
+            ASSERT_TRUE (worker.errorText.isEmpty()) << worker.errorText;
+        }
+
+        /** From now on the install takes its 32-bit set from build32 (a copy of the script that says so): the
+            shells as the i386 build lays them out, whatever this machine has built. */
+        void use32BitBuild (const juce::File& build32)
+        {
+            juce::StringArray lines;
+            lines.addLines (juce::File (MIRVO_INSTALL_SCRIPT).loadFileAsString());
+            for (auto& line : lines)
+                if (line.startsWith ("BUILD32="))
+                    line = "BUILD32='" + build32.getFullPathName() + "'";
+            script = temp / "install-data.sh";
+            ASSERT_TRUE (script.replaceWithText (lines.joinIntoString ("\n") + "\n", false, false, nullptr)
+                         && script.setExecutePermission (true));
         }
 
         TempFolder temp;
@@ -57,6 +85,7 @@ namespace
         const juce::File data = home.getChildFile (".local/share/Mirvo");
         const juce::File product = data.getChildFile ("Mirvo TQ");
         const juce::String productName { "Mirvo TQ" };
+        juce::File script { MIRVO_INSTALL_SCRIPT };
         const bool made = home.createDirectory() && tmp.createDirectory();
         ScopedEnv homeEnv { "HOME", home.getFullPathName().toRawUTF8() };
         ScopedEnv dataHome { "XDG_DATA_HOME", nullptr };
@@ -116,13 +145,9 @@ TEST_F (InstalledUser, TheUninstallerRemovesWhatTheInstallAddedAndKeepsTheUsersF
         userFiles.erase (record);
     EXPECT_EQ (userFiles.at ("Mirvo TQ/Banks/Default.MirvoTQBank").toString(), "edited bank");
 
-    const auto check = MStartCheck::run (productName);
-    ASSERT_TRUE (check.canProceed) << check.text;
-    MUninstallWorker worker (check.plan);
-    NoProgress progress;
-    worker.run (progress);
-    worker.log.remove();
-    ASSERT_TRUE (worker.errorText.isEmpty()) << worker.errorText;
+    uninstall();
+    if (HasFatalFailure())
+        return;
 
     for (const auto& line : lines)
         EXPECT_FALSE (exists (line)) << line;
@@ -144,6 +169,68 @@ TEST_F (InstalledUser, TheUninstallerRemovesWhatTheInstallAddedAndKeepsTheUsersF
         ASSERT_TRUE (left.count (name) == 1) << name;
         EXPECT_TRUE (left.at (name) == bytes) << name;
     }
+}
+
+TEST_F (InstalledUser, ThirtyTwoBitShellsGoWhereNoSixtyFourBitHostTripsOnThem)
+{
+    ASSERT_TRUE (made);
+    // The i386 build's shells, and what earlier installs made of them beside the 64-bit ones.
+    const auto build32 = temp / "build-i386";
+    const auto artefacts = build32.getChildFile ("shell/MirvoShell_artefacts/Release");
+    const std::pair<juce::File, const char*> files[] = {
+        { artefacts.getChildFile ("VST3/Mirvo TQ 32.vst3/Contents/i386-linux/Mirvo TQ 32.so"), "i386 VST3 module" },
+        { artefacts.getChildFile ("VST/Mirvo TQ 32.so"), "i386 VST2 library" },
+        { home.getChildFile (".vst3/Mirvo TQ 32.vst3/Contents/i386-linux/Mirvo TQ 32.so"), "an earlier install's" },
+        { home.getChildFile (".vst/Mirvo TQ 32.so"), "an earlier install's" },
+    };
+    for (const auto& [file, text] : files)
+        ASSERT_TRUE (file.getParentDirectory().createDirectory() && file.replaceWithText (text)) << file.getFullPathName();
+    use32BitBuild (build32);
+    install();
+
+    const auto bundle = home.getChildFile (".vst3/Mirvo TQ 64.vst3");
+    const auto module32 = bundle.getChildFile ("Contents/i386-linux/Mirvo TQ 64.so");
+    const auto library32 = product.getChildFile ("VST2 32/Mirvo TQ 32.so");
+    EXPECT_EQ (module32.loadFileAsString(), "i386 VST3 module") << "named after the bundle it is in";
+    EXPECT_EQ (library32.loadFileAsString(), "i386 VST2 library");
+    EXPECT_FALSE (exists (home.getChildFile (".vst3/Mirvo TQ 32.vst3").getFullPathName()));
+    EXPECT_FALSE (exists (home.getChildFile (".vst/Mirvo TQ 32.so").getFullPathName()));
+
+    // What a 64-bit host finds in its default folders: every bundle with its x86_64 module, every library its
+    // own; the framework's scan of both reports no file as failed.
+    for (const auto& entry : juce::RangedDirectoryIterator (home.getChildFile (".vst3"), false, "*", juce::File::findDirectories))
+        EXPECT_TRUE (entry.getFile().getChildFile ("Contents/x86_64-linux/" + entry.getFile().getFileNameWithoutExtension() + ".so")
+                       .existsAsFile()) << entry.getFile().getFullPathName();
+    juce::VST3PluginFormat vst3;
+    juce::VSTPluginFormat vst2;
+    for (auto* format : std::initializer_list<juce::AudioPluginFormat*> { &vst3, &vst2 })
+    {
+        const juce::File folder = home.getChildFile (format == &vst3 ? ".vst3" : ".vst");
+        juce::KnownPluginList known;
+        juce::PluginDirectoryScanner scanner (known, *format, juce::FileSearchPath (folder.getFullPathName()), true, {});
+        juce::String name;
+        while (scanner.scanNextFile (true, name)) {}
+        EXPECT_TRUE (scanner.getFailedFiles().isEmpty()) << scanner.getFailedFiles().joinIntoString ("\n");
+        EXPECT_EQ (known.getNumTypes(), 1) << folder.getFullPathName();
+    }
+
+    // The uninstaller's list names the new places and no old one, and the uninstaller removes them.
+    juce::StringArray lines;
+    product.getSiblingFile ("Mirvo TQ files.txt").readLines (lines);
+    for (const auto& file : { module32, library32, bundle.getChildFile ("Contents/x86_64-linux/Mirvo TQ 64.so") })
+        EXPECT_TRUE (lines.contains (file.getFullPathName())) << file.getFullPathName() << "\n" << lines.joinIntoString ("\n");
+    for (const auto& line : lines)
+        EXPECT_FALSE (line.contains ("Mirvo TQ 32.vst3") || line.startsWith (home.getChildFile (".vst/Mirvo TQ 32").getFullPathName()))
+            << line;
+    const auto key = MUninstallPlaces::registryKey (productName);
+    EXPECT_EQ (MRegistry::getString (key, "PluginsFolder_VST2_32"), library32.getParentDirectory().getFullPathName());
+    EXPECT_EQ (MRegistry::getString (key, "InstallVST3_32"), "1");
+
+    uninstall();
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE (exists (bundle.getFullPathName()));
+    EXPECT_FALSE (exists (library32.getFullPathName()));
 }
 
 TEST (DesktopEntry, TheProgramIsQuotedForTheExecKey)
@@ -180,8 +267,9 @@ TEST (InstallRecord, WritesNothingItsUninstallerWouldRefuse)
     const Case refused[] = {
         { "no lines", {}, installed },
         { "a folder outside the product as line 0", { data }, installed },
+        { "the product's folder with the user's files as line 0", { product }, installed },
         { "a file outside the product", { product, (temp / "elsewhere.txt").getFullPathName() }, installed },
-        { "a value the uninstaller does not remove", { product }, kept },
+        { "a value the uninstaller does not remove", { product + "/Process/App" }, kept },
     };
     for (const auto& c : refused)
     {

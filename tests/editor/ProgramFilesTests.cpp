@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 class ProgramFiles : public KnobFixture
 {
 protected:
@@ -170,6 +172,35 @@ TEST_F (ProgramFiles, AMissingBankFileIsReportedAndLoadsNothing)
     EXPECT_EQ (processor->selection.bankName, "Default");
     EXPECT_EQ (processor->jobInput.pendingState, juce::MemoryBlock ("kept", 4));
     processor->jobInput.pendingState.reset();
+}
+
+TEST_F (ProgramFiles, ADamagedOrUnreadableFileIsNamedWithItsCause)
+{
+    MProgramFiles programFiles (model());
+    ASSERT_TRUE (bankFile ("Broken").replaceWithText ("no bank at all"));
+    bankNames().add ("Broken");
+    const auto program = programFiles.getProgramsFolder().getChildFile ("Broken.MirvoTQProgram");
+    ASSERT_TRUE (program.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (program.replaceWithText ("no program either"));
+    const auto fifo = programFiles.getProgramsFolder().getChildFile ("Fifo.MirvoTQProgram");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // Files that are there but do not parse: the warning says which one, the log keeps it.
+    EXPECT_FALSE (programFiles.loadBank (bankNames().indexOf ("Broken")));
+    EXPECT_FALSE (programFiles.loadProgram (program));
+    for (const auto& file : { bankFile ("Broken"), program })
+    {
+        const auto shown = "Warning!|Error Loading State Information\n" + file.getFullPathName() + ": damaged";
+        EXPECT_TRUE (waitFor ([&] { return messages.contains (shown); })) << shown << "\n" << messages.joinIntoString ("\n");
+        EXPECT_TRUE (logged (file.getFullPathName() + " refused: damaged"));
+    }
+    EXPECT_EQ (processor->getProgramName (0), "Sine") << "nothing of them was loaded";
+
+    // A file that cannot be read at all is told at once, with why.
+    const auto report = programFiles.loadProgram (fifo);
+    EXPECT_EQ (report.title, "Could not read the file!");
+    EXPECT_EQ (report.text, fifo.getFullPathName() + "\n" + fifo.getFullPathName() + ": a FIFO, not a regular file");
+    EXPECT_TRUE (logged ("refused " + fifo.getFullPathName() + ": a FIFO"));
 }
 
 TEST_F (ProgramFiles, AnInertProcessorReadsAndWritesNothing)

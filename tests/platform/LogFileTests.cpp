@@ -1,3 +1,4 @@
+#include "platform/MFileReader.h"
 #include "platform/MLogFile.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -33,9 +35,9 @@ TEST_F (LogFileTest, LinesGoToTheStateFolderWithSourceAndProcess)
     lines.addLines (file.loadFileAsString());
     lines.removeEmptyStrings();
     ASSERT_EQ (lines.size(), 2);
-    EXPECT_TRUE (lines[0].contains (" engine[" + juce::String (juce::SystemStats::getProcessId()) + "]: "));
-    EXPECT_TRUE (lines[0].endsWith ("Wavebank refused:  not a wavebank")) << "a text's line breaks stay on its line";
-    EXPECT_TRUE (lines[1].endsWith ("shell[" + juce::String (juce::SystemStats::getProcessId()) + "]: engine restarted"));
+    EXPECT_TRUE (lines[0].contains (" engine[" + juce::String ((int) ::getpid()) + "]: "));
+    EXPECT_TRUE (lines[0].endsWith ("Wavebank refused: not a wavebank")) << "a text's line breaks stay on its line";
+    EXPECT_TRUE (lines[1].endsWith ("shell[" + juce::String ((int) ::getpid()) + "]: engine restarted"));
 }
 
 TEST_F (LogFileTest, StaysBoundedAndLinesOfManyThreadsStayWhole)
@@ -66,4 +68,19 @@ TEST_F (LogFileTest, AnUnwritablePlaceIsSkipped)
     ScopedEnv blocked ("MIRVO_LOG_FILE", (temp / "blocked").getChildFile ("Mirvo TQ.log").getFullPathName().toRawUTF8());
     MLogFile::write ("engine", "dropped");
     EXPECT_FALSE ((temp / "blocked").isDirectory());
+}
+
+TEST_F (LogFileTest, ARefusedFileIsLoggedOnceUnderTheProgramsName)
+{
+    // The readers are shared by every program: the line names the one it ran in.
+    const auto problem = (temp / "Basic.MirvoWavebank").getFullPathName() + ": a FIFO, not a regular file";
+    MFileReader::report (problem);
+    MFileReader::report (problem);
+
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 1) << "once per process";
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName();
+    EXPECT_TRUE (lines[0].endsWith (" " + program + "[" + juce::String ((int) ::getpid()) + "]: refused " + problem)) << lines[0];
 }

@@ -1,5 +1,6 @@
 #include "platform/MUserMessages.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -85,4 +86,15 @@ TEST (UserMessagesWithoutADisplay, TheTextGoesToStandardErrorAndTheProgramGoesOn
         std::fflush (stderr);
         std::_Exit (0);
     }, ::testing::ExitedWithCode (0), "Warning!: Error Loading State Information on two lines\nwent on");
+}
+
+TEST (UserMessagesWithoutADisplay, TheLogKeepsWhatWentToStandardError)
+{
+    // Where the program's standard error is thrown away (the shell does the engine's), the log still has it.
+    TempFolder temp;
+    const auto log = temp / "Mirvo TQ.log";
+    ScopedEnv logHere ("MIRVO_LOG_FILE", log.getFullPathName().toRawUTF8());
+    MUserMessages::log ("Warning!", "Error Loading State Information\non two lines");
+    EXPECT_TRUE (log.loadFileAsString().contains ("]: message not shown (no display): Warning!: Error Loading State Information on two lines"))
+        << log.loadFileAsString();
 }

@@ -2,6 +2,7 @@
 #include "FakePluginFormat.h"
 #include "plugins/list/MCrashFile.h"
 #include "plugins/list/MPluginDirectoryScanner.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "TestTypes.h"
 #include <gtest/gtest.h>
@@ -161,6 +162,37 @@ TEST_F (DirectoryScannerTest, FailedFilesHoldWhatFoundNothingAndIsNotBlacklisted
 
     EXPECT_EQ (scanner->getFailedFiles(), juce::StringArray ({ "/p/A.so", "/p/C.so" }));
     EXPECT_EQ (list.getBlacklistedFiles(), juce::StringArray ({ "/p/B.so" }));
+}
+
+TEST_F (DirectoryScannerTest, TheLogSaysWhatTheScanLeftOutAndWhy)
+{
+    struct RefusingScanner : MKnownPluginList::CustomScanner
+    {
+        bool findPluginTypesFor (juce::AudioPluginFormat&, juce::OwnedArray<mirvo::PluginDescription>&,
+                                 const juce::String& entry, MScanStatusText&, juce::PropertiesFile*) override
+        {
+            return entry != "/p/B.so";
+        }
+    };
+    const auto log = temp / "Mirvo TQ.log";
+    ScopedEnv logHere ("MIRVO_LOG_FILE", log.getFullPathName().toRawUTF8());
+    ASSERT_TRUE (MCrashFile (crashFile).replace ({ "/p/C.so" }));
+    list.setCustomScanner (std::make_unique<RefusingScanner>());
+    auto scanner = makeScanner (crashFile);
+    while (scanner->scanNextFile (true, status, nullptr)) {}
+
+    juce::StringArray lines;
+    lines.addLines (log.loadFileAsString());
+    lines.removeEmptyStrings();
+    const char* const expected[] = {
+        "plug-in scan: /p/C.so blacklisted: it crashed an earlier scan",
+        "plug-in scan: /p/C.so skipped: blacklisted",   // taken first, as entries of the crash file are
+        "plug-in scan: /p/A.so failed: no plug-in could be loaded from it",
+        "plug-in scan: /p/B.so blacklisted: the scanner found no plug-in in it (it failed or crashed)",
+    };
+    ASSERT_EQ (lines.size(), 4) << lines.joinIntoString ("\n");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (lines[i].endsWith (expected[i])) << lines[i];
 }
 
 TEST_F (DirectoryScannerTest, AnEmptyCrashFilePathWritesNothing)

@@ -12,11 +12,14 @@ struct RealEngineShell
     static constexpr double rate = 48000.0;
     static constexpr int blockSize = 512;
 
-    RealEngineShell()
+    /** changeData: what a test does to the data folder before the shell (and so its engine) starts. */
+    explicit RealEngineShell (const std::function<void (const juce::File& data)>& changeData = {})
     {
         const juce::File engine (MIRVO_REAL_ENGINE_PATH);
         RealEngineStage::mirrorStage (engine.getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory(),
                                       setup.data, engine);
+        if (changeData)
+            changeData (setup.data);
         shell = std::make_unique<TandemCoreAudioProcessor>();
         shell->prepareToPlay (rate, blockSize);
     }

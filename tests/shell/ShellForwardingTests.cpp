@@ -214,14 +214,18 @@ TEST (ShellOfflineRender, RealTimeBlocksStaySilentUntilTheEngineIsUp)
     TandemCoreAudioProcessor processor;
     processor.setPlayConfigDetails (2, 2, 48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (processor.isEngineReady()) << "up as its creation returns";
 
-    // The first tick comes after 2 s: a real-time block before it never waits.
+    // The engine goes; until the timer has started another, a real-time block never waits for it.
+    auto& link = processor.getLink();
+    const auto generation = link.generation();
+    ASSERT_EQ (::kill (setup.lastEnginePid(), SIGKILL), 0);
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return ! link.isRunning() || link.generation() != generation; }, 20000));
+
     juce::AudioBuffer<float> b (2, 512);
-    b.clear();
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill (b.getWritePointer (c), 0.4f, 512);
     juce::MidiBuffer midi;
     processor.processBlock (b, midi);
     EXPECT_LT (maxDifference (b, 0.0f), 1.0e-9f);
-    EXPECT_FALSE (processor.isEngineReady());
 }

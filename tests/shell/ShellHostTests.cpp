@@ -129,6 +129,7 @@ TEST_P (ShellWithTestEngine, BlocksMidiAndParametersMakeTheRoundTrip)
 TEST_P (ShellWithTestEngine, EngineChangesReachTheHostAsGesturesAndAreNotSentBack)
 {
     ASSERT_TRUE (waitForLink());
+    const int linkedPid = setup.lastEnginePid();
 
     ParameterRecorder recorder;
     auto* p2 = shell->getParameters()[2];
@@ -157,7 +158,7 @@ TEST_P (ShellWithTestEngine, EngineChangesReachTheHostAsGesturesAndAreNotSentBac
     // The link survived 7000: blocks come back processed (a block whose reply was late is silent) from the
     // engine that was started first.
     EXPECT_TRUE (processUntil ([&] { return ShellHost::allEqual (ShellHost::process (*shell, 64, 0.2f), 0.1f); }));
-    EXPECT_EQ (setup.countLines ("start "), 1);
+    EXPECT_EQ (setup.lastEnginePid(), linkedPid);
 }
 
 TEST_P (ShellWithTestEngine, ProgramCommandsReachTheEngine)
@@ -168,7 +169,7 @@ TEST_P (ShellWithTestEngine, ProgramCommandsReachTheEngine)
     EXPECT_TRUE (processUntil ([&] { return setup.logHas ("program 5"); }));
 }
 
-TEST_P (ShellWithTestEngine, AStateSetBeforeTheLinkIsUploadedAfterTheHandshake)
+TEST_P (ShellWithTestEngine, AStateSetAsAProjectOpensReachesItsEngineOnceOnTheControlPipe)
 {
     // A project saved with one instance (the test engine's state is "TESTSTATE") and opened with another.
     ASSERT_TRUE (waitForLink());
@@ -177,16 +178,19 @@ TEST_P (ShellWithTestEngine, AStateSetBeforeTheLinkIsUploadedAfterTheHandshake)
     ASSERT_GT (project.getSize(), (size_t) 0);
     shell.reset();
 
+    // The new instance's engine is up when its creation returns: the state goes at once, on the control pipe,
+    // and has been taken (the snapshot after it is answered) when the call returns. Never the audio thread.
     shell = loadAnother();
     ASSERT_NE (shell, nullptr);
+    const int snapshotsBefore = setup.countLines ("snapshot");
     shell->setStateInformation (project.getData(), (int) project.getSize());
-    EXPECT_FALSE (setup.logHas ("setState"));
-
-    // The start uploads it on the control pipe, before the first block: never the host's audio thread.
-    ASSERT_TRUE (waitForLink());
-    // The upload has no reply: the engine logs it when it has read it, maybe after the link is ready.
-    ShellTestSetup::waitFor ([&] { return setup.countLines ("setState 9 TESTSTATE") >= 1; }, linkTimeOutMs);
     EXPECT_EQ (setup.countLines ("setState 9 TESTSTATE"), 1);
+    EXPECT_GT (setup.countLines ("snapshot"), snapshotsBefore);
+
+    ASSERT_TRUE (waitForLink());
+    for (int i = 0; i < 10; ++i)
+        ShellHost::process (*shell, 64, 0.2f);
+    EXPECT_EQ (setup.countLines ("setState 9 TESTSTATE"), 1) << "not uploaded again";
     EXPECT_FALSE (setup.logHas ("upload"));
 }
 
@@ -200,6 +204,8 @@ TEST_P (ShellWithTestEngine, KilledEngineGivesSilenceThenRestartsWithTheCachedSt
     shell->getStateInformation (saved);
     ASSERT_GT (saved.getSize(), (size_t) 0);
 
+    // A host's scan of the plug-in file makes an instance too, which starts an engine of its own.
+    const int startsBefore = setup.countLines ("start ");
     const int pid = setup.lastEnginePid();
     ASSERT_GT (pid, 0);
     ASSERT_EQ (::kill (pid, SIGKILL), 0);
@@ -215,7 +221,7 @@ TEST_P (ShellWithTestEngine, KilledEngineGivesSilenceThenRestartsWithTheCachedSt
 
     const auto killedAt = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (ShellTestSetup::waitFor ([&] {
-        return setup.countLines ("start ") == 2 && ShellHost::allEqual (ShellHost::process (*shell, 64, 0.2f), 0.1f);
+        return setup.countLines ("start ") == startsBefore + 1 && ShellHost::allEqual (ShellHost::process (*shell, 64, 0.2f), 0.1f);
     }, linkTimeOutMs));
     // How long the restart took is recorded, not judged: a loaded machine may take long.
     RecordProperty ("restartMs", (int) (juce::Time::getMillisecondCounter() - killedAt));
@@ -252,33 +258,27 @@ TEST_P (ShellWithTestEngine, AHostSeesTheEnginesNamesValuesProgramsLatencyAndOne
     // hears of it on its message thread).
     EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return shell->getLatencySamples() == 60; }, 5000)) << shell->getLatencySamples();
 
-    // A VST3 host reads all program names again when told to, on the plug-in's message thread: its list is
-    // looked at only once that read has ended (the test engine logs the request for the last name).
-    const bool vst3 = GetParam() == ShellHost::Format::vst3;
-    auto programNamesRead = [&] (int times)
-    {
-        return ! vst3 || (setup.countLines ("programName 1023") >= times && (ShellTestSetup::pump (100), true));
-    };
-
-    // The host's own copies, read as it loaded the plug-in (before the link), are brought up to date: names,
-    // values (the test engine's parameter 5 is 0.625) and program names.
-    ASSERT_TRUE (waitForLink());
+    // The engine is up when the host's creation of the plug-in returns, so what the host reads first is the
+    // engine's: names, values (the test engine's parameter 5 is 0.625) and the programs that exist, no more.
     auto* p5 = shell->getParameters()[5];
-    // The program names come in a refresh of their own, which may end after the parameters' one.
-    EXPECT_TRUE (processUntil ([&] { return p5->getName (64) == "Engine P5" && p5->getValue() == 0.625f
-                                            && programNamesRead (1) && shell->getProgramName (127) == "Program 127"; },
-                               linkTimeOutMs))
-        << p5->getName (64) << " " << p5->getValue();
+    EXPECT_EQ (p5->getName (64), "Engine P5");
+    EXPECT_EQ (p5->getValue(), 0.625f);
+    EXPECT_EQ (shell->getNumPrograms(), 128);
     EXPECT_EQ (shell->getProgramName (0), "Program 0");
     EXPECT_EQ (shell->getProgramName (127), "Program 127");
-    EXPECT_EQ (shell->getProgramName (128), "");
     EXPECT_EQ (shell->getParameters()[4]->getValue(), 0.0f);
 
-    // A program change brings the program's values to the host (0.625 + 3 / 400).
+    // A program picked by the host is the one played, and its values are the host's when the call returns
+    // (0.625 + 3 / 400): one snapshot, no more.
+    ASSERT_TRUE (waitForLink());
+    const int snapshotsBefore = setup.countLines ("snapshot");
     shell->setCurrentProgram (3);
-    EXPECT_TRUE (processUntil ([&] { return std::abs (p5->getValue() - 0.6325f) < 1.0e-6f && programNamesRead (2); },
-                               linkTimeOutMs)) << p5->getValue();
+    EXPECT_TRUE (processUntil ([&] { return std::abs (p5->getValue() - 0.6325f) < 1.0e-6f; }, linkTimeOutMs))
+        << p5->getValue();
     EXPECT_EQ (shell->getCurrentProgram(), 3);
+    EXPECT_GE (setup.countLines ("snapshot 3"), 1);
+    EXPECT_LE (setup.countLines ("snapshot") - snapshotsBefore, 3) << "a program change costs a snapshot, not thousands of requests";
+    EXPECT_FALSE (setup.logHas ("programName")) << "program names come with the snapshot";
     EXPECT_TRUE (setup.logHas ("program 3"));
 
     shell->releaseResources();

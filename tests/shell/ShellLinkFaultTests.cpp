@@ -232,22 +232,29 @@ TEST (ShellLinkPipes, FifosOfAHostThatIsGoneAreRemovedOthersAreLeftAlone)
 
 TEST (ShellControlPipe, APipeBusyForLongDropsTheCommandAndKeepsTheEngine)
 {
-    // The engine takes 7.5 s over a state (the shell waits 8 s): a host call that waits meanwhile for the
-    // pipe gives up after 4000 waits of 1 ms (longer on a loaded machine, but well before the state comes).
+    // Another thread of the shell holds the control pipe for 6 s (a command that needs no reply, so only
+    // the holder decides how long): a host call waiting meanwhile gives up after its 4000 waits.
     ShellTestSetup setup ({ testEngine });
-    ScopedEnv slowState ("MIRVO_TEST_ENGINE_STATE_DELAY_MS", "7500");
     TandemCoreAudioProcessor processor;
     ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, linkTimeOutMs));
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return setup.logHas ("ping "); }, linkTimeOutMs));
     const int pid = setup.lastEnginePid();
 
-    juce::MemoryBlock state;
-    std::thread holder ([&] { processor.getStateInformation (state); });
-    ShellTestSetup::pump (1000);
+    auto& link = processor.getLink();
+    std::atomic<bool> holding { false };
+    std::thread holder ([&]
+    {
+        ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return link.beginCommand (EngineCommand::closeEditor); }, 20000));
+        holding = true;
+        std::this_thread::sleep_for (std::chrono::seconds (6));
+        link.endCommand();
+    });
+    while (! holding)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     processor.getCurrentProgram();
     holder.join();
 
     // The engine that answered is still the one linked: a busy pipe is no reason to replace it.
-    EXPECT_EQ (state.toString(), "TESTSTATE");
     EXPECT_EQ (setup.productLogLines ("control pipe busy"), 1);
     ShellTestSetup::pump (1000);
     EXPECT_TRUE (processor.isEngineReady());

@@ -178,14 +178,16 @@ TEST (ShellWithRealEngineEditor, AKnobClickedAtTheZoomChangesTheEngineParameterA
 
 TEST (ShellWithRealEngineEditor, ADataFolderWithoutWavebanksShowsTheEnginesTextInPlaceOfLoading)
 {
-    // The engine starts at the shell's first tick, in the first wait.
-    RealEngineShell rig;
+    // The mirrored folder links to the stage's: the link goes, the stage's folder stays. The engine starts as
+    // the shell is created, so the folder is changed before.
+    RealEngineShell rig ([] (const juce::File& data)
+    {
+        const auto wavebanks = data.getChildFile ("Mirvo TQ/Wavebanks");
+        ASSERT_TRUE (wavebanks.isSymbolicLink());
+        ASSERT_TRUE (wavebanks.deleteFile());
+    });
     auto& shell = *rig.shell;
     auto runBlock = [&] { rig.runBlock(); };
-    // The mirrored folder links to the stage's: the link goes, the stage's folder stays.
-    const auto wavebanks = rig.setup.data.getChildFile ("Mirvo TQ/Wavebanks");
-    ASSERT_TRUE (wavebanks.isSymbolicLink());
-    ASSERT_TRUE (wavebanks.deleteFile());
     ASSERT_TRUE (rig.waitFor ([&] { return shell.isEngineReady(); }, linkTimeOutMs));
     EXPECT_TRUE (shell.getStatusText().isEmpty()) << "the shell finds its engine: the engine finds the problem";
 

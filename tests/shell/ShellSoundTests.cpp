@@ -227,7 +227,9 @@ TEST (ShellSound, TheReportedLatencyIsTheDelayTheZoneLimitersAdd)
     RealShell rig;
     auto* shell = rig.load();
     ASSERT_NE (shell, nullptr);
-    EXPECT_EQ (shell->getLatencySamples(), 60);   // 48 kHz
+    // 48 kHz; a VST3 host hears of the change at its preparation on its message thread.
+    EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return shell->getLatencySamples() == 60; }, generousMs))
+        << shell->getLatencySamples();
 
     // Zone 1's "MasterLmt" (on in the first program), once the names have come from the engine.
     auto* limiter = shell->getParameters()[42];

@@ -19,12 +19,13 @@
 // engine has received (1 for the first), so a test sees which block a reply answers.
 // A change of parameter 1 to v is answered by engine changes {2: v / 2} and {7000: 0.75};
 // a change of parameter 3 by the display-changed flag and new parameter names.
-// Programs 0..127 are named "Program <n>"; a program change takes effect at the next block, with parameter 5
+// Programs 0..127 are named "Program <n>"; a program change takes effect at the next block (or, as in the real engine, before a snapshot is answered), with parameter 5
 // at 0.625 + n / 400 and the display-changed flag. A request for the last program's name (the end of a
 // host's read of them all) is logged as "programName 1023".
 #include "engine/link/BlockMessage.h"
 #include "engine/link/EnginePipes.h"
 #include "engine/link/EngineProtocol.h"
+#include "engine/link/EngineSnapshot.h"
 #include "wire/EngineString.h"
 #include "engine/link/FrameEncoder.h"
 #include "engine/link/HandOffFile.h"
@@ -90,6 +91,39 @@ namespace
         }
 
         void writeString (const juce::String& text)   { control.send (EngineString { text }, 1000); }
+
+        /** A program brings its own value of parameter 5 (0.625 in program 0) and new bindings. */
+        bool applyRequestedProgram()
+        {
+            const int program = requestedProgram.exchange (-1);
+            if (program < 0)
+                return false;
+            {
+                const std::lock_guard<std::mutex> g (paramLock);
+                values[5] = 0.625f + 0.0025f * (float) program;
+            }
+            currentProgram = program;
+            return true;
+        }
+
+        /** As the real engine, once what it was applying has settled: a requested program first. */
+        bool writeSnapshot()
+        {
+            applyRequestedProgram();
+            EngineSnapshot snapshot;
+            snapshot.currentProgram = (int16_t) currentProgram.load();
+            for (int i = 0; i < EngineSnapshot::numPrograms; ++i)
+                snapshot.programNames.add ("Program " + juce::String (i));
+            snapshot.parameters.resize ((size_t) EngineSnapshot::numParameters);
+            for (int i = 0; i < EngineSnapshot::numParameters; ++i)
+                snapshot.parameters[(size_t) i] = { valueOf (i), nameOf (i), "u" + juce::String (i % 10) };
+
+            std::vector<uint8_t> bytes;
+            LinkWriter w (bytes);
+            snapshot.write (w);
+            log ("snapshot " + juce::String (snapshot.currentProgram));
+            return control.writeBlock (bytes.data(), bytes.size(), 100);
+        }
 
         bool readIndex (int16_t& index)
         {
@@ -186,6 +220,9 @@ namespace
                     case EngineCommand::closeEditor:
                         log ("closeEditor");
                         sendWholeFrame = true;
+                        break;
+                    case EngineCommand::getSnapshot:
+                        if (! writeSnapshot()) return;
                         break;
                     case EngineCommand::quit:
                         log ("quit");
@@ -355,16 +392,8 @@ namespace
                         return;
                     }
 
-                    // A program brings its own value of parameter 5 (0.625 in program 0) and new bindings.
-                    if (const int program = requestedProgram.exchange (-1); program >= 0)
-                    {
-                        {
-                            const std::lock_guard<std::mutex> g (paramLock);
-                            values[5] = 0.625f + 0.0025f * (float) program;
-                        }
-                        currentProgram = program;
+                    if (applyRequestedProgram())
                         flags |= EngineReplyFlags::updateHostDisplay;
-                    }
 
                     juce::String line ("block " + juce::String (m.numSamples) + " " + juce::String (m.numChannels));
                     for (int i = 0; i < m.changes.count; ++i)

@@ -2,6 +2,8 @@
 // X error handlers (and turns on Xlib's thread support) only for one; without them a stray X error, such as
 // a request for a window that has just gone, ends the whole program. Linked as objects, so this main is
 // taken instead of the plain one in mirvo_test_main.
+#include "TestLogFile.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,6 +35,7 @@ namespace
 
 int main (int argc, char** argv)
 {
+    useTestLogFile();
     ::testing::InitGoogleTest (&argc, argv);
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new GuiTestApplication(); };
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));

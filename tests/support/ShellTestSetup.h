@@ -94,11 +94,11 @@ public:
              + (temp / "packaged").findChildFiles (juce::File::findFiles, false, "RD*.dat").size();
     }
 
-    /** Waits until an engine has read the hand-off file the shell wrote beside it: the file appeared and went. */
+    /** Waits until an engine has read the hand-off file the shell wrote beside it. The shell's creation starts
+        the engine and waits for it, so the file has mostly come and gone before this is called. */
     bool waitForHandOff() const
     {
-        return waitFor ([this] { return handOffFiles() > 0; }, 10000)
-            && waitFor ([this] { return handOffFiles() == 0; }, 30000);
+        return waitFor ([this] { return handOffFiles() == 0; }, 40000);
     }
 
     /** Runs the message loop until the condition holds or the time is up. */

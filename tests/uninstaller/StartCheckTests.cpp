@@ -33,6 +33,9 @@ TEST_F (StartCheckTest, ChecksRunInOrderAndTheFirstFailureIsShown)
           "! ERROR !\n\nThe Uninstaller Data File Is The Wrong Size (was edited somehow?)" },
         { "no size file", [] (StartCheckTest& t) { t.writeList ("/x/Mirvo TQ\n", t.data); (t.temp / "data/Mirvo TQ files.dat").deleteFile(); },
           "! ERROR !\n\nThe Uninstaller Data File Is The Wrong Size (was edited somehow?)" },
+        // Sized right, yet far more than an install lists: not read on.
+        { "a list too large", [] (StartCheckTest& t) { t.writeList (juce::String::repeatedString ("\n", (int) MUninstallList::maxListSize + 1), t.data); },
+          "! ERROR !\n\nThe Uninstaller Data File Is Too Large To Be A List Of Files (more than 256 KiB):\n" + listPath },
     };
 
     for (const auto& c : cases)
@@ -53,7 +56,7 @@ TEST_F (StartCheckTest, ChecksRunInOrderAndTheFirstFailureIsShown)
 TEST_F (StartCheckTest, AGoodListIsShownWithEveryLine)
 {
     // CR LF, CR and LF all end lines; an empty line stays in what is shown; bytes past the size are ignored.
-    const juce::String raw ((data + "/Mirvo TQ\r\n" + data + "/Shared/Effects/One.so\r\r" + data + "/Shared/Effects/Two.so\n"));
+    const juce::String raw ((programs + "\r\n" + data + "/Shared/Effects/One.so\r\r" + data + "/Shared/Effects/Two.so\n"));
     writeList (raw, data);
 
     const auto check = MStartCheck::run (product);
@@ -62,16 +65,26 @@ TEST_F (StartCheckTest, AGoodListIsShownWithEveryLine)
     EXPECT_EQ (check.plan.dataPath, data + "/");
     EXPECT_EQ (check.plan.productName, product);
     juce::StringArray expected;
-    expected.addArray ({ data + "/Mirvo TQ", data + "/Shared/Effects/One.so", juce::String(), data + "/Shared/Effects/Two.so" });
+    expected.addArray ({ programs, data + "/Shared/Effects/One.so", juce::String(), data + "/Shared/Effects/Two.so" });
     EXPECT_EQ (check.plan.lines, expected);
     EXPECT_EQ (check.text, "This will completly remove Mirvo TQ from your system.  Below is a complete list of Files and "
                            "Folders that this app will remove.\n\n" + check.plan.lines.joinIntoString ("\n"));
 }
 
+TEST_F (StartCheckTest, AListOfTheLargestSizeIsRead)
+{
+    auto text = programs + "\n";
+    text += juce::String::repeatedString ("\n", (int) MUninstallList::maxListSize - (int) text.getNumBytesAsUTF8());
+    writeList (text, data);
+    const auto check = MStartCheck::run (product);
+    EXPECT_TRUE (check.canProceed) << check.text.substring (0, 200);
+    EXPECT_EQ (check.plan.lines.size(), (int) MUninstallList::maxListSize - programs.getNumBytesAsUTF8());
+}
+
 TEST_F (StartCheckTest, OnlyExactlyTwoFoldersMakeTheLastProduct)
 {
     // The data folder starts with "Mirvo TQ" and "Shared"; files and links are no folders, hidden folders are.
-    writeList ({ data + "/Mirvo TQ" });
+    writeList ({ programs });
     write ("data/loose file", "x");
     ASSERT_EQ (::symlink (path ("outside").toRawUTF8(), path ("data/link").toRawUTF8()), 0);
     EXPECT_TRUE (MStartCheck::run (product).lastProduct);
@@ -86,7 +99,7 @@ TEST_F (StartCheckTest, OnlyExactlyTwoFoldersMakeTheLastProduct)
 
 TEST_F (StartCheckTest, TheSystemsOwnSharedFoldersAreNoProducts)
 {
-    writeList ({ data + "/Mirvo TQ" });
+    writeList ({ programs });
     for (auto* folder : { "data/Bridge", "data/Extras/Bridged Data" })
         ASSERT_TRUE ((temp / folder).createDirectory());
     EXPECT_TRUE (MStartCheck::run (product).lastProduct) << "Bridge, Mirvo TQ, Extras and Shared";

@@ -16,8 +16,9 @@ namespace juce
 }
 
 /** A whole user in a temporary folder: HOME, the XDG folders, the temporary folder and the registry
-    stand-in point into it; the shared data folder "D" holds the product folder "Mirvo TQ" and "Shared",
-    and the applications folder holds the product's menu entry. */
+    stand-in point into it; the shared data folder "D" holds the product folder "Mirvo TQ" (its programs
+    folder "Process/App" and the user's settings) and "Shared" (plug-ins and a program), and the
+    applications folder holds the product's menu entry. */
 class UninstallTree : public ::testing::Test
 {
 public:   // cases in tables reach the tree through a reference
@@ -31,6 +32,7 @@ public:   // cases in tables reach the tree through a reference
         write ("data/Shared/Effects/One.so", "one");
         write ("data/Shared/Effects/Two.so", "two");
         write ("data/Shared/Scanner/scanner", "scanner");
+        makeProgram ("data/Shared/Scanner/scanner");
         write ("home/.local/share/applications/Mirvo/Mirvo TQ/Mirvo TQ.desktop", "[Desktop Entry]");
         write ("outside/secret.txt", "keep me");
         setDataPath (data);
@@ -41,6 +43,12 @@ public:   // cases in tables reach the tree through a reference
     void write (const char* relative, const char* text) const
     {
         ASSERT_TRUE ((temp / relative).replaceWithText (text));
+    }
+
+    /** Marks a file as a program, as the install copies one. */
+    void makeProgram (const char* relative) const
+    {
+        ASSERT_EQ (::chmod (path (relative).toRawUTF8(), 0755), 0);
     }
 
     void setDataPath (const juce::String& value) const
@@ -96,6 +104,7 @@ public:   // cases in tables reach the tree through a reference
     TempFolder temp;
     const juce::String product { "Mirvo TQ" };
     const juce::String home = path ("home"), data = path ("data");
+    const juce::String programs = data + "/Mirvo TQ/Process/App";   // line 0 of a genuine list
     ScopedEnv homeEnv { "HOME", home.toRawUTF8() };
     ScopedEnv dataHome { "XDG_DATA_HOME", (home + "/.local/share").toRawUTF8() };
     ScopedEnv configHome { "XDG_CONFIG_HOME", nullptr };

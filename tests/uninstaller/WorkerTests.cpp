@@ -18,12 +18,17 @@ namespace
     class WorkerTest : public UninstallTree
     {
     protected:
-        /** Lines of the list with "@" standing for the data folder (no trailing separator). */
+        /** Text with "@" standing for the data folder and "~" for the home folder (no trailing separators). */
+        juce::String expand (const char* withMarks) const
+        {
+            return juce::String (withMarks).replace ("@", data).replace ("~", home);
+        }
+
         juce::StringArray lines (std::initializer_list<const char*> withMarks) const
         {
             juce::StringArray result;
             for (auto* line : withMarks)
-                result.add (juce::String (line).replace ("@", data));
+                result.add (expand (line));
             return result;
         }
 
@@ -71,31 +76,31 @@ TEST_F (WorkerTest, LogsEveryLineAndCountsWhatWent)
     {
         const char* name;
         std::initializer_list<const char*> list;
-        const char* log;   // "@" is the data folder
+        const char* log;   // "@" is the data folder, "~" the home folder
         int removed;
     };
     const Case cases[] = {
         { "two files in one folder: the second takes the folder",
-          { "@/Mirvo TQ", "@/Shared/Effects/One.so", "@/Shared/Effects/Two.so" },
-          "     Removed data folder: @/Mirvo TQ\n     Removed: @/Shared/Effects/One.so\n"
+          { "@/Mirvo TQ/Process/App", "@/Shared/Effects/One.so", "@/Shared/Effects/Two.so" },
+          "     Removed data folder: @/Mirvo TQ/Process/App\n     Removed: @/Shared/Effects/One.so\n"
           "     Removed: @/Shared/Effects/Two.so\n     Removed Folder: @/Shared/Effects\n", 4 },
         { "a missing product folder counts as removed",
-          { "@/Mirvo TQ/Gone" },
-          "     Removed data folder: @/Mirvo TQ/Gone\n", 1 },
+          { "@/Mirvo TQ/Process/App/Gone" },
+          "     Removed data folder: @/Mirvo TQ/Process/App/Gone\n", 1 },
         { "a file already gone is removed, and so is its missing folder",
-          { "@/Mirvo TQ", "@/Shared/Old/Gone.so" },
-          "     Removed data folder: @/Mirvo TQ\n     Removed: @/Shared/Old/Gone.so\n     Removed Folder: @/Shared/Old\n", 3 },
+          { "@/Mirvo TQ/Process/App", "@/Shared/Old/Gone.so" },
+          "     Removed data folder: @/Mirvo TQ/Process/App\n     Removed: @/Shared/Old/Gone.so\n     Removed Folder: @/Shared/Old\n", 3 },
         { "files inside the product folder went with it",
-          { "@/Mirvo TQ", "@/Mirvo TQ/Process/App/engine" },
-          "     Removed data folder: @/Mirvo TQ\n     Removed: @/Mirvo TQ/Process/App/engine\n"
+          { "@/Mirvo TQ/Process/App", "@/Mirvo TQ/Process/App/engine" },
+          "     Removed data folder: @/Mirvo TQ/Process/App\n     Removed: @/Mirvo TQ/Process/App/engine\n"
           "     Removed Folder: @/Mirvo TQ/Process/App\n", 3 },
         { "empty lines are skipped",
-          { "@/Mirvo TQ", "", "", "@/Shared/Scanner/scanner" },
-          "     Removed data folder: @/Mirvo TQ\n     Removed: @/Shared/Scanner/scanner\n"
+          { "@/Mirvo TQ/Process/App", "", "", "@/Shared/Scanner/scanner" },
+          "     Removed data folder: @/Mirvo TQ/Process/App\n     Removed: @/Shared/Scanner/scanner\n"
           "     Removed Folder: @/Shared/Scanner\n", 3 },
         { "a folder is no file to remove",
-          { "@/Mirvo TQ", "@/Shared/Effects" },
-          "     Removed data folder: @/Mirvo TQ\n!     Could not remove: @/Shared/Effects\n", 1 },
+          { "@/Mirvo TQ/Process/App", "~/.local/share/applications/Mirvo/Mirvo TQ" },
+          "     Removed data folder: @/Mirvo TQ/Process/App\n!     Could not remove: ~/.local/share/applications/Mirvo/Mirvo TQ\n", 1 },
         { "a product folder that cannot go is logged and not counted",
           { "@/Mirvo TQ/Process/App/engine/sub" },
           "!     Could not remove data folder: @/Mirvo TQ/Process/App/engine/sub\n", 0 },
@@ -105,7 +110,7 @@ TEST_F (WorkerTest, LogsEveryLineAndCountsWhatWent)
     {
         SCOPED_TRACE (c.name);
         writeList (lines (c.list));
-        EXPECT_EQ (runWorker(), juce::String (c.log).replace ("@", data) + closing (c.removed));
+        EXPECT_EQ (runWorker(), expand (c.log) + closing (c.removed));
         EXPECT_EQ (worker.removedCount.load(), c.removed);
         EXPECT_EQ (worker.linesDone.load(), (juce::int64) c.list.size());
         EXPECT_EQ (worker.totalLines.load(), (juce::int64) c.list.size());
@@ -120,12 +125,14 @@ TEST_F (WorkerTest, LogsEveryLineAndCountsWhatWent)
             (temp / file).getParentDirectory().createDirectory();
             write (file, "x");
         }
+        makeProgram ("data/Shared/Scanner/scanner");
+        (temp / "home/.local/share/applications/Mirvo/Mirvo TQ").createDirectory();
     }
 }
 
 TEST_F (WorkerTest, ProgressRisesToTheWholeList)
 {
-    writeList (lines ({ "@/Mirvo TQ", "", "@/Shared/Effects/One.so", "@/Shared/Effects/Two.so" }));
+    writeList (lines ({ "@/Mirvo TQ/Process/App", "", "@/Shared/Effects/One.so", "@/Shared/Effects/Two.so" }));
     RecordingProgress progress;
     runWorker (progress);
     ASSERT_FALSE (progress.fractions.empty());
@@ -143,7 +150,7 @@ TEST_F (WorkerTest, RemovesTheProductsRegistryValuesAndMenuFolderButNothingOfOth
     ASSERT_TRUE (MRegistry::setString (key, "LastW", "kept: not the installer's"));
     ASSERT_TRUE (MRegistry::setString (MUninstallPlaces::registryKey ("Mirvo Other"), "InstallFX", "1"));
     write ("home/.local/share/applications/Mirvo/Mirvo Other.desktop", "other");
-    writeList (lines ({ "@/Mirvo TQ" }));
+    writeList (lines ({ "@/Mirvo TQ/Process/App" }));
 
     runWorker();
 
@@ -165,7 +172,7 @@ TEST_F (WorkerTest, TheSharedDataFolderStaysUnlessChosen)
     for (const bool remove : { false, true })
     {
         SCOPED_TRACE (remove ? "REMOVE" : "KEEP");
-        writeList (lines ({ "@/Mirvo TQ" }));
+        writeList (lines ({ "@/Mirvo TQ/Process/App" }));
         const auto log = runWorker (remove);
         const auto removedLine = "     Removed Mirvo Engine Data Folder: " + data + "/";
         EXPECT_EQ (log.contains (removedLine + "\n     Removed keys"), remove) << log;
@@ -182,14 +189,14 @@ TEST_F (WorkerTest, ACancelStopsBetweenLinesAndKeepsWhatWasRemoved)
 {
     const auto key = MUninstallPlaces::registryKey (product);
     ASSERT_TRUE (MRegistry::setString (key, "InstallFX", "1"));
-    writeList (lines ({ "@/Mirvo TQ", "@/Shared/Effects/One.so", "@/Shared/Effects/Two.so" }));
+    writeList (lines ({ "@/Mirvo TQ/Process/App", "@/Shared/Effects/One.so", "@/Shared/Effects/Two.so" }));
 
     RecordingProgress progress (2);   // cancelled once the first listed file was logged
     const auto log = runWorker (progress);
 
-    EXPECT_EQ (log, juce::String ("     Removed data folder: @/Mirvo TQ\n     Removed: @/Shared/Effects/One.so").replace ("@", data));
+    EXPECT_EQ (log, juce::String ("     Removed data folder: @/Mirvo TQ/Process/App\n     Removed: @/Shared/Effects/One.so").replace ("@", data));
     EXPECT_TRUE (worker.errorText.isEmpty());
-    EXPECT_FALSE (exists ("data/Mirvo TQ"));
+    EXPECT_FALSE (exists ("data/Mirvo TQ/Process/App"));
     EXPECT_FALSE (exists ("data/Shared/Effects/One.so"));
     EXPECT_TRUE (exists ("data/Shared/Effects/Two.so"));
     EXPECT_TRUE (MRegistry::valueExists (key, "InstallFX"));
@@ -199,7 +206,7 @@ TEST_F (WorkerTest, WhateverACancelLeavesALaterRunFinishes)
 {
     const auto key = MUninstallPlaces::registryKey (product);
     ASSERT_TRUE (MRegistry::setString (key, "InstallFX", "1"));
-    writeList (lines ({ "@/Mirvo TQ", "@/Shared/Effects/One.so", "@/Shared/Effects/Two.so", "@/Shared/Scanner/scanner" }));
+    writeList (lines ({ "@/Mirvo TQ/Process/App", "@/Shared/Effects/One.so", "@/Shared/Effects/Two.so", "@/Shared/Scanner/scanner" }));
 
     for (int cancelAfter = 1; cancelAfter <= 3; ++cancelAfter)
     {
@@ -212,10 +219,66 @@ TEST_F (WorkerTest, WhateverACancelLeavesALaterRunFinishes)
 
     runWorker();
     EXPECT_TRUE (worker.errorText.isEmpty()) << worker.errorText;
-    for (auto* gone : { "data/Mirvo TQ", "data/Shared/Effects", "data/Shared/Scanner", "data/Mirvo TQ files.txt",
+    for (auto* gone : { "data/Mirvo TQ/Process/App", "data/Shared/Effects", "data/Shared/Scanner", "data/Mirvo TQ files.txt",
                         "data/Mirvo TQ files.dat", "home/.local/share/applications/Mirvo/Mirvo TQ" })
         EXPECT_FALSE (exists (gone)) << gone;
     EXPECT_FALSE (MRegistry::valueExists (key, "InstallFX"));
+    EXPECT_EQ ((temp / "data/Mirvo TQ/Main Settings.xml").loadFileAsString(), "<settings/>") << "the user's settings stay";
+}
+
+TEST_F (WorkerTest, SharedFilesStayWhileAnotherProductsFolderIsThere)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (WorkerTest&)> prepare;
+        bool sharedGo;
+    };
+    const Case cases[] = {
+        { "the last product", [] (WorkerTest&) {}, true },
+        { "the last product beside the bridge's data", [] (WorkerTest& t) { (t.temp / "data/Extras/Bridged Data").createDirectory(); }, true },
+        { "another product", [] (WorkerTest& t) { (t.temp / "data/Mirvo Other").createDirectory(); }, false },
+        { "another product in a hidden folder", [] (WorkerTest& t) { (t.temp / "data/.Mirvo Other").createDirectory(); }, false },
+        { "another product's folder the only one left",
+          [] (WorkerTest& t) { (t.temp / "data/Mirvo Other").createDirectory(); (t.temp / "data/Mirvo TQ").deleteRecursively(); }, false },
+    };
+    const juce::StringArray shared { "data/Shared/Effects/One.so", "data/Shared/Scanner/scanner", "data/Bridge/bridge" };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (auto* folder : { "data/Mirvo TQ/Process/App", "data/Shared/Effects", "data/Shared/Scanner", "data/Bridge" })
+            (temp / folder).createDirectory();
+        for (const auto& file : shared)
+        {
+            write (file.toRawUTF8(), "x");
+            makeProgram (file.toRawUTF8());
+        }
+        write ("data/Mirvo TQ/Mirvo TQ 64", "standalone");
+        write ("data/Mirvo TQ/Main Settings.xml", "<settings/>");
+        writeList (lines ({ "@/Mirvo TQ/Process/App", "@/Shared/Effects/One.so", "@/Mirvo TQ/Mirvo TQ 64",
+                            "@/Shared/Scanner/scanner", "@/Bridge/bridge" }));
+        c.prepare (*this);
+
+        // The start page lists only what goes.
+        const auto check = MStartCheck::run (product);
+        ASSERT_TRUE (check.canProceed) << check.text;
+        EXPECT_EQ (check.text.contains ("/Shared/Effects/One.so"), c.sharedGo) << check.text;
+        EXPECT_EQ (check.text.contains ("/Bridge/bridge"), c.sharedGo) << check.text;
+        EXPECT_TRUE (check.text.contains ("/Mirvo TQ/Mirvo TQ 64")) << check.text;
+
+        const auto log = runWorker();
+        for (const auto& file : shared)
+        {
+            EXPECT_EQ (exists (file.toRawUTF8()), ! c.sharedGo) << file;
+            const auto kept = "     Kept for the other Mirvo products: " + path (file.toRawUTF8()) + "\n";
+            EXPECT_EQ (log.contains (kept), ! c.sharedGo) << log;
+        }
+        EXPECT_FALSE (exists ("data/Mirvo TQ/Mirvo TQ 64")) << "the product's own program goes either way";
+        EXPECT_FALSE (exists ("data/Mirvo TQ/Process/App"));
+
+        for (auto* folder : { "data/Mirvo Other", "data/.Mirvo Other", "data/Extras" })
+            (temp / folder).deleteRecursively();
+    }
 }
 
 TEST_F (WorkerTest, TheProductsPluginsGoWithTheirBundleAndThePluginFoldersStay)
@@ -228,11 +291,11 @@ TEST_F (WorkerTest, TheProductsPluginsGoWithTheirBundleAndThePluginFoldersStay)
     write ("home/.vst3/Other 64.vst3/Contents/x86_64-linux/Other 64.so", "other");
     write ("home/.vst/Mirvo TQ 64.so", "vst2");
     const auto vst3 = home + "/.vst3/Mirvo TQ 64.vst3/Contents";
-    writeList ({ data + "/Mirvo TQ", vst3 + "/x86_64-linux/Mirvo TQ 64.so", vst3 + "/Resources/moduleinfo.json",
+    writeList ({ programs, vst3 + "/x86_64-linux/Mirvo TQ 64.so", vst3 + "/Resources/moduleinfo.json",
                  home + "/.vst/Mirvo TQ 64.so" });
 
     EXPECT_EQ (runWorker(),
-               "     Removed data folder: " + data + "/Mirvo TQ\n"
+               "     Removed data folder: " + programs + "\n"
                "     Removed: " + vst3 + "/x86_64-linux/Mirvo TQ 64.so\n     Removed Folder: " + vst3 + "/x86_64-linux\n"
                "     Removed: " + vst3 + "/Resources/moduleinfo.json\n     Removed Folder: " + vst3 + "/Resources\n"
                "     Removed Folder: " + vst3 + "\n     Removed Folder: " + home + "/.vst3/Mirvo TQ 64.vst3\n"
@@ -245,10 +308,10 @@ TEST_F (WorkerTest, TheProductsPluginsGoWithTheirBundleAndThePluginFoldersStay)
 
 TEST_F (WorkerTest, ACancelDuringTheClosingEntriesLeavesTheRestOut)
 {
-    writeList (lines ({ "@/Mirvo TQ" }));
+    writeList (lines ({ "@/Mirvo TQ/Process/App" }));
     RecordingProgress progress (3);   // data folder line, "Removed keys", " "
     EXPECT_EQ (runWorker (progress),
-               juce::String ("     Removed data folder: @/Mirvo TQ\n     Removed keys\n ").replace ("@", data));
+               juce::String ("     Removed data folder: @/Mirvo TQ/Process/App\n     Removed keys\n ").replace ("@", data));
 }
 
 TEST_F (WorkerTest, FailuresBeforeTheRunRemoveNothing)
@@ -277,7 +340,7 @@ TEST_F (WorkerTest, FailuresBeforeTheRunRemoveNothing)
         SCOPED_TRACE (c.name);
         setDataPath (data);
         (temp / "tmp").createDirectory();
-        writeList (lines ({ "@/Mirvo TQ", "@/Shared/Effects/One.so" }));
+        writeList (lines ({ "@/Mirvo TQ/Process/App", "@/Shared/Effects/One.so" }));
         const auto check = MStartCheck::run (product);
         ASSERT_TRUE (check.canProceed) << check.text;
 
@@ -297,7 +360,7 @@ TEST_F (WorkerTest, TheLogIsPrivateAndCannotBeRedirected)
 {
     // A link planted at the old shared name changes nothing: the log is made in a new private folder.
     ASSERT_EQ (::symlink (path ("outside/secret.txt").toRawUTF8(), path ("tmp/uninstall log.txt").toRawUTF8()), 0);
-    writeList (lines ({ "@/Mirvo TQ" }));
+    writeList (lines ({ "@/Mirvo TQ/Process/App" }));
     runWorker();
 
     const juce::File log (worker.log.getPath());

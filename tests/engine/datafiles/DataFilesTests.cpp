@@ -1,3 +1,4 @@
+#include "platform/MFileWriter.h"
 #include "platform/MRegistry.h"
 #include "tests/support/DataFolderFixture.h"
 #include "tests/support/WaitFor.h"
@@ -93,6 +94,8 @@ TEST_F (OneDefect, StopsTheCheckWithItsTextAndTouchesNothing)
         auto files = open (options);
 
         EXPECT_EQ (files->folder.getErrorMessage(), c.expected (data, product));
+        EXPECT_TRUE (logged (" refused: " + c.expected (data, product).replaceCharacters ("\r\n", "  ").trimEnd()))
+            << "the log keeps the text on one line";
         EXPECT_TRUE (files->folder.dataFolder.isEmpty());
         EXPECT_EQ (files->plugins.knownPlugins, nullptr);
         files.reset();
@@ -138,6 +141,7 @@ TEST_F (DamagedFile, IsTreatedAsMissingOrStopsTheCheckWithItsText)
         { "knob image as a FIFO", "Skins/Default/Knob0.png", fifo, refusedWithText },
         { "About box picture that is no PNG", "Skins/Default/AboutBox.png", text ("GIF89a"), refusedWithText },
         { "required-file list as a FIFO", "Required File.xml", fifo, refusedWithText },
+        { "required-file list ending in a cut UTF-8 sequence", "Required File.xml", text ("{ANY}{DATA}Shared\n\xCA"), refusedWithText },
         { "registry file as a FIFO", "", fifo, noDataFolder },
         { "registry file with a processing instruction", "", text ("<REGISTRY><?a?>b</REGISTRY>"), noDataFolder },
     };
@@ -163,6 +167,10 @@ TEST_F (DamagedFile, IsTreatedAsMissingOrStopsTheCheckWithItsText)
                 EXPECT_EQ (files->plugins.knownPlugins->getNumTypes(), 42) << "a damaged list is made anew from the default";
                 EXPECT_EQ (file.getSiblingFile (file.getFileName() + ".damaged").exists(),
                            c.expect == usableFileMovedAside);
+                EXPECT_EQ (logged (file.getFullPathName() + " moved aside to \"" + file.getFileName() + ".damaged\""),
+                           c.expect == usableFileMovedAside) << "the log says where the user's file went";
+                if (juce::String (c.file).isNotEmpty())
+                    EXPECT_TRUE (logged ("refused " + file.getFullPathName() + ": ")) << "and why it was refused";
                 break;
             case refusedWithText:
                 EXPECT_TRUE (files->folder.getErrorMessage().startsWith (MirvoDataFiles::errorBadFilePrefix
@@ -340,7 +348,68 @@ TEST_F (DataFolderFixture, UnwritableListFileIsReportedAsynchronouslyAndLeavesTh
         EXPECT_EQ (files->plugins.knownPlugins->getNumTypes(), 0);
         EXPECT_TRUE (messages.isEmpty()) << "shown later, on the message thread";
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-        EXPECT_EQ (messages, juce::StringArray (juce::String (MirvoDataFiles::errorCreatingFileTitle) + "|" + list.getFullPathName()));
+        EXPECT_EQ (messages, juce::StringArray (juce::String (MirvoDataFiles::errorCreatingFileTitle) + "|" + list.getFullPathName()
+                                                + "\na folder or a link is in its place"));
+    }
+}
+
+TEST_F (DataFolderFixture, AListThatCannotBeWrittenSaysWhyAndLeavesNoFile)
+{
+    // A full disk: the write fails after its file was made, as it does when the last block is gone.
+    const auto list = product.getChildFile ("Plugins List.xml");
+    ASSERT_TRUE (list.deleteFile());
+    const auto before = snapshot();
+    {
+        MFileWriter::ScopedFailure diskFull (ENOSPC);
+        auto files = open();
+        EXPECT_EQ (files->folder.getErrorMessage(), "") << "the list lives in memory: the synthesizer goes on";
+        EXPECT_EQ (files->plugins.knownPlugins->getNumTypes(), 0);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (messages, juce::StringArray (juce::String (MirvoDataFiles::errorCreatingFileTitle) + "|" + list.getFullPathName()
+                                            + "\nNo space left on device"));
+    EXPECT_TRUE (logged ("could not create " + list.getFullPathName() + ": No space left on device"));
+    // Only the list's lock file is new (the list takes it whenever it reads): no empty list, no temporary
+    // file, nothing moved aside.
+    for (const auto& f : product.findChildFiles (juce::File::findFilesAndDirectories, false, "*Plugins List*"))
+        EXPECT_EQ (f.getFileName(), ".Plugins List.xml.lock");
+    for (const auto& f : product.findChildFiles (juce::File::findFiles, false))
+        if (f.getFileName() != ".Plugins List.xml.lock")
+            EXPECT_TRUE (before.contains (f.getFullPathName() + " " + juce::String (f.getSize()) + " "
+                                          + juce::String (f.getLastModificationTime().toMilliseconds()))) << f.getFileName();
+
+    // With room again the next start writes the list, and nothing of the failed one is left to refuse.
+    messages.clear();
+    auto files = open();
+    EXPECT_GT (files->plugins.knownPlugins->getNumTypes(), 0);
+    EXPECT_GT (list.getSize(), 0);
+    EXPECT_FALSE (list.getSiblingFile ("Plugins List.xml.damaged").exists());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("\n");
+}
+
+TEST_F (DataFolderFixture, ASkinNameThatLeavesTheSkinsFolderGivesTheDefaultSkin)
+{
+    // A complete skin just outside the Skins folder, where "../../Outside" would lead.
+    ASSERT_TRUE (product.getChildFile ("Skins/Default").copyDirectoryTo (data.getChildFile ("Outside")));
+    ASSERT_TRUE (data.getChildFile ("Outside/Skin Settings.xml").replaceWithText (
+        "<PROPERTIES><VALUE name=\"Preset Name\" val=\"1,2,3,4\"/></PROPERTIES>"));
+    for (const juce::String name : { "../../Outside", "..", "..\\..\\Outside", "Default/../../../Outside", "/etc" })
+    {
+        SCOPED_TRACE (name);
+        {
+            auto settings = std::make_unique<juce::PropertiesFile> (product.getChildFile ("Main Settings Mirvo TQ.xml"),
+                                                                    juce::PropertiesFile::Options());
+            settings->setValue ("Skin", name);
+        }
+        auto files = open();
+        ASSERT_EQ (files->folder.getErrorMessage(), "") << "as good as no skin name";
+        EXPECT_EQ (files->settings.skinName, "Default");
+        EXPECT_EQ (files->getSkinFolder(), product.getChildFile ("Skins/Default"));
+        juce::Rectangle<int> presetName;
+        files->parseSkinRectangle ("Preset Name", presetName);
+        EXPECT_NE (presetName, juce::Rectangle<int> (1, 2, 3, 4)) << "nothing read from outside";
+        EXPECT_TRUE (logged ("skin name " + name.quoted())) << "the log says which name was refused";
     }
 }
 

@@ -41,3 +41,22 @@ TEST (RequiredFileLines, TheFirstMissingPathIsReported)
     EXPECT_EQ (MRequiredFiles::findFirstMissing ({ "{W32}{DATA}nothing", "{ANY}{DATA}Shared" }, data, "Default", false), "");
     folder.getFile().deleteRecursively();
 }
+
+TEST (RequiredFileLines, OnlyUtf8TextIsReadIntoLines)
+{
+    struct Case { const char* what; std::string bytes; int lines; };
+    const Case cases[] = {
+        { "lines in either convention", "{ANY}a\r\n{W64}b\n{W32}\xC3\xBC", 3 },
+        { "no bytes", "", 0 },
+        { "a sequence cut at the end", "{ANY}a\n\xCA", -1 },
+        { "a stray continuation byte", "{ANY}\x8D\n", -1 },
+        { "an overlong NUL", "{ANY}a\xC0\x80b", -1 },
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray lines { "left from before" };
+        const bool read = MRequiredFiles::readLines ({ c.bytes.data(), c.bytes.size() }, lines);
+        EXPECT_EQ (read, c.lines >= 0) << c.what;
+        EXPECT_EQ (lines.size(), juce::jmax (0, c.lines)) << c.what;
+    }
+}

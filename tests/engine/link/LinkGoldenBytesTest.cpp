@@ -2,6 +2,7 @@
 // with each other and with builds of other widths.
 #include "engine/link/BlockMessage.h"
 #include "engine/link/EngineProtocol.h"
+#include "engine/link/EngineSnapshot.h"
 #include "engine/link/FrameReply.h"
 #include "engine/link/HandOffFile.h"
 #include "engine/link/HostPositionRecord.h"
@@ -418,4 +419,40 @@ TEST (LinkGoldenBytes, PrepareMessage)
         EXPECT_EQ (m.isUsable(), c.accepted) << c.rate << " " << c.size;
     }
     EXPECT_EQ (m.blockSize, 32767) << "a block size too large for the field is sent as the largest it can say";
+}
+
+TEST (LinkGoldenBytes, SnapshotIsProgramNamesThenValueNameAndLabelPerParameter)
+{
+    EngineSnapshot snapshot;
+    snapshot.currentProgram = 2;
+    snapshot.programNames.add ("A");
+    snapshot.programNames.add (juce::String (juce::CharPointer_UTF8 ("B\xc3\xa9")));
+    snapshot.parameters.push_back ({ 0.5f, "Vol", "dB" });
+
+    const auto golden = hex ("0200" "0200" "0100" "41" "0300" "42c3a9" "0100" "0000003f" "0300" "566f6c" "0200" "6442");
+    EXPECT_EQ (encode (snapshot), golden);
+
+    EngineSnapshot read;
+    ASSERT_TRUE (read.readBlock (golden.data(), golden.size()));
+    EXPECT_EQ (read.currentProgram, 2);
+    EXPECT_EQ (read.programNames, snapshot.programNames);
+    EXPECT_EQ (read.parameters, snapshot.parameters);
+
+    // Each way a block can be wrong: short anywhere, a count outside its range, bytes left over.
+    for (size_t length = 0; length < golden.size(); ++length)
+        EXPECT_FALSE (read.readBlock (golden.data(), length)) << length;
+
+    struct Case { const char* what; const char* bytes; };
+    for (auto c : { Case { "negative program count", "0000" "ffff" },
+                    Case { "program count past the limit", "0000" "0104" },
+                    Case { "parameter count past the limit", "0000" "0000" "7117" },
+                    Case { "text longer than a link text", "0000" "0100" "0104" } })
+    {
+        const auto bytes = hex (c.bytes);
+        EXPECT_FALSE (read.readBlock (bytes.data(), bytes.size())) << c.what;
+    }
+
+    auto longer = golden;
+    longer.push_back (0);
+    EXPECT_FALSE (read.readBlock (longer.data(), longer.size())) << "a byte after the record";
 }

@@ -57,16 +57,18 @@ TEST (LinkRecords, EveryCommandHasOneRowAndUnknownBytesNone)
         EXPECT_EQ (EngineCommands::find ((uint8_t) c.code), &c);
     }
 
-    EXPECT_EQ (codes.size(), 14u);
+    EXPECT_EQ (codes.size(), 15u);
     EXPECT_EQ (*codes.begin(), 12);
-    EXPECT_EQ (*codes.rbegin(), 25);
+    EXPECT_EQ (*codes.rbegin(), 26);
 
-    for (int code : { 0, 11, 26, 255 })
+    for (int code : { 0, 11, 27, 255 })
         EXPECT_EQ (EngineCommands::find ((uint8_t) code), nullptr) << code;
 
     EXPECT_EQ (EngineCommands::find (17)->reply, EngineCommands::Reply::sizedBlock);
     EXPECT_EQ (EngineCommands::find (16)->request, EngineCommands::Request::sizedBlock);
     EXPECT_EQ (EngineCommands::find (18)->reply, EngineCommands::Reply::nothing);
+    EXPECT_EQ (EngineCommands::find (26)->request, EngineCommands::Request::nothing);
+    EXPECT_EQ (EngineCommands::find (26)->reply, EngineCommands::Reply::sizedBlock);
 }
 
 TEST (LinkRecords, FivePipeSuffixesInChannelOrder)

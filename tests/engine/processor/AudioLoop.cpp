@@ -1,7 +1,7 @@
 #include "AudioLoop.h"
 
-AudioLoop::AudioLoop (MirvoTqAudioProcessor& p, int size, std::function<void()> inBlock)
-    : processor (p), blockSize (size), afterBlock (std::move (inBlock))
+AudioLoop::AudioLoop (MirvoTqAudioProcessor& p, int size, std::function<void()> inBlock, juce::MidiBuffer start)
+    : processor (p), blockSize (size), afterBlock (std::move (inBlock)), startMidi (std::move (start))
 {
     fadeLog.reserve (200000);
     thread = std::thread ([this] { run(); });
@@ -22,7 +22,7 @@ void AudioLoop::stop()
 void AudioLoop::run()
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
+    juce::MidiBuffer midi (startMidi);
     while (! stopping)
     {
         {
@@ -35,6 +35,7 @@ void AudioLoop::run()
             {
                 buffer.clear();
                 processor.processBlock (buffer, midi);
+                midi.clear();
                 if (fadeLog.size() < fadeLog.capacity())
                     fadeLog.push_back ({ processor.getFadeLevel(), processor.getFadeRate() });
                 ++renderedBlocks;

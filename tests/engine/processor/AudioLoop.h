@@ -19,7 +19,9 @@ public:
         float level, rate;
     };
 
-    AudioLoop (MirvoTqAudioProcessor& processor, int blockSize, std::function<void()> inBlock = {});
+    /** startMidi goes with the first rendered block (a held note keeps the output sounding). */
+    AudioLoop (MirvoTqAudioProcessor& processor, int blockSize, std::function<void()> inBlock = {},
+               juce::MidiBuffer startMidi = {});
     ~AudioLoop();
 
     /** Ends the loop and waits for it. */
@@ -38,6 +40,7 @@ private:
     MirvoTqAudioProcessor& processor;
     const int blockSize;
     std::function<void()> afterBlock;
+    juce::MidiBuffer startMidi;
     std::atomic<bool> stopping { false };
     std::atomic<int> renderedBlocks { 0 }, loopTurns { 0 };
     std::thread thread;

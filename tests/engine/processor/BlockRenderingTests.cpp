@@ -250,3 +250,21 @@ TEST_F (BlockRendering, EveryWholeStepOfChannelOctaveAndTuneActsAsItself)
             ASSERT_EQ (p.getSynth().transposeNote (0, 60), juce::jlimit (0, 127, 60 + 12 * o + t)) << o << " " << t;
         }
 }
+
+TEST_F (BlockRendering, AGarbageWavebankIsToldOnceAndTheBanksBesideItPlayOn)
+{
+    // Every zone of every default program names "Saws 1": its garbage costs its own waveforms only.
+    const auto bad = product.getChildFile ("Wavebanks/Saws 1.MirvoWavebank");
+    ASSERT_TRUE (bad.replaceWithText ("garbage, no wavebank"));
+    auto& p = createPrepared();
+    p.programs[0]->zoneValues[0][SynthCore::masterLimiterValue] = 0.0f;
+    BlockPlayer player (p, blockSize);
+    const auto out = player.play (4096, { { 0, noteOn (69) } });
+    EXPECT_GE (firstSound (out), 0) << "the program's own wavebank plays";
+
+    deliverMessages();
+    EXPECT_EQ (messages, juce::StringArray ("Error Loading Wavebank!|Saws 1\n" + bad.getFullPathName()
+                                            + ": not a wavebank file (wrong header)"))
+        << "one message for the file, not one per zone";
+    EXPECT_TRUE (logged ("refused " + bad.getFullPathName() + ": not a wavebank file (wrong header)"));
+}

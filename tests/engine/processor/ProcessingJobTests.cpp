@@ -72,11 +72,12 @@ class ProcessingJobs : public ProcessorFixture
 {
 protected:
     /** A processor at 48 kHz whose audio loop has started rendering. */
-    MirvoTqAudioProcessor& startAudio (std::unique_ptr<AudioLoop>& loop, std::function<void()> inBlock = {})
+    MirvoTqAudioProcessor& startAudio (std::unique_ptr<AudioLoop>& loop, std::function<void()> inBlock = {},
+                                       juce::MidiBuffer startMidi = {})
     {
         auto& p = create();
         p.prepareToPlay (48000.0, 64);
-        loop = std::make_unique<AudioLoop> (p, 64, std::move (inBlock));
+        loop = std::make_unique<AudioLoop> (p, 64, std::move (inBlock), std::move (startMidi));
         EXPECT_TRUE (waitFor ([&] { return loop->rendered() > 10; }));
         return p;
     }
@@ -188,7 +189,10 @@ TEST_F (ProcessingJobs, ProgramControllerBurstsOnTheAudioThreadNeverWait)
 TEST_F (ProcessingJobs, AJobFadesOutOverAQuarterSecondAndBackInOverAnEighth)
 {
     std::unique_ptr<AudioLoop> loop;
-    auto& p = startAudio (loop);
+    juce::MidiBuffer heldNote;
+    heldNote.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    auto& p = startAudio (loop, {}, heldNote);
+    ASSERT_TRUE (waitFor ([&] { return ! p.flags.outputSilent.load(); })) << "the held note sounds";
     // A busy machine may pause the loop for a while, and slow it so the fade takes longer than the worker's
     // bound on waiting for it, which would then cut it short.
     p.processingJobs.waits.stalledFadeMs = 600000;
@@ -321,6 +325,24 @@ TEST_F (ProcessingJobs, BeforeAudioRunsAJobIsDoneOnTheCallersThreadWhenTheCallRe
     EXPECT_TRUE (visits[0].quietAtClear && visits[0].quietAtRebuild);
     EXPECT_EQ (hooks.queued.load(), 1);
     EXPECT_FALSE (p.isSuspended());
-    EXPECT_EQ (p.getFadeLevel(), 0.0f) << "the first blocks fade in";
-    EXPECT_GT (p.getFadeRate(), 0.0f);
+    EXPECT_EQ (p.getFadeLevel(), 1.0f) << "nothing was heard, so the first blocks play at full level";
+    EXPECT_EQ (p.getFadeRate(), 0.0f);
+}
+
+TEST_F (ProcessingJobs, AJobOverSilenceFadesOutButNotBackInSoTheNextNoteIsWhole)
+{
+    std::unique_ptr<AudioLoop> loop;
+    auto& p = startAudio (loop);
+    p.processingJobs.waits.stalledFadeMs = 600000;
+    p.processingJobs.waits.fadeOutSleeps = 1000000;
+    ASSERT_TRUE (p.flags.outputSilent.load());
+
+    p.queueProcessingJob (ProcessingJob::refresh);
+    ASSERT_TRUE (waitFor ([&] { return p.processingJobs.isIdle(); }));
+    const int renderedAfter = loop->rendered();
+    ASSERT_TRUE (waitFor ([&] { return loop->rendered() > renderedAfter + 5; }));
+    loop->stop();
+
+    EXPECT_EQ (p.getFadeLevel(), 1.0f);
+    EXPECT_EQ (p.getFadeRate(), 0.0f);
 }

@@ -128,6 +128,7 @@ TEST_F (Processor, AMissingDefaultBankBuildsEverythingThenTurnsInert)
     auto& p = create();
 
     EXPECT_EQ (files->folder.getErrorMessage(), "Could not find the initial Default.MirvoTQBank file!");
+    EXPECT_TRUE (logged (product.getChildFile ("Banks/Default.MirvoTQBank").getFullPathName() + " refused: missing"));
     EXPECT_TRUE (p.isInert());
     ASSERT_EQ (p.programs.size(), 128);
     EXPECT_EQ (p.programs[127]->name, "Init 128");
@@ -147,7 +148,10 @@ TEST_F (Processor, ADefaultBankThatIsAFifoOrADeviceIsNoDefaultBank)
     ASSERT_TRUE (bank.deleteFile());
     ASSERT_EQ (::mkfifo (bank.getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_TRUE (create().isInert());
-    EXPECT_EQ (files->folder.getErrorMessage(), "Could not find the initial Default.MirvoTQBank file!");
+    EXPECT_EQ (files->folder.getErrorMessage(), "Could not read the initial Default.MirvoTQBank file!\n"
+                                                    + bank.getFullPathName() + ": a FIFO, not a regular file")
+        << "the file is there: the text says what is wrong with it";
+    EXPECT_TRUE (logged (bank.getFullPathName() + ": a FIFO"));
 }
 
 TEST_F (Processor, ADefaultBankThatLinksToADeviceIsNoDefaultBank)
@@ -156,7 +160,20 @@ TEST_F (Processor, ADefaultBankThatLinksToADeviceIsNoDefaultBank)
     ASSERT_TRUE (bank.deleteFile());
     ASSERT_EQ (::symlink ("/dev/zero", bank.getFullPathName().toRawUTF8()), 0);
     EXPECT_TRUE (create().isInert());
-    EXPECT_EQ (files->folder.getErrorMessage(), "Could not find the initial Default.MirvoTQBank file!");
+    EXPECT_EQ (files->folder.getErrorMessage(), "Could not read the initial Default.MirvoTQBank file!\n"
+                                                    + bank.getFullPathName() + ": a device, not a regular file");
+}
+
+TEST_F (Processor, ADamagedDefaultBankIsNamedAndTheFreshProgramsStay)
+{
+    const auto bank = product.getChildFile ("Banks/Default.MirvoTQBank");
+    ASSERT_TRUE (bank.replaceWithText ("no bank at all"));
+    auto& p = create();
+    EXPECT_FALSE (p.isInert()) << "a bank that does not parse costs its programs, not the synthesizer";
+    EXPECT_EQ (p.getProgramName (0), "Init 1");
+    deliverPostedMessages();
+    EXPECT_EQ (messages, juce::StringArray ("Warning!|Error Loading State Information\n" + bank.getFullPathName() + ": damaged"));
+    EXPECT_TRUE (logged (bank.getFullPathName() + " refused: damaged"));
 }
 
 TEST_F (Processor, ProgramOperations)

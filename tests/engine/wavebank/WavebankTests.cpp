@@ -4,6 +4,7 @@
 #include "tests/support/DataFolderFixture.h"
 #include "tests/support/WaitFor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,22 +180,25 @@ TEST_F (Wavebanks, ABrokenFileShowsTheErrorAndLeavesTheSlotAsItWas)
     auto file = compressed (content);
     auto badHeader = file;
     static_cast<char*> (badHeader.getData())[5] = 'x';
-    struct Case { const char* what; juce::MemoryBlock bytes; };
+    struct Case { const char* what; juce::MemoryBlock bytes; const char* cause; };
+    const char* const header = "not a wavebank file (wrong header)";
+    const char* const early = "damaged: its data ends early or is not valid compressed data";
     const Case cases[] = {
-        { "wrong magic text", badHeader },
-        { "magic text without its 0 byte", compressed (content, MWavebankReader::magic, 28) },
-        { "start marker", spoiled (3, 0, 'G') },
-        { "bank marker", spoiled (3, 2, 'V') },
-        { "data marker", spoiled (3, recordStart (0), 'd') },
-        { "tag marker", spoiled (3, recordStart (0) + 1 + 4812, 't') },
-        { "record end marker", spoiled (3, recordStart (1) + recordSize - 1, 'e') },
-        { "data marker of the last record", spoiled (3, recordStart (2), 0) },
-        { "final marker", spoiled (3, recordStart (3), 'Y') },
-        { "stream ends inside a record", compressed (juce::MemoryBlock (content.getData(), recordStart (1) + 2000)) },
-        { "stream ends before the final marker", compressed (juce::MemoryBlock (content.getData(), content.getSize() - 1)) },
-        { "file cut inside the zlib stream", juce::MemoryBlock (file.getData(), file.getSize() / 2) },
-        { "content not compressed", [&] { juce::MemoryOutputStream o; o.write (MWavebankReader::magic, 29); o << content; return o.getMemoryBlock(); }() },
-        { "one byte", juce::MemoryBlock ("M", 1) },
+        { "wrong magic text", badHeader, header },
+        { "magic text without its 0 byte", compressed (content, MWavebankReader::magic, 28), header },
+        { "start marker", spoiled (3, 0, 'G'), "damaged: a wrong marker at its start" },
+        { "bank marker", spoiled (3, 2, 'V'), "damaged: a wrong marker at its start" },
+        { "data marker", spoiled (3, recordStart (0), 'd'), "damaged: a wrong marker in waveform 1 of 3" },
+        { "tag marker", spoiled (3, recordStart (0) + 1 + 4812, 't'), "damaged: a wrong marker in waveform 1 of 3" },
+        { "record end marker", spoiled (3, recordStart (1) + recordSize - 1, 'e'), "damaged: a wrong marker in waveform 2 of 3" },
+        { "data marker of the last record", spoiled (3, recordStart (2), 0), "damaged: a wrong marker in waveform 3 of 3" },
+        { "final marker", spoiled (3, recordStart (3), 'Y'), "damaged: a wrong marker at its end" },
+        { "stream ends inside a record", compressed (juce::MemoryBlock (content.getData(), recordStart (1) + 2000)),
+          "damaged: its data ends early or is not valid compressed data in waveform 2 of 3" },
+        { "stream ends before the final marker", compressed (juce::MemoryBlock (content.getData(), content.getSize() - 1)), early },
+        { "file cut inside the zlib stream", juce::MemoryBlock (file.getData(), file.getSize() / 2), nullptr },
+        { "content not compressed", [&] { juce::MemoryOutputStream o; o.write (MWavebankReader::magic, 29); o << content; return o.getMemoryBlock(); }(), early },
+        { "one byte", juce::MemoryBlock ("M", 1), header },
     };
     const auto before = slotSamples();
     const auto previewBefore = store->getPreview (2, 1, 0);
@@ -205,7 +209,11 @@ TEST_F (Wavebanks, ABrokenFileShowsTheErrorAndLeavesTheSlotAsItWas)
         const juce::String name = juce::String ("Broken ") + c.what;
         writeBank (name, c.bytes);
         load (name);
-        EXPECT_EQ (messages.joinIntoString ("\n"), "Error Loading Wavebank!|" + name);
+        // The message names the bank, its file and what is wrong with it; the log keeps the same.
+        const auto cause = bankFile (name).getFullPathName() + ": " + (c.cause != nullptr ? c.cause : "damaged: ");
+        ASSERT_EQ (messages.size(), 1);
+        EXPECT_TRUE (messages[0].startsWith ("Error Loading Wavebank!|" + name + "\n" + cause)) << messages[0];
+        EXPECT_TRUE (logged ("refused " + cause)) << cause;
         EXPECT_EQ (store->getLastLoadedName (2, 1), name) << "recorded, so the same name is not read again";
         EXPECT_TRUE (slotSamples() == before);
         EXPECT_TRUE (store->getPreview (2, 1, 0) == previewBefore);
@@ -224,8 +232,9 @@ TEST_F (Wavebanks, AFifoOrADeviceIsNoWavebankAndAFolderIsNone)
     ASSERT_EQ (::symlink ("/dev/zero", bankFile ("Zeros").getFullPathName().toRawUTF8()), 0);
     ASSERT_TRUE (bankFile ("Folder").createDirectory());
 
-    struct Case { const char* name; const char* message; };
-    for (const auto& c : { Case { "Fifo", "Error Loading Wavebank!|Fifo" }, Case { "Zeros", "Error Loading Wavebank!|Zeros" },
+    struct Case { const char* name; juce::String message; };
+    for (const auto& c : { Case { "Fifo", "Error Loading Wavebank!|Fifo\n" + bankFile ("Fifo").getFullPathName() + ": a FIFO, not a regular file" },
+                           Case { "Zeros", "Error Loading Wavebank!|Zeros\n" + bankFile ("Zeros").getFullPathName() + ": a device, not a regular file" },
                            Case { "Folder", "Missing Wavebank File!|Folder" } })
     {
         messages.clear();
@@ -317,6 +326,36 @@ TEST_F (Wavebanks, AllSlotsOfTheProgramAndTheCurrentZone)
     store->loadWavebank (synth, 0, "Basic", 1);
     EXPECT_EQ (store->getLastLoadedName (1, 0), "Saws 1");
     files->folder.setErrorMessage ({});
+}
+
+TEST_F (Wavebanks, ABadBankThatEveryZoneNamesIsToldOnceAndTheOtherBanksLoad)
+{
+    // The default programs name "Basic" in all four zones: a garbage file there once gave four equal boxes.
+    writeBank ("Basic", juce::MemoryBlock ("garbage, no wavebank", 20));
+    const juce::String names[] = { "Basic", "Saws 1", "Game 1", "Nowhere" };
+    for (int z = 0; z < 4; ++z)
+        for (int s = 0; s < 4; ++s)
+            synth.names[z][s] = names[s];
+    store->loadWavebank (synth, MWavebankStore::allSlots, "ignored", 0);
+    deliverMessages();
+
+    juce::StringArray expected;
+    expected.add ("Error Loading Wavebank!|Basic\n" + bankFile ("Basic").getFullPathName() + ": not a wavebank file (wrong header)");
+    expected.add ("Missing Wavebank File!|Nowhere");
+    EXPECT_EQ (messages, expected)
+        << "one message per file, not per zone";
+    EXPECT_TRUE (logged (bankFile ("Nowhere").getFullPathName() + ": missing"));
+    auto sounds = [this] (int zone, int slot) {
+        const auto& r = store->getWaveform (zone, slot, 0);
+        return std::any_of (r.samples, r.samples + WaveformRecord::cycleLength, [] (float v) { return v != 0.0f; });
+    };
+    for (int z = 0; z < 4; ++z)
+    {
+        EXPECT_FALSE (sounds (z, 0)) << "the bad bank's slot keeps what it had";
+        EXPECT_TRUE (sounds (z, 1)) << "the zone's other banks play on";
+        EXPECT_TRUE (sounds (z, 2));
+    }
+    EXPECT_EQ (synth.changes, 8);
 }
 
 TEST_F (Wavebanks, PreviewsDrawEachEvenSampleAsALineFromTheMiddle)

@@ -1,13 +1,9 @@
 // A properties file in XML form: the main settings and the shell's "Process.xml" open it this way.
-#include "platform/MSettingsFile.h"
-#include "tests/support/FuzzInputFile.h"
+#include "tests/support/FuzzSettingsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto file = writeFuzzInputFile ("Process.xml", data, size);
-    juce::PropertiesFile::Options options;
-    options.millisecondsBeforeSaving = -1;
-    auto opened = MSettingsFile::open (file, options, MSettingsFile::IfDamaged::useDefaults);
+    auto opened = openFuzzSettingsFile ("Process.xml", data, size, MSettingsFile::IfDamaged::useDefaults);
     if (opened.settings == nullptr)
         return 0;
     (void) opened.settings->getBoolValue ("OnTop", true);

@@ -1,6 +1,9 @@
-// The list of files is outside input: whatever paths it holds, a plan the guard accepts must stay inside the
-// product. Checked against the kernel's own resolution in a folder full of links: for every accepted line the
-// kernel opens its folder and walks up with "..", and must meet a place of the product on the way.
+// The list of files is outside input: whatever paths it holds, a plan the guard accepts must remove nothing
+// but the product's programs and plug-ins, never the user's banks, settings or other files. Checked against the
+// kernel's own resolution in a folder full of links: for every accepted line the kernel opens its folder and
+// walks up with "..", and must meet a place of the product on the way (the programs folder, a shared folder
+// for a program or plug-in, a plug-in entry or the menu folder), or find one of the programs beside the
+// programs folder.
 //
 // Input: byte 0 picks the data folder and the form of the plug-in entries; then lines of path parts, each
 // byte one name of the tree (0xff ends a line, 0xfe starts it at "/" instead of the tree's root).
@@ -21,6 +24,8 @@ namespace
         "Bridge", "bridge", "Other", "x", "outside", "secret", "home", "homelink", ".vst3", "Mirvo TQ 64.vst3",
         "Contents", "x86_64-linux", "Mirvo TQ 64.so", ".vst", "out", "prod", "top", "loop", "up", "abs", "self",
         "root", "dangling", "link", "Mirvo TQ 64 link.so", ".", "..", "", "new", "tmp", "etc",
+        "Banks", "Default.MirvoTQBank", "Mirvo TQ 64", "Mirvo TQ Uninstaller", "Main Settings Mirvo TQ.xml", "notes.txt",
+        "menu", "Other.desktop", "Mirvo TQ.desktop",
     };
     constexpr size_t numNames = sizeof (names) / sizeof (names[0]);
 
@@ -32,13 +37,19 @@ namespace
             if (::mkdtemp (pattern) == nullptr)
                 __builtin_trap();
             root = pattern;
-            for (auto* d : { "data/Mirvo TQ/Process/App", "data/Shared/Scanner", "data/Bridge", "data/Other", "outside/deep",
-                             "home/.vst3/Mirvo TQ 64.vst3/Contents/x86_64-linux", "home/.vst3/Other.vst3", "home/.vst", "data2" })
+            for (auto* d : { "data/Mirvo TQ/Process/App", "data/Mirvo TQ/Banks", "data/Shared/Scanner", "data/Bridge", "data/Other",
+                             "outside/deep", "home/.vst3/Mirvo TQ 64.vst3/Contents/x86_64-linux", "home/.vst3/Other.vst3",
+                             "home/.vst", "home/menu/Mirvo TQ", "data2" })
                 makeFolders (d);
-            for (auto* f : { "data/Mirvo TQ/Process/App/engine", "data/Shared/Scanner/scanner", "data/Bridge/bridge",
-                             "data/Other/x", "outside/secret", "home/.vst3/Mirvo TQ 64.vst3/Contents/x86_64-linux/Mirvo TQ 64.so",
-                             "home/.vst/Mirvo TQ 64.so", "home/.vst/Other.so" })
+            // The user's files and the other products' (not to be run) and the programs (to be run).
+            for (auto* f : { "data/Other/x", "outside/secret", "home/.vst3/Mirvo TQ 64.vst3/Contents/x86_64-linux/Mirvo TQ 64.so",
+                             "home/.vst/Mirvo TQ 64.so", "home/.vst/Other.so", "data/Mirvo TQ/Banks/Default.MirvoTQBank",
+                             "data/Mirvo TQ/Main Settings Mirvo TQ.xml", "data/Shared/notes.txt",
+                             "home/menu/Mirvo TQ/Mirvo TQ.desktop", "home/menu/Other.desktop" })
                 ::close (::open ((root + "/" + f).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+            for (auto* f : { "data/Mirvo TQ/Process/App/engine", "data/Shared/Scanner/scanner", "data/Bridge/bridge",
+                             "data/Mirvo TQ/Mirvo TQ 64", "data/Mirvo TQ/Banks/Mirvo TQ Uninstaller" })
+                ::close (::open ((root + "/" + f).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0700));
             const std::pair<const char*, std::string> links[] = {
                 { "data/Shared/out", "../../outside" }, { "data/Shared/prod", "../Mirvo TQ" }, { "data/Shared/top", ".." },
                 { "data/Shared/loop", "loop" }, { "data/Mirvo TQ/up", ".." }, { "data/Mirvo TQ/abs", root + "/outside" },
@@ -47,6 +58,7 @@ namespace
                 { "home/.vst/Mirvo TQ 64 link.so", "../.vst3" }, { "home/.vst3/Mirvo TQ 64.vst3/Contents/x86_64-linux/data", root + "/data" },
                 { "datalink", "data" }, { "homelink", "home" }, { "data2/Mirvo TQ", "../outside" }, { "data2/Shared", "../data/Shared" },
                 { "data2/Bridge", root + "/home" }, { "outside/up", root + "/data/Mirvo TQ" },
+                { "data/Mirvo TQ/Process/App/Banks", "../../Banks" }, { "data/Shared/Banks", "../Mirvo TQ/Banks" },
             };
             for (const auto& [name, target] : links)
                 if (::symlink (target.c_str(), (root + "/" + name).c_str()) != 0)
@@ -189,7 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (const auto& l : lines)
         plan.lines.add (juce::String::fromUTF8 (l.c_str()));
     const juce::StringArray entries { juce::String::fromUTF8 ((home + "/.vst3/Mirvo TQ 64.vst3").c_str()),
-                                      juce::String::fromUTF8 ((home + "/.vst/Mirvo TQ 64.so").c_str()) };
+                                      juce::String::fromUTF8 ((home + "/.vst/Mirvo TQ 64.so").c_str()),
+                                      juce::String::fromUTF8 ((home + "/menu/Mirvo TQ").c_str()) };
 
     if (MPathGuard::check (plan, {}, entries).isNotEmpty())
         return 0;
@@ -207,24 +220,31 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const int dataFd = openFolder (dataPath);
     if (dataFd < 0)
         __builtin_trap();   // accepted without a data folder
-    Identity dataId, productId;
+    Identity dataId, productId, processId, programsId;
     identify (dataFd, "", AT_EMPTY_PATH, dataId);
-    const bool productIsFolder = [&]
+    // The product's folders below the data folder, none of them followed when a link.
+    const auto folderBelow = [] (int fd, const char* name, Identity& id)
     {
         struct stat st {};
-        return ::fstatat (dataFd, "Mirvo TQ", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (st.st_mode)
-            && identify (dataFd, "Mirvo TQ", AT_SYMLINK_NOFOLLOW, productId);
-    }();
-    std::vector<Identity> fileFolders;   // folders whose contents a listed file may be
-    if (productIsFolder)
-        fileFolders.push_back (productId);
+        return fd >= 0 && ::fstatat (fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (st.st_mode)
+            && identify (fd, name, AT_SYMLINK_NOFOLLOW, id);
+    };
+    const int productFd = folderBelow (dataFd, "Mirvo TQ", productId)
+                              ? ::openat (dataFd, "Mirvo TQ", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    const int processFd = folderBelow (productFd, "Process", processId)
+                              ? ::openat (productFd, "Process", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    const bool programsIsFolder = folderBelow (processFd, "App", programsId);
+    const bool productIsFolder = productFd >= 0;
+    for (const int fd : { productFd, processFd })
+        if (fd >= 0)
+            ::close (fd);
+
+    std::vector<Identity> sharedIds;   // folders whose programs and plug-ins a listed file may be
     for (auto* shared : { "Shared", "Bridge" })
     {
         Identity id;
-        struct stat st {};
-        if (::fstatat (dataFd, shared, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (st.st_mode)
-            && identify (dataFd, shared, AT_SYMLINK_NOFOLLOW, id))
-            fileFolders.push_back (id);
+        if (folderBelow (dataFd, shared, id))
+            sharedIds.push_back (id);
     }
     std::vector<Identity> entryIds;
     for (const auto& entry : entries)
@@ -244,15 +264,20 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return meets (foldersUp (at.folder), entryIds);
     };
 
-    // Line 0 goes whole (its last name not followed): the product's folder itself, or inside it.
+    const auto insidePrograms = [&] (const Placement& at)
+    {
+        return programsIsFolder && meets (foldersUp (at.folder), { programsId });
+    };
+
+    // Line 0 goes whole (its last name not followed): the programs folder itself, or inside it.
     {
         Placement at (lines[0]);
         if (at.folder >= 0)
         {
             Identity folderId;
             identify (at.folder, "", AT_EMPTY_PATH, folderId);
-            const bool isProduct = folderId == dataId && at.name == "Mirvo TQ";
-            if (! isProduct && ! (productIsFolder && meets (foldersUp (at.folder), { productId })))
+            const bool isPrograms = productIsFolder && folderId == processId && at.name == "App";
+            if (! isPrograms && ! insidePrograms (at))
                 __builtin_trap();
         }
     }
@@ -263,8 +288,22 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             continue;
         {
             Placement at (lines[i]);
-            if (at.folder >= 0 && ! meets (foldersUp (at.folder), fileFolders) && ! insideEntry (at))
-                __builtin_trap();
+            if (at.folder >= 0 && ! insidePrograms (at) && ! insideEntry (at))
+            {
+                Identity folderId;
+                identify (at.folder, "", AT_EMPTY_PATH, folderId);
+                const bool besidePrograms = productIsFolder && folderId == productId
+                                         && (at.name == "Mirvo TQ 64" || at.name == "Mirvo TQ 32"
+                                             || at.name == "Mirvo TQ Uninstaller");
+                // In a shared folder only a program or a plug-in library: what the install copies there.
+                struct stat st {};
+                const bool found = ::fstatat (at.folder, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+                const bool plugInName = at.name.size() > 3 && at.name.compare (at.name.size() - 3, 3, ".so") == 0;
+                const bool programOrPlugIn = ! found || S_ISLNK (st.st_mode)
+                    || (S_ISREG (st.st_mode) && ((st.st_mode & 0111) != 0 || plugInName));
+                if (! besidePrograms && ! (programOrPlugIn && meets (foldersUp (at.folder), sharedIds)))
+                    __builtin_trap();
+            }
         }
         // Every emptied folder the worker may remove on the way up stays inside too.
         for (auto folder = folderOf (lines[i]); ! folder.empty(); folder = folderOf (folder))

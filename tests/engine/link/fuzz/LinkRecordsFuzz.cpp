@@ -1,5 +1,6 @@
 // The fixed and counted records of the link, as the peer sends them: the first byte picks the record, the
 // rest is read as a stream of that record until a read fails. Every value read is used the way its users do.
+#include "engine/link/EngineSnapshot.h"
 #include "engine/link/FrameReply.h"
 #include "engine/link/HostPositionRecord.h"
 #include "engine/link/PrepareMessage.h"
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     LinkReader r (data + 1, size - 1);
     juce::MidiBuffer midi;
 
-    switch (data[0] % 9)
+    switch (data[0] % 10)
     {
         case 0: readAll<EngineString> (r, [] (auto& s) { (void) s.text.substring (1).toLowerCase().length(); }); break;
         case 1: readAll<PrepareMessage> (r, [] (auto& p) { (void) p.isUsable(); }); break;
@@ -50,6 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                     (void) list[i].value;
             });
             break;
+        case 9:
+        {
+            // A whole snapshot block, as the shell's parameter refresh takes it.
+            EngineSnapshot snapshot;
+            if (snapshot.readBlock (data + 1, size - 1))
+                for (const auto& p : snapshot.parameters)
+                    (void) (p.name.toLowerCase().length() + p.label.length() + snapshot.programNames.size());
+            break;
+        }
         default: readAll<LinkScalar<float>> (r, [] (auto& v) { (void) v.value; }); break;
     }
 
