@@ -211,7 +211,7 @@ void MProcessingJobs::apply (ProcessingJob& job)
     {
         case ProcessingJob::loadState:
             p.jobInput.pendingState.swapWith (job.state);
-            p.readProcessorState();
+            p.readProcessorState (job.bankName);
             break;
 
         case ProcessingJob::addEffect:

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace Layout = MParameterLayout;
 
@@ -147,7 +148,7 @@ void MirvoTqAudioProcessor::loadDefaultBank()
     }
 
     jobInput.pendingState.swapWith (bytes);
-    readProcessorState();
+    readProcessorState (defaultBankName);
 }
 
 MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
@@ -401,6 +402,7 @@ void MirvoTqAudioProcessor::queueProcessingJob (int code, int argument1, int arg
     {
         const juce::ScopedLock shape (processingJobs.structureLock());
         job.state = jobInput.pendingState;
+        job.bankName = std::exchange (jobInput.pendingBankName, {});
     }
     else if (code == ProcessingJob::addEffect)
     {
@@ -489,7 +491,7 @@ void MirvoTqAudioProcessor::writeProcessorState (juce::MemoryBlock& destination,
     MProcessorState::write (*this, destination, allPrograms);
 }
 
-void MirvoTqAudioProcessor::readProcessorState()
+void MirvoTqAudioProcessor::readProcessorState (const juce::String& bankFileName)
 {
     if (isInert() || jobInput.pendingState.isEmpty())
         return;
@@ -502,6 +504,8 @@ void MirvoTqAudioProcessor::readProcessorState()
     }
 
     jobInput.pendingState.reset();
+    if (bankFileName.isNotEmpty())
+        selection.bankName = bankFileName;
     bindParametersToSelection();
     rebuildMidiRemoteMap();
     markChanged();
