@@ -135,21 +135,32 @@ TEST_F (EditorHover, BoxesOpenCentredOverTheWindowTheUserClickedInAlsoAfterItMov
     shell.addToDesktop (0);
     host.findShownWindow = MWindowUnderPointer::find;
 
-    for (const auto position : { juce::Point<int> (500, 300), juce::Point<int> (150, 550) })
+    // The pointer away from the middle of the screen, where the boxes of other tests sharing the display open.
+    for (const auto position : { juce::Point<int> (40, 60), juce::Point<int> (700, 420) })
     {
         shell.setBounds ({ position.x, position.y, 400, 300 });
         shell.setVisible (true);
-        juce::Desktop::setMousePosition (shell.getScreenBounds().getCentre() + juce::Point<int> (60, -40));
-        ASSERT_TRUE (waitFor ([&] { return MWindowUnderPointer::find() == shell.getScreenBounds(); }))
-            << "the window is on the screen under the pointer";
+        juce::Desktop::setMousePosition (shell.getScreenBounds().getCentre() + juce::Point<int> (150, 100));
 
-        // The click on an empty part of the skin, as the shell sends it; then the box a command asks.
-        replay ({ shellInput (RemoteInputEvent::mouseDown, { 5, 5 }), shellInput (RemoteInputEvent::mouseUp, { 5, 5 }) });
-        EXPECT_EQ (host.getShownWindowBounds(), shell.getScreenBounds());
+        // The click on an empty part of the skin, as the shell sends it, once the window is on the screen under
+        // the pointer (and no other test's window is in front of it).
+        EXPECT_TRUE (waitFor ([&] {
+            replay ({ shellInput (RemoteInputEvent::mouseDown, { 5, 5 }), shellInput (RemoteInputEvent::mouseUp, { 5, 5 }) });
+            return host.getShownWindowBounds() == shell.getScreenBounds();
+        })) << position.toString();
+
+        // The box a command asks then.
         BoxWatcher boxes;
         EXPECT_TRUE (editor->askConfirmation ("Are You Sure?"));
         ASSERT_EQ (boxes.bounds.size(), 1u);
         EXPECT_LE (boxes.bounds[0].getCentre().getDistanceFrom (shell.getScreenBounds().getCentre()), 1)
             << boxes.bounds[0].toString() << " over " << shell.getScreenBounds().toString();
     }
+
+    // Over the bare desktop there is no window to find: a press there keeps the window found before.
+    const auto before = host.getShownWindowBounds();
+    shell.setVisible (false);
+    EXPECT_TRUE (waitFor ([] { return ! MWindowUnderPointer::find().has_value(); }));
+    replay ({ shellInput (RemoteInputEvent::mouseDown, { 5, 5 }), shellInput (RemoteInputEvent::mouseUp, { 5, 5 }) });
+    EXPECT_EQ (host.getShownWindowBounds(), before);
 }
