@@ -76,12 +76,11 @@ void RemoteEditorHost::endHover()
 {
     hideTooltip();
     tooltipText.clear();
-    if (auto* over = mouseOverComponent.getComponent())
-    {
-        mouseOverComponent = nullptr;
-        over->mouseExit (makeEvent (lastEventPosition, lastEventPosition, 1, false));
-    }
+    // Forgotten first: whatever its exit does, nothing sends it a second one.
+    auto* over = mouseOverComponent.getComponent();
     mouseOverComponent = nullptr;
+    if (over != nullptr)
+        over->mouseExit (makeEvent (lastEventPosition, lastEventPosition, 1, false));
 }
 
 void RemoteEditorHost::dialogOpens()
