@@ -2,6 +2,8 @@
 // (VST3 and VST2, the real engine on the staged default data folder) beside a peer synthesizer plug-in
 // (Debian's amsynth, VST2; MIRVO_BENCH_PEER names another), all in this one run.
 //
+// Both formats are scanned first, outside the timing (a scan instantiates the plug-in; a host scans once and
+// creates from what it found).
 // CreationToReady: from the host's call that creates the plug-in to the moment it has read every parameter's
 // name and value and every program's name (namesMs), and to the first block that sounds of a note sent in the
 // first block processed (soundMs; soundBlock is that block's index, 0 when the first block sounds). createMs:
@@ -19,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <utility>
 
 namespace
 {
@@ -48,12 +51,52 @@ namespace
         ShellTestSetup setup { { juce::File(), false, true } };
     };
 
+    /** What a host's scan found, once per format: the scan instantiates the plug-in, a host's creation of it
+        later does not scan again. */
+    struct Scanned
+    {
+        explicit Scanned (ShellHost::Format format) : description (ShellHost::describe (format, manager)) {}
+
+        juce::AudioPluginFormatManager manager;
+        std::unique_ptr<juce::PluginDescription> description;
+    };
+
     std::unique_ptr<juce::AudioPluginInstance> create (Subject subject, juce::String& error)
     {
         if (subject == peer)
             return PeerSynth::load (rate, blockSize, error);
+
+        static Scanned vst3Scan (ShellHost::Format::vst3), vst2Scan (ShellHost::Format::vst2);
+        auto& scanned = subject == vst3 ? vst3Scan : vst2Scan;
+        if (scanned.description == nullptr)
+        {
+            error = "no plug-in found in " + ShellHost::path (subject == vst3 ? ShellHost::Format::vst3 : ShellHost::Format::vst2);
+            return nullptr;
+        }
+        auto instance = scanned.manager.createPluginInstance (*scanned.description, rate, blockSize, error);
+        if (instance != nullptr)
+        {
+            instance->enableAllBuses();
+            instance->setPlayConfigDetails (2, 2, rate, blockSize);
+            instance->prepareToPlay (rate, blockSize);
+        }
+        return instance;
+    }
+
+    /** Stages the data folder and scans both formats before anything is timed. */
+    void prepareSubjects()
+    {
+        static bool prepared = false;
+        if (std::exchange (prepared, true))
+            return;
         Stage::get();
-        return ShellHost::load (subject == vst3 ? ShellHost::Format::vst3 : ShellHost::Format::vst2, rate, blockSize, error);
+        for (auto subject : { vst3, vst2 })
+        {
+            juce::String error;
+            auto scanned = create (subject, error);
+            scanned.reset();
+        }
+        ShellTestSetup::pump (200);
     }
 
     /** What a host's parameter and preset lists read: every name and value, every program name. Returns
@@ -91,6 +134,7 @@ namespace
 static void CreationToReady (benchmark::State& state)
 {
     const auto subject = (Subject) state.range (0);
+    prepareSubjects();
     double created = 0, named = 0, sounded = 0, cpu = 0, firstBlock = 0, unnamed = 0;
 
     for (auto _ : state)
@@ -142,6 +186,7 @@ BENCHMARK (CreationToReady)->ArgName ("vst3_vst2_peer")->DenseRange (0, 2)->Iter
 static void ProgramChange (benchmark::State& state)
 {
     const auto subject = (Subject) state.range (0);
+    prepareSubjects();
     juce::String error;
     auto plugin = create (subject, error);
     if (plugin == nullptr)
