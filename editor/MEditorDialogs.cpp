@@ -1,4 +1,5 @@
 #include "MEditorDialogs.h"
+#include "engine/app/RemoteEditorHost.h"
 #include "platform/MUserMessages.h"
 #include "platform/MWindowFocus.h"
 
@@ -19,10 +20,32 @@ namespace
         return runner;
     }
 
+    /** The editor's hover ends: a value label or a highlight would otherwise stay in the frames the shell
+        shows, as the pointer on the dialog gives the editor no exit. */
+    void dialogOpens()
+    {
+        if (auto* host = RemoteEditorHost::getCurrent())
+            host->dialogOpens();
+    }
+
+    /** Over the shell's window rather than in the middle of the screen; where it is not known, the box stays
+        where the framework puts it. */
+    void placeOverShownWindow (juce::Component& box)
+    {
+        auto* host = RemoteEditorHost::getCurrent();
+        const auto shown = host != nullptr ? host->getShownWindowBounds() : std::nullopt;
+        if (! shown.has_value())
+            return;
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (*shown);
+        box.setBounds (centredOver (*shown, box.getWidth(), box.getHeight(), display != nullptr ? display->userArea : *shown));
+    }
+
     /** Shows the box, gives it the focus (its text field, when it has one, takes the keys) and waits for its
         answer. */
     int runBox (juce::AlertWindow& box, juce::Component* field = nullptr)
     {
+        dialogOpens();
+        placeOverShownWindow (box);
         // A box that wants the keys itself would take them back from its field whenever its window gains
         // the focus; its buttons' keys still reach it through the field.
         if (field != nullptr)
@@ -33,8 +56,14 @@ namespace
     }
 }
 
+juce::Rectangle<int> centredOver (juce::Rectangle<int> window, int width, int height, juce::Rectangle<int> screen)
+{
+    return juce::Rectangle<int> (width, height).withCentre (window.getCentre()).constrainedWithin (screen);
+}
+
 int showMenu (const juce::PopupMenu& menu)
 {
+    dialogOpens();
     if (auto& run = currentRunner().menu)
         return run (menu);
     // Without a display the framework's windows crash: every dialog then ends as if cancelled.
@@ -72,7 +101,10 @@ std::optional<juce::String> askText (const juce::String& title, const juce::Stri
                                      const juce::String& initialText, const juce::String& okText)
 {
     if (auto& run = currentRunner().text)
+    {
+        dialogOpens();
         return run (title, initialText);
+    }
 
     if (! MUserMessages::canShowWindows())
         return std::nullopt;
@@ -90,6 +122,7 @@ std::optional<juce::String> askText (const juce::String& title, const juce::Stri
 juce::File chooseFile (const juce::String& title, const juce::File& folder, const juce::String& pattern,
                        bool forSaving)
 {
+    dialogOpens();
     if (auto& run = currentRunner().file)
         return run (title, folder, pattern, forSaving);
 
@@ -109,6 +142,7 @@ void showMessage (const juce::String& title, const juce::String& message)
 
 juce::File chooseFolder (const juce::String& title)
 {
+    dialogOpens();
     if (auto& run = currentRunner().folder)
         return run (title);
     if (! MUserMessages::canShowWindows())

@@ -7,7 +7,11 @@
 /** The one place the editor runs its menus, boxes and folder chooser. Every call waits for the answer on the
     message thread (the editor's actions happen in the order the user gave them). Tests replace the runner to
     answer menus and choosers without a window; boxes stay real modal windows that a test can dismiss through
-    the modal component manager. */
+    the modal component manager.
+
+    The editor is shown in the shell's window, not in a window of its own: the boxes open centred over the
+    window the user last clicked in (as the remote editor host found it), and before any menu, box or chooser
+    opens, the hover of the editor ends (the pointer is on the dialog now). */
 namespace MEditorDialogs
 {
     /** Shows the menu at the mouse; the chosen item's id, 0 when dismissed. */
@@ -42,6 +46,10 @@ namespace MEditorDialogs
         existing file is replaced) or to open one. An invalid file when cancelled. */
     juce::File chooseFile (const juce::String& title, const juce::File& folder, const juce::String& pattern,
                            bool forSaving);
+
+    /** A box of that size centred over the window the editor is shown in, kept inside screen (the user area of
+        the display the window is on). */
+    juce::Rectangle<int> centredOver (juce::Rectangle<int> window, int width, int height, juce::Rectangle<int> screen);
 
     /** What tests put in place of the real menu, text box and choosers; an empty function keeps the real one. */
     struct Runner

@@ -152,11 +152,16 @@ MProgramFiles::Report MProgramFiles::saveBank (const juce::String& name)
     const auto file = getBankFile (name);
     if (file == juce::File())
         return refusedName (name);
+    // The file holds the name it is saved under, as the programs then are that bank's.
+    const auto previous = model.getBankName();
+    model.setBankName (name);
     if (auto problem = writeState (file, true))
+    {
+        model.setBankName (previous);
         return problem;
+    }
 
     model.getDataFiles()->names.bankNames.addIfNotAlreadyThere (name);
-    model.setBankName (name);
     return {};
 }
 
@@ -221,10 +226,11 @@ MProgramFiles::Report MProgramFiles::loadBank (int index)
     if (auto problem = readState (file, bytes))
         return problem;
     {
-        // The job thread swaps pendingState out under this lock.
+        // The job thread swaps pendingState out under this lock. The name is the programs' once they are
+        // loaded: a file that does not load leaves the name of the programs still there.
         const juce::ScopedLock shape (model.structureLock());
         model.swapPendingState (bytes, file);
-        model.setBankName (name);
+        model.setPendingBankName (name);
     }
     model.queueProcessingJob (ProcessingJob::loadState, 0, 0);
     return {};

@@ -10,6 +10,7 @@
 #include "engine/processor/ProgramRecord.h"
 #include "engine/wavebank/MWavebankStore.h"
 #include "platform/MSettingsFile.h"
+#include "platform/MWindowUnderPointer.h"
 #include "engine/app/RemoteEditorHost.h"
 
 namespace
@@ -75,6 +76,10 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
     : juce::AudioProcessorEditor (p), model (p)
 {
     busy = true;
+    // The boxes this editor opens are centred over the shell's window, which the host finds at each press.
+    if (auto* host = RemoteEditorHost::getCurrent())
+        host->findShownWindow = MWindowUnderPointer::find;
+
     if (isErrorState())
     {
         // The text reaches the shell only in frames, and its click only through the replay: both run on
@@ -481,6 +486,9 @@ void MirvoTqAudioProcessorEditor::jobQueued()
 void MirvoTqAudioProcessorEditor::clearPanels()
 {
     model.getEditorState().waveformWindow.reset();
+    // The knob that showed it may go with its strip, and a knob that goes is never left.
+    if (valueLabel != nullptr)
+        valueLabel->setVisible (false);
     const int zone = juce::jlimit (0, numZones - 1, model.getCurrentZone());
     savedScrollPosition = layerViewports[zone] != nullptr ? layerViewports[zone]->getViewPosition() : juce::Point<int>();
 

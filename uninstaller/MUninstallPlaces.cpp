@@ -19,6 +19,7 @@ namespace
 const char* const MUninstallPlaces::engineKey = "Mirvo Engine";
 const char* const MUninstallPlaces::dataPathValue = "Data Path";
 const char* const MUninstallPlaces::programsFolder = "Process/App";
+const char* const MUninstallPlaces::vst2ThirtyTwoFolder = "VST2 32";
 
 const juce::StringArray& MUninstallPlaces::productValueNames()
 {
@@ -130,7 +131,9 @@ juce::StringArray MUninstallPlaces::outsideEntries (const juce::String& productN
 
 juce::StringArray MUninstallPlaces::productProgramNames (const juce::String& productName)
 {
-    return { productName + " 64", productName + " 32", productName + " Uninstaller" };
+    // The 32-bit VST2 shell lives in a folder of its own, where no 64-bit host's scan meets it.
+    return { productName + " 64", productName + " 32", productName + " Uninstaller",
+             juce::String (vst2ThirtyTwoFolder) + "/" + productName + " 32.so" };
 }
 
 juce::String MUninstallPlaces::startMenuFolder (const juce::String& productName)

@@ -61,7 +61,10 @@ namespace MUninstallPlaces
         install names it first in the list, and it goes whole. */
     extern const char* const programsFolder;
 
-    /** The programs the install puts directly into the product's folder, beside the user's files: the
-        standalone synthesizer in both widths and the uninstaller. */
+    /** The product's folder for the 32-bit VST2 shell. */
+    extern const char* const vst2ThirtyTwoFolder;
+
+    /** The programs the install puts into the product's folder, beside the user's files: the standalone
+        synthesizer in both widths, the uninstaller and the 32-bit VST2 shell in its folder. */
     juce::StringArray productProgramNames (const juce::String& productName);
 }

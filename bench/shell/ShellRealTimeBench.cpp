@@ -34,6 +34,7 @@
 // engine's default) is one: $XDG_RUNTIME_DIR, else /dev/shm. MIRVO_BENCH_PIPES_ON_DISK=1 keeps them in the
 // test's temporary folder instead, where each FIFO write also writes the FIFO's inode.
 #include "bench/support/BareFifoPingPong.h"
+#include "bench/support/PeerSynth.h"
 #include "bench/support/ProcessCpu.h"
 #include "engine/link/BlockMessage.h"
 #include "platform/MNamedPipe.h"
@@ -88,38 +89,6 @@ namespace
         for (const auto& t : threads)
             ids.insert (t.first);
         return ids;
-    }
-
-    juce::String peerPath()
-    {
-        const auto named = juce::SystemStats::getEnvironmentVariable ("MIRVO_BENCH_PEER", {});
-        if (named.isNotEmpty())
-            return named;
-        for (auto path : { "/usr/lib/vst/amsynth_vst.so", "/usr/lib/x86_64-linux-gnu/vst/amsynth_vst.so" })
-            if (juce::File (path).existsAsFile())
-                return path;
-        return {};
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> loadPeer()
-    {
-        juce::VSTPluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        const auto path = peerPath();
-        if (path.isEmpty())
-            return nullptr;
-        format.findAllTypesForFile (found, path);
-        if (found.isEmpty())
-            return nullptr;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*found[0], rate, loadedBlockSize, error);
-        if (instance != nullptr)
-        {
-            instance->enableAllBuses();
-            instance->setPlayConfigDetails (0, 2, rate, loadedBlockSize);
-            instance->prepareToPlay (rate, loadedBlockSize);
-        }
-        return instance;
     }
 
     /** A pipe folder of this run in a memory file system (see above), removed at the end; none where there
@@ -214,10 +183,11 @@ namespace
                                           setup.data, engine);
             ShellTestSetup::pump (100);   // the timer thread starts from the message loop
             hostThreads = idsOf (ThreadCpu::of (getpid()));
-            peer = loadPeer();
+            juce::String peerError;
+            peer = PeerSynth::load (rate, loadedBlockSize, peerError);
             if (peer == nullptr)
             {
-                problem = "no peer plug-in (install amsynth or set MIRVO_BENCH_PEER)";
+                problem = peerError;
                 return;
             }
             peerThreads = idsOf (ThreadCpu::of (getpid()));

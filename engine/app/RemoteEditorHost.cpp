@@ -66,10 +66,29 @@ void RemoteEditorHost::detach()
 
 void RemoteEditorHost::resetInput()
 {
-    mouseOverComponent = nullptr;
+    endHover();
     keyTarget = nullptr;
     ring.discardAll();
     paintWhole = true;   // the panels changed
+}
+
+void RemoteEditorHost::endHover()
+{
+    hideTooltip();
+    tooltipText.clear();
+    // Forgotten first: whatever its exit does, nothing sends it a second one.
+    auto* over = mouseOverComponent.getComponent();
+    mouseOverComponent = nullptr;
+    if (over != nullptr)
+        over->mouseExit (makeEvent (lastEventPosition, lastEventPosition, 1, false));
+}
+
+void RemoteEditorHost::dialogOpens()
+{
+    endHover();
+    paintWhole = true;
+    if (active && window != nullptr)
+        render();
 }
 
 void RemoteEditorHost::setCachedPainting (bool shouldCache)
@@ -158,6 +177,7 @@ void RemoteEditorHost::replay (const RemoteInputEvent& e)
 
         case Event::mouseExit:
             setCachedPainting (true);
+            endHover();
             return;
 
         case Event::key:
@@ -170,8 +190,14 @@ void RemoteEditorHost::replay (const RemoteInputEvent& e)
             break;
 
         case Event::mouseDown:
-        case Event::mouseUp:
         case Event::mouseDoubleClick:
+            // Asked now: a menu this press opens would soon be what the pointer is over.
+            if (findShownWindow)
+                if (auto found = findShownWindow())
+                    shownWindow = found;
+            break;
+
+        case Event::mouseUp:
             break;
 
         default:
@@ -272,7 +298,9 @@ void RemoteEditorHost::deliverTo (juce::Component& c, int x, int y)
             }
             else
             {
+                // Entered for this event alone: left again, as it is forgotten.
                 c.mouseUp (e);
+                c.mouseExit (e);
             }
             mouseOverComponent = nullptr;
             break;

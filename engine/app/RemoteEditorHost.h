@@ -8,6 +8,7 @@ class EditorDamage;
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 /** Renders the editor's window into frameImage for the image-pipe thread, and replays the shell's mouse and
     key input on the window's component tree with a hit test of its own (the window has no peer, so no event
@@ -53,6 +54,16 @@ public:
     /** Forgets the components of earlier events and drops the queued input (the editor's panels changed). */
     void resetInput();
 
+    /** The pointer is no longer over the editor: the component it was over is left (mouseExit) and
+        forgotten, so nothing keeps showing hover (a value label, a highlight) that the pointer no longer
+        gives. A replayed mouse-exit does it (the shell's pointer left its window: the window moved, or a
+        window covers it). */
+    void endHover();
+
+    /** A box or menu of the engine opens over the editor: the hover ends, and the frame shows it at once, as
+        none is painted while the box waits for its answer. */
+    void dialogOpens();
+
     /** Whether the editor paints through a cached image (while the shell's pointer is outside it). */
     void setCachedPainting (bool shouldCache);
     bool isPaintingCached() const noexcept   { return bufferedToImage; }
@@ -61,6 +72,13 @@ public:
     juce::String zonePanelId;
     /** Text shown as a tooltip once the pointer has rested long enough. */
     juce::String tooltipText;
+
+    /** Where the window that shows the editor (the shell's) is on the screen, asked at every replayed press,
+        while the pointer is surely over it: the editor's boxes are centred on it. Empty (never asked) where
+        there is no screen to ask. */
+    std::function<std::optional<juce::Rectangle<int>>()> findShownWindow;
+    /** What findShownWindow found at the last press it found a window at; none before. */
+    std::optional<juce::Rectangle<int>> getShownWindowBounds() const noexcept   { return shownWindow; }
 
     juce::File getInitScreen() const        { return initScreenPath; }
     bool hasSizeChanged() const noexcept    { return sizeChanged; }
@@ -110,6 +128,7 @@ private:
 
     juce::Component::SafePointer<juce::Component> window, editor, mouseOverComponent, keyTarget;
     juce::File initScreenPath;
+    std::optional<juce::Rectangle<int>> shownWindow;
     bool bufferedToImage = false;
     bool sizeChanged = false;
 

@@ -23,7 +23,14 @@ void MEditorModel::changeProgramName (int index, const juce::String& newName)
 int MEditorModel::getCurrentZone() const noexcept              { return processor.selection.currentZone; }
 void MEditorModel::setCurrentZone (int zone) noexcept          { processor.selection.currentZone = zone; }
 const juce::String& MEditorModel::getBankName() const noexcept { return processor.selection.bankName; }
-void MEditorModel::setBankName (const juce::String& name)      { processor.selection.bankName = name; }
+void MEditorModel::setBankName (const juce::String& name)
+{
+    {
+        const juce::ScopedLock shape (structureLock());
+        processor.selection.bankName = name;
+    }
+    processor.markChanged();
+}
 float MEditorModel::getAFrequency() const noexcept             { return processor.aFrequency; }
 void MEditorModel::setAFrequency (float frequency) noexcept    { processor.aFrequency = frequency; }
 
@@ -91,6 +98,7 @@ void MEditorModel::swapPendingState (juce::MemoryBlock& state, const juce::File&
     processor.jobInput.pendingStateFile = sourceFile;
 }
 
+void MEditorModel::setPendingBankName (const juce::String& name) { processor.jobInput.pendingBankName = name; }
 juce::CriticalSection& MEditorModel::structureLock() const noexcept { return processor.processingJobs.structureLock(); }
 
 void MEditorModel::getStateInformation (juce::MemoryBlock& destination)

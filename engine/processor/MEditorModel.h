@@ -35,6 +35,7 @@ public:
     int getCurrentZone() const noexcept;
     void setCurrentZone (int zone) noexcept;
     const juce::String& getBankName() const noexcept;
+    /** Under the structure lock (the state poll reads the name with the programs); marks the state changed. */
     void setBankName (const juce::String& name);
     float getAFrequency() const noexcept;
     void setAFrequency (float frequency) noexcept;
@@ -65,6 +66,8 @@ public:
     /** What the next load-state job loads, and the file it was read from; the job thread takes it under
         structureLock. */
     void swapPendingState (juce::MemoryBlock& state, const juce::File& sourceFile = {});
+    /** The bank file the next load-state job loads: its programs then take this name. */
+    void setPendingBankName (const juce::String& name);
     juce::CriticalSection& structureLock() const noexcept;
     void getStateInformation (juce::MemoryBlock& destination);
     void getCurrentProgramStateInformation (juce::MemoryBlock& destination);

@@ -218,7 +218,7 @@ void MProcessingJobs::apply (ProcessingJob& job)
     {
         case ProcessingJob::loadState:
             p.jobInput.pendingState.swapWith (job.state);
-            p.readProcessorState (job.stateFile);
+            p.readProcessorState (job.stateFile, job.bankName);
             break;
 
         case ProcessingJob::addEffect:

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace Layout = MParameterLayout;
 
@@ -155,7 +156,7 @@ void MirvoTqAudioProcessor::loadDefaultBank()
 
     // A bank that does not parse leaves the fresh programs playing; the message names the file.
     jobInput.pendingState.swapWith (bytes);
-    readProcessorState (bank);
+    readProcessorState (bank, defaultBankName);
 }
 
 MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
@@ -409,7 +410,8 @@ void MirvoTqAudioProcessor::queueProcessingJob (int code, int argument1, int arg
     {
         const juce::ScopedLock shape (processingJobs.structureLock());
         job.state = jobInput.pendingState;
-        job.stateFile = jobInput.pendingStateFile;
+        job.stateFile = std::exchange (jobInput.pendingStateFile, {});
+        job.bankName = std::exchange (jobInput.pendingBankName, {});
     }
     else if (code == ProcessingJob::addEffect)
     {
@@ -504,7 +506,7 @@ void MirvoTqAudioProcessor::writeProcessorState (juce::MemoryBlock& destination,
     MProcessorState::write (*this, destination, allPrograms);
 }
 
-void MirvoTqAudioProcessor::readProcessorState (const juce::File& sourceFile)
+void MirvoTqAudioProcessor::readProcessorState (const juce::File& sourceFile, const juce::String& bankFileName)
 {
     if (isInert() || jobInput.pendingState.isEmpty())
         return;
@@ -521,6 +523,8 @@ void MirvoTqAudioProcessor::readProcessorState (const juce::File& sourceFile)
     }
 
     jobInput.pendingState.reset();
+    if (bankFileName.isNotEmpty())
+        selection.bankName = bankFileName;
     bindParametersToSelection();
     rebuildMidiRemoteMap();
     markChanged();

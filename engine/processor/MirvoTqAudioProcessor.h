@@ -37,6 +37,8 @@ public:
     static constexpr const char* unreadableDefaultBankText = "Could not read the initial Default.MirvoTQBank file!\n";
     static constexpr const char* stateErrorTitle = "Warning!";
     static constexpr const char* stateErrorText = "Error Loading State Information";
+    /** The bank the engine loads when it starts. */
+    static constexpr const char* defaultBankName = "Default";
 
     /** Allocates the processor 32-byte aligned (the signal-processing arrays inside it are read with
         aligned 8-lane loads) and constructs it. */
@@ -139,7 +141,10 @@ public:
         int currentZone = 0;
         /** The current program's values of the current zone; set again by every binding and state load. */
         float* currentZoneValues = nullptr;
-        juce::String bankName { "Default" };
+        /** The bank whose programs are loaded. A bank state carries it, so a host project, and the state the
+            shell uploads again to a restarted engine, bring back the name with the programs. Message thread
+            or under the structure lock (the state poll reads it there). */
+        juce::String bankName { defaultBankName };
     };
 
     /** Where each zone's, layer slot's and effect slot's parameters start in the list (fixed at construction),
@@ -179,6 +184,10 @@ public:
     {
         juce::MemoryBlock pendingState;
         juce::File pendingStateFile;   // the file pendingState was read from; none for other states
+        /** The bank file pendingState was read from: the loaded programs take its name, whatever the blob
+            says (a renamed bank's file still names the bank it was saved as). Taken by the next load-state
+            job. */
+        juce::String pendingBankName;
         juce::String pendingEffectId, pendingEffectName, pendingEffectType;
     };
 
@@ -257,8 +266,9 @@ private:
     /** The state blob of all programs or of the current one, replacing destination's content. */
     void writeProcessorState (juce::MemoryBlock& destination, bool allPrograms);
     /** Loads pendingState (either form) and empties it; a blob that does not parse is reported (naming
-        sourceFile when known) and changes nothing. Parameters are bound again afterwards. */
-    void readProcessorState (const juce::File& sourceFile = {});
+        sourceFile when known) and changes nothing. Parameters are bound again afterwards. The programs of a
+        bank file take bankFileName when it is not empty, otherwise the bank name the blob holds (if any). */
+    void readProcessorState (const juce::File& sourceFile = {}, const juce::String& bankFileName = {});
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MirvoTqAudioProcessor)
 };

@@ -11,7 +11,7 @@ struct ProcessingJob
     {
         idle = 0,
         refresh = 1,         // nothing changes; effects are prepared and parameters bound again
-        loadState = 2,       // state: the bytes of a saved state
+        loadState = 2,       // state: the bytes of a saved state; bankName: the bank file they came from, or empty
         addEffect = 3,       // effectId, effectName, effectType: a new slot at the end of the current zone
         removeEffect = 4,    // argument1: slot index
         moveEffect = 5,      // argument1: slot index, argument2: 1 down, -1 up, 99 to the front
@@ -28,5 +28,6 @@ struct ProcessingJob
 
     juce::MemoryBlock state;
     juce::File stateFile;   // the file state was read from, named when it does not load; none from the host
+    juce::String bankName;
     juce::String effectId, effectName, effectType;
 };

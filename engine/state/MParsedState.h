@@ -17,6 +17,8 @@ struct MParsedState
     // The all-programs form only.
     int currentProgram = 0;
     int editorPage = 0;
+    /** The bank the programs came from; empty when the blob names none. */
+    juce::String bankName;
 
     /** The programs read, in blob order: programs 0 onward of a bank, or the one program. Layers come with
         their construction values where the blob says nothing and point at no waveforms yet. */

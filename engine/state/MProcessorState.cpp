@@ -55,7 +55,8 @@ void MProcessorState::write (MirvoTqAudioProcessor& processor, juce::MemoryBlock
 {
     const auto codes = remoteCodesOf (processor);
     if (allPrograms)
-        MStateWriter::writeAllPrograms (destination, { processor.aFrequency, processor.selection.currentProgram, processor.editorState.editorPage },
+        MStateWriter::writeAllPrograms (destination, { processor.aFrequency, processor.selection.currentProgram, processor.editorState.editorPage,
+                                          processor.selection.bankName },
                                         processor.programs, codes);
     else
         MStateWriter::writeOneProgram (destination, processor.aFrequency, *processor.programs[processor.selection.currentProgram],
@@ -85,6 +86,9 @@ bool MProcessorState::apply (MirvoTqAudioProcessor& processor, const juce::Memor
     {
         processor.selection.currentProgram = parsed.currentProgram;
         processor.editorState.editorPage = parsed.editorPage;
+        // A bank of an earlier version names none: the name shown stays as it was.
+        if (parsed.bankName.isNotEmpty())
+            processor.selection.bankName = parsed.bankName;
         for (auto* program : processor.programs)
             for (auto& effects : program->effects)
                 effects.clear();

@@ -7,11 +7,11 @@ class MirvoTqAudioProcessor;
 /** The synthesizer's records to and from a state blob (the format is MStateWriter's and MStateReader's). */
 namespace MProcessorState
 {
-    /** The all-programs form or the current program, with every parameter's remote code. */
+    /** The all-programs form (with the bank name) or the current program, with every parameter's remote code. */
     void write (MirvoTqAudioProcessor& processor, juce::MemoryBlock& destination, bool allPrograms);
 
     /** Parses the blob whole and only then puts it in place: a one-program blob into the current program,
-        a bank into programs 0 onward (with the current program and editor page). Parameters point at
+        a bank into programs 0 onward (with the current program, the editor page and the bank name it holds). Parameters point at
         scratch storage meanwhile, and stay there: the caller binds them again. False, with nothing changed,
         when the blob does not parse. */
     bool apply (MirvoTqAudioProcessor& processor, const juce::MemoryBlock& blob);

@@ -12,6 +12,10 @@ namespace MStateFormat
 {
     constexpr const char* tag = "Mirvo TQ";
     constexpr const char* endTag = "END";
+    /** After the end tag a bank (the all-programs form) may name the bank its programs came from: this tag,
+        then the name. Every reader stops at the end tag, so earlier versions load such a blob as before, and
+        a blob without it (every earlier one) names no bank. */
+    constexpr const char* bankNameTag = "BANK";
     /** 9: a layer's merge value is stored as it stands (8 and below stored multiply as 1.0). */
     constexpr int currentVersion = 9;
     /** Stands where the program count of a bank stands: the bytes 74 73 72 70. */

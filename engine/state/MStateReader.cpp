@@ -83,10 +83,24 @@ namespace
                 if (code = in.readInt32(); ! MirvoTQParameter::isValidRemoteCode (code))
                     code = F::noRemoteCode;   // a code no MIDI event has drives nothing
 
-            return in.readString() == F::endTag && in.ok();
+            if (in.readString() != F::endTag || ! in.ok())
+                return false;
+            if (! state.oneProgram)
+                state.bankName = readBankName();
+            return true;
         }
 
     private:
+        /** What follows the end tag is another version's to add to: anything but a readable name there
+            names no bank, and the blob loads all the same. */
+        juce::String readBankName()
+        {
+            if (in.remaining() == 0 || in.readString() != F::bankNameTag)
+                return {};
+            const auto name = in.readString();
+            return in.ok() ? name : juce::String();
+        }
+
         bool readProgram (ProgramRecord& program, std::array<int, F::numZones>& valueCounts)
         {
             // Only the letter counts: the number is where the program came from, not where it goes.

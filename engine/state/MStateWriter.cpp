@@ -66,12 +66,17 @@ namespace
         out.writeFloat (aFrequency);
     }
 
-    void writeTail (juce::MemoryOutputStream& out, const std::vector<int>& remoteCodes)
+    void writeTail (juce::MemoryOutputStream& out, const std::vector<int>& remoteCodes, const juce::String& bankName = {})
     {
         out.writeInt64 ((juce::int64) remoteCodes.size());
         for (int code : remoteCodes)
             out.writeInt (code);
         out.writeString (F::endTag);
+        if (bankName.isNotEmpty())
+        {
+            out.writeString (F::bankNameTag);
+            out.writeString (bankName);
+        }
         out.flush();
     }
 }
@@ -86,7 +91,7 @@ void MStateWriter::writeAllPrograms (juce::MemoryBlock& destination, const Heade
     out.writeInt (header.editorPage);
     for (int p = 0; p < programs.size(); ++p)
         writeProgram (out, *programs[p], p);
-    writeTail (out, remoteCodes);
+    writeTail (out, remoteCodes, header.bankName);
 }
 
 void MStateWriter::writeOneProgram (juce::MemoryBlock& destination, float aFrequency, const ProgramRecord& program,
@@ -104,6 +109,6 @@ void MStateWriter::writeParsed (juce::MemoryBlock& destination, const MParsedSta
     if (state.oneProgram)
         writeOneProgram (destination, state.aFrequency, *state.programs[0], 0, state.remoteCodes);
     else
-        writeAllPrograms (destination, { state.aFrequency, state.currentProgram, state.editorPage }, state.programs,
+        writeAllPrograms (destination, { state.aFrequency, state.currentProgram, state.editorPage, state.bankName }, state.programs,
                           state.remoteCodes);
 }

@@ -16,6 +16,8 @@ namespace MStateWriter
         float aFrequency = MStateFormat::defaultAFrequency;
         int currentProgram = 0;
         int editorPage = 0;
+        /** Written after the end tag when not empty. */
+        juce::String bankName;
     };
 
     void writeAllPrograms (juce::MemoryBlock& destination, const Header& header,

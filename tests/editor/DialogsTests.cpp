@@ -69,3 +69,17 @@ TEST_F (EditorDialogs, RunnerAnswersMenusAndChoosers)
     EXPECT_EQ (MEditorDialogs::chooseFolder ("Locate"), juce::File ("/tmp/chosen"));
     EXPECT_EQ (askedTitle, "Locate");
 }
+
+TEST (EditorDialogBounds, ABoxIsCentredOverTheShellsWindowAndKeptOnItsScreen)
+{
+    const juce::Rectangle<int> screen (0, 0, 1440, 1000);
+    struct Case { const char* what; juce::Rectangle<int> window; juce::Rectangle<int> box; };
+    const Case cases[] = {
+        { "in the middle of the window", { 500, 300, 400, 300 }, { 525, 400, 350, 100 } },
+        { "a window smaller than the box", { 100, 100, 200, 50 }, { 25, 75, 350, 100 } },
+        { "a window half off the right edge", { 1300, 100, 400, 300 }, { 1090, 200, 350, 100 } },
+        { "a window above the top", { 200, -280, 400, 300 }, { 225, 0, 350, 100 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (MEditorDialogs::centredOver (c.window, 350, 100, screen), c.box) << c.what;
+}

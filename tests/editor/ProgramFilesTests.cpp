@@ -224,3 +224,22 @@ TEST_F (ProgramFiles, AnInertProcessorReadsAndWritesNothing)
     EXPECT_EQ (processor->selection.bankName, "Mine");
     files->folder.setErrorMessage ({});
 }
+
+TEST_F (ProgramFiles, ABankFileHoldsItsNameAndABankThatDoesNotLoadKeepsTheNameShown)
+{
+    MProgramFiles programFiles (model());
+    rename ("Banked");
+    ASSERT_FALSE (programFiles.saveBank ("Test Bank"));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (bankFile ("Test Bank").loadFileAsData (bytes));
+    EXPECT_TRUE (juce::MemoryBlock (bytes.begin() + bytes.getSize() - 15, 15) == juce::MemoryBlock ("BANK\0Test Bank\0", 15))
+        << "what a restarted engine gets back names the bank";
+
+    ASSERT_TRUE (bankFile ("Broken").replaceWithText ("not a bank"));
+    bankNames().add ("Broken");
+    EXPECT_FALSE (programFiles.loadBank (bankNames().indexOf ("Broken")));
+    EXPECT_TRUE (waitFor ([this] { return processor->jobInput.pendingBankName.isEmpty(); }));
+    EXPECT_EQ (processor->selection.bankName, "Test Bank") << "the programs shown are still that bank's";
+    EXPECT_EQ (currentName(), "Banked");
+    processor->jobInput.pendingState.reset();
+}

@@ -237,9 +237,33 @@ TEST_P (ShellWithTestEngine, DisplayChangeRefreshesNamesFromTheEngine)
     auto* p0 = shell->getParameters()[0];
     ASSERT_TRUE (processUntil ([&] { return p0->getName (64).startsWith ("Engine P0"); })) << p0->getName (64);
 
-    // A change of parameter 3 makes the test engine rename its parameters and raise the display flag.
+    struct InfoListener : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.parameterInfoChanged)
+                ++infoChanges;
+        }
+        std::atomic<int> infoChanges { 0 };
+    } info;
+    ParameterRecorder recorder;
+    auto* p6 = shell->getParameters()[6];
+    shell->addListener (&info);
+    p6->addListener (&recorder);
+
+    // A change of parameter 3 makes the test engine rename its parameters and programs, move parameter 6
+    // (as an edit in its own editor would) and raise the display flag. The host is told through its
+    // format's notifications: the VST3 host reads program names again only when told the list changed.
     shell->getParameters()[3]->setValueNotifyingHost (0.5f);
     EXPECT_TRUE (processUntil ([&] { return p0->getName (64).startsWith ("Engine P0 v1"); })) << p0->getName (64);
+    EXPECT_TRUE (processUntil ([&] { return shell->getProgramName (0) == "Program 0 v1"; })) << shell->getProgramName (0);
+    EXPECT_TRUE (processUntil ([&] { return recorder.get().contains ("set 0.375"); })) << recorder.get().joinIntoString (",");
+    EXPECT_FLOAT_EQ (p6->getValue(), 0.375f);
+    EXPECT_TRUE (processUntil ([&] { return info.infoChanges.load() > 0; }));
+
+    p6->removeListener (&recorder);
+    shell->removeListener (&info);
 }
 
 TEST_P (ShellWithTestEngine, AHostSeesTheEnginesNamesValuesProgramsLatencyAndOneStereoPairAfterTheLink)

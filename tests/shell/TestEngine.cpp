@@ -18,7 +18,8 @@
 // ends). With a fault set, the second channel of every reply carries the number of block messages this
 // engine has received (1 for the first), so a test sees which block a reply answers.
 // A change of parameter 1 to v is answered by engine changes {2: v / 2} and {7000: 0.75};
-// a change of parameter 3 by the display-changed flag and new parameter names.
+// a change of parameter 3 by the display-changed flag, new parameter and program names ("... v<n>") and
+// parameter 6 at 0.375, as a rename or an edit in the engine's own editor would.
 // Programs 0..127 are named "Program <n>"; a program change takes effect at the next block (or, as in the real engine, before a snapshot is answered), with parameter 5
 // at 0.625 + n / 400 and the display-changed flag. A request for the last program's name (the end of a
 // host's read of them all) is logged as "programName 1023".
@@ -82,6 +83,14 @@ namespace
             return it == values.end() ? 0.0f : it->second;
         }
 
+        juce::String programNameOf (int i)
+        {
+            auto name = "Program " + juce::String (i);
+            if (nameGeneration > 0)
+                name << " v" << nameGeneration.load();
+            return name;
+        }
+
         juce::String nameOf (int i)
         {
             auto name = "Engine P" + juce::String (i);
@@ -113,7 +122,7 @@ namespace
             EngineSnapshot snapshot;
             snapshot.currentProgram = (int16_t) currentProgram.load();
             for (int i = 0; i < EngineSnapshot::numPrograms; ++i)
-                snapshot.programNames.add ("Program " + juce::String (i));
+                snapshot.programNames.add (programNameOf (i));
             snapshot.parameters.resize ((size_t) EngineSnapshot::numParameters);
             for (int i = 0; i < EngineSnapshot::numParameters; ++i)
                 snapshot.parameters[(size_t) i] = { valueOf (i), nameOf (i), "u" + juce::String (i % 10) };
@@ -201,7 +210,7 @@ namespace
                         break;
                     case EngineCommand::getProgramName:
                         if (! readIndex (index)) return;
-                        writeString (index >= 0 && index < 128 ? "Program " + juce::String (index) : juce::String());
+                        writeString (index >= 0 && index < 128 ? programNameOf (index) : juce::String());
                         if (index == 1023)
                             log ("programName 1023");
                         break;
@@ -413,6 +422,10 @@ namespace
                         }
                         if (c.index == 3)
                         {
+                            {
+                                const std::lock_guard<std::mutex> g (paramLock);
+                                values[6] = 0.375f;
+                            }
                             ++nameGeneration;
                             flags |= EngineReplyFlags::updateHostDisplay;
                         }

@@ -23,7 +23,7 @@ TEST (EditorHostReplay, ClicksLandOnTheDeepestComponentUnderThePointer)
         { "empty part with no zone panel named", 230, 140, E::mouseDown, "", { "panel enter 180,100", "panel down 180,100" } },
         { "move over a knob", 65, 55, E::mouseMove, "Zone 1", { "knobA enter 5,5", "knobA move 5,5" } },
         { "below the editor: the window itself", 200, 280, E::mouseDown, "Zone 1", { "window down 200,280" } },
-        { "up with nothing pressed", 65, 55, E::mouseUp, "Zone 1", { "knobA enter 5,5", "knobA up 5,5" } },
+        { "up with nothing pressed", 65, 55, E::mouseUp, "Zone 1", { "knobA enter 5,5", "knobA up 5,5", "knobA exit 5,5" } },
     };
 
     for (const auto& c : cases)
@@ -174,6 +174,71 @@ TEST (EditorHostReplay, PointerOutsideTheShellEditorCachesPainting)
     }
 }
 
+TEST (EditorHostReplay, HoverEndsWhenThePointerLeavesTheEditorOrADialogCoversIt)
+{
+    // The shell's pointer left its window (to move it, or a window came over it): the knob is left.
+    EditorTree tree;
+    tree.send (E::mouseMove, 65, 55);
+    tree.send (E::mouseExit, 65, 55);
+    EXPECT_EQ (tree.replay(), (Log { "knobA enter 5,5", "knobA move 5,5", "knobA exit 5,5" }));
+    tree.send (E::mouseMove, 66, 55);
+    EXPECT_EQ (tree.replay(), (Log { "knobA enter 6,5", "knobA move 6,5" })) << "and entered again when it comes back";
+
+    // A box opened by a click: the knob is left before the box shows, and the up that waited for the box
+    // leaves nothing entered behind.
+    tree.send (E::mouseDown, 155, 55, E::leftButton);
+    tree.replay();
+    tree.log.clear();
+    tree.host.dialogOpens();
+    EXPECT_EQ (tree.log, (Log { "knobB exit 5,5" }));
+    EXPECT_NE (tree.host.getReadyFrame(), nullptr) << "the frame without the hover is sent while the box waits";
+    tree.host.frameSent();
+    tree.send (E::mouseUp, 155, 55);
+    EXPECT_EQ (tree.replay(), (Log { "knobB enter 5,5", "knobB up 5,5", "knobB exit 5,5" }));
+    tree.send (E::mouseMove, 155, 55);
+    EXPECT_EQ (tree.replay(), (Log { "knobB enter 5,5", "knobB move 5,5" }));
+
+    // New panels: the component the pointer was over is left before it is forgotten.
+    tree.log.clear();
+    tree.host.resetInput();
+    EXPECT_EQ (tree.log, (Log { "knobB exit 5,5" }));
+    tree.log.clear();
+    tree.host.endHover();
+    EXPECT_TRUE (tree.log.empty()) << "nothing is left twice";
+}
+
+TEST (EditorHostReplay, TheShownWindowIsAskedForAtEachPressAndKeptWhenNoneIsFound)
+{
+    EditorTree tree;
+    EXPECT_FALSE (tree.host.getShownWindowBounds().has_value());
+    tree.send (E::mouseDown, 65, 55, E::leftButton);
+    tree.replay();
+    EXPECT_FALSE (tree.host.getShownWindowBounds().has_value()) << "nobody to ask";
+
+    int asked = 0;
+    std::optional<juce::Rectangle<int>> found (juce::Rectangle<int> (10, 20, 400, 300));
+    tree.host.findShownWindow = [&] { ++asked; return found; };
+    for (auto type : { E::mouseMove, E::mouseUp, E::mouseDrag, E::mouseWheelMove, E::mouseEnter, E::mouseExit, E::key })
+        tree.send (type, 65, 55);
+    tree.replay();
+    EXPECT_EQ (asked, 0) << "only a press is surely over the shell's window";
+
+    struct Step { uint8_t type; std::optional<juce::Rectangle<int>> found, shown; };
+    const Step steps[] = {
+        { E::mouseDown, juce::Rectangle<int> (10, 20, 400, 300), juce::Rectangle<int> (10, 20, 400, 300) },
+        { E::mouseDoubleClick, juce::Rectangle<int> (50, 60, 400, 300), juce::Rectangle<int> (50, 60, 400, 300) },
+        { E::mouseDown, std::nullopt, juce::Rectangle<int> (50, 60, 400, 300) },   // the bare desktop
+    };
+    for (const auto& step : steps)
+    {
+        found = step.found;
+        tree.send (step.type, 65, 55, E::leftButton);
+        tree.replay();
+        EXPECT_EQ (tree.host.getShownWindowBounds(), step.shown) << (int) step.type;
+    }
+    EXPECT_EQ (asked, 3);
+}
+
 TEST (EditorHostReplay, TooltipShowsOnceThePointerHasRested)
 {
     EditorTree tree;
@@ -243,7 +308,7 @@ TEST (EditorHostReplay, DeletedComponentsAreForgotten)
     tree.send (E::mouseDrag, 12, 276, E::leftButton);
     tree.send (E::mouseUp, 12, 276);
     tree.host.pushInput (E::forKey ('x', E::leftButton, 'x'));
-    EXPECT_EQ (tree.replay(), (Log { "editor enter 12,276", "editor up 12,276", "editor key 78" }));
+    EXPECT_EQ (tree.replay(), (Log { "editor enter 12,276", "editor up 12,276", "editor exit 12,276", "editor key 78" }));
 }
 
 TEST (RemoteInputRing, HoldsAtMost1023AndNeverLaps)

@@ -165,6 +165,8 @@ TEST_F (ProcessorState, ABlobThatDoesNotParseKeepsTheSoundAndWarns)
         return blob;
     };
     auto cut = [&good] (size_t size) { return juce::MemoryBlock (good.getData(), size); };
+    // What follows END: the bank name after its tag.
+    const size_t bankNameBytes = 5 + p.selection.bankName.getNumBytesAsUTF8() + 1;
     const size_t firstValueCount = 29 + 3 + 5 + 3 + 6 + 7 + 7 + 6 + 3;   // header, P0, "Sine", Z0, four names, switches
 
     struct Row { const char* what; juce::MemoryBlock blob; };
@@ -172,7 +174,7 @@ TEST_F (ProcessorState, ABlobThatDoesNotParseKeepsTheSoundAndWarns)
         { "cut inside the tag", cut (4) },
         { "cut in the first program", cut (200) },
         { "cut halfway", cut (good.getSize() / 2) },
-        { "cut before END", cut (good.getSize() - 2) },
+        { "cut before END", cut (good.getSize() - bankNameBytes - 2) },
         { "tag", patched (0, { 'X' }) },
         { "first program tag Q", patched (29, { 'Q' }) },   // the slots of every program stay too
         { "257 zone values", patched (firstValueCount, { 1, 1 }) },
@@ -204,7 +206,8 @@ TEST_F (ProcessorState, NothingToLoadAndExtraRemoteCodes)
     juce::MemoryBlock blob;
     {
         juce::MemoryOutputStream out (blob, false);
-        out.write (before.getData(), before.getSize() - 4 - 8 - 67764 * 4);
+        const size_t bankName = 5 + 8;   // "BANK", "Default" after END
+        out.write (before.getData(), before.getSize() - bankName - 4 - 8 - 67764 * 4);
         out.writeInt64 (67764 + 3);
         for (int i = 0; i < 67764 + 3; ++i)
             out.writeInt (i == 67763 ? 400 : 9);
@@ -276,4 +279,60 @@ TEST_F (ProcessorState, ABlobAnotherVersionWroteLoadsWithWhatIsOutOfRangeClamped
     q.setCurrentProgram (6);
     EXPECT_EQ (q.selection.currentProgram, 6);
     EXPECT_EQ (parameter (MParameterLayout::layerParameter (1, 15, 5)).storage, &q.programs[6]->layers[1][15]->tune);
+}
+
+TEST_F (ProcessorState, TheBankNameComesBackWithItsProgramsAfterARestart)
+{
+    // A bank loaded from the menu: its programs and its name.
+    auto& p = create();
+    fillProgram5 (p);
+    p.selection.bankName = "Test Bank";
+    const auto saved = stateOf (p);
+    juce::MemoryBlock program;
+    p.getCurrentProgramStateInformation (program);
+
+    // The restarted engine starts on the default bank; the shell then uploads the state it kept.
+    processor.reset();
+    auto& q = create();
+    ASSERT_EQ (q.selection.bankName, "Default");
+    q.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (q.selection.bankName, "Test Bank");
+    EXPECT_EQ (q.programs[5]->name, "Everything");
+    EXPECT_EQ (stateOf (q), saved);
+
+    // A program and a bank of an earlier version name no bank: the name stays.
+    q.selection.bankName = "Mine";
+    q.setStateInformation (program.getData(), (int) program.getSize());
+    const auto earlier = juce::MemoryBlock (saved.getData(), saved.getSize() - 15);   // without "BANK", "Test Bank"
+    q.setStateInformation (earlier.getData(), (int) earlier.getSize());
+    EXPECT_EQ (q.selection.bankName, "Mine");
+    EXPECT_EQ (q.programs[5]->name, "Everything");
+
+    // A bank file's programs take the file's name, whatever the blob says; one that fails changes nothing.
+    q.jobInput.pendingState = saved;
+    q.jobInput.pendingBankName = "Renamed";
+    q.queueProcessingJob (ProcessingJob::loadState);
+    EXPECT_EQ (q.selection.bankName, "Renamed");
+    EXPECT_TRUE (q.jobInput.pendingBankName.isEmpty()) << "taken by the job";
+    q.jobInput.pendingState = juce::MemoryBlock ("junk", 4);
+    q.jobInput.pendingBankName = "Junk";
+    q.queueProcessingJob (ProcessingJob::loadState);
+    EXPECT_EQ (q.selection.bankName, "Renamed");
+    deliverMessages();
+    EXPECT_EQ (messages, juce::StringArray (loadError));
+    q.jobInput.pendingState.reset();
+}
+
+TEST_F (ProcessorState, TheEngineStartsOnTheDefaultBankWhateverNameItsFileHolds)
+{
+    auto& p = create();
+    p.selection.bankName = "Test Bank";
+    p.programs[0]->name = "Saved Over";
+    ASSERT_TRUE (product.getChildFile ("Banks/Default.MirvoTQBank").replaceWithData (stateOf (p).getData(), stateOf (p).getSize()));
+
+    processor.reset();
+    auto& q = create();
+    EXPECT_EQ (q.programs[0]->name, "Saved Over");
+    EXPECT_EQ (q.selection.bankName, "Default");
+    expectNoMessages();
 }

@@ -75,6 +75,7 @@ TEST_F (Processor, WithTheDefaultFolderItBuildsInitProgramsAndLoadsTheBank)
     EXPECT_EQ (p.jobInput.pendingState.getSize(), 0u) << "the default bank was read whole at construction";
     juce::MemoryBlock state;
     p.getStateInformation (state);
+    bank.append ("BANK\0Default\0", 13);   // with the name of the bank it holds
     EXPECT_EQ (state, bank) << "and is what the processor holds now";
     EXPECT_EQ (p.selection.currentZoneValues, p.programs[0]->zoneValues[0]);
 }

@@ -258,3 +258,52 @@ TEST (StateFormat, BanksOfFewOrNoProgramsAndShortZones)
     EXPECT_EQ (state.zoneValueCounts[0], (std::array<int, 4> { 10, 256, 256, 256 }));
     EXPECT_EQ (state.programs[0]->zoneValues[0][9], 0.75f);
 }
+
+TEST (StateFormat, ABankNamesItsBankAfterTheEndTagWhereEarlierReadersStop)
+{
+    juce::OwnedArray<ProgramRecord> programs;
+    programs.add (leadProgram().release());
+    programs.add (leadProgram().release());
+    juce::MemoryBlock blob;
+    MStateWriter::writeAllPrograms (blob, { 440.0f, 1, 2, "Test Bank" }, programs, leadCodes);
+
+    // Up to the end tag the bytes are the bank every earlier version wrote and read.
+    auto expected = asWrittenNow (seed ("bank-two-programs"));
+    expected.append ("BANK\0Test Bank\0", 15);
+    EXPECT_EQ (blob, expected);
+
+    auto state = parse (blob);
+    EXPECT_EQ (state.bankName, "Test Bank");
+    EXPECT_EQ (state.programs.size(), 2);
+    juce::MemoryBlock again;
+    MStateWriter::writeParsed (again, state);
+    EXPECT_EQ (again, blob);
+
+    // A program carries no bank name, whatever the writer was asked.
+    MStateWriter::writeOneProgram (again, 432.0f, *programs[0], 5, leadCodes);
+    EXPECT_EQ (again, asWrittenNow (seed ("one-program")));
+}
+
+TEST (StateFormat, WhatFollowsTheEndTagNamesABankOnlyWhenItIsANameAfterItsTag)
+{
+    const auto bank = asWrittenNow (seed ("bank-two-programs"));
+    const auto one = asWrittenNow (seed ("one-program"));
+    struct Case { const char* what; const juce::MemoryBlock& blob; juce::MemoryBlock tail; const char* name; };
+    const Case cases[] = {
+        { "nothing (every earlier bank)", bank, {}, "" },
+        { "a name", bank, { "BANK\0Mine\0", 10 }, "Mine" },
+        { "an empty name", bank, { "BANK\0\0", 6 }, "" },
+        { "a name without its end", bank, { "BANK\0Mine", 9 }, "" },
+        { "another tag", bank, { "BNK\0Mine\0", 9 }, "" },
+        { "bytes that are no text", bank, { "\xff\xfe\0", 3 }, "" },
+        { "a name in a program", one, { "BANK\0Mine\0", 10 }, "" },
+    };
+    for (const auto& c : cases)
+    {
+        auto blob = c.blob;
+        blob.append (c.tail.getData(), c.tail.getSize());
+        MParsedState state;
+        EXPECT_TRUE (MStateReader::read (blob.getData(), blob.getSize(), state)) << c.what << ": the blob still loads";
+        EXPECT_EQ (state.bankName, c.name) << c.what;
+    }
+}
