@@ -33,7 +33,7 @@ public:
                                                              : nullptr),
           versionEnv ("MIRVO_TEST_ENGINE_VERSION", options.engineVersion.isEmpty() ? nullptr
                                                                                    : options.engineVersion.toRawUTF8()),
-          productLogEnv ("MIRVO_LOG_FILE", (temp / "product.log").getFullPathName().toRawUTF8())
+          productLogEnv ("MIRVO_LOG_FILE", (productLogFolder / "Mirvo TQ.log").getFullPathName().toRawUTF8())
     {
         data = temp / "data";
         app = data.getChildFile ("Mirvo TQ").getChildFile ("Process").getChildFile ("App");
@@ -113,7 +113,7 @@ public:
     int productLogLines (const juce::String& text) const
     {
         juce::StringArray lines;
-        lines.addLines ((temp / "product.log").loadFileAsString());
+        lines.addLines ((productLogFolder / "Mirvo TQ.log").loadFileAsString());
         int n = 0;
         for (auto& l : lines)
             if (l.contains (text))
@@ -125,5 +125,7 @@ public:
     juce::File data, app, engineLog;
 
 private:
+    // The product's log lies in a folder apart, so what a test finds in its own folder is not changed by it.
+    TempFolder productLogFolder;
     ScopedEnv registryEnv, pipeEnv, logEnv, versionEnv, productLogEnv;
 };
