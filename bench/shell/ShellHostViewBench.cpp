@@ -6,7 +6,8 @@
 // creates from what it found).
 // CreationToReady: from the host's call that creates the plug-in to the moment it has read every parameter's
 // name and value and every program's name (namesMs), and to the first block that sounds of a note sent in the
-// first block processed (soundMs; soundBlock is that block's index, 0 when the first block sounds). createMs:
+// first block processed, blocks coming once per block period (soundMs; soundBlock is that block's index, 0 when
+// the first block sounds). createMs:
 // the creation call alone; cpuMs: CPU of this process and the engine over all of it.
 // ProgramChange: a program picked on the host's message thread until the host has read the new program's
 // names and values (ms, cpuMs of the call and the reads), and the CPU of the 50 blocks and the message loop
@@ -21,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <thread>
 #include <utility>
 
 namespace
@@ -152,9 +154,15 @@ static void CreationToReady (benchmark::State& state)
         unnamed += readEverything (*plugin);
         named += nowMs() - start;
 
+        // Blocks come as a real-time host's do, one per block period: a reply that misses its block leaves
+        // that block silent and the next ones catch up, as they would in a session.
+        const auto blockMs = 1000.0 * blockSize / rate;
+        const auto firstBlockAt = nowMs();
         int block = 0;
         for (; block < 2000; ++block)
         {
+            while (nowMs() < firstBlockAt + block * blockMs)
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
             juce::MidiBuffer midi;
             if (block == 0)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
