@@ -7,6 +7,13 @@
 // their ratios; CPU of each in percent of one core: ours is the host audio thread's time in the shell's
 // processBlock, the shell's own threads and the engine process; the peer's its processBlock time and its
 // threads. The host's message thread serves both and is counted apart.
+// What synthesis alone costs: before the plug-ins play, the engine's processor renders the same chord in this
+// process, on the data folder the engine plays (the same bank and limiter), on a thread of the host audio
+// thread's priority, paced as the host paces its blocks, for as many blocks at the same size, its
+// processBlock timed under its callback lock as the engine's audio thread calls it: render_max_ms and
+// render_p99_ms. A block computed in another process pays both the exchange and the synthesis:
+// fallback_bound_ms is 1.2 times the sum of bare_max_ms and render_max_ms, within_fallback is 1 where our
+// longest block stays within it, within_2x_peer where it stays within twice the peer's longest.
 // Silence: the same without notes, measured after 9 s of silence (the shell lets the engine sleep after 8 s).
 // AsleepBlocks: once the engine sleeps, each plug-in's blocks back to back (CPU per block, microseconds).
 //
@@ -36,7 +43,9 @@
 #include "bench/support/BareFifoPingPong.h"
 #include "bench/support/PeerSynth.h"
 #include "bench/support/ProcessCpu.h"
+#include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/link/BlockMessage.h"
+#include "engine/processor/MirvoTqAudioProcessor.h"
 #include "platform/MNamedPipe.h"
 #include "tests/support/RealEngineStage.h"
 #include "tests/support/ScopedEnv.h"
@@ -74,6 +83,57 @@ namespace
     int envInt (const char* name, int fallback)
     {
         return juce::SystemStats::getEnvironmentVariable (name, juce::String (fallback)).getIntValue();
+    }
+
+    /** Real-time scheduling for this thread, as a host's audio thread has where the system grants it;
+        false where it does not. */
+    bool becomeRealTime()
+    {
+        sched_param param {};
+        param.sched_priority = 70;
+        return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+    }
+
+    /** The held chord: 16 notes a minor third apart from note 36 at velocity 100, one sample apart; struck
+        again, each is released first (in the first sample). */
+    juce::MidiBuffer chordOn (bool releaseFirst)
+    {
+        juce::MidiBuffer midi;
+        for (int n = 0; n < notes; ++n)
+        {
+            if (releaseFirst)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 36 + 3 * n), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * n, (juce::uint8) 100), releaseFirst ? 1 : n);
+        }
+        return midi;
+    }
+
+    juce::MidiBuffer chordOff()
+    {
+        juce::MidiBuffer midi;
+        for (int n = 0; n < notes; ++n)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 36 + 3 * n), n);
+        return midi;
+    }
+
+    /** Calls block (k) for k from 0 to count - 1, one call per period of blockSize samples, as a sound card's
+        clock paces a host; returns how many calls ended after the next period had begun. */
+    template <typename Block>
+    int paced (int blockSize, int count, Block&& block)
+    {
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+            std::chrono::duration<double> (blockSize / rate));
+        auto next = std::chrono::steady_clock::now();
+        int late = 0;
+        for (int k = 0; k < count; ++k)
+        {
+            std::this_thread::sleep_until (next);
+            block (k);
+            next += period;
+            if (std::chrono::steady_clock::now() > next)
+                ++late;
+        }
+        return late;
     }
 
     double threadCpuMs()
@@ -161,7 +221,31 @@ namespace
             }
         }
 
+        /** The engine's processor in this process, on the data folder the engine plays, prepared for blocks of
+            that size. Made at the first call, when the setup has registered the staged folder. Null, with
+            synthProblem, where the folder is refused. */
+        MirvoTqAudioProcessor* synthFor (int samples)
+        {
+            if (synth == nullptr && synthProblem.isEmpty())
+            {
+                synthFiles = std::make_unique<MirvoDataFiles>();
+                if (synthFiles->folder.isRefused())
+                    synthProblem = synthFiles->folder.getErrorMessage();
+                else
+                {
+                    synth = MirvoTqAudioProcessor::createProcessor();
+                    synth->sampleRate = rate;
+                }
+            }
+            if (synth != nullptr)
+                synth->prepareToPlay (rate, samples);
+            return synth.get();
+        }
+
         std::map<int, std::unique_ptr<BareFifoPingPong>> bares;
+        std::unique_ptr<MirvoDataFiles> synthFiles;   // before the processor, which goes first
+        std::unique_ptr<MirvoTqAudioProcessor> synth;
+        juce::String synthProblem;
         std::set<int> hostThreads, peerThreads;
         juce::String problem;
         bool sounding = false;   // the engine played the probe note
@@ -241,14 +325,14 @@ namespace
         }
     };
 
-    /** One plug-in's blocks and CPU on the audio thread. */
+    /** One plug-in's (or the engine's own render's) blocks and CPU on its audio thread. */
     struct Side
     {
         std::vector<double> blockMs;
         double cpuMs = 0;
         float peak = 0;
 
-        void run (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool record)
+        void run (juce::AudioProcessor& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool record)
         {
             buffer.clear();
             timed ([&] { p.processBlock (buffer, midi); }, record);
@@ -299,6 +383,31 @@ namespace
         }
     };
 
+    /** The engine's own render of the chord: its processor's blocks in real time on a thread of the host
+        audio thread's priority, under the callback lock and skipped while it is suspended, as the engine's
+        audio thread calls it; the notes are released at the end. */
+    Side renderChord (MirvoTqAudioProcessor& synth, int blockSize, int warmUp, int periods, bool& realTime)
+    {
+        Side render;
+        std::thread audio ([&]
+        {
+            realTime = becomeRealTime();
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            const auto on = chordOn (false), off = chordOff();
+            const auto block = [&] (const juce::MidiBuffer& events, bool record)
+            {
+                juce::MidiBuffer midi = events;
+                const juce::ScopedLock callback (synth.getCallbackLock());
+                if (! synth.isSuspended())
+                    render.run (synth, buffer, midi, record);
+            };
+            paced (blockSize, warmUp + periods, [&] (int k) { block (k == 0 ? on : juce::MidiBuffer(), k >= warmUp); });
+            block (off, false);
+        });
+        audio.join();
+        return render;
+    }
+
     /** Runs blocks for the warm-up and the measurement in real time on a host audio thread; the main thread
         runs the message loop meanwhile. */
     void runRealTime (benchmark::State& state, bool chord, double warmUpSeconds)
@@ -318,6 +427,20 @@ namespace
         const auto seconds = juce::SystemStats::getEnvironmentVariable ("MIRVO_BENCH_SECONDS", "15").getDoubleValue();
         const auto periods = (int) (seconds * rate / blockSize), warmUp = (int) (warmUpSeconds * rate / blockSize);
 
+        // The render first, while the plug-ins rest, so that neither measurement competes with the other.
+        Side render;
+        bool renderRealTime = false;
+        if (chord)
+        {
+            auto* synth = rig.synthFor (blockSize);
+            if (synth == nullptr)
+            {
+                state.SkipWithError (("the engine's processor did not open the data folder: " + rig.synthProblem).toRawUTF8());
+                return;
+            }
+            render = renderChord (*synth, blockSize, warmUp, periods, renderRealTime);
+        }
+
         rig.prepare (blockSize);
         auto& bareExchange = rig.bareFor (blockSize);
         Side ours, peer, bare;
@@ -330,23 +453,12 @@ namespace
         {
             std::thread audio ([&]
             {
-                sched_param param {};
-                param.sched_priority = 70;
-                realTime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+                realTime = becomeRealTime();
                 audioTid = (int) gettid();
                 juce::AudioBuffer<float> a (2, blockSize), b (2, blockSize);
-                juce::MidiBuffer none, on, off;
-                for (int n = 0; n < notes; ++n)
+                juce::MidiBuffer none, on = chordOn (false), off = chordOff();
+                late = paced (blockSize, warmUp + periods, [&] (int k)
                 {
-                    on.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * n, (juce::uint8) 100), n);
-                    off.addEvent (juce::MidiMessage::noteOff (1, 36 + 3 * n), n);
-                }
-                const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
-                    std::chrono::duration<double> (blockSize / rate));
-                auto next = std::chrono::steady_clock::now();
-                for (int k = 0; k < warmUp + periods; ++k)
-                {
-                    std::this_thread::sleep_until (next);
                     const bool record = k >= warmUp;
                     if (k == warmUp)
                         before = Snapshot::take();
@@ -364,10 +476,7 @@ namespace
                         ours.run (*rig.shell, a, m1, record);
                     }
                     bare.runBare (bareExchange, record);
-                    next += period;
-                    if (std::chrono::steady_clock::now() > next)
-                        ++late;
-                }
+                });
                 after = Snapshot::take();
                 if (chord)
                 {
@@ -451,6 +560,20 @@ namespace
         std::printf ("  longest block (p99): ours %.3f ms (%.3f), peer %.3f ms (%.3f), bare exchange %.3f ms (%.3f);"
                      " one block lasts %.3f ms\n", ours.quantile (1.0), ours.quantile (0.99), peer.quantile (1.0),
                      peer.quantile (0.99), bare.quantile (1.0), bare.quantile (0.99), blockSize / rate * 1000.0);
+        if (chord)
+        {
+            const auto fallbackBound = 1.2 * (bare.quantile (1.0) + render.quantile (1.0));
+            std::printf ("  engine's own render in this process: longest %.3f ms, p99 %.3f ms, peak %.4f, real-time thread %s;"
+                         " ours within 2x the peer's longest %s, within 1.2x (bare exchange + render) = %.3f ms %s\n",
+                         render.quantile (1.0), render.quantile (0.99), render.peak, renderRealTime ? "yes" : "no",
+                         ours.quantile (1.0) <= 2.0 * peer.quantile (1.0) ? "yes" : "no", fallbackBound,
+                         ours.quantile (1.0) <= fallbackBound ? "yes" : "no");
+            state.counters["render_max_ms"] = render.quantile (1.0);
+            state.counters["render_p99_ms"] = render.quantile (0.99);
+            state.counters["fallback_bound_ms"] = fallbackBound;
+            state.counters["within_2x_peer"] = ours.quantile (1.0) <= 2.0 * peer.quantile (1.0) ? 1 : 0;
+            state.counters["within_fallback"] = ours.quantile (1.0) <= fallbackBound ? 1 : 0;
+        }
         rig.prepare (loadedBlockSize);
         state.counters["bare_max_ms"] = bare.quantile (1.0);
         state.counters["bare_p99_ms"] = bare.quantile (0.99);
@@ -541,16 +664,9 @@ namespace
         {
             std::thread audio ([&]
             {
-                sched_param param {};
-                param.sched_priority = 70;
-                realTime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+                realTime = becomeRealTime();
                 juce::AudioBuffer<float> a (2, samples);
-                juce::MidiBuffer chord;
-                for (int n = 0; n < notes; ++n)
-                {
-                    chord.addEvent (juce::MidiMessage::noteOff (1, 36 + 3 * n), 0);
-                    chord.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * n, (juce::uint8) 100), 1);
-                }
+                const auto chord = chordOn (true);
                 const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
                     std::chrono::duration<double> (samples / rate));
                 auto next = std::chrono::steady_clock::now();
