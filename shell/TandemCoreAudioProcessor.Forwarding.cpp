@@ -65,8 +65,13 @@ void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesP
     // the newest as it linked and every one since from the host's calls, and one the host read back from the
     // engine (as hosts do right after creating a plug-in) would only be loaded over itself, cutting notes.
     std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::try_to_lock);
-    if (audioPipe.owns_lock() && engineRunningAndReady() && ! link.hasFailed() && setupPending.exchange (false))
-        sendPrepare();
+    if (audioPipe.owns_lock() && engineRunningAndReady() && ! link.hasFailed() && setupPending.exchange (false)
+        && sendPrepare())
+    {
+        // The engine prepares (its voices, its limiters' settling) for longer than a short block lasts: an
+        // empty block's answer here means it is done, so the host's first block is answered in its own time.
+        exchangeEmptyBlock();
+    }
 }
 
 void TandemCoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -586,7 +591,12 @@ bool TandemCoreAudioProcessor::sendQueuedChanges()
 
     // A block of no samples carries them, on the audio pipe as every change goes, and is answered at once.
     std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::defer_lock);
-    if (! holdAudioPipe (audioPipe) || ! canExchangeBlock())
+    return holdAudioPipe (audioPipe) && exchangeEmptyBlock();
+}
+
+bool TandemCoreAudioProcessor::exchangeEmptyBlock()
+{
+    if (! canExchangeBlock())
         return false;
 
     // Off the audio thread this may wait for its reply, within the same bound.

@@ -142,6 +142,9 @@ private:
     static constexpr int holdAudioPipeMs = 2000;
     /** Sends the host's queued parameter changes now, in a block of no samples; true when some went. */
     bool sendQueuedChanges();
+    /** Holder of the audio pipe, off the audio thread: a block of no samples (with any queued changes),
+        waiting for its reply within holdAudioPipeMs; true when it was answered. */
+    bool exchangeEmptyBlock();
     /** Tells the host that names, values or programs changed, in its format's own ways. */
     void tellHostInfoChanged (const ParameterInfoRefresh::Published&);
     void runKeepAlive();

@@ -143,7 +143,8 @@ TEST (ShellEngineSetUp, TheEngineGetsItsPreparationAndTheNewestStateWithoutAnyHo
     EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return setup.countLines ("setState 9 HOSTSTATE") == 2; }, 60000));
     EXPECT_TRUE (ShellTestSetup::waitFor ([&] { return setup.countLines ("prepare 48000 512") == 2; }, 60000));
 
-    EXPECT_EQ (setup.countLines ("block "), 0);
+    // The only blocks are the empty ones a prepare waits for its answer with, from the preparing thread.
+    EXPECT_EQ (setup.countLines ("block ") - setup.countLines ("block 0 "), 0);
     EXPECT_FALSE (setup.logHas ("upload")) << "the audio pipe's state upload is the audio thread's";
 }
 

@@ -231,6 +231,20 @@ TEST_P (ShellWithTestEngine, KilledEngineGivesSilenceThenRestartsWithTheCachedSt
     EXPECT_EQ (setup.countLines ("setState 9 TESTSTATE"), 1);
 }
 
+TEST_P (ShellWithTestEngine, APreparationIsDoneInTheEngineWhenTheHostsPrepareReturns)
+{
+    ASSERT_TRUE (waitForLink());
+
+    // An engine that prepares for longer than a block lasts: the host's prepare waits for it, so that the first
+    // block the host plays next (a note at once) is not left without its reply.
+    ScopedEnv slowPrepare ("MIRVO_TEST_ENGINE_PREPARE_MS", "300");
+    const int before = setup.countLines ("prepare ");
+    auto second = loadAnother();
+    ASSERT_NE (second, nullptr);
+    EXPECT_GT (setup.countLines ("prepare "), before) << "logged only once the engine's preparation was done";
+    second->releaseResources();
+}
+
 TEST_P (ShellWithTestEngine, DisplayChangeRefreshesNamesFromTheEngine)
 {
     ASSERT_TRUE (waitForLink());

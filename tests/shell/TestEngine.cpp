@@ -11,7 +11,7 @@
 // closeEditor, nothing new later; a double-click makes it 400x250. Input events are logged as
 // "input <type> <x> <y> <flags> <char>", key events also as "key <code in hex> <flags> <char>", openEditor and closeEditor by name. $MIRVO_TEST_ENGINE_BAD_FRAME:
 // the first frame carries a row index outside it. $MIRVO_TEST_ENGINE_STALL_MS: the first frame stops after
-// half its rows for that long.
+// half its rows for that long. $MIRVO_TEST_ENGINE_PREPARE_MS: each prepare takes that long before it is logged.
 // Output: 0.5 x input + the value of parameter 0 + 0.125 per note-on in the block.
 // $MIRVO_TEST_ENGINE_FAULT: the reply to the first block whose input starts below 0 is "late:<ms>" (written
 // that late), "half:<ms>" (half of it written, the rest that late) or "die" (half of it, then the engine
@@ -72,7 +72,7 @@ namespace
         std::atomic<bool> quitting { false };
         juce::MemoryBlock storedState;
         std::mutex stateLock;
-        int stateDelayMs = 0, replyDelayUs = 0;
+        int stateDelayMs = 0, replyDelayUs = 0, prepareDelayMs = 0;
         juce::String fault;   // see MIRVO_TEST_ENGINE_FAULT above; cleared once it has happened
         juce::MemoryBlock initialState { "TESTSTATE", 9 };
 
@@ -382,6 +382,8 @@ namespace
                 {
                     PrepareMessage prepare;
                     if (! audio.receive (prepare, 1000)) return;
+                    if (prepareDelayMs > 0)
+                        std::this_thread::sleep_for (std::chrono::milliseconds (prepareDelayMs));
                     log ("prepare " + juce::String (prepare.sampleRate) + " " + juce::String (prepare.blockSize));
                 }
                 else if (b == EngineProtocol::stateUpload)
@@ -503,6 +505,8 @@ int main (int argc, char** argv)
         engine.stateDelayMs = std::atoi (d);
     if (auto* d = std::getenv ("MIRVO_TEST_ENGINE_REPLY_DELAY_US"))
         engine.replyDelayUs = std::atoi (d);
+    if (auto* d = std::getenv ("MIRVO_TEST_ENGINE_PREPARE_MS"))
+        engine.prepareDelayMs = std::atoi (d);
     if (auto* f = std::getenv ("MIRVO_TEST_ENGINE_FAULT"))
         engine.fault = juce::String::fromUTF8 (f);
     if (auto* d = std::getenv ("MIRVO_TEST_ENGINE_STATE"))
