@@ -22,6 +22,7 @@ void MirvoExtParameter::setValue (float newValue)
     {
         value.store (newValue);
         hostValue.store (newValue);
+        hostHoldsEngineChange.store (true);
         return;
     }
 
@@ -29,8 +30,15 @@ void MirvoExtParameter::setValue (float newValue)
     if (newValue == hostValue.load() && newValue != value.load())
         return;
 
+    // A host that queues the engine changes it is told of (a VST3 host's edit cache) hands the last one from
+    // before a state back once the state is set: sent on, it would undo part of the state. Only the first
+    // value the host writes after the state can be that one.
+    if (newValue == superseded.exchange (std::numeric_limits<float>::quiet_NaN()))
+        return;
+
     value.store (newValue);
     hostValue.store (newValue);
+    hostHoldsEngineChange.store (false);
 
     if (owner.isEngineLinked())
         owner.queueParameterChange (index, newValue);
@@ -46,8 +54,10 @@ void MirvoExtParameter::setKnownValue (float v) noexcept
 {
     if (! std::isfinite (v))
         return;
+    const auto held = hostValue.exchange (v);
+    const bool reported = hostHoldsEngineChange.exchange (false);
+    superseded.store (reported && held != v ? held : std::numeric_limits<float>::quiet_NaN());
     value.store (v);
-    hostValue.store (v);
 }
 
 juce::String MirvoExtParameter::getName (int maximumStringLength) const

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
+#include <limits>
 
 /** What a forwarding parameter needs from the processor that owns it. */
 class ShellParameterOwner
@@ -49,7 +50,8 @@ public:
         are not taken). */
     void setCachedValue (float v) noexcept;
     /** A value the host already knows (it came with a state the host set): cached as what the host holds,
-        so it is neither reported back nor mistaken for a stale write-back. */
+        so it is neither reported back nor mistaken for a stale write-back. What the host held before is
+        kept as superseded when it was an engine change reported to the host: that may come back after the state. */
     void setKnownValue (float v) noexcept;
     /** True when the engine's value has not yet been reported to the host. */
     bool isHostBehind() const noexcept                   { return value.load() != hostValue.load(); }
@@ -64,6 +66,8 @@ private:
     const int index;
     std::atomic<float> value { 0.0f }, hostValue { 0.0f };
     std::atomic<bool> echoFromEngine { false };
+    std::atomic<bool> hostHoldsEngineChange { false };   // hostValue came from the engine, not the host
+    std::atomic<float> superseded { std::numeric_limits<float>::quiet_NaN() };   // NaN: none
     mutable juce::SpinLock textLock;   // copying a String under it only counts a reference
     juce::String name, label;
 

@@ -48,9 +48,19 @@ bool ParameterInfoRefresh::fetch (juce::Thread* background)
     if (! engineLinked() || link.hasFailed())
         return false;
 
+    const auto ticket = ++fetchesStarted;
     auto snapshot = link.requestSnapshot (background);
     if (! snapshot.has_value())
         return false;
+
+    const juce::ScopedLock sl (lock);
+
+    // A refresh begun before the newest one taken in may hold what the engine had before a state the host
+    // has set since: taken in after it, it would put old values back, and publishing them would tell the
+    // host of them as edits that it then sends back over the state. The newer one is at least as new.
+    if (ticket < newestTaken)
+        return true;
+    newestTaken = ticket;
 
     // Values are plain atomics: they take the engine's at once, so a host reading right after this call
     // (the state it has just set, a program it has just picked) reads the engine's.
@@ -62,7 +72,6 @@ bool ParameterInfoRefresh::fetch (juce::Thread* background)
 
     currentProgram.store (snapshot->currentProgram);
 
-    const juce::ScopedLock sl (lock);
     fresh = std::move (*snapshot);
     ready.store (true);
     return true;

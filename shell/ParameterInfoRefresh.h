@@ -58,7 +58,9 @@ private:
     std::atomic<bool> requested { false }, ready { false };
     std::atomic<int> currentProgram { -1 };
     MWakeSignal wake;   // between refreshes the thread sleeps until one is asked for
+    std::atomic<uint64_t> fetchesStarted { 0 };
     juce::CriticalSection lock;
+    uint64_t newestTaken = 0;             // under lock: the ticket of the last snapshot taken in
     EngineSnapshot fresh;                 // under lock: the last snapshot not yet published
     juce::StringArray programNames;       // under programLock: what the host is told
     mutable juce::SpinLock programLock;

@@ -171,7 +171,7 @@ void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, j
     blockInFlight.store (false);
 }
 
-bool TandemCoreAudioProcessor::takeLateReply (int64_t endUs, bool failIfStillOwed)
+bool TandemCoreAudioProcessor::takeLateReply (int64_t endUs, bool failIfStillOwed, bool withChanges)
 {
     if (! replyReader.isOwed())
         return true;
@@ -192,6 +192,8 @@ bool TandemCoreAudioProcessor::takeLateReply (int64_t endUs, bool failIfStillOwe
             link.failCurrent();
             return false;
         }
+        if (! withChanges)
+            reply.changes.count = 0;
         if (reply.numSamples > 0)
             applyReplyControls (reply);
         return true;
@@ -512,9 +514,10 @@ void TandemCoreAudioProcessor::setStateInformation (const void* data, int sizeIn
 
     // Values the host set before are replaced by the state's: sent after it, they would undo part of it.
     // (Those of a block whose reply is still owed are applied by the engine once it answers: that comes
-    // first.)
+    // first.) What that reply reports moved in the engine is dropped as well: reported to the host now, it
+    // would come back from the host as a change after the state and undo part of it.
     changeQueue.clear();
-    takeOwedReply();
+    takeOwedReply (false);
 
     if (! link.beginCommand (EngineCommand::setState))
         return;
@@ -572,7 +575,7 @@ bool TandemCoreAudioProcessor::holdAudioPipe (std::unique_lock<std::mutex>& audi
     return false;
 }
 
-bool TandemCoreAudioProcessor::takeOwedReply()
+bool TandemCoreAudioProcessor::takeOwedReply (bool withChanges)
 {
     if (lateReplySince.load() == 0)
         return true;
@@ -580,7 +583,7 @@ bool TandemCoreAudioProcessor::takeOwedReply()
     std::unique_lock<std::mutex> audioPipe (audioPipeLock, std::defer_lock);
     if (! holdAudioPipe (audioPipe) || ! canExchangeBlock())
         return false;
-    return takeLateReply (BlockReplyReader::nowUs() + (int64_t) holdAudioPipeMs * 1000, false);
+    return takeLateReply (BlockReplyReader::nowUs() + (int64_t) holdAudioPipeMs * 1000, false, withChanges);
 }
 
 bool TandemCoreAudioProcessor::sendQueuedChanges()

@@ -114,11 +114,12 @@ private:
                                   int64_t replyEndUs);
     /** Holder of the audio pipe: reads an owed reply (applying all but its audio), until endUs at most (0:
         only what has come). True when none is owed any more; false when it is still owed (with
-        failIfStillOwed the link is then failed), or the link failed over it. */
-    bool takeLateReply (int64_t endUs, bool failIfStillOwed);
+        failIfStillOwed the link is then failed), or the link failed over it. Without withChanges the
+        parameter changes it carries are dropped: a state sent next supersedes them. */
+    bool takeLateReply (int64_t endUs, bool failIfStillOwed, bool withChanges = true);
     /** Off the audio thread: takes in a reply the engine still owes, waiting for it within holdAudioPipeMs,
         so a command that follows finds the engine done with every block sent. False when it did not come. */
-    bool takeOwedReply();
+    bool takeOwedReply (bool withChanges = true);
     juce::int64 lateReplySinceMs() override;
     /** Whether a block may go to the engine now (the audio pipe held). */
     bool canExchangeBlock();

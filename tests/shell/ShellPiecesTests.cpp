@@ -385,6 +385,44 @@ TEST (EngineChangeReporting, AHostWritingBackItsCopyFromBeforeTheRefreshNeverRep
     owner.removeListener (&host);
 }
 
+TEST (EngineChangeReporting, AnEngineChangeTheHostHandsBackAfterAStateNeverUndoesIt)
+{
+    // What the host held before the state, and the first value it writes after: queued or dropped.
+    struct Case { const char* what; bool heldFromEngine; float writtenAfter; bool queued; };
+    const Case cases[] = {
+        { "the engine's change handed back",        true,  0.7f,  false },
+        { "another value after the engine's change", true,  0.4f,  true },
+        { "the host's own value set again",          false, 0.7f,  true },
+        { "the state's own value",                   true,  0.2f,  true },
+    };
+
+    for (auto& c : cases)
+    {
+        ParameterOwnerFixture owner;
+        auto* p = dynamic_cast<MirvoExtParameter*> (owner.getParameters()[11]);
+        ASSERT_NE (p, nullptr);
+
+        if (c.heldFromEngine)
+            MirvoExtParameter::reportEngineChange (owner.getParameters(), 11, 0.7f);
+        else
+            p->setValue (0.7f);
+        owner.queued.clear();
+
+        // The state the host sets holds 0.2.
+        p->setCachedValue (0.2f);
+        p->setKnownValue (0.2f);
+
+        p->setValue (c.writtenAfter);
+        EXPECT_EQ (owner.queued.size(), c.queued ? (size_t) 1 : (size_t) 0) << c.what;
+        EXPECT_EQ (p->getValue(), c.queued ? c.writtenAfter : 0.2f) << c.what;
+
+        // Only the first write can be the one handed back: the same value again is the host's change.
+        p->setValue (0.7f);
+        EXPECT_EQ (p->getValue(), 0.7f) << c.what;
+        EXPECT_EQ (owner.queued.back(), std::make_pair (11, 0.7f)) << c.what;
+    }
+}
+
 //==============================================================================
 TEST (RequestedProgram, TheRequestStandsUntilTheEnginePlaysItOrTheBoundPasses)
 {
