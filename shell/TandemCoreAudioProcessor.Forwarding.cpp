@@ -76,6 +76,11 @@ void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesP
 
 void TandemCoreAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // A VST2 host's current process level: 4 while it renders offline.
+    constexpr juce::int32 getCurrentProcessLevel = 23, processLevelOffline = 4;
+    if (vst2Host)
+        setNonRealtime (vst2Host (getCurrentProcessLevel, 0, 0, nullptr, 0.0f) == processLevelOffline);
+
     forwardBlock (buffer, midi, false);
 }
 

@@ -26,6 +26,7 @@ struct BlockReply;
     state to it over the engine link. */
 class TandemCoreAudioProcessor : public juce::AudioProcessor,
                                  public juce::VST3ClientExtensions,
+                                 public juce::VSTCallbackHandler,
                                  private juce::Timer,
                                  private ShellParameterOwner,
                                  private EngineSupervisor::Client
@@ -52,6 +53,8 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
     void setIComponentHandler (Steinberg::FUnknown* handler) override   { programListNotifier.setComponentHandler (handler); }
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int, void*, float) override { return 0; }
+    void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override { vst2Host = std::move (callback); }
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -180,6 +183,9 @@ private:
     std::atomic<juce::int64> lastHostBlockTime { -1 };
     std::atomic<bool> editorOpen { false };
     std::atomic<bool> offlineWaitRanOut { false };
+    /** A VST2 host's callback (set as the plug-in is created): asked each block whether it renders offline,
+        since the framework asks only when the host resumes the plug-in, and hosts switch without that. */
+    std::function<VstHostCallbackType> vst2Host;
     /** Read once: the state a host gets while no engine has answered and it has set none itself. */
     juce::MemoryBlock defaultBank;
     bool defaultBankRead = false;

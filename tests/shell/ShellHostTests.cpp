@@ -385,6 +385,32 @@ TEST_P (ShellWithTestEngine, AnOfflineRenderRightAfterAProjectOpensHasSound)
     EXPECT_EQ (setup.countLines ("setState 7 PROJECT"), 1);
 }
 
+TEST_P (ShellWithTestEngine, AnOfflineRenderBegunAfterPlayingWaitsForALateReply)
+{
+    // The host plays in real time, then turns to an offline render without preparing the plug-in again (a
+    // VST2 plug-in learns of that only by asking its host). The engine answers the first block of negative
+    // input 1.5 s late: offline, that block still waits for its reply and sounds.
+    shell.reset();
+    ScopedEnv fault ("MIRVO_TEST_ENGINE_FAULT", "late:1500");
+    shell = loadAnother();
+    ASSERT_NE (shell, nullptr);
+
+    // (With a fault set, the engine's second channel counts blocks: only the first carries the sound.)
+    const auto firstChannelIs = [] (const juce::AudioBuffer<float>& b, float value)
+    {
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (std::abs (b.getSample (0, i) - value) > 1.0e-6f)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return firstChannelIs (ShellHost::process (*shell, 64, 0.2f), 0.1f); },
+                                          linkTimeOutMs));
+
+    shell->setNonRealtime (true);
+    EXPECT_TRUE (firstChannelIs (ShellHost::process (*shell, 64, -0.2f), -0.1f));
+    EXPECT_TRUE (firstChannelIs (ShellHost::process (*shell, 64, 0.2f), 0.1f));
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, ShellWithTestEngine,
                           ::testing::Values (ShellHost::Format::vst3, ShellHost::Format::vst2),
                           [] (const auto& info) { return info.param == ShellHost::Format::vst3 ? "VST3" : "VST2"; });
