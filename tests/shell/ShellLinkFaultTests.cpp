@@ -232,8 +232,9 @@ TEST (ShellLinkPipes, FifosOfAHostThatIsGoneAreRemovedOthersAreLeftAlone)
 
 TEST (ShellControlPipe, APipeBusyForLongDropsTheCommandAndKeepsTheEngine)
 {
-    // Another thread of the shell holds the control pipe for 6 s (a command that needs no reply, so only
-    // the holder decides how long): a host call waiting meanwhile gives up after its 4000 waits.
+    // Another thread of the shell holds the control pipe (a command that needs no reply, so only the holder
+    // decides how long) until a host call waiting meanwhile has given up after its 4000 waits. (Held until
+    // then, not for a set time: on a loaded machine the 4000 waits of 1 ms take far longer than 4 s.)
     ShellTestSetup setup ({ testEngine });
     TandemCoreAudioProcessor processor;
     ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return processor.isEngineReady(); }, linkTimeOutMs));
@@ -246,7 +247,9 @@ TEST (ShellControlPipe, APipeBusyForLongDropsTheCommandAndKeepsTheEngine)
     {
         ASSERT_TRUE (ShellTestSetup::waitFor ([&] { return link.beginCommand (EngineCommand::closeEditor); }, 20000));
         holding = true;
-        std::this_thread::sleep_for (std::chrono::seconds (6));
+        const auto end = juce::Time::getMillisecondCounter() + 120000;
+        while (setup.productLogLines ("control pipe busy") == 0 && juce::Time::getMillisecondCounter() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
         link.endCommand();
     });
     while (! holding)
