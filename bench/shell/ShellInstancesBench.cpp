@@ -15,8 +15,9 @@
 // MIRVO_BENCH_SECONDS sets the measured seconds (default 6), after 2 s of warm-up.
 //
 // HostSideMemory: this host's resident size before and after it loads one peer, then one shell (linked to
-// its engine, playing; the engine's own process is not counted), and the growth of each: what a plug-in
-// costs the host's own process.
+// its engine, playing, its state read once as a project save does; the engine's own process is not counted),
+// and the growth of each: what a plug-in costs the host's own process. Beside the resident size, what the
+// C library's allocator has handed out.
 #include "bench/support/JuceBenchMain.h"
 #include "bench/support/PeerSynth.h"
 #include "bench/support/RealTimeHost.h"
@@ -347,8 +348,15 @@ namespace
             state.SkipWithError ("a plug-in stayed silent while notes were held");
     }
 
+    /** What a host does as it saves a project: reads the plug-in's state (to write it to the file). */
+    void saveProject (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+    }
+
     /** The resident size one instance of each adds to this host, the peer's first: the shell's measured with
-        its engine linked and playing, after a few seconds of blocks. */
+        its engine linked and playing, after a few seconds of blocks and a project saved. */
     void HostSideMemory (benchmark::State& state)
     {
         auto& rig = Rig::get();
@@ -364,10 +372,12 @@ namespace
             if (! rig.addPeer())
                 break;
             play (rig, rig.peers, false, "peer", 0.5, 2.0);
+            saveProject (*rig.peers.back());
             withPeer = Resident::now();
             if (! rig.addShell())
                 break;
             play (rig, rig.shells, true, "shell", 0.5, 2.0);
+            saveProject (*rig.shells.back());
             ShellTestSetup::pump (500);
             withBoth = Resident::now();
         }
