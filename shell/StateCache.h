@@ -8,7 +8,11 @@
     kept across engine restarts so a restarted engine gets its sound back and the host always gets a state.
 
     Used by the host's threads, the audio thread and the state poll at once: every operation takes a short
-    lock, and entries are immutable blocks shared by pointer, so an upload never copies under the lock. */
+    lock, and entries are immutable blocks shared by pointer, so an upload never copies under the lock.
+
+    A state is most of a megabyte (every program of the bank) and mostly zeros and repeats: the entries are
+    held compressed, and each one handed out is unpacked, outside the lock, into a block of its own. The
+    bytes handed out are always exactly those added. */
 class StateCache
 {
 public:
@@ -37,15 +41,29 @@ public:
         cache is empty or its newest entry is held back). */
     juce::int64 takeNewestForUpload (State& state) const;
 
+    /** What the entries hold, in bytes: far less than the states they stand for. */
+    size_t heldBytes() const;
+
     /** After a successful upload of the entry with that serial: counts it, and holds it back when it was
         uploaded too often in quick succession.
         lastUploadMs is the time of the previous upload (0: none). */
     void uploadSucceeded (juce::int64 serial, juce::int64 nowMs, juce::int64 lastUploadMs);
 
 private:
+    /** One state as held: compressed when that made it smaller, else as it came. */
+    struct Packed
+    {
+        juce::MemoryBlock bytes;
+        size_t originalSize = 0;
+        bool compressed = false;
+    };
+
+    static std::shared_ptr<const Packed> pack (const void* data, size_t numBytes);
+    static State unpack (const std::shared_ptr<const Packed>& packed);
+
     struct Entry
     {
-        State state;
+        std::shared_ptr<const Packed> state;
         juce::int64 serial;
         int resendCount = 0;
         bool heldBack = false;

@@ -484,6 +484,7 @@ void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
             dest.replaceAll (link.control.buffer.data(), link.control.buffer.size());
             stateCache.add (link.control.buffer.data(), link.control.buffer.size());
         }
+        releaseStateBuffer (link.control);
     }
     else
     {
@@ -565,7 +566,15 @@ void TandemCoreAudioProcessor::runStatePoll (juce::Thread& thread)
             && link.state.readBlock (shellPollMs, EngineProtocol::maxStateBytes)
             && ! link.state.buffer.empty())
             stateCache.add (link.state.buffer.data(), link.state.buffer.size());
+        releaseStateBuffer (link.state);
     }
+}
+
+void TandemCoreAudioProcessor::releaseStateBuffer (EngineChannel& channel)
+{
+    // A state read leaves most of a megabyte in the channel's buffer, of no use once the cache holds it
+    // (packed): the next state read allocates again, off the audio thread.
+    std::vector<uint8_t>().swap (channel.buffer);
 }
 
 bool TandemCoreAudioProcessor::holdAudioPipe (std::unique_lock<std::mutex>& audioPipe)

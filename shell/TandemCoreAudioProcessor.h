@@ -141,6 +141,8 @@ private:
     /** After a host call changed what the engine holds: one snapshot on this thread, its names and values
         given to the parameters, and the host told (hostKnows: the host set the values itself, with a state). */
     void refreshFromEngine (bool hostKnows);
+    /** The holder of a control or state pipe command, after a state read: lets the channel's buffer go. */
+    static void releaseStateBuffer (EngineChannel& channel);
     /** Host threads other than the audio thread: waits (bounded) for the audio pipe. */
     bool holdAudioPipe (std::unique_lock<std::mutex>& audioPipe);
     static constexpr int holdAudioPipeMs = 2000;

@@ -43,6 +43,7 @@
 #include "bench/support/BareFifoPingPong.h"
 #include "bench/support/PeerSynth.h"
 #include "bench/support/ProcessCpu.h"
+#include "bench/support/RealTimeHost.h"
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/link/BlockMessage.h"
 #include "engine/processor/MirvoTqAudioProcessor.h"
@@ -76,72 +77,8 @@ namespace juce
 
 namespace
 {
-    constexpr double rate = 48000.0;
+    using namespace RealTimeHost;
     constexpr int loadedBlockSize = 512;   // what the plug-ins are loaded with; each run prepares its own
-    constexpr int notes = 16;
-
-    int envInt (const char* name, int fallback)
-    {
-        return juce::SystemStats::getEnvironmentVariable (name, juce::String (fallback)).getIntValue();
-    }
-
-    /** Real-time scheduling for this thread, as a host's audio thread has where the system grants it;
-        false where it does not. */
-    bool becomeRealTime()
-    {
-        sched_param param {};
-        param.sched_priority = 70;
-        return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
-    }
-
-    /** The held chord: 16 notes a minor third apart from note 36 at velocity 100, one sample apart; struck
-        again, each is released first (in the first sample). */
-    juce::MidiBuffer chordOn (bool releaseFirst)
-    {
-        juce::MidiBuffer midi;
-        for (int n = 0; n < notes; ++n)
-        {
-            if (releaseFirst)
-                midi.addEvent (juce::MidiMessage::noteOff (1, 36 + 3 * n), 0);
-            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + 3 * n, (juce::uint8) 100), releaseFirst ? 1 : n);
-        }
-        return midi;
-    }
-
-    juce::MidiBuffer chordOff()
-    {
-        juce::MidiBuffer midi;
-        for (int n = 0; n < notes; ++n)
-            midi.addEvent (juce::MidiMessage::noteOff (1, 36 + 3 * n), n);
-        return midi;
-    }
-
-    /** Calls block (k) for k from 0 to count - 1, one call per period of blockSize samples, as a sound card's
-        clock paces a host; returns how many calls ended after the next period had begun. */
-    template <typename Block>
-    int paced (int blockSize, int count, Block&& block)
-    {
-        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
-            std::chrono::duration<double> (blockSize / rate));
-        auto next = std::chrono::steady_clock::now();
-        int late = 0;
-        for (int k = 0; k < count; ++k)
-        {
-            std::this_thread::sleep_until (next);
-            block (k);
-            next += period;
-            if (std::chrono::steady_clock::now() > next)
-                ++late;
-        }
-        return late;
-    }
-
-    double threadCpuMs()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
-    }
 
     std::set<int> idsOf (const std::map<int, ThreadCpu::Thread>& threads)
     {
@@ -150,33 +87,6 @@ namespace
             ids.insert (t.first);
         return ids;
     }
-
-    /** A pipe folder of this run in a memory file system (see above), removed at the end; none where there
-        is no such file system or the disk was asked for. */
-    struct MemoryPipeFolder
-    {
-        juce::File folder;
-        std::unique_ptr<ScopedEnv> env;
-
-        MemoryPipeFolder()
-        {
-            if (juce::SystemStats::getEnvironmentVariable ("MIRVO_BENCH_PIPES_ON_DISK", {}) == "1")
-                return;
-            auto base = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
-            if (! base.startsWithChar ('/') && juce::File ("/dev/shm").isDirectory())
-                base = "/dev/shm";
-            if (base.isEmpty())
-                return;
-            folder = juce::File (base).getChildFile ("mirvo-bench-" + juce::String (getpid()));
-            env = std::make_unique<ScopedEnv> ("MIRVO_PIPE_DIR", folder.getFullPathName().toRawUTF8());
-        }
-        ~MemoryPipeFolder()
-        {
-            env.reset();
-            if (folder != juce::File())
-                folder.deleteRecursively();
-        }
-    };
 
     /** Both plug-ins in one host; the shell linked to its engine and done with its start-up work. */
     struct Rig
@@ -250,14 +160,7 @@ namespace
         juce::String problem;
         bool sounding = false;   // the engine played the probe note
 
-        /** Starts the host's timer thread before its threads are listed, so that the thread, which serves
-            the timers of the host's plug-in wrappers, counts as the host's. */
-        struct HostTimer : juce::Timer
-        {
-            HostTimer()                   { startTimer (60000); }
-            ~HostTimer() override         { stopTimer(); }
-            void timerCallback() override {}
-        } hostTimer;
+        HostTimer hostTimer;   // before the threads are listed
 
         Rig()
         {
@@ -295,25 +198,7 @@ namespace
                 problem = "the engine did not link";
                 return;
             }
-            // A note sent while the engine loads its state is lost: a probe note is sent until it is heard.
-            int block = 0;
-            sounding = ShellTestSetup::waitFor ([&] {
-                juce::MidiBuffer midi;
-                if (block++ % 30 == 0)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-                return ShellHost::process (*shell, loadedBlockSize, 0.0f, midi).getMagnitude (0, loadedBlockSize) > 1.0e-3f;
-            }, 60000);
-            juce::MidiBuffer off;
-            off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
-            ShellHost::process (*shell, loadedBlockSize, 0.0f, off);
-            // The start's parameter-name refresh runs too; it is done when the engine is quiet.
-            for (int i = 0; i < 600; ++i)
-            {
-                const auto before = ProcessCpu::childrenMs();
-                ShellTestSetup::pump (200);
-                if (ProcessCpu::childrenMs() - before < 5)
-                    break;
-            }
+            sounding = untilSounding (*shell, loadedBlockSize);
         }
 
         static std::unique_ptr<Rig>& instance()   { static std::unique_ptr<Rig> rig; return rig; }

@@ -182,6 +182,43 @@ TEST (StateCache, ANewStateAfterAHeldBackOneIsUploadedAgain)
     EXPECT_EQ (textOf (s), "a");                        // the upload's copy outlives the entry's turn
 }
 
+TEST (StateCache, HandsOutExactlyTheBytesAddedAndHoldsABankInLittle)
+{
+    // A bank-like state (a header, then programs that are mostly zeros with a few values and names) and one
+    // that does not compress (random bytes); every way out returns them byte for byte.
+    juce::MemoryBlock bank (840000, true);
+    for (size_t i = 0; i < bank.getSize(); i += 820)
+    {
+        bank[i] = (char) (i / 820 % 251);
+        bank[i + 1] = 'S';
+    }
+    juce::MemoryBlock noise (300000);
+    juce::Random random (41);
+    for (size_t i = 0; i < noise.getSize(); ++i)
+        noise[i] = (char) random.nextInt (256);
+
+    for (const auto* state : { &bank, &noise })
+    {
+        StateCache cache;
+        cache.add (state->getData(), state->getSize());
+        cache.add (state->getData(), state->getSize());
+
+        const auto newest = cache.getNewest();
+        ASSERT_NE (newest, nullptr);
+        EXPECT_EQ (*newest, *state);
+        StateCache::State upload;
+        EXPECT_GE (cache.takeNewestForUpload (upload), 0);
+        ASSERT_NE (upload, nullptr);
+        EXPECT_EQ (*upload, *state);
+        EXPECT_NE (upload.get(), newest.get());   // each its own block: no caller shares another's
+    }
+
+    StateCache cache;
+    for (int i = 0; i < StateCache::maxEntries; ++i)
+        cache.add (bank.getData(), bank.getSize());
+    EXPECT_LT (cache.heldBytes(), bank.getSize() / 10);
+}
+
 TEST (StateCache, ConcurrentAddsAndUploadsKeepItConsistent)
 {
     StateCache cache;
