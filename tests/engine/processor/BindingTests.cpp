@@ -52,7 +52,7 @@ TEST_F (Binding, LayerAndStepParametersReachTheFieldOfTheirName)
     {
         auto& parameter = this->parameter (first + j);
         const auto& c = layerCases[j];
-        ASSERT_EQ (parameter.shortName, c.name);
+        ASSERT_EQ (parameter.row.shortName, c.name);
         float* expected = c.field != nullptr ? &(layer->*c.field) : &layer->steps[0].wave;
         EXPECT_EQ (parameter.storage, expected) << c.name;
         parameter.setValue (0.375f);
@@ -76,7 +76,7 @@ TEST_F (Binding, LayerAndStepParametersReachTheFieldOfTheirName)
         for (int i = 0; i < Layout::stepParameters; ++i)
         {
             auto& parameter = this->parameter (Layout::stepParameter (1, 0, s, i));
-            ASSERT_EQ (parameter.shortName, stepCases[i].name);
+            ASSERT_EQ (parameter.row.shortName, stepCases[i].name);
             EXPECT_EQ (parameter.storage, &(layer->steps[s].*stepCases[i].field)) << s << " " << stepCases[i].name;
         }
 }

@@ -110,13 +110,13 @@ TEST_F (ParameterSet, EveryIndexDecodesToItsFieldWithItsName)
     EXPECT_EQ (p.getMirvoParameter (67764), nullptr);
     EXPECT_EQ (p.getMirvoParameter (-1), nullptr);
 
-    EXPECT_EQ (parameter (3).longName, "Master Mode");
-    EXPECT_EQ (parameter (3).choices.size(), 6);
-    EXPECT_EQ (parameter (4).longName, "Unison") << "an empty long name stays the short name";
+    EXPECT_EQ (parameter (3).row.longName, "Master Mode");
+    EXPECT_EQ (parameter (3).row.choices.size(), 6);
+    EXPECT_EQ (parameter (4).row.longName, "Unison") << "an empty long name stays the short name";
     EXPECT_EQ (parameter (2).getTooltip(), "MIDI Channel Input");
-    EXPECT_EQ (parameter (16941 * 3 + 16653 + 24 * 2 + 1 + 17).longName, "SFX Par 17");
+    EXPECT_EQ (parameter (16941 * 3 + 16653 + 24 * 2 + 1 + 17).row.longName, "SFX Par 17");
     EXPECT_EQ (parameter (12).getLabel(), "Attack");
-    EXPECT_EQ (parameter (12).longName, "Envelope Attack");
+    EXPECT_EQ (parameter (12).row.longName, "Envelope Attack");
 }
 
 TEST_F (ParameterSet, TextsFollowTheirRuleInOrder)
@@ -148,7 +148,7 @@ TEST_F (ParameterSet, TextsFollowTheirRuleInOrder)
 
     for (const auto& c : cases)
         EXPECT_EQ (parameter (c.index).getText (c.value, 3), c.text)
-            << parameter (c.index).shortName << " at " << c.value;
+            << parameter (c.index).row.shortName << " at " << c.value;
 
     EXPECT_EQ (parameter (16941 * 2 + 0).getText (0.6f, 1), "-4.44 dB") << "every zone alike, no length limit";
     EXPECT_EQ (parameter (0).getValueForText ("anything"), 1.0f);
@@ -179,8 +179,8 @@ TEST_F (ParameterSet, WholeNumberTextsShowWhatTheEngineDecodes)
         for (int n = sweep.first; n <= sweep.last; ++n)
         {
             const float v = sweep.stored (n);
-            ASSERT_EQ (sweep.engine (v), n) << parameter (sweep.index).shortName << " " << n;
-            EXPECT_EQ (parameter (sweep.index).getText (v, 0), juce::String (n)) << parameter (sweep.index).shortName << " at " << v;
+            ASSERT_EQ (sweep.engine (v), n) << parameter (sweep.index).row.shortName << " " << n;
+            EXPECT_EQ (parameter (sweep.index).getText (v, 0), juce::String (n)) << parameter (sweep.index).row.shortName << " at " << v;
         }
 
     struct Case { int index; float value; const char* text; };
@@ -195,7 +195,7 @@ TEST_F (ParameterSet, WholeNumberTextsShowWhatTheEngineDecodes)
         { 19, 0.9995f, "Normal" }, { 42, 0.9995f, "0" }, { layer, 0.9995f, "0" },                     // exact at 1
     };
     for (const auto& c : cases)
-        EXPECT_EQ (parameter (c.index).getText (c.value, 3), c.text) << parameter (c.index).shortName << " at " << c.value;
+        EXPECT_EQ (parameter (c.index).getText (c.value, 3), c.text) << parameter (c.index).row.shortName << " at " << c.value;
 }
 
 TEST_F (ParameterSet, RateTextReadsTheLayersFieldsAsTheStepClockDoes)
