@@ -26,9 +26,6 @@ namespace
 MirvoTQParameter::MirvoTQParameter (int zoneIndex, float* storagePointer, const MParameterRow& parameterRow)
     : row (parameterRow), storage (storagePointer), zone (zoneIndex)
 {
-    // The tooltip text is the row's: the parameter shares its characters.
-    if (row.tooltip.isNotEmpty())
-        setTooltip (row.tooltip);
     *storage = row.normalizedDefault();
 }
 
@@ -120,13 +117,14 @@ juce::String MirvoTQParameter::getText (float v, int) const
     if (effectSlot != nullptr)
         return effectSlot->getParameterText (effectParameterIndex);
 
-    if (timeValue1 != nullptr && timeValue2 != nullptr && syncValue != nullptr)
+    if (rateLayer != nullptr)
     {
+        const float sync = rateLayer->sync, time1 = rateLayer->time1, time2 = rateLayer->time2;
         // The step clock's own reading of the three values (LayerRecord::ticksPerSecond).
-        if (*syncValue > 0.0f)
-            return juce::String (LayerRecord::decodeTimeDivision (*timeValue1)) + "/"
-                   + juce::String (LayerRecord::decodeTimeDivision (*timeValue2)) + " BPM";
-        return juce::String (*timeValue1 * (float) LayerRecord::decodeHertzFactor (*timeValue2), 4) + " HZ";
+        if (sync > 0.0f)
+            return juce::String (LayerRecord::decodeTimeDivision (time1)) + "/"
+                   + juce::String (LayerRecord::decodeTimeDivision (time2)) + " BPM";
+        return juce::String (time1 * (float) LayerRecord::decodeHertzFactor (time2), 4) + " HZ";
     }
 
     using T = MParameterText;

@@ -5,16 +5,18 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class MEffectsDetails;
+struct LayerRecord;
 
 /** One automatable parameter of the synthesizer ("TQ" is the product's own short name). It holds no value of
     its own: it reads and writes a normalized float somewhere in the processor, and binding re-points that
     storage to the current program, layer, step or effect. A parameter of an effect slot can instead forward
     every request to the slot's plug-in.
 
-    What it shows (names, label, range, texts, choices) is its table row's, which the parameter refers to
-    instead of copying: 67764 of them live in every engine, and each copy of a row cost about 90 bytes. */
+    What it shows (names, label, tooltip, range, texts, choices) is its table row's, which the parameter
+    refers to instead of copying: 67764 of them live in every engine, and each copy of a row cost about 100
+    bytes. */
 class MirvoTQParameter : public juce::AudioProcessorParameter,
-                         public juce::SettableTooltipClient
+                         public juce::TooltipClient
 {
 public:
     /** MIDI remote codes: a controller number 0 to 127, or one of these. */
@@ -56,6 +58,7 @@ public:
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
     float getValueForText (const juce::String&) const override   { return 1.0f; }
     bool isAutomatable() const override                    { return row.automatable; }
+    juce::String getTooltip() override                     { return row.tooltip; }
 
     /** Binds the knob told of value changes; detaching only clears it while it is still that knob. Both
         take the same lock as setValue's notification, so a knob going on the message thread is never
@@ -72,9 +75,8 @@ public:
     //==============================================================================
     const MParameterRow& row;   // short and long name, label, range, texts and choices
     float* storage = nullptr;
-    float* timeValue1 = nullptr;
-    float* timeValue2 = nullptr;
-    float* syncValue = nullptr;
+    /** "L.Time 1" and "L.Time 2", bound: the layer whose time1, time2 and sync the rate text reads. */
+    const LayerRecord* rateLayer = nullptr;
     Knob* knob = nullptr;
     MEffectsDetails* effectSlot = nullptr;
     float sampleRate = 44100.0f;

@@ -61,10 +61,9 @@ TEST_F (Binding, LayerAndStepParametersReachTheFieldOfTheirName)
     for (int j : { 10, 11 })
     {
         auto& parameter = this->parameter (first + j);
-        EXPECT_TRUE (parameter.timeValue1 == &layer->time1 && parameter.timeValue2 == &layer->time2
-                     && parameter.syncValue == &layer->sync);
+        EXPECT_EQ (parameter.rateLayer, layer);
     }
-    EXPECT_EQ (parameter (first + 9).timeValue1, nullptr) << "only the two times read the rate";
+    EXPECT_EQ (parameter (first + 9).rateLayer, nullptr) << "only the two times read the rate";
 
     struct StepCase { const char* name; float StepRecord::*field; };
     const StepCase stepCases[] = {

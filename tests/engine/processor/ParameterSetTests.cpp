@@ -208,12 +208,14 @@ TEST_F (ParameterSet, RateTextReadsTheLayersFieldsAsTheStepClockDoes)
         { 0.0f, 0.5f, 0.0005f, "0.5000 HZ" },                     // the hertz factor is at least 1
         { 0.0f, 0.5f, 0.1f, "50.0000 HZ" },
     };
+    auto layer = std::make_unique<LayerRecord>();
     for (auto c : cases)
     {
         auto& p = parameter (45 + 10);
-        p.timeValue1 = &c.time1;
-        p.timeValue2 = &c.time2;
-        p.syncValue = &c.sync;
+        layer->sync = c.sync;
+        layer->time1 = c.time1;
+        layer->time2 = c.time2;
+        p.rateLayer = layer.get();
         EXPECT_EQ (p.getText (0.9f, 0), c.text) << c.sync << " " << c.time1 << " " << c.time2;
     }
 }
@@ -242,16 +244,14 @@ TEST_F (ParameterSet, AValueThatIsNoNumberNeverReachesTheModel)
 TEST_F (ParameterSet, RateTextReadsTheLayersFieldsNotTheValue)
 {
     create();
-    float sync = 1.0f, time1 = 0.0f, time2 = 0.025f;
+    auto layer = std::make_unique<LayerRecord>();
     for (int j : { 10, 11 })
     {
         auto& p = parameter (45 + j);
-        p.timeValue1 = &time1;
-        p.timeValue2 = &time2;
-        p.syncValue = &sync;
-        sync = 1.0f; time1 = 0.0f; time2 = 0.025f;
+        p.rateLayer = layer.get();
+        layer->sync = 1.0f; layer->time1 = 0.0f; layer->time2 = 0.025f;
         EXPECT_EQ (p.getText (0.9f, 0), "1/4 BPM");
-        sync = 0.0f; time1 = 0.5f; time2 = 0.1f;
+        layer->sync = 0.0f; layer->time1 = 0.5f; layer->time2 = 0.1f;
         EXPECT_EQ (p.getText (0.9f, 0), "50.0000 HZ");
     }
 }
