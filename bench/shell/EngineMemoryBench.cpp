@@ -7,6 +7,9 @@
 // grew with it, engine_to_peer the ratio. Sizes in MB, as the kernel counts them (VmRSS): anon are anonymous
 // pages (heap, stacks, private data), file the pages of mapped files (code, fonts), shmem shared memory.
 // within_25mb is 1 where the idle engine stays within 25 MB.
+// Then the shell's editor is opened (the engine builds its own editor and sends frames) for 3 s and closed
+// again: opened_mb is the engine's resident size while it is open, reclosed_mb once it has settled after the
+// close (the engine keeps the editor it built, as it always has).
 #include "bench/support/PeerSynth.h"
 #include "bench/support/ProcessMemory.h"
 #include "tests/support/RealEngineStage.h"
@@ -64,6 +67,27 @@ namespace
         }
     }
 
+    /** Plays silence until the engine's resident size has settled (64 kB either way over 2 s), a minute at
+        most; false when it did not. */
+    bool settle (juce::AudioPluginInstance& plugin, int pid, ProcessMemory::Resident& settled)
+    {
+        settled = ProcessMemory::of (pid);
+        const auto deadline = nowMs() + 60000.0;
+        for (double settledSince = nowMs(); nowMs() - settledSince < 2000.0;)
+        {
+            if (nowMs() >= deadline)
+                return false;
+            play (plugin, 250.0);
+            const auto now = ProcessMemory::of (pid);
+            if (std::abs (now.rss - settled.rss) > 64.0 / 1024.0)
+            {
+                settled = now;
+                settledSince = nowMs();
+            }
+        }
+        return true;
+    }
+
     void setMemoryCounters (benchmark::State& state, const char* prefix, const ProcessMemory::Resident& r)
     {
         const juce::String p (prefix);
@@ -113,27 +137,24 @@ static void EngineIdleResident (benchmark::State& state)
         const auto held = ProcessMemory::of (pid);
         play (*plugin, 100.0, chord (false));
 
-        // Idle: the resident size has settled (64 kB either way over 2 s), a minute at most.
-        auto idle = ProcessMemory::of (pid);
-        const auto deadline = nowMs() + 60000.0;
-        for (double settledSince = nowMs(); nowMs() - settledSince < 2000.0 && nowMs() < deadline;)
-        {
-            play (*plugin, 250.0);
-            const auto now = ProcessMemory::of (pid);
-            if (std::abs (now.rss - idle.rss) > 64.0 / 1024.0)
-            {
-                idle = now;
-                settledSince = nowMs();
-            }
-        }
-        if (nowMs() >= deadline)
+        ProcessMemory::Resident idle;
+        if (! settle (*plugin, pid, idle))
             state.SkipWithError ("the engine's resident size did not settle within a minute");
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        play (*plugin, 3000.0);
+        const auto opened = ProcessMemory::of (pid);
+        editor.reset();
+        ProcessMemory::Resident reclosed;
+        settle (*plugin, pid, reclosed);
 
         setMemoryCounters (state, "engine", idle);
         setMemoryCounters (state, "held", held);
         state.counters["peer_mb"] = peerGrowth;
         state.counters["engine_to_peer"] = peerGrowth > 0 ? idle.rss / peerGrowth : 0.0;
         state.counters["within_25mb"] = idle.rss <= 25.0 ? 1.0 : 0.0;
+        state.counters["opened_mb"] = opened.rss;
+        state.counters["reclosed_mb"] = reclosed.rss;
 
         plugin->releaseResources();
         plugin.reset();
