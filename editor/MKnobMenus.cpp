@@ -25,10 +25,10 @@ float toggledLayerAdd (float value) noexcept
 int runChoices (const MirvoTQParameter& parameter)
 {
     const float value = parameter.getValue();
-    const int current = (int) (value * parameter.maximum);
+    const int current = (int) (value * parameter.row.maximum);
     juce::PopupMenu menu;
-    for (int k = 1; k <= parameter.choices.size(); ++k)
-        menu.addItem (k, parameter.choices[k - 1], true, current == k);
+    for (int k = 1; k <= parameter.row.choices.size(); ++k)
+        menu.addItem (k, parameter.row.choices[k - 1], true, current == k);
 
     return MEditorDialogs::showMenu (menu);
 }

@@ -47,7 +47,7 @@ MirvoKnob::MirvoKnob (MEditorModel owner, const juce::Image& image, int zoneInde
     {
         parameter->attachKnob (this);
         setTooltip (parameter->getTooltip());
-        skinKey = keyPrefix + parameter->longName;
+        skinKey = keyPrefix + parameter->row.longName;
 
         const auto* files = model.getDataFiles();
         if (files != nullptr && files->settings.skinSettings != nullptr)
@@ -102,7 +102,7 @@ int MirvoKnob::getFrameIndex (float value) const noexcept
 
 bool MirvoKnob::isLayerAdd() const
 {
-    return parameter != nullptr && parameter->shortName.containsIgnoreCase ("L.Add");
+    return parameter != nullptr && parameter->row.shortName.containsIgnoreCase ("L.Add");
 }
 
 bool MirvoKnob::isBooleanParameter() const
@@ -235,7 +235,7 @@ void MirvoKnob::mouseDown (const juce::MouseEvent& e)
     if (model.getEditorState().editSkinEnabled)
         if (auto* label = getValueLabel())
         {
-            label->setText (parameter->shortName);
+            label->setText (parameter->row.shortName);
             label->setBounds (getX(), getY() + getHeight() + 4, 120, 20);
             label->setVisible (true);
         }
@@ -284,7 +284,7 @@ void MirvoKnob::mouseDrag (const juce::MouseEvent& e)
     {
         const bool fine = e.mods.isShiftDown() || e.mods.isRightButtonDown();
         float s = isWaveformKnob ? (fine ? 0.02f : 0.4f) : (fine ? 0.01f : 1.0f);
-        if (parameter->shortName.containsIgnoreCase ("tune"))
+        if (parameter->row.shortName.containsIgnoreCase ("tune"))
             s = fine ? 2.0f : 0.1f;
 
         const float value = juce::jlimit (0.0f, 1.0f, dragStartValue - (float) e.getDistanceFromDragStartY() * s * 0.006f);
@@ -312,13 +312,13 @@ void MirvoKnob::mouseUp (const juce::MouseEvent& e)
             endGesture();
             return;
         }
-        else if (parameter->choices.size() > 2)
+        else if (parameter->row.choices.size() > 2)
         {
             if (auto* label = getValueLabel())
                 label->setVisible (false);
             const int chosen = MKnobMenus::runChoices (*parameter);
-            if (chosen > 0 && parameter->maximum != 0.0f)
-                setValueNotifyingHost ((float) chosen / parameter->maximum);
+            if (chosen > 0 && parameter->row.maximum != 0.0f)
+                setValueNotifyingHost ((float) chosen / parameter->row.maximum);
         }
     }
     else if (! wasDragged && e.mods.isRightButtonDown())
@@ -344,7 +344,7 @@ void MirvoKnob::mouseDoubleClick (const juce::MouseEvent&)
 void MirvoKnob::mouseEnter (const juce::MouseEvent&)
 {
     hovered = true;
-    if (parameter != nullptr && isFilmStrip() && frameCount > 2.0f && ! parameter->shortName.containsIgnoreCase ("step"))
+    if (parameter != nullptr && isFilmStrip() && frameCount > 2.0f && ! parameter->row.shortName.containsIgnoreCase ("step"))
     {
         auto* label = getValueLabel();
         if (label != nullptr && model.getDataFiles() != nullptr)
@@ -418,8 +418,8 @@ bool MirvoKnob::keyPressed (const juce::KeyPress& key, juce::Component*)
         return true;
 
     float step = key.getModifiers().isShiftDown() ? 0.001f : 0.01f;
-    const float range = std::abs (parameter->maximum - parameter->minimum);
-    if (parameter->interval == 1.0f && range > 0.0f)
+    const float range = std::abs (parameter->row.maximum - parameter->row.minimum);
+    if (parameter->row.interval == 1.0f && range > 0.0f)
         step = 1.0f / range;
 
     float value = parameter->getValue();

@@ -18,6 +18,7 @@
 // its engine, playing, its state read once as a project save does; the engine's own process is not counted),
 // and the growth of each: what a plug-in costs the host's own process. Beside the resident size, what the
 // C library's allocator has handed out.
+#include "bench/support/ProcessMemory.h"
 #include "bench/support/JuceBenchMain.h"
 #include "bench/support/PeerSynth.h"
 #include "bench/support/RealTimeHost.h"
@@ -57,29 +58,16 @@ namespace
         return ids;
     }
 
-    /** Resident sizes of this process from /proc/self/status, in MB. */
+    /** Resident sizes of this process, in MB. */
     struct Resident
     {
         double total = 0, anon = 0, file = 0, heap = 0;   // heap: what the C library's allocator has handed out
 
         static Resident now()
         {
-            Resident r;
             const auto heap = mallinfo2();
-            r.heap = (double) (heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
-            juce::StringArray lines;
-            lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
-            for (const auto& l : lines)
-            {
-                const auto mb = l.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue() / 1024.0;
-                if (l.startsWith ("VmRSS:"))
-                    r.total = mb;
-                else if (l.startsWith ("RssAnon:"))
-                    r.anon = mb;
-                else if (l.startsWith ("RssFile:"))
-                    r.file = mb;
-            }
-            return r;
+            const auto own = ProcessMemory::own();
+            return { own.rss, own.anon, own.file, (double) (heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0) };
         }
 
         Resident operator- (const Resident& o) const   { return { total - o.total, anon - o.anon, file - o.file, heap - o.heap }; }

@@ -163,12 +163,9 @@ void BridgeGUIApplication::installProcessor (std::unique_ptr<MirvoTqAudioProcess
     sampleRate = newSampleRate;
     watchdogTicks = 0;   // the watchdog counted the start-up; pings count from the handshake on
 
-    // Windows belong to the message thread: the control thread only asks for one.
-    juce::MessageManager::callAsync ([this]
-    {
-        if (! shuttingDown && processor != nullptr && window == nullptr)
-            buildWindow();
-    });
+    // The editor window (with the editor, its panels and the skin's pictures, several MB) is built by the
+    // watchdog tick that serves the shell's first open request: an engine whose editor is never shown
+    // never holds it.
     processorReady = true;
 }
 

@@ -8,6 +8,7 @@
 #include "wire/LinkBytes.h"
 #include "wire/LinkScalar.h"
 #include "platform/MExecutableFile.h"
+#include "platform/MHeapTrim.h"
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/processor/MirvoTqAudioProcessor.h"
 
@@ -83,6 +84,9 @@ bool MThreadMain::startUp()
     handOffFile.deleteFile();
 
     engine.startServing();
+    // Opening the data folder (its pictures decoded once to check them) and the default bank leave freed
+    // memory behind.
+    MHeapTrim::releaseFreePages();
     return true;
 }
 

@@ -196,5 +196,18 @@ void MSkinDescription::loadValues (const juce::PropertySet& s, const juce::File&
     effectScrollStep = s.getIntValue (K::effectScrollStep, 82);
     effectScrollBottomOffset = s.getIntValue (K::effectScrollBottomOffset, 12);
 
+    loadAboutBox (skinFolder);
+}
+
+void MSkinDescription::loadAboutBox (const juce::File& skinFolder)
+{
     aboutBox = loadPng (skinFolder, "AboutBox");
+}
+
+void MSkinDescription::releaseImages()
+{
+    for (auto& image : images)
+        image = {};
+    for (auto* image : { &backgroundTop, &backgroundMiddle, &backgroundBottom, &aboutBox })
+        *image = {};
 }

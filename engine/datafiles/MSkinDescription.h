@@ -51,6 +51,10 @@ public:
     void loadImages (const juce::File& skinFolder);
     /** Reads the fonts, colours, rectangles and numbers, and the About box picture. */
     void loadValues (const juce::PropertySet& settings, const juce::File& skinFolder);
+    /** Reads the About box picture alone (loadValues reads it with the values). */
+    void loadAboutBox (const juce::File& skinFolder);
+    /** Lets every picture go (the images, the background pieces and the About box); the values stay. */
+    void releaseImages();
 
     static juce::String getImageFileName (int index);   // base name of images[index] (knobs, single images)
 

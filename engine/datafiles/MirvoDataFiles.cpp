@@ -139,15 +139,38 @@ bool MirvoDataFiles::checkFolder (const Options& options)
 
     controllers.load (*settings.mainSettings);
 
+    // Every picture is read here, so a damaged one refuses the folder at once; they are let go again and
+    // read anew when an editor first wants them (loadSkinImages): decoded, they are about 11 MB, which an
+    // engine whose editor never opens would hold for nothing.
     skin.loadImages (getSkinFolder());
+    skinImagesChecked = true;
     if (skin.imageProblem.isNotEmpty())
+    {
+        skin.releaseImages();
         return fail (errorBadFilePrefix + skin.imageProblem);
+    }
     listFilesWithoutExtension (product.getChildFile ("Banks"), "*.MirvoTQBank", names.bankNames);
     listFilesWithoutExtension (product.getChildFile ("Wavebanks"), "*.MirvoWavebank", names.wavebankNames);
     skin.loadValues (*settings.skinSettings, getSkinFolder());
+    skin.releaseImages();
     if (skin.imageProblem.isNotEmpty())
         return fail (errorBadFilePrefix + skin.imageProblem);
     return true;
+}
+
+void MirvoDataFiles::loadSkinImages()
+{
+    if (skinImagesLoaded.load())
+        return;
+    const std::lock_guard<std::mutex> lock (skinImageLock);
+    if (! skinImagesChecked || skinImagesLoaded.load())
+        return;
+    // A picture damaged since the check is left empty, as one is where the check refused the folder.
+    const auto problem = skin.imageProblem;
+    skin.loadImages (getSkinFolder());
+    skin.loadAboutBox (getSkinFolder());
+    skin.imageProblem = problem;
+    skinImagesLoaded = true;
 }
 
 void MirvoDataFiles::openPluginList()

@@ -7,6 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
+#include <mutex>
 
 /** Everything the engine keeps from the shared data folder: where it is and whether it is usable, the main
     settings, the skin, the bank and wavebank names, the plug-in formats, the known-plug-in list with its
@@ -105,7 +106,11 @@ public:
     Folder folder;
     Settings settings;
     MEnginePlugins plugins;   // opened once every check passed
-    MSkinDescription skin;
+    MSkinDescription skin;    // the values from the start; the pictures once loadSkinImages has run
+
+    /** Reads the skin's pictures into skin, once (later calls do nothing): what an editor draws with, so the
+        editor asks for them when it is made. Nothing while the folder's check never reached the skin. */
+    void loadSkinImages();
     Names names;
     MControllerSettings controllers;
 
@@ -130,6 +135,10 @@ private:
     juce::PropertiesFile::Options settingsOptions;        // of the main settings
 
     static std::atomic<MirvoDataFiles*> instance;
+
+    std::mutex skinImageLock;
+    bool skinImagesChecked = false;   // the check read the pictures (the folder may still be refused)
+    std::atomic<bool> skinImagesLoaded { false };
 
     JUCE_DECLARE_NON_COPYABLE (MirvoDataFiles)
 };

@@ -1,5 +1,6 @@
 #include "MEditorModel.h"
 #include "MirvoTqAudioProcessor.h"
+#include "engine/datafiles/MirvoDataFiles.h"
 
 bool MEditorModel::isInert() const noexcept                    { return processor.isInert(); }
 
@@ -64,7 +65,12 @@ void MEditorModel::setLastTouchedParameter (MirvoTQParameter* parameter) noexcep
 void MEditorModel::rebuildMidiRemoteMap()                      { processor.rebuildMidiRemoteMap(); }
 
 //==============================================================================
-MirvoDataFiles* MEditorModel::getDataFiles() const noexcept    { return processor.dataFiles; }
+MirvoDataFiles* MEditorModel::getDataFiles() const
+{
+    if (processor.dataFiles != nullptr)
+        processor.dataFiles->loadSkinImages();
+    return processor.dataFiles;
+}
 
 juce::Image MEditorModel::getWaveformPreview (int zone, int slot, int index) const
 {

@@ -32,12 +32,7 @@ void MParameterBinder::bindLayer (LayerRecord& layer, int firstParameter)
 
     // The rate text reads both times and the sync choice of its layer.
     for (int j : { (int) time1, (int) time2 })
-    {
-        auto& parameter = at (firstParameter + j);
-        parameter.timeValue1 = &layer.time1;
-        parameter.timeValue2 = &layer.time2;
-        parameter.syncValue = &layer.sync;
-    }
+        at (firstParameter + j).rateLayer = &layer;
 
     const int steps = juce::jlimit (0, Layout::stepsPerLayer, layer.stepCount);
     for (int s = 0; s < steps; ++s)

@@ -22,10 +22,13 @@ enum class MParameterText
 struct MParameterRow
 {
     juce::String shortName, label, longName, tooltip, textAtMinimum;
+    juce::String textAtMaximum;            // shown at the maximum; no row has one
     juce::StringArray choices;
     float minimum = 0.0f, maximum = 1.0f, defaultValue = 0.0f, interval = 0.0001f;
     MParameterText text = MParameterText::number;
     float raisedMinimumTextLimit = 0.0f;   // above 0: textAtMinimum shows only below this normalized value
+    int decimals = 2;                      // of the plain number text
+    bool automatable = true;
 
     /** The stored (normalized, 0 to 1) form of a natural value. */
     static float normalize (float natural, float minimum, float maximum, bool bipolar) noexcept
@@ -38,8 +41,8 @@ struct MParameterRow
     }
 };
 
-/** The rows of every parameter kind, built once per process. The 67764 parameters copy their texts from
-    here; juce::String shares the character data, so the names cost memory once, not once per parameter. */
+/** The rows of every parameter kind, built once per process. The 67764 parameters refer to their rows here,
+    so the names, texts and ranges cost memory once, not once per parameter. */
 class MParameterTable
 {
 public:

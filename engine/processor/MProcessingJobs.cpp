@@ -3,6 +3,7 @@
 #include "MirvoTqAudioProcessor.h"
 #include "engine/dsp/OutputFade.h"
 #include "engine/effects/MEffectSlots.h"
+#include "platform/MHeapTrim.h"
 
 #include <juce_events/juce_events.h>
 #include <optional>
@@ -201,6 +202,8 @@ void MProcessingJobs::run (ProcessingJob& job, juce::Thread* thread)
     worker.jobCode.exchange (ProcessingJob::idle);
     releaseProcessing();
     processor.markChanged();
+    // What the job replaced (programs, layers, a parsed state, editor panels) is freed by now.
+    MHeapTrim::releaseFreePages();
 }
 
 void MProcessingJobs::apply (ProcessingJob& job)

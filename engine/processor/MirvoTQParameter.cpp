@@ -23,44 +23,20 @@ namespace
     }
 }
 
-MirvoTQParameter::MirvoTQParameter (int zoneIndex, float* storagePointer, const juce::String& name,
-                                    const juce::String& labelText, float defaultNatural, float minimumValue,
-                                    float maximumValue, float intervalValue, int decimalPlaces, bool booleanFlag,
-                                    bool isAutomatableParameter, bool showsDecibels, bool isBipolar,
-                                    const juce::String& minimumText, const juce::String& maximumText)
-    : shortName (name), label (labelText), textAtMinimum (minimumText), textAtMaximum (maximumText),
-      longName (name), storage (storagePointer), maximum (maximumValue), minimum (minimumValue),
-      interval (intervalValue), minimumTextLimit (minimumValue),
-      isBooleanFlag (booleanFlag || (minimumValue == 0.0f && maximumValue == 1.0f && intervalValue == 1.0f)),
-      automatable (isAutomatableParameter), decibelText (showsDecibels), bipolar (isBipolar),
-      decimals (decimalPlaces), zone (zoneIndex)
+MirvoTQParameter::MirvoTQParameter (int zoneIndex, float* storagePointer, const MParameterRow& parameterRow)
+    : row (parameterRow), storage (storagePointer), zone (zoneIndex)
 {
-    *storage = normalize (defaultNatural);
+    *storage = row.normalizedDefault();
 }
 
 std::unique_ptr<MirvoTQParameter> MirvoTQParameter::fromRow (int zoneIndex, float* storagePointer, const MParameterRow& row)
 {
-    using T = MParameterText;
-    auto p = std::make_unique<MirvoTQParameter> (zoneIndex, storagePointer, row.shortName, row.label, row.defaultValue,
-                                                 row.minimum, row.maximum, row.interval, 2, false, true,
-                                                 row.text == T::decibels, row.text == T::bipolar,
-                                                 row.textAtMinimum, juce::String());
-    p->longName = row.longName;
-    if (row.tooltip.isNotEmpty())
-        p->setTooltip (row.tooltip);
-    p->choices = row.choices;
-    p->timeText = row.text == T::seconds;
-    p->octaveText = row.text == T::octave;
-    p->syncText = row.text == T::sync;
-    p->waveText = row.text == T::waveform;
-    if (row.raisedMinimumTextLimit > 0.0f)
-        p->setRaisedMinimumTextLimit (row.raisedMinimumTextLimit);
-    return p;
+    return std::make_unique<MirvoTQParameter> (zoneIndex, storagePointer, row);
 }
 
 float MirvoTQParameter::normalize (float natural) const noexcept
 {
-    return MParameterRow::normalize (natural, minimum, maximum, bipolar);
+    return MParameterRow::normalize (natural, row.minimum, row.maximum, row.text == MParameterText::bipolar);
 }
 
 float MirvoTQParameter::getValue() const
@@ -107,17 +83,17 @@ void MirvoTQParameter::detachKnob (Knob* oldKnob) noexcept
 
 juce::String MirvoTQParameter::getName (int) const
 {
-    return effectSlot != nullptr ? effectSlot->getParameterName (effectParameterIndex) : shortName;
+    return effectSlot != nullptr ? effectSlot->getParameterName (effectParameterIndex) : row.shortName;
 }
 
 juce::String MirvoTQParameter::getLabel() const
 {
-    return effectSlot != nullptr ? effectSlot->getParameterLabel (effectParameterIndex) : label;
+    return effectSlot != nullptr ? effectSlot->getParameterLabel (effectParameterIndex) : row.label;
 }
 
 bool MirvoTQParameter::isBoolean() const
 {
-    return choices.size() == 2 || isBooleanFlag;
+    return row.choices.size() == 2 || isBooleanFlag();
 }
 
 int MirvoTQParameter::getNumSteps() const
@@ -133,7 +109,7 @@ bool MirvoTQParameter::isDiscrete() const
 int MirvoTQParameter::wholeNumber (float v) const noexcept
 {
     // As the engine decodes it: in double, truncated, but a hair below a whole number is that number.
-    return StepDecode::truncate ((double) v * ((double) maximum - (double) minimum) + (double) minimum);
+    return StepDecode::truncate ((double) v * ((double) row.maximum - (double) row.minimum) + (double) row.minimum);
 }
 
 juce::String MirvoTQParameter::getText (float v, int) const
@@ -141,29 +117,35 @@ juce::String MirvoTQParameter::getText (float v, int) const
     if (effectSlot != nullptr)
         return effectSlot->getParameterText (effectParameterIndex);
 
-    if (timeValue1 != nullptr && timeValue2 != nullptr && syncValue != nullptr)
+    if (rateLayer != nullptr)
     {
+        const float sync = rateLayer->sync, time1 = rateLayer->time1, time2 = rateLayer->time2;
         // The step clock's own reading of the three values (LayerRecord::ticksPerSecond).
-        if (*syncValue > 0.0f)
-            return juce::String (LayerRecord::decodeTimeDivision (*timeValue1)) + "/"
-                   + juce::String (LayerRecord::decodeTimeDivision (*timeValue2)) + " BPM";
-        return juce::String (*timeValue1 * (float) LayerRecord::decodeHertzFactor (*timeValue2), 4) + " HZ";
+        if (sync > 0.0f)
+            return juce::String (LayerRecord::decodeTimeDivision (time1)) + "/"
+                   + juce::String (LayerRecord::decodeTimeDivision (time2)) + " BPM";
+        return juce::String (time1 * (float) LayerRecord::decodeHertzFactor (time2), 4) + " HZ";
     }
 
-    if (timeText)
+    using T = MParameterText;
+    const auto& choices = row.choices;
+    const float minimum = row.minimum, maximum = row.maximum;
+
+    if (row.text == T::seconds)
     {
         const float rate = sampleRate > 0.0f ? sampleRate : 44100.0f;
         return juce::String (v * v * (rate * 12.0f) / rate, 2) + "s";
     }
 
     // The raised limits mark the values the engine decodes as 0 ("Omni", no bend).
-    if (textAtMinimum.isNotEmpty() && (minimumTextLimitRaised ? wholeNumber (v) <= (int) minimum : v <= minimumTextLimit))
-        return textAtMinimum;
+    if (row.textAtMinimum.isNotEmpty()
+        && (row.raisedMinimumTextLimit > 0.0f ? wholeNumber (v) <= (int) minimum : v <= minimum))
+        return row.textAtMinimum;
 
-    if (textAtMaximum.isNotEmpty() && v == maximum)
-        return textAtMaximum;
+    if (row.textAtMaximum.isNotEmpty() && v == maximum)
+        return row.textAtMaximum;
 
-    if (waveText)
+    if (row.text == T::waveform)
         return juce::String (LayerRecord::decodeWaveIndex (v));
 
     if (! choices.isEmpty())
@@ -171,7 +153,7 @@ juce::String MirvoTQParameter::getText (float v, int) const
         // "L.Sync": the clock follows the tempo for any value above 0. Other two-way choices switch exactly
         // at 1 in the engine, the longer lists at each whole step of its decoding.
         int index = 0;
-        if (syncText)
+        if (row.text == T::sync)
             index = v > 0.0f ? 0 : 1;
         else if (choices.size() <= 2)
             index = (int) ((maximum - 1.0f) * v);
@@ -180,7 +162,7 @@ juce::String MirvoTQParameter::getText (float v, int) const
         return juce::isPositiveAndBelow (index, choices.size()) ? choices[index] : juce::String();
     }
 
-    if (bipolar)
+    if (row.text == T::bipolar)
     {
         if (v >= 0.49f && v <= 0.51f)
             return "Center";
@@ -189,24 +171,24 @@ juce::String MirvoTQParameter::getText (float v, int) const
         return "R" + juce::String ((int) ((v - 0.5f) * 2.0f * 9.0f));
     }
 
-    if (octaveText)
+    if (row.text == T::octave)
     {
         const int n = StepDecode::truncate (12.0 * (double) v) - 6;
         return n == 0 ? juce::String ("Center") : juce::String (n);
     }
 
-    if (decibelText)
+    if (row.text == T::decibels)
         return juce::Decibels::toString (juce::Decibels::gainToDecibels (v, -100.0f), 2, -100.0f);
 
     const float natural = (maximum - minimum) * v + minimum;
-    if (interval == 1.0f)
+    if (row.interval == 1.0f)
     {
         // An on/off value is on at exactly 1 wherever the engine reads one.
         if (minimum == 0.0f && maximum == 1.0f)
             return juce::String ((int) natural);
         return juce::String (wholeNumber (v));
     }
-    if (interval > 1.0f)
+    if (row.interval > 1.0f)
         return {};
-    return juce::String (natural, decimals);
+    return juce::String (natural, row.decimals);
 }

@@ -5,13 +5,18 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class MEffectsDetails;
+struct LayerRecord;
 
 /** One automatable parameter of the synthesizer ("TQ" is the product's own short name). It holds no value of
     its own: it reads and writes a normalized float somewhere in the processor, and binding re-points that
     storage to the current program, layer, step or effect. A parameter of an effect slot can instead forward
-    every request to the slot's plug-in. */
+    every request to the slot's plug-in.
+
+    What it shows (names, label, tooltip, range, texts, choices) is its table row's, which the parameter
+    refers to instead of copying: 67764 of them live in every engine, and each copy of a row cost about 100
+    bytes. */
 class MirvoTQParameter : public juce::AudioProcessorParameter,
-                         public juce::SettableTooltipClient
+                         public juce::TooltipClient
 {
 public:
     /** MIDI remote codes: a controller number 0 to 127, or one of these. */
@@ -32,13 +37,10 @@ public:
         virtual void parameterValueChanged() = 0;
     };
 
-    /** Writes the default into *storage as a normalized value. */
-    MirvoTQParameter (int zone, float* storage, const juce::String& shortName, const juce::String& label,
-                      float defaultValue, float minimum, float maximum, float interval, int decimals,
-                      bool booleanFlag, bool automatable, bool decibelText, bool bipolar,
-                      const juce::String& textAtMinimum, const juce::String& textAtMaximum);
+    /** A parameter of one table row, which must outlive it (the table's rows live as long as the process).
+        Writes the row's default into *storage as a normalized value. */
+    MirvoTQParameter (int zone, float* storage, const MParameterRow& row);
 
-    /** A parameter of one table row, with all the row's texts. */
     static std::unique_ptr<MirvoTQParameter> fromRow (int zone, float* storage, const MParameterRow& row);
 
     /** Normalized value of a natural one, as the constructor stores the default. */
@@ -47,7 +49,7 @@ public:
     //==============================================================================
     float getValue() const override;
     void setValue (float newValue) override;
-    float getDefaultValue() const override                 { return defaultValue; }
+    float getDefaultValue() const override                 { return 0.0f; }
     juce::String getName (int maximumStringLength) const override;
     juce::String getLabel() const override;
     int getNumSteps() const override;
@@ -55,7 +57,8 @@ public:
     bool isBoolean() const override;
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
     float getValueForText (const juce::String&) const override   { return 1.0f; }
-    bool isAutomatable() const override                    { return automatable; }
+    bool isAutomatable() const override                    { return row.automatable; }
+    juce::String getTooltip() override                     { return row.tooltip; }
 
     /** Binds the knob told of value changes; detaching only clears it while it is still that knob. Both
         take the same lock as setValue's notification, so a knob going on the message thread is never
@@ -63,40 +66,28 @@ public:
     void attachKnob (Knob* newKnob) noexcept;
     void detachKnob (Knob* oldKnob) noexcept;
 
-    /** textAtMinimum then shows only for values strictly below the limit. */
-    void setRaisedMinimumTextLimit (float limit) noexcept  { minimumTextLimit = limit; minimumTextLimitRaised = true; }
+    /** A boolean parameter: two choices, or the range 0 to 1 in whole steps. */
+    bool isBooleanFlag() const noexcept
+    {
+        return row.minimum == 0.0f && row.maximum == 1.0f && row.interval == 1.0f;
+    }
 
     //==============================================================================
-    juce::String shortName, label, textAtMinimum, textAtMaximum, longName;
+    const MParameterRow& row;   // short and long name, label, range, texts and choices
     float* storage = nullptr;
-    float sampleRate = 44100.0f;
-    float* timeValue1 = nullptr;
-    float* timeValue2 = nullptr;
-    float* syncValue = nullptr;
-    float maximum = 1.0f, minimum = 0.0f, interval = 0.0001f;
-    float defaultValue = 0.0f;
-    float minimumTextLimit = 0.0f;
-    bool isBooleanFlag = false;
-    bool automatable = true;
-    bool decibelText = false;
-    bool bipolar = false;
-    bool timeText = false;
-    bool octaveText = false;
-    bool syncText = false;   // "L.Sync": BPM above 0, HZ at 0 (its two choices read in that sense)
-    bool waveText = false;   // "L.Wave", "S.Wave": the waveform the engine plays, 0 to 47
-    int decimals = 2;
-    int remoteCC = remoteNone;
-    int zone = 0;
-    juce::StringArray choices;
+    /** "L.Time 1" and "L.Time 2", bound: the layer whose time1, time2 and sync the rate text reads. */
+    const LayerRecord* rateLayer = nullptr;
     Knob* knob = nullptr;
     MEffectsDetails* effectSlot = nullptr;
+    float sampleRate = 44100.0f;
+    int remoteCC = remoteNone;
+    int zone = 0;
     int effectParameterIndex = 0;
 
 private:
     /** The integer the engine decodes from a value of this parameter's natural range. */
     int wholeNumber (float v) const noexcept;
 
-    bool minimumTextLimitRaised = false;
     juce::SpinLock knobLock;
 
     JUCE_DECLARE_NON_COPYABLE (MirvoTQParameter)

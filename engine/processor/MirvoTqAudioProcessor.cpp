@@ -320,7 +320,7 @@ void MirvoTqAudioProcessor::pointParametersAtScratch()
         auto* parameter = static_cast<MirvoTQParameter*> (p);
         parameter->storage = &bindings.scratchValue;
         parameter->effectSlot = nullptr;
-        parameter->timeValue1 = parameter->timeValue2 = parameter->syncValue = nullptr;
+        parameter->rateLayer = nullptr;
     }
 }
 

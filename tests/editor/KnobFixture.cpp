@@ -28,7 +28,7 @@ MirvoTQParameter& KnobFixture::parameter (int index)
 int KnobFixture::indexOf (const juce::String& shortName)
 {
     for (int i = 0; i < MParameterLayout::zoneStride; ++i)
-        if (processor->getMirvoParameter (i)->shortName == shortName)
+        if (processor->getMirvoParameter (i)->row.shortName == shortName)
             return i;
     ADD_FAILURE() << "no parameter " << shortName;
     return 0;

@@ -28,7 +28,8 @@ protected:
     MirvoTQParameter& parameter (int index);
     /** Index of the first parameter of zone 0 (layer 0, step 0) with that short name. */
     int indexOf (const juce::String& shortName);
-    const MSkinDescription& skin() const   { return files->skin; }
+    /** The skin with its pictures, as the editor's handle gives it to the pieces. */
+    const MSkinDescription& skin() const   { files->loadSkinImages(); return files->skin; }
 
     /** A film-strip knob of the skin's knob image, bound to the parameter. */
     std::unique_ptr<MirvoKnob> filmStripKnob (int parameterIndex, int knobImage = 0);

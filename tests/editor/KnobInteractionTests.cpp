@@ -180,7 +180,7 @@ TEST_F (KnobInteraction, ChoicesMenuTicksTheCurrentChoice)
         for (int k = 1; k <= 6; ++k)
         {
             EXPECT_EQ (menus[0][(size_t) k - 1].id, k);
-            EXPECT_EQ (menus[0][(size_t) k - 1].text, parameter (index).choices[k - 1]);
+            EXPECT_EQ (menus[0][(size_t) k - 1].text, parameter (index).row.choices[k - 1]);
             EXPECT_EQ (menus[0][(size_t) k - 1].ticked, k == 2);
         }
         EXPECT_TRUE (gestures.balanced()) << chosen;   // a dismissed menu ends the gesture too

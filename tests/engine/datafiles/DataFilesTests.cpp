@@ -209,7 +209,13 @@ TEST_F (DataFolderFixture, DefaultFolderPassesEveryCheck)
     EXPECT_EQ (files->controllers.get (MControllerSettings::dataUp), 96);
     EXPECT_EQ (files->controllers.get (MControllerSettings::presetPrevious), 102);
     EXPECT_EQ (files->plugins.customScanner, nullptr);
+    // The pictures are checked, then held only once an editor asks for them.
+    EXPECT_FALSE (files->skin.backgroundTop.isValid());
+    EXPECT_FALSE (files->skin.aboutBox.isValid());
+    files->loadSkinImages();
     EXPECT_TRUE (files->skin.backgroundTop.isValid());
+    EXPECT_TRUE (files->skin.aboutBox.isValid());
+    EXPECT_TRUE (files->skin.images[MSkinDescription::knob0].isValid());
     EXPECT_EQ (files->plugins.knownPlugins->getNumTypes(), 42);
     EXPECT_TRUE (product.getChildFile ("Plugins List.xml").existsAsFile());
 

@@ -52,7 +52,7 @@ TEST_F (Binding, LayerAndStepParametersReachTheFieldOfTheirName)
     {
         auto& parameter = this->parameter (first + j);
         const auto& c = layerCases[j];
-        ASSERT_EQ (parameter.shortName, c.name);
+        ASSERT_EQ (parameter.row.shortName, c.name);
         float* expected = c.field != nullptr ? &(layer->*c.field) : &layer->steps[0].wave;
         EXPECT_EQ (parameter.storage, expected) << c.name;
         parameter.setValue (0.375f);
@@ -61,10 +61,9 @@ TEST_F (Binding, LayerAndStepParametersReachTheFieldOfTheirName)
     for (int j : { 10, 11 })
     {
         auto& parameter = this->parameter (first + j);
-        EXPECT_TRUE (parameter.timeValue1 == &layer->time1 && parameter.timeValue2 == &layer->time2
-                     && parameter.syncValue == &layer->sync);
+        EXPECT_EQ (parameter.rateLayer, layer);
     }
-    EXPECT_EQ (parameter (first + 9).timeValue1, nullptr) << "only the two times read the rate";
+    EXPECT_EQ (parameter (first + 9).rateLayer, nullptr) << "only the two times read the rate";
 
     struct StepCase { const char* name; float StepRecord::*field; };
     const StepCase stepCases[] = {
@@ -76,7 +75,7 @@ TEST_F (Binding, LayerAndStepParametersReachTheFieldOfTheirName)
         for (int i = 0; i < Layout::stepParameters; ++i)
         {
             auto& parameter = this->parameter (Layout::stepParameter (1, 0, s, i));
-            ASSERT_EQ (parameter.shortName, stepCases[i].name);
+            ASSERT_EQ (parameter.row.shortName, stepCases[i].name);
             EXPECT_EQ (parameter.storage, &(layer->steps[s].*stepCases[i].field)) << s << " " << stepCases[i].name;
         }
 }

@@ -110,13 +110,13 @@ TEST_F (ParameterSet, EveryIndexDecodesToItsFieldWithItsName)
     EXPECT_EQ (p.getMirvoParameter (67764), nullptr);
     EXPECT_EQ (p.getMirvoParameter (-1), nullptr);
 
-    EXPECT_EQ (parameter (3).longName, "Master Mode");
-    EXPECT_EQ (parameter (3).choices.size(), 6);
-    EXPECT_EQ (parameter (4).longName, "Unison") << "an empty long name stays the short name";
+    EXPECT_EQ (parameter (3).row.longName, "Master Mode");
+    EXPECT_EQ (parameter (3).row.choices.size(), 6);
+    EXPECT_EQ (parameter (4).row.longName, "Unison") << "an empty long name stays the short name";
     EXPECT_EQ (parameter (2).getTooltip(), "MIDI Channel Input");
-    EXPECT_EQ (parameter (16941 * 3 + 16653 + 24 * 2 + 1 + 17).longName, "SFX Par 17");
+    EXPECT_EQ (parameter (16941 * 3 + 16653 + 24 * 2 + 1 + 17).row.longName, "SFX Par 17");
     EXPECT_EQ (parameter (12).getLabel(), "Attack");
-    EXPECT_EQ (parameter (12).longName, "Envelope Attack");
+    EXPECT_EQ (parameter (12).row.longName, "Envelope Attack");
 }
 
 TEST_F (ParameterSet, TextsFollowTheirRuleInOrder)
@@ -148,7 +148,7 @@ TEST_F (ParameterSet, TextsFollowTheirRuleInOrder)
 
     for (const auto& c : cases)
         EXPECT_EQ (parameter (c.index).getText (c.value, 3), c.text)
-            << parameter (c.index).shortName << " at " << c.value;
+            << parameter (c.index).row.shortName << " at " << c.value;
 
     EXPECT_EQ (parameter (16941 * 2 + 0).getText (0.6f, 1), "-4.44 dB") << "every zone alike, no length limit";
     EXPECT_EQ (parameter (0).getValueForText ("anything"), 1.0f);
@@ -179,8 +179,8 @@ TEST_F (ParameterSet, WholeNumberTextsShowWhatTheEngineDecodes)
         for (int n = sweep.first; n <= sweep.last; ++n)
         {
             const float v = sweep.stored (n);
-            ASSERT_EQ (sweep.engine (v), n) << parameter (sweep.index).shortName << " " << n;
-            EXPECT_EQ (parameter (sweep.index).getText (v, 0), juce::String (n)) << parameter (sweep.index).shortName << " at " << v;
+            ASSERT_EQ (sweep.engine (v), n) << parameter (sweep.index).row.shortName << " " << n;
+            EXPECT_EQ (parameter (sweep.index).getText (v, 0), juce::String (n)) << parameter (sweep.index).row.shortName << " at " << v;
         }
 
     struct Case { int index; float value; const char* text; };
@@ -195,7 +195,7 @@ TEST_F (ParameterSet, WholeNumberTextsShowWhatTheEngineDecodes)
         { 19, 0.9995f, "Normal" }, { 42, 0.9995f, "0" }, { layer, 0.9995f, "0" },                     // exact at 1
     };
     for (const auto& c : cases)
-        EXPECT_EQ (parameter (c.index).getText (c.value, 3), c.text) << parameter (c.index).shortName << " at " << c.value;
+        EXPECT_EQ (parameter (c.index).getText (c.value, 3), c.text) << parameter (c.index).row.shortName << " at " << c.value;
 }
 
 TEST_F (ParameterSet, RateTextReadsTheLayersFieldsAsTheStepClockDoes)
@@ -208,12 +208,14 @@ TEST_F (ParameterSet, RateTextReadsTheLayersFieldsAsTheStepClockDoes)
         { 0.0f, 0.5f, 0.0005f, "0.5000 HZ" },                     // the hertz factor is at least 1
         { 0.0f, 0.5f, 0.1f, "50.0000 HZ" },
     };
+    auto layer = std::make_unique<LayerRecord>();
     for (auto c : cases)
     {
         auto& p = parameter (45 + 10);
-        p.timeValue1 = &c.time1;
-        p.timeValue2 = &c.time2;
-        p.syncValue = &c.sync;
+        layer->sync = c.sync;
+        layer->time1 = c.time1;
+        layer->time2 = c.time2;
+        p.rateLayer = layer.get();
         EXPECT_EQ (p.getText (0.9f, 0), c.text) << c.sync << " " << c.time1 << " " << c.time2;
     }
 }
@@ -242,16 +244,14 @@ TEST_F (ParameterSet, AValueThatIsNoNumberNeverReachesTheModel)
 TEST_F (ParameterSet, RateTextReadsTheLayersFieldsNotTheValue)
 {
     create();
-    float sync = 1.0f, time1 = 0.0f, time2 = 0.025f;
+    auto layer = std::make_unique<LayerRecord>();
     for (int j : { 10, 11 })
     {
         auto& p = parameter (45 + j);
-        p.timeValue1 = &time1;
-        p.timeValue2 = &time2;
-        p.syncValue = &sync;
-        sync = 1.0f; time1 = 0.0f; time2 = 0.025f;
+        p.rateLayer = layer.get();
+        layer->sync = 1.0f; layer->time1 = 0.0f; layer->time2 = 0.025f;
         EXPECT_EQ (p.getText (0.9f, 0), "1/4 BPM");
-        sync = 0.0f; time1 = 0.5f; time2 = 0.1f;
+        layer->sync = 0.0f; layer->time1 = 0.5f; layer->time2 = 0.1f;
         EXPECT_EQ (p.getText (0.9f, 0), "50.0000 HZ");
     }
 }
