@@ -18,9 +18,9 @@
 // its engine, playing, its state read once as a project save does; the engine's own process is not counted),
 // and the growth of each: what a plug-in costs the host's own process. Beside the resident size, what the
 // C library's allocator has handed out.
-#include "bench/support/ProcessMemory.h"
 #include "bench/support/JuceBenchMain.h"
 #include "bench/support/PeerSynth.h"
+#include "bench/support/ProcessMemory.h"
 #include "bench/support/RealTimeHost.h"
 #include "tests/support/RealEngineStage.h"
 #include "tests/support/ShellHost.h"
