@@ -28,6 +28,11 @@ public:
     /** Watches the child at the other end, whichever kind is in use. */
     void setPeerProcess (MChildProcess*);
 
+    /** The FIFO pair's own settings (MNamedPipe); shared memory raises no SIGPIPE and has no descriptor to
+        block on, so they change nothing there. */
+    void keepWriteEndReadable (bool shouldKeep)   { fifo.keepWriteEndReadable (shouldKeep); }
+    void setBlockingWaits (bool shouldBlock)      { fifo.setBlockingWaits (shouldBlock); }
+
 private:
     std::atomic<bool> shared { false };
     MNamedPipe fifo;

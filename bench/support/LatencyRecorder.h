@@ -46,3 +46,25 @@ private:
     std::chrono::steady_clock::time_point t0;
     bool sorted = true;
 };
+
+/** The body of a round-trip benchmark: each call of roundTrip (false: it failed) timed as one iteration,
+    reported with p50, p99 and max counters; bytesPerTrip for the throughput. */
+template <typename RoundTrip>
+void measureRoundTrips (benchmark::State& state, RoundTrip&& roundTrip, int64_t bytesPerTrip)
+{
+    LatencyRecorder latency;
+    for (auto _ : state)
+    {
+        latency.start();
+        const bool ok = roundTrip();
+        latency.stop();
+        if (! ok)
+        {
+            state.SkipWithError ("round trip failed");
+            break;
+        }
+    }
+    latency.report (state);
+    state.SetBytesProcessed ((int64_t) state.iterations() * bytesPerTrip);
+}
+
