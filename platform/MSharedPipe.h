@@ -66,8 +66,9 @@ public:
     int read (void* dest, int maxBytes, int timeOutMs);
     /** Returns as soon as some bytes have arrived, with all that has (up to maxBytes). */
     int readSome (void* dest, int maxBytes, int timeOutMs);
-    /** Writes numBytes within timeOutMs; the bytes written, or -1 when the pipe is closed, broken or the
-        peer has gone. */
+    /** Writes numBytes within timeOutMs; the bytes written (fewer when the ring stayed full), or -1 when the
+        pipe is closed, broken or the peer has closed. A peer process that has ended shows in a write only
+        while it waits for room (the ring takes bytes as a socket's buffer does); the next read sees it. */
     int write (const void* source, int numBytes, int timeOutMs);
 
     juce::String getName() const;

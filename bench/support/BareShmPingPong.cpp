@@ -3,6 +3,7 @@
 #include "LatencyRecorder.h"
 #include "platform/MFutex.h"
 
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
@@ -83,18 +84,25 @@ BareShmPingPong::~BareShmPingPong()
     }
 }
 
-bool BareShmPingPong::roundTrip()
+bool BareShmPingPong::roundTrip (int spinUs)
 {
     std::memcpy (request, outgoing.data(), outgoing.size());
     const uint32_t repliesBefore = shared->replies.load (std::memory_order_acquire);
     shared->requests.store (++sent, std::memory_order_release);
     MFutex::wakeAll (shared->requests);
+    if (spinUs > 0)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds (spinUs);
+        while (shared->replies.load (std::memory_order_acquire) == repliesBefore && std::chrono::steady_clock::now() < end)
+        {
+        }
+    }
     waitForChange (shared->replies, repliesBefore);
     std::memcpy (incoming.data(), reply, incoming.size());
     return true;
 }
 
-void BareShmPingPong::measure (benchmark::State& state, size_t requestBytes, size_t replyBytes)
+void BareShmPingPong::measure (benchmark::State& state, size_t requestBytes, size_t replyBytes, int spinUs, int gapUs)
 {
     BareShmPingPong bare (requestBytes, replyBytes);
     if (! bare.isReady())
@@ -103,7 +111,7 @@ void BareShmPingPong::measure (benchmark::State& state, size_t requestBytes, siz
         return;
     }
 
-    measureRoundTrips (state, [&] { return bare.roundTrip(); }, (int64_t) (requestBytes + replyBytes));
+    measureRoundTrips (state, [&] { return bare.roundTrip (spinUs); }, (int64_t) (requestBytes + replyBytes), gapUs);
 }
 
 bool BareShmPingPong::runPeerIfAsked (int argc, char** argv)

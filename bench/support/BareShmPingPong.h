@@ -22,11 +22,12 @@ public:
 
     bool isReady() const noexcept   { return shared != nullptr && peer.getPid() != 0; }
 
-    /** Sends one request and waits for the whole reply. */
-    bool roundTrip();
+    /** Sends one request and waits for the whole reply, looking for it without sleeping for up to spinUs
+        first (as the shell's audio thread does). */
+    bool roundTrip (int spinUs = 0);
 
     /** The body of a reference benchmark: round trips of these sizes, with p50, p99 and max counters. */
-    static void measure (benchmark::State&, size_t requestBytes, size_t replyBytes);
+    static void measure (benchmark::State&, size_t requestBytes, size_t replyBytes, int spinUs = 0, int gapUs = 0);
 
     /** In main, before anything else: when this run is a peer, serves until told to stop and returns true. */
     static bool runPeerIfAsked (int argc, char** argv);

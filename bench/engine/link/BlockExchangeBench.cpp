@@ -5,6 +5,10 @@
 // with the settings it had: the shell's own reader on its write end, the engine's blocking waits). Each
 // beside the bare reference of its primitive in the same run: shared memory with two futex words and
 // nothing else (BareShmPingPong), plain blocking read() and write() on two FIFOs (BareFifoPingPong).
+// The second argument: how long (us) the shell's end looks for the reply without sleeping before it sleeps,
+// as the shell's audio thread does (up to 1500 us in real time, BlockReplyReader): 0, the reference's own
+// way, or the shell's. The third: a pause (us) after each round trip, as between a host's blocks, in which
+// the engine's end falls asleep (0: back to back, where an end may find the next message before it sleeps).
 // Counters: p50, p99 and max round trip in microseconds. The pipes lie in /dev/shm, a memory file system
 // as a desktop session's runtime folder is. The measuring thread is real-time scheduled too (where the
 // system grants it), as a host's audio thread is: otherwise a loaded machine's run queue is what shows.
@@ -19,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <pthread.h>
 #include <sched.h>
@@ -63,6 +68,8 @@ namespace
     void exchange (benchmark::State& state, bool shared)
     {
         const int samples = (int) state.range (0);
+        const auto spin = std::chrono::microseconds (state.range (1));
+        const int gapUs = (int) state.range (2);
         const auto name = "exchange" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30));
         EngineChannel shell;
         shell.pipe.useSharedMemory (shared);
@@ -82,11 +89,19 @@ namespace
         uint8_t marker = 0;
         measureRoundTrips (state, [&]
         {
-            return shell.writeBlock (message.data(), message.size(), EngineTimeOuts::shellBlockFieldMs,
-                                     EngineProtocol::blockMessage, EngineTimeOuts::shellBlockFieldMs)
-                && shell.read (&marker, 1, 5000) == EngineChannel::Result::ok
+            if (! shell.writeBlock (message.data(), message.size(), EngineTimeOuts::shellBlockFieldMs,
+                                    EngineProtocol::blockMessage, EngineTimeOuts::shellBlockFieldMs))
+                return false;
+            // Reads that do not wait, until the reply's marker has come or the spin is over.
+            auto got = EngineChannel::Result::timedOut;
+            for (const auto end = std::chrono::steady_clock::now() + spin;
+                 got == EngineChannel::Result::timedOut && std::chrono::steady_clock::now() < end;)
+                got = shell.read (&marker, 1, 0);
+            if (got == EngineChannel::Result::timedOut)
+                got = shell.read (&marker, 1, 5000);
+            return got == EngineChannel::Result::ok
                 && shell.readBlock (EngineTimeOuts::shellReplyCountMs, EngineProtocol::maxBlockBytes);
-        }, (int64_t) (10 + messageBytes (samples) + replyBytes (samples)));
+        }, (int64_t) (10 + messageBytes (samples) + replyBytes (samples)), gapUs);
 
         shell.pipe.close();   // ends the engine's read
         engine.waitForProcessToFinish (5000);
@@ -97,7 +112,8 @@ namespace
     void BM_BareSharedMemoryFutex (benchmark::State& state)
     {
         const int samples = (int) state.range (0);
-        BareShmPingPong::measure (state, 5 + messageBytes (samples), 5 + replyBytes (samples));
+        BareShmPingPong::measure (state, 5 + messageBytes (samples), 5 + replyBytes (samples), (int) state.range (1),
+                                  (int) state.range (2));
     }
     void BM_BlockExchange_Fifo (benchmark::State& state)           { exchange (state, false); }
     void BM_BareFifo (benchmark::State& state)
@@ -106,7 +122,8 @@ namespace
         BareFifoPingPong bare (5 + messageBytes (samples), 5 + replyBytes (samples), true);
         if (! bare.isReady())
             return state.SkipWithError ("no peer");
-        measureRoundTrips (state, [&] { return bare.roundTrip(); }, (int64_t) (10 + messageBytes (samples) + replyBytes (samples)));
+        measureRoundTrips (state, [&] { return bare.roundTrip(); }, (int64_t) (10 + messageBytes (samples) + replyBytes (samples)),
+                           (int) state.range (2));
     }
 
     /** A pipe folder of this run in /dev/shm, which the peers inherit. */
@@ -118,10 +135,26 @@ namespace
     };
 }
 
-BENCHMARK (BM_BlockExchange_SharedMemory)->Arg (64)->Arg (512)->MinTime (1.0)->UseRealTime();
-BENCHMARK (BM_BareSharedMemoryFutex)->Arg (64)->Arg (512)->MinTime (1.0)->UseRealTime();
-BENCHMARK (BM_BlockExchange_Fifo)->Arg (64)->Arg (512)->MinTime (1.0)->UseRealTime();
-BENCHMARK (BM_BareFifo)->Arg (64)->Arg (512)->MinTime (1.0)->UseRealTime();
+namespace
+{
+    /** Each block size: both ends sleeping while they wait, back to back and paced; and paced with the
+        shell's spin. */
+    void exchangeCases (benchmark::internal::Benchmark* b, bool withSpin = true)
+    {
+        for (int samples : { 64, 512 })
+        {
+            b->Args ({ samples, 0, 0 })->Args ({ samples, 0, 2000 });
+            if (withSpin)
+                b->Args ({ samples, 1500, 2000 });
+        }
+        b->MinTime (1.0)->UseRealTime();
+    }
+}
+
+BENCHMARK (BM_BlockExchange_SharedMemory)->Apply ([] (auto* b) { exchangeCases (b); });
+BENCHMARK (BM_BareSharedMemoryFutex)->Apply ([] (auto* b) { exchangeCases (b); });
+BENCHMARK (BM_BlockExchange_Fifo)->Apply ([] (auto* b) { exchangeCases (b); });
+BENCHMARK (BM_BareFifo)->Apply ([] (auto* b) { exchangeCases (b, false); });
 
 int main (int argc, char** argv)
 {
