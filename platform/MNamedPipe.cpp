@@ -2,9 +2,9 @@
 
 #include "MChildProcess.h"
 #include "MMonotonicClock.h"
+#include "MPipeLifetime.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -109,12 +109,6 @@ namespace
         return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || ((st.st_mode & S_ISVTX) != 0 && st.st_uid == 0);
     }
 
-    bool isValidPipeName (const juce::String& name)
-    {
-        return name.isNotEmpty() && name != "." && name != ".." && ! name.containsChar ('/')
-               && name.getNumBytesAsUTF8() < 200;
-    }
-
     /** Set once the process ignores SIGPIPE itself: writes then need no signal mask at all. */
     std::atomic<bool> sigpipeIgnored { false };
 
@@ -125,11 +119,7 @@ namespace
 
 struct MNamedPipe::Impl
 {
-    // State shared with close(); held only briefly.
-    std::mutex stateLock;
-    std::condition_variable becameIdle;
-    bool open = false, closing = false;
-    int activeOperations = 0;
+    MPipeLifetime lifetime;
     int wakeFd = -1;   // an eventfd that close() signals to wake every wait
 
     // One read and one write may run at the same time; each side is serialised on its own.
@@ -146,35 +136,9 @@ struct MNamedPipe::Impl
     bool readFdBlocks = false;   // O_NONBLOCK cleared on readFd; changed under readLock
     int ownReaderFd = -1;   // our own reader on the write FIFO (see keepWriteEndReadable); written under writeLock
 
-    juce::String name;
     juce::File readPath, writePath;
     bool isCreator = false;
     struct stat madeIn {}, madeOut {};
-
-    /** Registers an operation; false when the pipe is closed or closing. */
-    bool beginOperation()
-    {
-        std::lock_guard<std::mutex> g (stateLock);
-        if (! open || closing)
-            return false;
-        ++activeOperations;
-        return true;
-    }
-
-    void endOperation()
-    {
-        std::lock_guard<std::mutex> g (stateLock);
-        if (--activeOperations == 0)
-            becameIdle.notify_all();
-    }
-
-    struct OperationScope
-    {
-        explicit OperationScope (Impl& i) : impl (i), active (i.beginOperation()) {}
-        ~OperationScope() { if (active) impl.endOperation(); }
-        Impl& impl;
-        const bool active;
-    };
 
     enum class Wake { ready, timedOut, peerGone, closed };
 
@@ -271,7 +235,7 @@ struct MNamedPipe::Impl
     /** Sets the FIFO paths of the pipe: the creator reads "N_in" and writes "N_out", the opener the reverse. */
     bool locate (const juce::String& pipeName, bool creator)
     {
-        if (! isValidPipeName (pipeName))
+        if (! isValidName (pipeName))
             return false;
         const auto dir = getPipeDirectory();
         if (dir == juce::File())
@@ -329,20 +293,15 @@ struct MNamedPipe::Impl
         wakeFd = eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wakeFd < 0)
             return false;
-        std::lock_guard<std::mutex> g (stateLock);
-        name = pipeName;
         isCreator = creator;
-        open = true;
+        lifetime.open (pipeName);
         return true;
     }
 
     void shutDown()
     {
+        const bool wasOpen = lifetime.beginClose ([this]
         {
-            std::unique_lock<std::mutex> g (stateLock);
-            if (! open)
-                return;
-            closing = true;
             const uint64_t one = 1;
             [[maybe_unused]] auto written = ::write (wakeFd, &one, sizeof (one));
             if (blockingWaits.load())
@@ -351,8 +310,9 @@ struct MNamedPipe::Impl
                 if (blockedReads.load() > 0)
                     wakeBlockedRead();
             }
-            becameIdle.wait (g, [this] { return activeOperations == 0; });
-        }
+        }, 0);
+        if (! wasOpen)
+            return;
 
         // No operation can run now: every descriptor may go.
         closeDescriptors();
@@ -362,10 +322,8 @@ struct MNamedPipe::Impl
             removeFifo (writePath, madeOut);
         }
 
-        std::lock_guard<std::mutex> g (stateLock);
-        open = closing = false;
         wakeSent = false;
-        name = {};
+        lifetime.finishClose();
     }
 };
 
@@ -413,6 +371,12 @@ juce::File MNamedPipe::getPipeDirectory()
     return juce::File (path);
 }
 
+bool MNamedPipe::isValidName (const juce::String& name)
+{
+    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsChar ('/')
+           && name.getNumBytesAsUTF8() < 200;
+}
+
 bool MNamedPipe::createNewPipe (const juce::String& name)
 {
     close();
@@ -457,8 +421,7 @@ bool MNamedPipe::openExisting (const juce::String& name)
 
 bool MNamedPipe::isOpen() const
 {
-    std::lock_guard<std::mutex> g (impl->stateLock);
-    return impl->open && ! impl->closing;
+    return impl->lifetime.isOpen();
 }
 
 void MNamedPipe::close()
@@ -468,8 +431,7 @@ void MNamedPipe::close()
 
 juce::String MNamedPipe::getName() const
 {
-    std::lock_guard<std::mutex> g (impl->stateLock);
-    return impl->name;
+    return impl->lifetime.getName();
 }
 
 int MNamedPipe::read (void* dest, int maxBytes, int timeOutMs)
@@ -485,7 +447,7 @@ int MNamedPipe::readSome (void* dest, int maxBytes, int timeOutMs)
 int MNamedPipe::receive (void* dest, int maxBytes, int timeOutMs, bool whole)
 {
     auto& i = *impl;
-    Impl::OperationScope scope (i);
+    MPipeLifetime::Operation scope (i.lifetime);
     if (! scope.active || maxBytes < 0 || (dest == nullptr && maxBytes > 0))
         return -1;
 
@@ -544,7 +506,7 @@ int MNamedPipe::receive (void* dest, int maxBytes, int timeOutMs, bool whole)
 int MNamedPipe::write (const void* source, int numBytes, int timeOutMs)
 {
     auto& i = *impl;
-    Impl::OperationScope scope (i);
+    MPipeLifetime::Operation scope (i.lifetime);
     if (! scope.active || numBytes < 0 || (source == nullptr && numBytes > 0))
         return -1;
 

@@ -101,6 +101,10 @@ public:
     /** The path getPipeDirectory checks, whether usable or not (for messages). */
     static juce::String getPipeDirectoryPath();
 
+    /** A name a pipe may have: not empty, "." or "..", no '/', under 200 bytes, so its files stay in the
+        pipe directory. */
+    static bool isValidName (const juce::String& name);
+
 private:
     int receive (void* dest, int maxBytes, int timeOutMs, bool whole);
 

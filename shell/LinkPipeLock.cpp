@@ -1,6 +1,7 @@
 #include "LinkPipeLock.h"
 #include "engine/link/EnginePipes.h"
 #include "platform/MNamedPipe.h"
+#include "platform/MSharedPipe.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,6 +14,13 @@ namespace
     {
         struct stat st {};
         return ::lstat (f.getFullPathName().toRawUTF8(), &st) == 0 && S_ISFIFO (st.st_mode) && st.st_uid == geteuid();
+    }
+
+    bool isOwnRegularFile (const juce::File& f)
+    {
+        struct stat st {};
+        return f != juce::File() && ::lstat (f.getFullPathName().toRawUTF8(), &st) == 0 && S_ISREG (st.st_mode)
+               && st.st_uid == geteuid();
     }
 
     /** A held lock of a lock file that is a regular file of this user, or -1. */
@@ -92,12 +100,19 @@ int LinkPipeLock::removeStalePipes()
             continue;
 
         for (auto* suffix : EnginePipes::suffixes)
+        {
             for (auto* end : { "_in", "_out" })
             {
                 const auto fifo = dir.getChildFile (identifier + suffix + end);
                 if (isOwnFifo (fifo))
                     ::unlink (fifo.getFullPathName().toRawUTF8());
             }
+
+            // A pipe in shared memory leaves its file.
+            const auto ring = MSharedPipe::fileFor (identifier + suffix);
+            if (isOwnRegularFile (ring))
+                ::unlink (ring.getFullPathName().toRawUTF8());
+        }
 
         ::unlink (file.getFullPathName().toRawUTF8());
         ::close (fd);

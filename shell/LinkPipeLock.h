@@ -3,9 +3,10 @@
 #include <juce_core/juce_core.h>
 
 /** The lock file "<identifier>.link.lock" in the pipe folder, held by the shell while the pipes of that link
-    exist. A host that crashes leaves its FIFOs behind, but its lock goes with the process: a lock file that
-    can be taken marks a link whose shell is gone, and removeStalePipes clears its FIFOs. FIFOs without a
-    lock file belong to programs that keep none and are never touched. */
+    exist. A host that crashes leaves its FIFOs (and the audio pipe's shared-memory file) behind, but its lock
+    goes with the process: a lock file that can be taken marks a link whose shell is gone, and
+    removeStalePipes clears its pipes. Pipes without a lock file belong to programs that keep none and are
+    never touched. */
 class LinkPipeLock
 {
 public:
@@ -18,7 +19,7 @@ public:
     /** Removes the lock file and lets go (after the link's pipes are closed). */
     void release();
 
-    /** Removes the FIFOs and lock files of every link of this user whose lock nobody holds; returns how many
+    /** Removes the pipes and lock files of every link of this user whose lock nobody holds; returns how many
         links were cleared. */
     static int removeStalePipes();
 

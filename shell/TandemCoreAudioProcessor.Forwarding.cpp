@@ -51,9 +51,6 @@ void TandemCoreAudioProcessor::prepareToPlay (double newSampleRate, int samplesP
                                                     MidiEventBytes::maxBytes);
     // Hosts never prepare while a block runs; the start thread does not touch these.
     link.audio.reserve (bytes);
-    // The audio thread is the host's: with our own reader on the audio FIFO its writes cannot raise SIGPIPE,
-    // so a block exchange needs no signal-mask calls. A vanished engine shows in the reply's wait instead.
-    link.audio.pipe.keepWriteEndReadable (true);
     blockMidi.ensureSize (MidiEventBytes::maxBytes);
     replyMidi.ensureSize (MidiEventBytes::maxBytes);
 
@@ -103,8 +100,8 @@ void TandemCoreAudioProcessor::forwardBlock (juce::AudioBuffer<float>& buffer, j
     if (isNonRealtime() && ! (audioPipe.owns_lock() && canExchangeBlock()))
         waitForLinkOffline (audioPipe);
 
-    // The engine's liveness is watched by every wait of the exchange (its pidfd, or its end of the FIFO
-    // gone), so the audio thread needs no test of its own here.
+    // The engine's liveness is watched by every wait of the exchange (its pidfd, or its close of the audio
+    // pipe), so the audio thread needs no test of its own here.
     if (! audioPipe.owns_lock() || ! canExchangeBlock() || silence.isAsleep())
     {
         buffer.clear();

@@ -2,7 +2,7 @@
 
 #include "EngineString.h"
 #include "LinkBytes.h"
-#include "platform/MNamedPipe.h"
+#include "platform/MLinkPipe.h"
 
 #include <vector>
 
@@ -22,7 +22,8 @@ public:
 
     EngineChannel();
 
-    MNamedPipe pipe;
+    /** A FIFO pair unless the link's definition of its pipes makes it shared memory (EnginePipes). */
+    MLinkPipe pipe;
     /** Payload of the last block read, or bytes to send as a block; keeps its capacity between messages. */
     std::vector<uint8_t> buffer;
 

@@ -26,7 +26,8 @@
 // Each run prints every thread's CPU and runs (wake-ups) per second over the measurement (owner, thread id, name), so
 // what wakes shows, with the time it spent ready to run but without a CPU (the scheduler's run-queue wait:
 // preemption or a late wake-up), its page faults and its scheduling policy, and the totals of both plug-ins
-// with their ratio.
+// with their ratio. How much of each audio thread's time is the kernel's, by system call: bench/shell/kernel-share.sh
+// (perf samples of a HeldChord run).
 // Threads whose names are longer than the system's 15 characters keep their creator's name. MIRVO_BENCH_SECONDS sets the measured seconds (default 15).
 // HeldChord and Silence run at 512 and at 128 samples per block (the argument); both plug-ins are prepared
 // for it, and the bare exchange uses that block size's message sizes.

@@ -89,21 +89,7 @@ void BareFifoPingPong::measure (benchmark::State& state, size_t requestBytes, si
         return;
     }
 
-    LatencyRecorder latency;
-    for (auto _ : state)
-    {
-        latency.start();
-        const bool ok = bare.roundTrip();
-        latency.stop();
-        if (! ok)
-        {
-            state.SkipWithError ("peer failed");
-            break;
-        }
-    }
-
-    latency.report (state);
-    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) (requestBytes + replyBytes));
+    measureRoundTrips (state, [&] { return bare.roundTrip(); }, (int64_t) (requestBytes + replyBytes));
 }
 
 bool BareFifoPingPong::runPeerIfAsked (int argc, char** argv)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 /** Round-trip times of one benchmark, reported as counters: p50, p99 and max in microseconds. */
@@ -46,3 +47,28 @@ private:
     std::chrono::steady_clock::time_point t0;
     bool sorted = true;
 };
+
+/** The body of a round-trip benchmark: each call of roundTrip (false: it failed) timed as one iteration,
+    reported with p50, p99 and max counters; bytesPerTrip for the throughput. With gapUs, the thread sleeps
+    that long after each (untimed), as an audio thread waits for its next block. */
+template <typename RoundTrip>
+void measureRoundTrips (benchmark::State& state, RoundTrip&& roundTrip, int64_t bytesPerTrip, int gapUs = 0)
+{
+    LatencyRecorder latency;
+    for (auto _ : state)
+    {
+        latency.start();
+        const bool ok = roundTrip();
+        latency.stop();
+        if (gapUs > 0)
+            std::this_thread::sleep_for (std::chrono::microseconds (gapUs));
+        if (! ok)
+        {
+            state.SkipWithError ("round trip failed");
+            break;
+        }
+    }
+    latency.report (state);
+    state.SetBytesProcessed ((int64_t) state.iterations() * bytesPerTrip);
+}
+

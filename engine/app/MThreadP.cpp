@@ -19,9 +19,9 @@ void MThreadP::run()
     replyMidi.reserve (MidiEventBytes::maxBytes);
     outgoing.reserve (1024);
     channel.reserve (1 << 16);
-    // Between blocks this thread waits in read() alone: one system call per block where poll() and read()
-    // would be two, on the path every block takes. The application stops it by closing the pipe.
-    channel.pipe.setBlockingWaits (true);
+    // Between blocks this thread sleeps on the audio pipe's futex: the shell's next block wakes it with one
+    // system call, its reply needs none while the shell looks for it. The application stops it by closing
+    // the pipe.
 
     uint8_t message = 0;
 

@@ -5,6 +5,7 @@ bool EnginePipes::create (const juce::String& identifier, const Set& channels)
     for (int i = 0; i < count; ++i)
     {
         channels[(size_t) i]->discardPending();
+        channels[(size_t) i]->pipe.useSharedMemory (i == audioPipe);
         if (! channels[(size_t) i]->pipe.createNewPipe (identifier + suffixes[i]))
         {
             close (channels);
@@ -19,6 +20,7 @@ bool EnginePipes::open (const juce::String& identifier, const Set& channels)
     for (int i = 0; i < count; ++i)
     {
         channels[(size_t) i]->discardPending();
+        channels[(size_t) i]->pipe.useSharedMemory (i == audioPipe);
         if (! channels[(size_t) i]->pipe.openExisting (identifier + suffixes[i]))
             return false;
     }

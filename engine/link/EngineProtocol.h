@@ -55,8 +55,8 @@ namespace EngineProtocol
 namespace EngineTimeOuts
 {
     // Audio pipe, engine end.
-    // Waiting for the next message: without a time-out, which would only wait again. The wait blocks in the
-    // read itself (MNamedPipe::setBlockingWaits); closing the pipe ends it.
+    // Waiting for the next message: without a time-out, which would only wait again. The wait sleeps on the
+    // pipe's futex (MSharedPipe), looking at the shell between sleeps; closing the pipe ends it.
     constexpr int engineMessageWaitMs = -1;
     constexpr int enginePrepareFieldMs = 1000;
     constexpr int engineBlockCountMs = 400;    // count of a block message or state upload

@@ -3,17 +3,22 @@
 // 32-bit reverb for the 64-bit proxy, and the 64-bit engine's scanner client takes turns with the real 32-bit
 // scanner. Where the kernel cannot run i386 programs, they start through the launcher the 32-bit build found.
 #include "engine/link/PrepareMessage.h"
+#include "platform/MChildProcess.h"
+#include "platform/MSharedPipe.h"
 #include "platform/MUserMessages.h"
 #include "plugins/list/MCustomScanner.h"
 #include "plugins/proxy/PipedPluginFormat.h"
 #include "plugins/proxy/PipedPluginInstance.h"
 #include "tests/bridge/app/BridgeTestPlugins.h"
 #include "tests/engine/app/TestShell.h"
+#include "tests/platform/TestPattern.h"
 #include "tests/scanner/ScanRun.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -136,6 +141,40 @@ TEST_F (I386Programs, The32BitEngineServesA64BitShell)
     ASSERT_TRUE (shell.quit (answer));
     EXPECT_EQ (answer, 0);
     EXPECT_TRUE (shell.waitForExit (60000));
+}
+
+TEST_F (I386Programs, TheAudioPipesSharedMemoryIsOneLayoutForBothWidths)
+{
+    // Each width makes the file in turn, the other opens it; half a block comes across, then the 32-bit end
+    // is killed and the 64-bit end's wait ends.
+    constexpr int blockBytes = 200000;
+    for (bool thirtyTwoBitMakesIt : { false, true })
+    {
+        SCOPED_TRACE (thirtyTwoBitMakesIt ? "made by the 32-bit end" : "made by the 64-bit end");
+        const char* name = thirtyTwoBitMakesIt ? "made32" : "made64";
+        MSharedPipe pipe;
+        MChildProcess peer;
+        if (! thirtyTwoBitMakesIt)
+            ASSERT_TRUE (pipe.createNewPipe (name));
+        ASSERT_TRUE (peer.start ({ MIRVO_I386_PLATFORM_HELPER, thirtyTwoBitMakesIt ? "shared-create-half" : "shared-half",
+                                   name, juce::String (blockBytes) }));
+        const auto half = (temp / "pipes").getChildFile (juce::String (name) + ".half");
+        for (int i = 0; i < 12000 && ! half.exists() && peer.isRunning(); ++i)
+            usleep (10000);
+        ASSERT_TRUE (half.exists());
+        if (thirtyTwoBitMakesIt)
+            ASSERT_TRUE (pipe.openExisting (name));
+
+        std::vector<uint8_t> got (blockBytes / 2);
+        ASSERT_EQ (pipe.read (got.data(), (int) got.size(), 60000), (int) got.size());
+        EXPECT_TRUE (got == makeTestPattern (got.size()));
+        if (! thirtyTwoBitMakesIt)
+            pipe.setPeerProcess (&peer);
+        ASSERT_TRUE (peer.kill());
+        uint8_t b = 0;
+        EXPECT_EQ (pipe.read (&b, 1, 60000), -1);
+        pipe.setPeerProcess (nullptr);
+    }
 }
 
 TEST_F (I386Programs, The32BitBridgeHostsA32BitReverbForThe64BitProxy)

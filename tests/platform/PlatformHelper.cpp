@@ -2,6 +2,7 @@
 // registry writer. Its first argument names what to do; the exit code reports the result.
 #include "platform/MCrashExit.h"
 #include "platform/MNamedPipe.h"
+#include "platform/MSharedPipe.h"
 #include "platform/MRegistry.h"
 #include "TestPattern.h"
 
@@ -188,6 +189,22 @@ namespace
             pause();
     }
 
+    /** One end of a shared-memory pipe (the creator's or the opener's) sends the first half of a block, says
+        so with the file "<name>.half" in the pipe directory, then waits to be killed: a peer that dies
+        mid-block. */
+    int sharedHalf (const char* name, int size, bool create)
+    {
+        MSharedPipe pipe;
+        if (! (create ? pipe.createNewPipe (name) : pipe.openExisting (name)))
+            return 2;
+        const auto block = makeTestPattern ((size_t) size);
+        if (pipe.write (block.data(), size / 2, 10000) != size / 2)
+            return 3;
+        MNamedPipe::getPipeDirectory().getChildFile (juce::String (name) + ".half").create();
+        for (;;)
+            pause();
+    }
+
     int registrySet (const char* key, const char* prefix, int count)
     {
         for (int i = 0; i < count; ++i)
@@ -217,6 +234,8 @@ int main (int argc, char** argv)
     if (mode == "sleep" && argc > 2)            { usleep ((useconds_t) std::atoi (argv[2]) * 1000); return 0; }
     if (mode == "write-args" && argc > 2)       return writeArgs (argv[2], argc - 3, argv + 3);
     if (mode == "pipe-echo" && argc > 2)        return pipeEcho (argv[2]);
+    if (mode == "shared-half" && argc > 3)      return sharedHalf (argv[2], std::atoi (argv[3]), false);
+    if (mode == "shared-create-half" && argc > 3) return sharedHalf (argv[2], std::atoi (argv[3]), true);
     if (mode == "pipe-pause" && argc > 4)       return pipePause (argv[2], std::atoi (argv[3]), std::atoi (argv[4]));
     if (mode == "pipe-hold" && argc > 2)        return pipeHold (argv[2]);
     if (mode == "registry-set" && argc > 4)     return registrySet (argv[2], argv[3], std::atoi (argv[4]));
