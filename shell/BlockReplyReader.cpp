@@ -20,19 +20,17 @@ void BlockReplyReader::expect (int64_t sentAtMs, int numChannels, int numSamples
     headerBytes = payloadBytes = 0;
 }
 
-BlockReplyReader::Result BlockReplyReader::readUntil (EngineChannel& channel, int64_t endUs, size_t maxBytes,
-                                                     int64_t spinUntilUs)
+BlockReplyReader::Result BlockReplyReader::readUntil (EngineChannel& channel, int64_t endUs, size_t maxBytes)
 {
     if (! owed)
         return Result::complete;
 
     for (;;)
     {
-        // Whole milliseconds for poll(), rounded down: the wait never runs past its deadline (a wake-up is
-        // late enough by itself on a busy machine). Until spinUntilUs it only looks, without sleeping.
-        const auto now = nowUs();
-        const auto leftUs = endUs - now;
-        const int waitMs = leftUs <= 0 || now < spinUntilUs ? 0 : (int) (leftUs / 1000);
+        // Whole milliseconds, rounded down: the wait never runs past its deadline (a wake-up is late enough
+        // by itself on a busy machine).
+        const auto leftUs = endUs - nowUs();
+        const int waitMs = leftUs <= 0 ? 0 : (int) (leftUs / 1000);
 
         int n;
         if (headerBytes < sizeof (header))

@@ -29,12 +29,8 @@ public:
 
     /** Goes on reading the owed reply until endUs (CLOCK_MONOTONIC microseconds; at or before now: takes
         only what has come). complete: the payload is in the channel's buffer and nothing is owed; failed:
-        a dead peer, a hard error or a count outside the format (the link must be replaced).
-
-        Until spinUntilUs the wait does not sleep but keeps looking: a thread that sleeps in poll() is woken
-        through the scheduler (on a virtual machine, through the host's, when its CPU has gone idle), which
-        can come milliseconds after the reply; a thread that keeps looking takes the reply as it comes. */
-    Result readUntil (EngineChannel& channel, int64_t endUs, size_t maxBytes, int64_t spinUntilUs = 0);
+        a dead peer, a hard error or a count outside the format (the link must be replaced). */
+    Result readUntil (EngineChannel& channel, int64_t endUs, size_t maxBytes);
 
     static int64_t nowUs() noexcept;
 

@@ -25,12 +25,6 @@ namespace
         silent and the reply is owed (BlockReplyReader). */
     constexpr double replyWaitFloorMs = 2.0;
 
-    /** Of that wait, the host's audio thread spends up to half, and at most this long, looking for the
-        reply without sleeping (BlockReplyReader::readUntil): the engine mostly answers within it, and a
-        sleeping thread's late wake-up was what made the longest blocks. The rest of the wait sleeps, so a
-        slow engine costs no more CPU. */
-    constexpr int64_t replySpinMaxUs = 1500;
-
     /** An offline render waits as a block always could: the marker in 41 reads of 100 ms, the count, and the
         payload's slices. */
     constexpr int offlineReplyWaitMs = shellReplyMarkerReads * shellReplyMarkerReadMs + shellReplyCountMs
@@ -264,8 +258,10 @@ TandemCoreAudioProcessor::PartResult TandemCoreAudioProcessor::exchangeBlockPart
     const bool offline = replyEndUs < 0;
     const auto nowUs = BlockReplyReader::nowUs();
     const auto endUs = offline ? nowUs + (int64_t) offlineReplyWaitMs * 1000 : replyEndUs;
-    const auto spinUntilUs = offline ? 0 : nowUs + juce::jmin (replySpinMaxUs, (endUs - nowUs) / 2);
-    const auto got = replyReader.readUntil (link.audio, endUs, EngineProtocol::maxBlockBytes, spinUntilUs);
+    // The wait sleeps: the engine's reply wakes it through the shared memory's futex at once. (Looking for
+    // it without sleeping would take a little less time, but the host's audio thread would spend the
+    // engine's whole render on it, twice the CPU for a host that runs many instances one after another.)
+    const auto got = replyReader.readUntil (link.audio, endUs, EngineProtocol::maxBlockBytes);
 
     if (got == BlockReplyReader::Result::failed || (got == BlockReplyReader::Result::pending && offline))
         return fail();

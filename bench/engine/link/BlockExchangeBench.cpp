@@ -5,9 +5,9 @@
 // with the settings it had: the shell's own reader on its write end, the engine's blocking waits). Each
 // beside the bare reference of its primitive in the same run: shared memory with two futex words and
 // nothing else (BareShmPingPong), plain blocking read() and write() on two FIFOs (BareFifoPingPong).
-// The second argument: how long (us) the shell's end looks for the reply without sleeping before it sleeps,
-// as the shell's audio thread does (up to 1500 us in real time, BlockReplyReader): 0, the reference's own
-// way, or the shell's. The third: a pause (us) after each round trip, as between a host's blocks, in which
+// The second argument: how long (us) the shell's end looks for the reply without sleeping before it sleeps:
+// 0, as the shell's audio thread and the reference wait, or 1500, what looking first would buy (the shell
+// once did, when its waits were poll() on FIFOs; it costs the host's thread the engine's whole render). The third: a pause (us) after each round trip, as between a host's blocks, in which
 // the engine's end falls asleep (0: back to back, where an end may find the next message before it sleeps).
 // Counters: p50, p99 and max round trip in microseconds. The pipes lie in /dev/shm, a memory file system
 // as a desktop session's runtime folder is. The measuring thread is real-time scheduled too (where the
@@ -138,7 +138,7 @@ namespace
 namespace
 {
     /** Each block size: both ends sleeping while they wait, back to back and paced; and paced with the
-        shell's spin. */
+        shell's end looking for the reply before it sleeps. */
     void exchangeCases (benchmark::internal::Benchmark* b, bool withSpin = true)
     {
         for (int samples : { 64, 512 })
