@@ -31,7 +31,7 @@ namespace
     }
 
     float semitones (int amount)   { return normalized (row (MParameterTable::get().layer, "L.Tune"), (float) amount); }
-    float wave (Bank bank, int index)   { return (float) (bank * wavesPerBank + index) / 47.0f; }
+    float wave (Bank bank, int index)   { return LayerRecord::encodeWaveIndex (bank * wavesPerBank + index); }
 
     /** A layer as the synthesizer makes a new one, playing one wave. */
     LayerRecord& addLayer (ProgramRecord& program, Bank bank, int index, int tune = 0, float fine = 0.5f)

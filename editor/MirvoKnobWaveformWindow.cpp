@@ -2,6 +2,7 @@
 #include "MEditorDialogs.h"
 #include "MirvoTqAudioProcessorEditor.h"
 #include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/dsp/LayerRecord.h"
 #include "engine/processor/MEditorModel.h"
 #include "platform/MWindowFocus.h"
 
@@ -167,8 +168,7 @@ void MirvoKnob::MirvoKnobWaveformWindow::mouseUp (const juce::MouseEvent& e)
     {
         if (cells[i].contains (e.getPosition()))
         {
-            // The small offset keeps int(value x 47) on i; the last cell would land above 1 without the limit.
-            parameter->setValue (juce::jmin (1.0f, (float) i * (1.0f / 47.0f) + 0.001f));
+            parameter->setValue (LayerRecord::encodeWaveIndex (i));
             repaint();
             if (autoClose)
                 detachAndHide();

@@ -4,6 +4,7 @@
 #include "VoiceRenderer.h"
 #include "WaveformRecord.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -44,6 +45,11 @@ int LayerRecord::decodeWaveIndex (float value) noexcept
 {
     return StepDecode::clamp (StepDecode::truncate (value * (double) (wavesPerZone - 1)), 0, wavesPerZone - 1);
 }
+float LayerRecord::encodeWaveIndex (int index) noexcept
+{
+    return std::min (1.0f, (float) index * (1.0f / (float) (wavesPerZone - 1)) + 0.001f);
+}
+
 int LayerRecord::decodeStepTicks (float value) noexcept    { return StepDecode::truncate (value * 127.0 + 1.0); }
 
 int LayerRecord::decodeTimeDivision (float value) noexcept

@@ -86,6 +86,9 @@ struct alignas (32) LayerRecord
     static int decodeLoopStep (float loopTo) noexcept;      // "L.Loop To" 1 to 128 as a step index 0 to 127
     static int decodeSemitones (float tune) noexcept;       // "L.Tune", "S.Tune": -48 to 48
     static int decodeWaveIndex (float wave) noexcept;       // "S.Wave": 0 to 47
+    /** The value that plays waveform index (0 to 47): a little above index / 47, so that the truncating
+        decode lands on it (index / 47 as a float is often just below, which would play the one before). */
+    static float encodeWaveIndex (int index) noexcept;
     static int decodeStepTicks (float time) noexcept;       // "S.Time": 1 to 128 ticks
     static int decodeTimeDivision (float time) noexcept;    // "L.Time 1/2" in tempo mode: 1 to 128
     static int decodeHertzFactor (float time2) noexcept;    // "L.Time 2" in hertz mode: 1 to 1000

@@ -136,7 +136,7 @@ TEST_F (GeneratedDataFolder, DefaultBankHoldsTheProgramsInTheStateFormat)
     ASSERT_EQ (sine.layers[0].size(), 1);
     const auto& layer = *sine.layers[0][0];
     EXPECT_TRUE (layer.isStatic());
-    EXPECT_EQ (layer.steps[0].wave, 0.0f) << "the first wave of \"Basic\", a sine";
+    EXPECT_EQ (LayerRecord::decodeWaveIndex (layer.steps[0].wave), 0) << "the first wave of \"Basic\", a sine";
     EXPECT_EQ (layer.tune, 0.5f);
     EXPECT_EQ (layer.fine, 0.5f);
     EXPECT_EQ (layer.pitchEnvelope, 0.5f);
@@ -169,6 +169,27 @@ TEST_F (GeneratedDataFolder, DefaultBankHoldsTheProgramsInTheStateFormat)
     }
     EXPECT_EQ (bank.programs[127]->name, "Init 128");
     EXPECT_FALSE (bank.programs[8]->layers[0][0]->isStatic()) << "a sequenced program among them";
+
+    // Each layer plays the wave it was designed with, as the engine decodes it (a value of exactly w / 47 as a
+    // float is often just below it, and would play wave w - 1: the triangle program played a sine).
+    const struct { int program; std::vector<int> waves; } designed[] = {
+        { 1, { 1 } },               // Triangle: "Basic" 1
+        { 2, { 16, 16 } },          // Saw Duo: "Saws 1" 4
+        { 3, { 3, 0 } },            // Square Bass
+        { 4, { 25, 27 } },          // Chip Lead: "Game 1" 1 and 3
+        { 5, { 36, 37 } },          // Vowel Pad: "Vox 1" 0 and 1
+        { 7, { 18, 18, 18 } },      // Octave Saws: "Saws 1" 6
+    };
+    for (auto& d : designed)
+    {
+        const auto& layers = bank.programs[d.program]->layers[0];
+        ASSERT_EQ (layers.size(), (int) d.waves.size()) << bank.programs[d.program]->name;
+        for (int l = 0; l < layers.size(); ++l)
+            EXPECT_EQ (LayerRecord::decodeWaveIndex (layers[l]->steps[0].wave), d.waves[(size_t) l])
+                << bank.programs[d.program]->name << " layer " << l;
+    }
+    for (int step = 0; step < bank.programs[8]->layers[0][0]->stepCount; ++step)
+        EXPECT_EQ (LayerRecord::decodeWaveIndex (bank.programs[8]->layers[0][0]->steps[step].wave), 14) << "Arpeggio step " << step;
 }
 
 TEST_F (GeneratedDataFolder, MainSettingsReadBackAsWritten)

@@ -264,6 +264,9 @@ TEST (StepSequencer, WholeStepsDecodeToThemselves)
         EXPECT_EQ (LayerRecord::decodeSemitones (numberStep (k, -48, 48)), k) << "L.Tune/S.Tune " << k;
     for (int k = 0; k <= 48; ++k)
         EXPECT_EQ (LayerRecord::decodeWaveIndex (numberStep (k, 0, 48)), k * 47 / 48) << "S.Wave " << k;
+    // The waveform window's cells and the default bank set a wave by its index: each plays that wave.
+    for (int w = 0; w < 48; ++w)
+        EXPECT_EQ (LayerRecord::decodeWaveIndex (LayerRecord::encodeWaveIndex (w)), w) << "wave " << w;
     for (int k = 1; k <= 1000; ++k)
         EXPECT_EQ (LayerRecord::decodeHertzFactor ((float) k / 1000.0f), k) << "L.Time 2 (hertz) " << k;
 }
