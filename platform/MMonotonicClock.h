@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <ctime>
 
-/** Milliseconds of CLOCK_MONOTONIC in 64 bits, so time-outs survive clock changes and never wrap. */
+/** CLOCK_MONOTONIC in 64 bits, so time-outs survive clock changes and never wrap. */
 namespace MMonotonicClock
 {
     inline int64_t nowMs() noexcept
@@ -12,6 +12,13 @@ namespace MMonotonicClock
         timespec t {};
         clock_gettime (CLOCK_MONOTONIC, &t);
         return (int64_t) t.tv_sec * 1000 + t.tv_nsec / 1000000;
+    }
+
+    inline int64_t nowUs() noexcept
+    {
+        timespec t {};
+        clock_gettime (CLOCK_MONOTONIC, &t);
+        return (int64_t) t.tv_sec * 1000000 + t.tv_nsec / 1000;
     }
 
     /** A time-out in milliseconds (< 0: none) turned into a fixed point in time. */

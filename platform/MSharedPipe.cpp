@@ -47,15 +47,9 @@ namespace
         return poll (&f, 1, 0) == 1 && (f.revents & POLLIN) != 0;
     }
 
-    int64_t nowUs() noexcept
-    {
-        timespec t {};
-        clock_gettime (CLOCK_MONOTONIC, &t);
-        return (int64_t) t.tv_sec * 1000000 + t.tv_nsec / 1000;
-    }
-
-    /** A read that may not wait looks at the peer at most this often: it is the spin of a caller that
-        keeps looking, where a system call each time would cost what the ring saves. */
+    /** A read that may not wait looks at the peer at most this often: a caller that keeps looking (a reply
+        looked for without waiting, again and again) would otherwise pay a system call each time, which is
+        what the ring saves. */
     constexpr int64_t quickPeerCheckUs = 1000;
 }
 
@@ -382,7 +376,7 @@ int MSharedPipe::receive (void* dest, int maxBytes, int timeOutMs, bool whole)
         const int remaining = deadline.remainingMs();
         if (remaining == 0)
         {
-            const auto now = nowUs();
+            const auto now = MMonotonicClock::nowUs();
             if (now - i.lastQuickCheckUs < quickPeerCheckUs)
                 return total;
             i.lastQuickCheckUs = now;

@@ -2,15 +2,6 @@
 #include "wire/LinkBytes.h"
 #include "wire/LinkScalar.h"
 
-#include <ctime>
-
-int64_t BlockReplyReader::nowUs() noexcept
-{
-    timespec t {};
-    clock_gettime (CLOCK_MONOTONIC, &t);
-    return (int64_t) t.tv_sec * 1000000 + t.tv_nsec / 1000;
-}
-
 void BlockReplyReader::expect (int64_t sentAtMs, int numChannels, int numSamples) noexcept
 {
     owed = true;

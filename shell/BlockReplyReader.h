@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MMonotonicClock.h"
 #include "wire/EngineChannel.h"
 
 #include <cstdint>
@@ -32,7 +33,7 @@ public:
         a dead peer, a hard error or a count outside the format (the link must be replaced). */
     Result readUntil (EngineChannel& channel, int64_t endUs, size_t maxBytes);
 
-    static int64_t nowUs() noexcept;
+    static int64_t nowUs() noexcept   { return MMonotonicClock::nowUs(); }
 
 private:
     bool owed = false;

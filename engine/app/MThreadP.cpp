@@ -20,8 +20,8 @@ void MThreadP::run()
     outgoing.reserve (1024);
     channel.reserve (1 << 16);
     // Between blocks this thread sleeps on the audio pipe's futex: the shell's next block wakes it with one
-    // system call, its reply needs none while the shell looks for it. The application stops it by closing
-    // the pipe.
+    // system call, and its reply wakes the shell's waiting thread with another. The application stops it by
+    // closing the pipe.
 
     uint8_t message = 0;
 
