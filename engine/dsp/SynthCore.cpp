@@ -227,6 +227,33 @@ bool SynthCore::handleModeController (int zone, int controller) noexcept
     return true;
 }
 
+void SynthCore::applyEvent (const MMidiEvent& event, EventListener* listener) noexcept
+{
+    if (event.kind == MMidiEvent::none)
+        return;
+    if (event.kind == MMidiEvent::noteOn || event.kind == MMidiEvent::noteOff)
+    {
+        handleNoteEvent (event.kind == MMidiEvent::noteOn
+                             ? VoiceEvent::makeNoteOn (event.channel, event.first, event.second)
+                             : VoiceEvent::makeNoteOff (event.channel, event.first, event.second));
+        return;
+    }
+
+    // Zone by zone: what the listener does for one zone (a remote value can be the next zone's channel)
+    // comes before the next zone's channel is looked at.
+    for (int zone = 0; zone < numZones; ++zone)
+    {
+        if (! isZoneActive (zone) || ! zoneTakesChannel (zone, event.channel))
+            continue;
+        if (event.kind == MMidiEvent::controller && handleModeController (zone, event.first))
+            continue;
+        if (listener != nullptr)
+            listener->zoneEvent (zone, event);
+        if (event.kind == MMidiEvent::pitchWheel)
+            setPitchWheel (event.wheelValue());
+    }
+}
+
 void SynthCore::setPitchWheel (int wheelValue) noexcept
 {
     const int w = StepDecode::clamp (wheelValue - 8192, -8191, 8191);
@@ -498,4 +525,23 @@ void SynthCore::renderZoneSample (int zone, float* left, float* right, int s) no
     }
     left[s] = sumLeft;
     right[s] = sumRight;
+}
+
+void SynthCore::renderBlock (const BlockEvent* events, int numEvents, float* const* left, float* const* right,
+                             int numSamples, EventListener* listener) noexcept
+{
+    int next = 0;
+    for (int s = 0; s < numSamples; ++s)
+    {
+        while (next < numEvents && events[next].sample < s)
+            ++next;   // only events before the block's first sample
+        for (; next < numEvents && events[next].sample == s; ++next)
+            applyEvent (events[next].event, listener);
+
+        startDeferredNotes();
+        smoothBend();
+        for (int zone = 0; zone < numZones; ++zone)
+            if (isZoneActive (zone))
+                renderZoneSample (zone, left[zone], right[zone], s);
+    }
 }

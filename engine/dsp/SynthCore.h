@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockEvent.h"
 #include "DspCpu.h"
 #include "EnvelopeBank.h"
 #include "LaneSpans.h"
@@ -13,7 +14,8 @@ struct WaveformRecord;
 /** The signal-processing state of the four zones and the steps of a block that touch it: the zones'
     envelope banks (the amplitude bank allocates the voices), voice engines, filters, the pitch wheel, the
     waiting mono and unison notes, the unison spread and the work arrays one zone sample uses. The processor
-    owns one and drives it from its block: events first, then every active zone's sample.
+    owns one: it prepares the active zones at every block start and renders the block through renderBlock,
+    which is also how the tests, the fuzz targets and the benchmark play it.
 
     Zone values are the normalized values of the zone's parameters, in parameter order (0 "M.Volume" ... 44
     "AutoGlide"). Nothing here allocates except bindZone(), which runs off the audio thread. */
@@ -39,6 +41,15 @@ struct alignas (32) SynthCore
     ~SynthCore();
     SynthCore (const SynthCore&) = delete;
     SynthCore& operator= (const SynthCore&) = delete;
+
+    /** What the core's owner does with the channel events a zone takes and the core leaves alone: controllers
+        other than the channel mode ones, aftertouch, and the pitch wheel (which the core follows too). */
+    struct EventListener
+    {
+        virtual ~EventListener() = default;
+        /** Once for every active zone whose channel takes the event, in zone order, at the event's sample. */
+        virtual void zoneEvent (int zone, const MMidiEvent& event) noexcept = 0;
+    };
 
     /** What the zone plays from, set each block by prepareZone. */
     struct ZoneSource
@@ -103,19 +114,31 @@ struct alignas (32) SynthCore
     void resetZone (int zone) noexcept;
     /** All notes off (controller 123): every key of the zone up and its lanes released. */
     void releaseZone (int zone) noexcept;
-    /** Acts on the channel mode controllers the zone plays by (all sound off, all notes off); false for
-        every other controller, which is the remote rule's. */
-    bool handleModeController (int zone, int controller) noexcept;
     /** Sets the pitch-bend target from a wheel value 0 to 16383. */
     void setPitchWheel (int wheelValue) noexcept;
-
-    // Once per sample, after the events.
-    void startDeferredNotes() noexcept;
+    /** One sample's step of the bend towards its target (of renderBlock's per-sample steps, the one whose
+        timing is looked at on its own). */
     void smoothBend() noexcept;
-    /** Renders sample s of an active zone and adds it to left[s] and right[s]. */
-    void renderZoneSample (int zone, float* left, float* right, int s) noexcept;
+
+    /** Renders numSamples samples of the prepared zones, every active zone adding into its own left[zone] and
+        right[zone] (which may be one buffer): per sample first the events of that sample in list order, then
+        the waiting notes, the bend smoothing and each active zone's sample. Events are in sample order;
+        those before the block's first sample or after its last are not played. Notes go to the zones (as
+        handleNoteEvent); every other event to each active zone whose channel takes it: the channel mode
+        controllers act on the zone, the rest go to the listener, and the wheel also moves the bend. A block
+        may be rendered in several calls: the samples of one call continue those of the call before. Call it
+        with denormals flushed; it allocates and waits for nothing. */
+    void renderBlock (const BlockEvent* events, int numEvents, float* const* left, float* const* right,
+                      int numSamples, EventListener* listener = nullptr) noexcept;
 
 private:
+    void applyEvent (const MMidiEvent& event, EventListener* listener) noexcept;
+    /** Acts on the channel mode controllers the zone plays by (all sound off, all notes off); false for
+        every other controller, which is the listener's. */
+    bool handleModeController (int zone, int controller) noexcept;
+    void startDeferredNotes() noexcept;
+    /** Renders sample s of an active zone and adds it to left[s] and right[s]. */
+    void renderZoneSample (int zone, float* left, float* right, int s) noexcept;
     void startZoneNote (int zone, const VoiceEvent& note) noexcept;
     bool laneZeroFading (int zone) const noexcept;
     void handOverToLayers (int zone) noexcept;

@@ -1,7 +1,7 @@
-// The processor's block: the gate, the zones' preparation, MIDI per sample through the zones, the remote
-// rule and the settings controllers, then effects, limiters, the zone sum and the output fade.
+// The processor's block: the gate, the zones' preparation, the block's MIDI rendered through the synthesizer
+// core, the remote rule and the settings controllers for what the core hands back, then effects, limiters, the
+// zone sum and the output fade.
 #include "MirvoTqAudioProcessor.h"
-#include "MMidiEvent.h"
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/dsp/OutputFade.h"
 
@@ -42,8 +42,7 @@ void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             if (const auto bpm = position->getBpm())
                 synth.hostTempo = *bpm;
 
-    auto event = midiMessages.cbegin();
-    const auto end = midiMessages.cend();
+    collectBlockEvents (midiMessages);
     float* left[numZones];
     float* right[numZones];
     for (int z = 0; z < numZones; ++z)
@@ -51,20 +50,7 @@ void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         left[z] = zoneBuffers[z].getWritePointer (0);
         right[z] = zoneBuffers[z].getWritePointer (1);
     }
-
-    for (int s = 0; s < numSamples; ++s)
-    {
-        while (event != end && (*event).samplePosition < s)
-            ++event;   // only events before the block's first sample
-        for (; event != end && (*event).samplePosition == s; ++event)
-            handleEvent ((*event).data, (*event).numBytes);
-
-        synth.startDeferredNotes();
-        synth.smoothBend();
-        for (int z = 0; z < numZones; ++z)
-            if (synth.isZoneActive (z))
-                synth.renderZoneSample (z, left[z], right[z], s);
-    }
+    synth.renderBlock (blockEvents.data(), (int) blockEvents.size(), left, right, numSamples, this);
 
     finishBlock (buffer, numSamples);
     flags.outputSilent.store (buffer.getMagnitude (0, numSamples) == 0.0f);
@@ -85,49 +71,41 @@ void MirvoTqAudioProcessor::prepareZones (int numSamples) noexcept
     }
 }
 
-void MirvoTqAudioProcessor::handleEvent (const juce::uint8* data, int numBytes) noexcept
+void MirvoTqAudioProcessor::collectBlockEvents (const juce::MidiBuffer& midiMessages)
 {
-    const auto event = MMidiEvent::decode (data, numBytes);
-    if (event.kind == MMidiEvent::none)
-        return;
-
-    if (event.kind == MMidiEvent::noteOn || event.kind == MMidiEvent::noteOff)
+    // The list keeps the capacity it was given at construction, enough for the most a block from the link
+    // carries; only a caller that sends more makes it grow.
+    blockEvents.clear();
+    for (const auto message : midiMessages)
     {
-        synth.handleNoteEvent (event.kind == MMidiEvent::noteOn
-                                   ? VoiceEvent::makeNoteOn (event.channel, event.first, event.second)
-                                   : VoiceEvent::makeNoteOff (event.channel, event.first, event.second));
-        return;
+        const auto event = MMidiEvent::decode (message.data, message.numBytes);
+        if (event.kind != MMidiEvent::none)
+            blockEvents.push_back ({ message.samplePosition, event });
     }
+}
 
-    for (int z = 0; z < numZones; ++z)
+void MirvoTqAudioProcessor::zoneEvent (int zone, const MMidiEvent& event) noexcept
+{
+    switch (event.kind)
     {
-        if (! synth.isZoneActive (z) || ! synth.zoneTakesChannel (z, event.channel))
-            continue;
-
-        switch (event.kind)
-        {
-            case MMidiEvent::controller:
-                if (synth.handleModeController (z, event.first))
-                    break;
-                applyRemote (event.first, (float) event.second / 127.0f);
-                if (z == 0)
-                {
-                    applySettingsController (event.first);
-                    applyControllerLearn (event.first);
-                }
-                break;
-            case MMidiEvent::aftertouch:
-                applyRemote (MirvoTQParameter::remoteAftertouch, (float) event.second / 127.0f);
-                break;
-            case MMidiEvent::pitchWheel:
-                applyRemote (MirvoTQParameter::remotePitchWheel, (float) event.wheelValue() / 16383.0f);
-                synth.setPitchWheel (event.wheelValue());
-                break;
-            case MMidiEvent::noteOn:
-            case MMidiEvent::noteOff:
-            case MMidiEvent::none:
-                break;
-        }
+        case MMidiEvent::controller:
+            applyRemote (event.first, (float) event.second / 127.0f);
+            if (zone == 0)
+            {
+                applySettingsController (event.first);
+                applyControllerLearn (event.first);
+            }
+            break;
+        case MMidiEvent::aftertouch:
+            applyRemote (MirvoTQParameter::remoteAftertouch, (float) event.second / 127.0f);
+            break;
+        case MMidiEvent::pitchWheel:
+            applyRemote (MirvoTQParameter::remotePitchWheel, (float) event.wheelValue() / 16383.0f);
+            break;
+        case MMidiEvent::noteOn:
+        case MMidiEvent::noteOff:
+        case MMidiEvent::none:
+            break;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/MFileReader.h"
 #include "platform/MLogFile.h"
 #include "platform/MUserMessages.h"
+#include "wire/MidiEventBytes.h"
 
 #include <cstdlib>
 #include <new>
@@ -40,6 +41,9 @@ MirvoTqAudioProcessor::MirvoTqAudioProcessor()
       jobThread ("Mirvo TQ Processing", [this] (MTQThread& worker) { processingJobs.runQueued (worker); }),
       setStateThread ("Mirvo TQ Set State", [this] (MTQThread&) { applyPendingState(); })
 {
+    // As many events as one block from the link can carry (three message bytes each), so that no block's
+    // list of events allocates on the audio thread.
+    blockEvents.reserve (MidiEventBytes::maxBytes / MidiEventBytes::eventSize (3));
     construct();
 }
 

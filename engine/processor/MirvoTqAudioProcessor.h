@@ -15,6 +15,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class MirvoDataFiles;
 class MirvoTqAudioProcessorEditor;
@@ -26,7 +27,8 @@ class MirvoTqAudioProcessorEditor;
     per zone, the waveform slots and the worker threads. While the data folder is unusable the processor
     is inert: it changes nothing, saves and loads nothing, and renders silence. */
 class MirvoTqAudioProcessor : public juce::AudioProcessor,
-                              public MWavebankOwner
+                              public MWavebankOwner,
+                              private SynthCore::EventListener
 {
 public:
     static constexpr int numPrograms = 128;
@@ -212,8 +214,10 @@ private:
     float fadeRate = 0.0f;
     float fadeLevel = 1.0f;
 
-    // Block rendering: the zones' voice engine, a stereo buffer per zone, the limiters' (empty) MIDI.
+    // Block rendering: the zones' voice engine, the block's decoded events, a stereo buffer per zone, the
+    // limiters' (empty) MIDI.
     SynthCore synth;
+    std::vector<BlockEvent> blockEvents;
     juce::AudioBuffer<float> zoneBuffers[numZones];
     juce::MidiBuffer limiterMidi;
     /** What the audio thread hands to the service thread: program changes, learns. */
@@ -251,7 +255,11 @@ private:
     // Block rendering (MirvoTqAudioProcessor.Block.cpp).
     bool rendersSound (const juce::AudioBuffer<float>& buffer) const noexcept;
     void prepareZones (int numSamples) noexcept;
-    void handleEvent (const juce::uint8* data, int numBytes) noexcept;
+    /** Decodes the block's MIDI into blockEvents, leaving out what the zones never play. */
+    void collectBlockEvents (const juce::MidiBuffer& midiMessages);
+    /** What the synthesizer core hands back for a zone: the remote rule, and for zone 0 the settings
+        controllers and the controller learn. */
+    void zoneEvent (int zone, const MMidiEvent& event) noexcept override;
     /** The remote rule: the parameters mapped to the code follow the value, or a pending learn takes it. */
     void applyRemote (int code, float value) noexcept;
     void applySettingsController (int controller) noexcept;

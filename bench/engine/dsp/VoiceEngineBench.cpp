@@ -93,13 +93,9 @@ namespace
                 prepare (z);
             std::fill (left, left + blockSamples, 0.0f);
             std::fill (right, right + blockSamples, 0.0f);
-            for (int s = 0; s < blockSamples; ++s)
-            {
-                core->startDeferredNotes();
-                core->smoothBend();
-                for (int z = 0; z < zoneCount; ++z)
-                    core->renderZoneSample (z, left, right, s);
-            }
+            float* const lefts[SynthCore::numZones] = { left, left, left, left };
+            float* const rights[SynthCore::numZones] = { right, right, right, right };
+            core->renderBlock (nullptr, 0, lefts, rights, blockSamples);
             benchmark::DoNotOptimize (left[blockSamples - 1]);
         }
 

@@ -6,34 +6,33 @@
 #include "engine/dsp/VoiceRenderer.h"
 #include "engine/dsp/WaveformRecord.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 /** A headless zone 0 with its layers and waveforms, played the way the processor's block plays it: the zone
-    prepared at every block start, then per sample the events of that sample, the deferred notes, the bend
-    smoothing and the zone sample. Waveform 0 is a sine, 1 a rising ramp from -1 to 1. */
+    prepared at every block start, then the block rendered through the core's block entry. Waveform 0 is a
+    sine, 1 a rising ramp from -1 to 1. */
 struct SynthHarness
 {
     static constexpr int blockSize = 64;
 
-    struct Event
-    {
-        enum Kind { note, wheel };
-        int sample;
-        Kind kind;
-        VoiceEvent message;
-        int wheelValue;
-    };
+    /** An event of a script: its sample counts from the harness's first sample. */
+    using Event = BlockEvent;
     static Event on (int sample, int note, int velocity = 100, int channel = 1)
     {
-        return { sample, Event::note, VoiceEvent::makeNoteOn (channel, note, velocity), 0 };
+        return { sample, { MMidiEvent::noteOn, channel, note, velocity } };
     }
     static Event off (int sample, int note, int channel = 1)
     {
-        return { sample, Event::note, VoiceEvent::makeNoteOff (channel, note, 0), 0 };
+        return { sample, { MMidiEvent::noteOff, channel, note, 0 } };
     }
-    static Event wheel (int sample, int value)   { return { sample, Event::wheel, {}, value }; }
+    /** A wheel move on channel 1 to a 14-bit value (any int: the core clamps it). */
+    static Event wheel (int sample, int value)
+    {
+        return { sample, { MMidiEvent::pitchWheel, 1, value & 127, value >> 7 } };
+    }
 
     /** The normalized value of whole step k of a number parameter with this range. */
     static float step (int k, int minimum, int maximum)   { return (float) (k - minimum) / (float) (maximum - minimum); }
@@ -108,35 +107,40 @@ struct SynthHarness
     VoiceRenderer& renderer (int layer = 0, int r = 0)   { return *layers[(size_t) layer]->renderers[r]; }
 
     /** Renders `samples` more samples; an event plays at its sample, counted from the harness's first sample,
-        so one script can be played in several runs with checks between them. */
+        so one script can be played in several runs with checks between them. A script needs no order: events
+        of one sample play in the order the script lists them. */
     void play (const std::vector<Event>& script, int samples)
     {
-        const int start = position;
-        left.resize ((size_t) (start + samples), 0.0f);
-        right.resize ((size_t) (start + samples), 0.0f);
-        for (int s = start; s < start + samples; ++s)
+        const int start = position, end = start + samples;
+        left.resize ((size_t) end, 0.0f);
+        right.resize ((size_t) end, 0.0f);
+
+        std::vector<Event> due;
+        for (const auto& e : script)
+            if (e.sample >= start && e.sample < end)
+                due.push_back (e);
+        const auto earlier = [] (const Event& a, const Event& b) { return a.sample < b.sample; };
+        std::stable_sort (due.begin(), due.end(), earlier);
+
+        ScopedFlushDenormals noDenormals;
+        size_t next = 0;
+        for (int from = start; from < end;)
         {
-            ScopedFlushDenormals noDenormals;
-            if (s % blockSize == 0)
+            // Up to the next block start, where the processor prepares the zone again.
+            const int to = std::min (end, (from / blockSize + 1) * blockSize);
+            if (from % blockSize == 0)
                 core->prepareZone (0, values, layerPointers.data(), (int) layerPointers.size());
-            for (const auto& e : script)
-            {
-                if (e.sample != s)
-                    continue;
-                if (e.kind == Event::wheel)
-                {
-                    if (core->zoneTakesChannel (0, 1))
-                        core->setPitchWheel (e.wheelValue);
-                }
-                else
-                    core->handleNoteEvent (e.message);
-            }
-            core->startDeferredNotes();
-            core->smoothBend();
-            if (core->isZoneActive (0))
-                core->renderZoneSample (0, left.data(), right.data(), s);
+            const size_t first = next;
+            for (; next < due.size() && due[next].sample < to; ++next)
+                due[next].sample -= from;
+            float* const l = left.data() + from;
+            float* const r = right.data() + from;
+            float* const lefts[SynthCore::numZones] = { l, l, l, l };
+            float* const rights[SynthCore::numZones] = { r, r, r, r };
+            core->renderBlock (due.data() + first, (int) (next - first), lefts, rights, to - from);
+            from = to;
         }
-        position = start + samples;
+        position = end;
     }
     void run (int samples)   { play ({}, samples); }
 

@@ -52,18 +52,20 @@ namespace
 
         void prepare()   { core->prepareZone (0, values, pointers, 2); }
 
+        /** A block of `samples` (as far as the buffers reach), the events before it already played. */
         void render (int samples)
         {
             ScopedFlushDenormals noDenormals;
             prepare();
-            for (int s = 0; s < samples && position < maxSamples; ++s, ++position)
-            {
-                core->startDeferredNotes();
-                core->smoothBend();
-                core->renderZoneSample (0, left, right, position);
+            const int count = samples < maxSamples - position ? samples : maxSamples - position;
+            float* const l = left + position;
+            float* const r = right + position;
+            float* const lefts[SynthCore::numZones] = { l, l, l, l };
+            float* const rights[SynthCore::numZones] = { r, r, r, r };
+            core->renderBlock (nullptr, 0, lefts, rights, count);
+            for (const int end = position + count; position < end; ++position)
                 if (! std::isfinite (left[position]) || ! std::isfinite (right[position]))
                     std::abort();
-            }
         }
     };
 }

@@ -1,12 +1,13 @@
 // The block's MIDI bytes (sent by the host through the shell) decoded and played into a zone core: records of
-// one length byte and that many message bytes.
+// one length byte and that many message bytes, one event a sample of the block.
+#include "engine/dsp/BlockEvent.h"
 #include "engine/dsp/LayerRecord.h"
 #include "engine/dsp/SynthCore.h"
 #include "engine/dsp/WaveformRecord.h"
-#include "engine/processor/MMidiEvent.h"
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -46,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static Zone zone;
     auto& core = *zone.core;
     core.prepareZone (0, zone.values, zone.layers, 1);
-    float left[4] {}, right[4] {};
 
+    std::vector<BlockEvent> events;
     for (std::size_t at = 0; at < size;)
     {
         const int length = data[at++];
@@ -58,22 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (event.kind != MMidiEvent::none && (event.channel < 1 || event.channel > 16 || event.first > 127
                                                || event.second > 127))
             std::abort();
-
-        if (event.kind == MMidiEvent::noteOn)
-            core.handleNoteEvent (VoiceEvent::makeNoteOn (event.channel, event.first, event.second));
-        else if (event.kind == MMidiEvent::noteOff)
-            core.handleNoteEvent (VoiceEvent::makeNoteOff (event.channel, event.first, event.second));
-        else if (core.zoneTakesChannel (0, event.channel))
-        {
-            if (event.kind == MMidiEvent::controller)
-                core.handleModeController (0, event.first);
-            else if (event.kind == MMidiEvent::pitchWheel)
-                core.setPitchWheel (event.wheelValue());
-        }
-
-        core.startDeferredNotes();
-        core.smoothBend();
-        core.renderZoneSample (0, left, right, (int) (at % 4));
+        events.push_back ({ (int) events.size(), event });
     }
+
+    std::vector<float> left (events.size()), right (events.size());
+    float* const lefts[SynthCore::numZones] = { left.data(), left.data(), left.data(), left.data() };
+    float* const rights[SynthCore::numZones] = { right.data(), right.data(), right.data(), right.data() };
+    core.renderBlock (events.data(), (int) events.size(), lefts, rights, (int) events.size());
     return 0;
 }

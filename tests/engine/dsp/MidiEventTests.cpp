@@ -1,5 +1,5 @@
 // Decoding the raw MIDI bytes of a block.
-#include "engine/processor/MMidiEvent.h"
+#include "engine/dsp/MMidiEvent.h"
 
 #include <gtest/gtest.h>
 #include <vector>
