@@ -1,9 +1,9 @@
 #include "MEditorMenus.h"
 #include "MAboutBox.h"
 #include "MEditorDialogs.h"
+#include "MEditorHost.h"
 #include "MTQPluginListWindow.h"
 #include "MirvoTqAudioProcessorEditor.h"
-#include "engine/app/RemoteEditorHost.h"
 #include "engine/datafiles/MSettingsKeys.h"
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/processor/MEditorModel.h"
@@ -156,7 +156,7 @@ void MEditorMenus::showAboutBox()
     editor.addAndMakeVisible (*box);
     editor.aboutBox = std::move (box);
     // The menu ran its own loop: input the host replayed meanwhile is stale.
-    if (auto* host = RemoteEditorHost::getCurrent())
+    if (auto* host = MEditorHost::getCurrent())
         host->resetInput();
 }
 

@@ -3,10 +3,10 @@
 #include "MKnobMenus.h"
 #include "MKnobSkinText.h"
 #include "MValueLabel.h"
+#include "MEditorHost.h"
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/processor/MEditorModel.h"
 #include "MirvoTqAudioProcessorEditor.h"
-#include "engine/app/RemoteEditorHost.h"
 
 int MirvoKnob::skinEditLastX = 0;
 int MirvoKnob::skinEditLastY = 0;
@@ -364,11 +364,11 @@ void MirvoKnob::mouseEnter (const juce::MouseEvent&)
             label->toFront (false);
         }
 
-        // The framework's tooltip window follows the real mouse, which the engine has not: the remote
-        // editor host shows the tip instead.
-        if (auto* host = RemoteEditorHost::getCurrent())
+        // The framework's tooltip window follows the real mouse, which the engine has not: the editor's
+        // host shows the tip instead.
+        if (auto* host = MEditorHost::getCurrent())
             if (getTooltip().isNotEmpty())
-                host->tooltipText = getTooltip();
+                host->setTooltipText (getTooltip());
     }
     repaint();
 }

@@ -1,5 +1,6 @@
 // The editor's zone panels: per zone the zone knobs, the envelope group and the scrolling strip list.
 #include "MirvoTqAudioProcessorEditor.h"
+#include "MEditorHost.h"
 #include "MImageButton.h"
 #include "MPanelKnobs.h"
 #include "MStripBuilder.h"
@@ -7,7 +8,6 @@
 #include "MirvoKnob.h"
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/ProgramRecord.h"
-#include "engine/app/RemoteEditorHost.h"
 
 namespace
 {
@@ -29,7 +29,7 @@ namespace
 
     void resetRemoteInput()
     {
-        if (auto* host = RemoteEditorHost::getCurrent())
+        if (auto* host = MEditorHost::getCurrent())
             host->resetInput();
     }
 

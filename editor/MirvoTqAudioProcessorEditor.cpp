@@ -1,5 +1,6 @@
 #include "MirvoTqAudioProcessorEditor.h"
 #include "MEditorDialogs.h"
+#include "MEditorHost.h"
 #include "MEditorMenus.h"
 #include "MAboutBox.h"
 #include "MLookAndFeel.h"
@@ -10,8 +11,6 @@
 #include "engine/processor/ProgramRecord.h"
 #include "engine/wavebank/MWavebankStore.h"
 #include "platform/MSettingsFile.h"
-#include "platform/MWindowUnderPointer.h"
-#include "engine/app/RemoteEditorHost.h"
 
 namespace
 {
@@ -76,9 +75,6 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
     : juce::AudioProcessorEditor (p), model (p)
 {
     busy = true;
-    // The boxes this editor opens are centred over the shell's window, which the host finds at each press.
-    if (auto* host = RemoteEditorHost::getCurrent())
-        host->findShownWindow = MWindowUnderPointer::find;
 
     if (isErrorState())
     {
@@ -417,7 +413,7 @@ void MirvoTqAudioProcessorEditor::timerCallback()
 
 void MirvoTqAudioProcessorEditor::scheduleNextTick()
 {
-    auto* host = RemoteEditorHost::getCurrent();
+    auto* host = MEditorHost::getCurrent();
     if (host == nullptr || host->wantsTicks())
     {
         startTimer (tickMs);
@@ -441,11 +437,10 @@ void MirvoTqAudioProcessorEditor::resumeTicks()
 
 void MirvoTqAudioProcessorEditor::replayInputAndRender (const juce::String& zonePanelId)
 {
-    if (auto* host = RemoteEditorHost::getCurrent())
+    if (auto* host = MEditorHost::getCurrent())
     {
-        host->zonePanelId = zonePanelId;
         inFrame = true;
-        host->replayInput();
+        host->replayInput (zonePanelId);
         inFrame = false;
     }
 }

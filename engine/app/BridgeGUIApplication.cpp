@@ -3,6 +3,7 @@
 #include "engine/link/EnginePipes.h"
 #include "platform/MCrashExit.h"
 #include "platform/MExecutableFile.h"
+#include "platform/MWindowUnderPointer.h"
 
 #include <cstdlib>
 
@@ -11,6 +12,8 @@ BridgeGUIApplication::BridgeGUIApplication()
     // A crashing engine disappears quietly; the shell notices the dead process and starts a new one.
     MCrashExit::install();
     MirvoTqAudioProcessorEditor::install();
+    // The editor's boxes are centred over the shell's window, which the host finds at each press.
+    editorHost.findShownWindow = MWindowUnderPointer::find;
 
     // The watchdog runs from the start: reading the hand-off file or the data folder can stall, and an engine
     // that never finishes starting must not outlive its shell.
