@@ -4,7 +4,6 @@
 #include "MImageButton.h"
 #include "MPanelKnobs.h"
 #include "MStripBuilder.h"
-#include "engine/datafiles/MirvoDataFiles.h"
 #include "MirvoKnob.h"
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/ProgramRecord.h"
@@ -112,7 +111,7 @@ void MirvoTqAudioProcessorEditor::buildZonePanels()
         busy = false;   // nothing to build: the editor shows only the problem
         return;
     }
-    const auto& skin = model.getDataFiles()->skin;
+    const auto& skin = folder.getSkin();
     auto* program = model.getCurrentProgramRecord();
 
     // Pointers of an earlier build may point into a list that is replaced below.

@@ -109,8 +109,9 @@ void BridgeGUIApplication::timerCallback()
 
     // The editor's timer idles while nobody sees its frames; the open command, a frame request or input
     // starts it again here, within a tick.
-    if (editorHost.wantsTicks() && processor != nullptr && processor->editorState.editor != nullptr)
-        processor->editorState.editor->resumeTicks();
+    if (editorHost.wantsTicks() && processor != nullptr)
+        if (auto* editor = dynamic_cast<MirvoTqAudioProcessorEditor*> (processor->getActiveEditor()))
+            editor->resumeTicks();
 
     startTimer (25);
 }
