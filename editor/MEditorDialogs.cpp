@@ -1,5 +1,5 @@
 #include "MEditorDialogs.h"
-#include "engine/app/RemoteEditorHost.h"
+#include "MEditorHost.h"
 #include "platform/MUserMessages.h"
 #include "platform/MWindowFocus.h"
 
@@ -24,7 +24,7 @@ namespace
         shows, as the pointer on the dialog gives the editor no exit. */
     void dialogOpens()
     {
-        if (auto* host = RemoteEditorHost::getCurrent())
+        if (auto* host = MEditorHost::getCurrent())
             host->dialogOpens();
     }
 
@@ -32,7 +32,7 @@ namespace
         where the framework puts it. */
     void placeOverShownWindow (juce::Component& box)
     {
-        auto* host = RemoteEditorHost::getCurrent();
+        auto* host = MEditorHost::getCurrent();
         const auto shown = host != nullptr ? host->getShownWindowBounds() : std::nullopt;
         if (! shown.has_value())
             return;

@@ -1,11 +1,11 @@
 #include "MEditorMenus.h"
 #include "MAboutBox.h"
 #include "MEditorDialogs.h"
+#include "MEditorHost.h"
 #include "MTQPluginListWindow.h"
 #include "MirvoTqAudioProcessorEditor.h"
-#include "engine/app/RemoteEditorHost.h"
+#include "engine/datafiles/MEnginePlugins.h"
 #include "engine/datafiles/MSettingsKeys.h"
-#include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/processor/MEditorModel.h"
 #include "platform/MWindowFocus.h"
 
@@ -31,20 +31,18 @@ MEditorMenus::MEditorMenus (MirvoTqAudioProcessorEditor& e) : editor (e), files 
 juce::PopupMenu MEditorMenus::createOptionsMenu() const
 {
     auto& model = editor.model;
-    const auto* data = model.getDataFiles();
-    const auto* settings = data != nullptr ? data->settings.mainSettings.get() : nullptr;
+    const auto* settings = editor.folder.getMainSettings();
 
     juce::PopupMenu controllers;
-    if (data != nullptr)
+    if (const auto* numbers = editor.folder.getControllers())
     {
         using Controller = MControllerSettings::Controller;
-        const auto& numbers = data->controllers;
-        controllers.addItem (learnDataUp, learnText ("Data+", numbers.get (Controller::dataUp)));
-        controllers.addItem (learnDataDown, learnText ("Data-", numbers.get (Controller::dataDown)));
-        controllers.addItem (learnDataRate, learnText ("Data Rate", numbers.get (Controller::dataShift)));
+        controllers.addItem (learnDataUp, learnText ("Data+", numbers->get (Controller::dataUp)));
+        controllers.addItem (learnDataDown, learnText ("Data-", numbers->get (Controller::dataDown)));
+        controllers.addItem (learnDataRate, learnText ("Data Rate", numbers->get (Controller::dataShift)));
         controllers.addSeparator();
-        controllers.addItem (learnPresetNext, learnText ("Preset+", numbers.get (Controller::presetNext)));
-        controllers.addItem (learnPresetPrevious, learnText ("Preset-", numbers.get (Controller::presetPrevious)));
+        controllers.addItem (learnPresetNext, learnText ("Preset+", numbers->get (Controller::presetNext)));
+        controllers.addItem (learnPresetPrevious, learnText ("Preset-", numbers->get (Controller::presetPrevious)));
     }
 
     juce::PopupMenu options;
@@ -97,12 +95,9 @@ void MEditorMenus::performOption (int id)
             break;
 
         case showConfirmationBoxes:
-            if (model.getDataFiles() != nullptr && model.getDataFiles()->settings.mainSettings != nullptr)
-            {
-                auto& settings = *model.getDataFiles()->settings.mainSettings;
-                settings.setValue (MSettingsKeys::Main::askConfirmBox,
-                                   ! settings.getBoolValue (MSettingsKeys::Main::askConfirmBox, true));
-            }
+            if (auto* settings = editor.folder.getMainSettings())
+                settings->setValue (MSettingsKeys::Main::askConfirmBox,
+                                    ! settings->getBoolValue (MSettingsKeys::Main::askConfirmBox, true));
             break;
 
         case learnDataUp: case learnDataDown: case learnDataRate: case learnPresetNext: case learnPresetPrevious:
@@ -133,8 +128,8 @@ void MEditorMenus::askTuning()
 void MEditorMenus::learnController (int id)
 {
     MEditorDialogs::showMessage ("Learn MIDI CC Data/Preset", "Move the MIDI CC controller in your MIDI Keyboard.");
-    if (auto* data = editor.model.getDataFiles())
-        data->controllers.setLearnTarget (-id - 22000);
+    if (auto* controllers = editor.folder.getControllers())
+        controllers->setLearnTarget (-id - 22000);
 }
 
 void MEditorMenus::showAboutBox()
@@ -145,30 +140,29 @@ void MEditorMenus::showAboutBox()
         return;
     }
 
-    auto& model = editor.model;
-    const auto& data = *model.getDataFiles();
-    auto box = std::make_unique<MAboutBox> (data.skin.aboutBox, data.skin.version);
+    const auto& skin = editor.folder.getSkin();
+    auto box = std::make_unique<MAboutBox> (skin.aboutBox, skin.version);
     box->setAlwaysOnTop (true);
-    box->textColour = data.skin.versionFont.colour;
-    box->font = data.skin.versionFont.font;
-    box->text = model.getEditorState().hostInfo + (data.folder.cpuLevel == 2 ? " AVX/FMA" : " SSE2");
+    box->textColour = skin.versionFont.colour;
+    box->font = skin.versionFont.font;
+    box->text = editor.model.getEditorState().hostInfo + (editor.folder.getCpuLevel() == 2 ? " AVX/FMA" : " SSE2");
     box->setTopLeftPosition (editor.getWidth() / 2 - box->getWidth() / 2, editor.getHeight() / 2 - box->getHeight() / 2);
     editor.addAndMakeVisible (*box);
     editor.aboutBox = std::move (box);
     // The menu ran its own loop: input the host replayed meanwhile is stale.
-    if (auto* host = RemoteEditorHost::getCurrent())
+    if (auto* host = MEditorHost::getCurrent())
         host->resetInput();
 }
 
 void MEditorMenus::openPluginList()
 {
-    auto* data = editor.model.getDataFiles();
-    if (data == nullptr || data->plugins.formatManager == nullptr || data->plugins.knownPlugins == nullptr)
+    auto* plugins = editor.folder.getPlugins();
+    if (plugins == nullptr || plugins->formatManager == nullptr || plugins->knownPlugins == nullptr)
         return;
 
     // A fresh window each time: opening applies the crash file again.
     editor.pluginListWindow.reset();
-    auto window = std::make_unique<MTQPluginListWindow> (editor, *data);
+    auto window = std::make_unique<MTQPluginListWindow> (editor, editor.folder);
     window->setAlwaysOnTop (true);
     MWindowFocus::takeWhenShown (*window);
     editor.pluginListWindow = std::move (window);
@@ -184,12 +178,9 @@ juce::PopupMenu MEditorMenus::createProgramsMenu() const
     banks.addItem (renameBank, "Rename Bank");
     banks.addItem (deleteBank, "Delete Bank");
     banks.addSeparator();
-    if (model.getDataFiles() != nullptr)
-    {
-        const auto& names = model.getDataFiles()->names.bankNames;
-        for (int i = 0; i < names.size(); ++i)
-            banks.addItem (firstBank + i, names[i], true, names[i] == model.getBankName());
-    }
+    const auto names = editor.folder.getBankNames();
+    for (int i = 0; i < names.size(); ++i)
+        banks.addItem (firstBank + i, names[i], true, names[i] == model.getBankName());
 
     juce::PopupMenu menu;
     menu.addSubMenu ("Banks", banks);

@@ -1,5 +1,6 @@
 #include "MImageButton.h"
-#include "engine/datafiles/MirvoDataFiles.h"
+#include "MEditorDataFolder.h"
+#include "engine/datafiles/MEnginePlugins.h"
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/ProcessingJob.h"
 #include "engine/processor/ProgramRecord.h"
@@ -14,9 +15,7 @@ namespace
 
     juce::Image imageFor (MEditorModel model, int kind, int zone)
     {
-        if (model.getDataFiles() == nullptr)
-            return {};
-        const auto& images = model.getDataFiles()->skin.images;
+        const auto& images = MEditorDataFolder (model).getSkin().images;
         switch (kind)
         {
             case MImageButton::addStatic:      return images[Skin::staticLayersBar];
@@ -39,9 +38,9 @@ namespace
         return n;
     }
 
-    bool confirmed (MEditorModel model, const juce::String& title)
+    bool confirmed (MirvoTqAudioProcessorEditor* editor, const juce::String& title)
     {
-        return model.getEditorState().editor == nullptr || model.getEditorState().editor->askConfirmation (title);
+        return editor == nullptr || editor->askConfirmation (title);
     }
 }
 
@@ -63,10 +62,13 @@ void MImageButton::mouseUp (const juce::MouseEvent& e)
     juce::ImageButton::mouseUp (e);   // the button's look goes back to normal; no click listener is set
 
     // A queued job may rebuild the panels before it returns (no audio running yet), deleting this
-    // button: nothing of it is used afterwards, its model neither (a copy is).
+    // button: nothing of it is used afterwards, its model neither (a copy is). The editor that asks for
+    // confirmation is found before any box opens.
     auto m = model;
-    const bool queued = kind >= switchStatic ? toggleSection (m, m.getCurrentZone(), sectionOf (kind))
-                                             : addToSection (m, m.getCurrentZone(), kind);
+    const bool queued = kind >= switchStatic
+                            ? toggleSection (m, m.getCurrentZone(), sectionOf (kind))
+                            : addToSection (m, findParentComponentOfClass<MirvoTqAudioProcessorEditor>(),
+                                            m.getCurrentZone(), kind);
     if (! queued)
         m.markChanged();
 }
@@ -85,7 +87,7 @@ bool MImageButton::toggleSection (MEditorModel model, int zone, int section)
     return true;
 }
 
-bool MImageButton::addToSection (MEditorModel model, int zone, int kind)
+bool MImageButton::addToSection (MEditorModel model, MirvoTqAudioProcessorEditor* editor, int zone, int kind)
 {
     auto* program = model.getCurrentProgramRecord();
     if (program == nullptr)
@@ -100,13 +102,13 @@ bool MImageButton::addToSection (MEditorModel model, int zone, int kind)
     switch (kind)
     {
         case addStatic:
-            if (! confirmed (model, "Add New Static Layer"))
+            if (! confirmed (editor, "Add New Static Layer"))
                 return false;
             model.queueProcessingJob (ProcessingJob::addLayer, 0);
             return true;
 
         case addSequenced:
-            if (! confirmed (model, "Add New Sequenced Layer"))
+            if (! confirmed (editor, "Add New Sequenced Layer"))
                 return false;
             model.queueProcessingJob (ProcessingJob::addLayer, 1);
             return true;
@@ -128,13 +130,15 @@ bool MImageButton::addToSection (MEditorModel model, int zone, int kind)
 
 bool MImageButton::chooseEffect (MEditorModel model)
 {
-    if (model.getDataFiles() == nullptr)
+    const MEditorDataFolder folder (model);
+    auto* plugins = folder.getPlugins();
+    if (plugins == nullptr)
         return false;
 
     // One copy of the list serves the menu and the answer, so a list changed while the menu is open
     // cannot shift the positions.
-    const auto entries = model.getDataFiles()->plugins.getPluginMenuEntries();
-    const auto builtIn = model.getDataFiles()->names.internalEffectNames;
+    const auto entries = plugins->getPluginMenuEntries();
+    const auto builtIn = folder.getInternalEffectNames();
 
     juce::PopupMenu menu;
     for (int i = 0; i < entries.size(); ++i)

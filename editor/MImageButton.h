@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class MirvoTqAudioProcessorEditor;
+
 /** A bar that heads a section of a zone's strip list: the bar itself adds an entry to the section (kinds 1
     static layer, 2 sequenced layer, 3 effect), the small button on it shows or hides the section (kinds 4,
     5, 6 for the same sections). Acts on mouse-up; the button's own click handling is not used. */
@@ -30,9 +32,10 @@ public:
     int zone;
 
 private:
-    /** True when a job was queued (this button may be gone by then). */
+    /** True when a job was queued (this button may be gone by then). The editor, when the button is in one,
+        asks for confirmation. */
     static bool toggleSection (MEditorModel model, int zone, int section);
-    static bool addToSection (MEditorModel model, int zone, int kind);
+    static bool addToSection (MEditorModel model, MirvoTqAudioProcessorEditor* editor, int zone, int kind);
     static bool chooseEffect (MEditorModel model);
 
     JUCE_DECLARE_NON_COPYABLE (MImageButton)

@@ -1,5 +1,4 @@
 #include "MLayerComponent.h"
-#include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/ProcessingJob.h"
 #include "engine/processor/ProgramRecord.h"
@@ -12,9 +11,9 @@ namespace
 
     const juce::Colour areaHighlight = juce::Colours::red.withAlpha (0.18f);
 
-    bool userConfirms (MEditorModel model, const juce::String& title)
+    bool userConfirms (MirvoTqAudioProcessorEditor* editor, const juce::String& title)
     {
-        return model.getEditorState().editor == nullptr || model.getEditorState().editor->askConfirmation (title);
+        return editor == nullptr || editor->askConfirmation (title);
     }
 
     LayerRecord* layerOf (MEditorModel model, int zone, int layer)
@@ -27,8 +26,8 @@ namespace
 MLayerComponent::MLayerComponent (MEditorModel owner, const juce::Image& backgroundImage, int layer, int stripKind,
                                   int step, int stripZone, juce::Rectangle<int> remove, juce::Rectangle<int> action,
                                   const juce::String& name)
-    : model (owner), background (backgroundImage), layerIndex (layer), kind (stripKind), stepIndex (step),
-      zone (stripZone), removeArea (remove), actionArea (action), effectName (name)
+    : model (owner), folder (model), background (backgroundImage), layerIndex (layer), kind (stripKind),
+      stepIndex (step), zone (stripZone), removeArea (remove), actionArea (action), effectName (name)
 {
     setSize (background.getWidth(), background.getHeight());
 }
@@ -59,9 +58,7 @@ void MLayerComponent::mouseExit (const juce::MouseEvent&)
 void MLayerComponent::paint (juce::Graphics& g)
 {
     g.drawImageAt (background, 0, 0);
-    if (model.getDataFiles() == nullptr)
-        return;
-    const auto& skin = model.getDataFiles()->skin;
+    const auto& skin = folder.getSkin();
 
     if (stepIndex != -1)
     {
@@ -93,20 +90,22 @@ void MLayerComponent::paint (juce::Graphics& g)
 void MLayerComponent::mouseDown (const juce::MouseEvent& e)
 {
     // A queued job may rebuild the panels before it returns (no audio running yet), deleting this strip:
-    // nothing of it is used afterwards, its model neither (a copy is).
+    // nothing of it is used afterwards, its model neither (a copy is). The editor that asks for confirmation
+    // is found before any box opens.
     auto m = model;
+    auto* editor = findParentComponentOfClass<MirvoTqAudioProcessorEditor>();
     const auto position = e.getPosition();
     bool queued = false;
 
     if (removeArea.contains (position))
-        queued = remove (m, kind, layerIndex);
+        queued = remove (m, editor, kind, layerIndex);
     else if (actionArea.contains (position))
     {
         switch (kind)
         {
             case effect:          queued = effectMenu (m, zone, layerIndex, *this); break;
-            case sequencedLayer:  queued = addStep (m, zone, layerIndex); break;
-            case stepRow:         queued = removeStep (m, zone, layerIndex, stepIndex); break;
+            case sequencedLayer:  queued = addStep (m, editor, zone, layerIndex); break;
+            case stepRow:         queued = removeStep (m, editor, zone, layerIndex, stepIndex); break;
             default: break;
         }
     }
@@ -115,19 +114,19 @@ void MLayerComponent::mouseDown (const juce::MouseEvent& e)
         m.markChanged();
 }
 
-bool MLayerComponent::remove (MEditorModel model, int stripKind, int layer)
+bool MLayerComponent::remove (MEditorModel model, MirvoTqAudioProcessorEditor* editor, int stripKind, int layer)
 {
     switch (stripKind)
     {
         case staticLayer:
         case sequencedLayer:
-            if (! userConfirms (model, stripKind == staticLayer ? "Remove Static Layer" : "Remove Sequenced Layer"))
+            if (! userConfirms (editor, stripKind == staticLayer ? "Remove Static Layer" : "Remove Sequenced Layer"))
                 return false;
             model.queueProcessingJob (ProcessingJob::removeLayer, layer);
             return true;
 
         case effect:
-            if (! userConfirms (model, "Remove Effects"))
+            if (! userConfirms (editor, "Remove Effects"))
                 return false;
             model.queueProcessingJob (ProcessingJob::removeEffect, layer);
             return true;
@@ -184,7 +183,7 @@ bool MLayerComponent::effectMenu (MEditorModel model, int zone, int slotIndex, j
     return false;
 }
 
-bool MLayerComponent::addStep (MEditorModel model, int zone, int layer)
+bool MLayerComponent::addStep (MEditorModel model, MirvoTqAudioProcessorEditor* editor, int zone, int layer)
 {
     auto* record = layerOf (model, zone, layer);
     if (record == nullptr)
@@ -194,13 +193,14 @@ bool MLayerComponent::addStep (MEditorModel model, int zone, int layer)
         MEditorDialogs::showMessage ("Warning", "Maximum number of steps reached (128).");
         return false;
     }
-    if (! userConfirms (model, "Add New Step"))
+    if (! userConfirms (editor, "Add New Step"))
         return false;
     model.queueProcessingJob (ProcessingJob::addStep, layer);
     return true;
 }
 
-bool MLayerComponent::removeStep (MEditorModel model, int zone, int layer, int step)
+bool MLayerComponent::removeStep (MEditorModel model, MirvoTqAudioProcessorEditor* editor, int zone, int layer,
+                                  int step)
 {
     auto* record = layerOf (model, zone, layer);
     if (record == nullptr)
@@ -210,7 +210,7 @@ bool MLayerComponent::removeStep (MEditorModel model, int zone, int layer, int s
         MEditorDialogs::showMessage ("Warning", "Must have at least one step.");
         return false;
     }
-    if (! userConfirms (model, "Remove Step"))
+    if (! userConfirms (editor, "Remove Step"))
         return false;
     model.queueProcessingJob (ProcessingJob::removeStep, layer, step);
     return true;

@@ -2,8 +2,11 @@
 
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/MParameterLayout.h"
+#include "MEditorDataFolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+class MirvoTqAudioProcessorEditor;
 
 /** One strip of a zone's list: a static or sequenced layer, one step row of a sequenced layer, or an effect
     slot. Draws its skin background, highlights its remove and action areas under the mouse and turns clicks
@@ -27,6 +30,7 @@ public:
     static constexpr int maxSteps = MParameterLayout::stepsPerLayer;
 
     MEditorModel model;
+    MEditorDataFolder folder;
     juce::Image background;
     int layerIndex;
     int kind;
@@ -36,11 +40,12 @@ public:
     juce::String effectName;
 
 private:
-    /** The clicks; true when a job was queued (this strip may be gone by then). */
-    static bool remove (MEditorModel, int kind, int layerIndex);
+    /** The clicks; true when a job was queued (this strip may be gone by then). The editor, when the strip is
+        in one, asks for confirmation. */
+    static bool remove (MEditorModel, MirvoTqAudioProcessorEditor* editor, int kind, int layerIndex);
     static bool effectMenu (MEditorModel, int zone, int slot, juce::Component& strip);
-    static bool addStep (MEditorModel, int zone, int layerIndex);
-    static bool removeStep (MEditorModel, int zone, int layerIndex, int stepIndex);
+    static bool addStep (MEditorModel, MirvoTqAudioProcessorEditor* editor, int zone, int layerIndex);
+    static bool removeStep (MEditorModel, MirvoTqAudioProcessorEditor* editor, int zone, int layerIndex, int stepIndex);
 
     /** The mouse position from the replayed events (the real pointer is elsewhere). */
     juce::Point<int> mousePosition { -1, -1 };

@@ -1,5 +1,5 @@
 #include "MPanelKnobs.h"
-#include "engine/datafiles/MirvoDataFiles.h"
+#include "MEditorDataFolder.h"
 #include "engine/processor/MEditorModel.h"
 #include "MirvoKnob.h"
 
@@ -101,16 +101,13 @@ std::unique_ptr<MirvoKnob> createKnob (MEditorModel model, const Row& row, int z
                                        int defaultY, const juce::String& keyPrefix, int layerIndex, int stepNumber)
 {
     juce::Image image;
-    if (model.getDataFiles() != nullptr)
-    {
-        const auto& images = model.getDataFiles()->skin.images;
-        if (row.image == waveform1)
-            image = images[MSkinDescription::waveform1];
-        else if (row.image == waveform2)
-            image = images[MSkinDescription::waveform2];
-        else if (juce::isPositiveAndBelow (row.image, 12))
-            image = images[MSkinDescription::knob0 + row.image];
-    }
+    const auto& images = MEditorDataFolder (model).getSkin().images;
+    if (row.image == waveform1)
+        image = images[MSkinDescription::waveform1];
+    else if (row.image == waveform2)
+        image = images[MSkinDescription::waveform2];
+    else if (juce::isPositiveAndBelow (row.image, 12))
+        image = images[MSkinDescription::knob0 + row.image];
 
     const bool isWaveform = row.image == waveform1 || row.image == waveform2;
     const bool isStrip = row.image >= 0;

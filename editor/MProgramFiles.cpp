@@ -2,11 +2,10 @@
 #include "platform/MFileNames.h"
 #include "platform/MFileWriter.h"
 #include "platform/MFileReader.h"
-#include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/ProcessingJob.h"
 
-MProgramFiles::MProgramFiles (MEditorModel owner) : model (owner) {}
+MProgramFiles::MProgramFiles (MEditorModel owner) : model (owner), folder (model) {}
 
 bool MProgramFiles::isInert() const
 {
@@ -17,21 +16,21 @@ juce::File MProgramFiles::getProgramsFolder() const
 {
     if (isInert())
         return {};
-    return model.getDataFiles()->getProductFolder().getChildFile ("Programs");
+    return folder.getProductFolder().getChildFile ("Programs");
 }
 
 juce::File MProgramFiles::getBanksFolder() const
 {
     if (isInert())
         return {};
-    return model.getDataFiles()->getProductFolder().getChildFile ("Banks");
+    return folder.getProductFolder().getChildFile ("Banks");
 }
 
 juce::File MProgramFiles::getClipboardFile() const
 {
     if (isInert())
         return {};
-    return model.getDataFiles()->getProductFolder().getChildFile ("Extras").getChildFile ("Copy.MirvoTQProgram");
+    return folder.getProductFolder().getChildFile ("Extras").getChildFile ("Copy.MirvoTQProgram");
 }
 
 bool MProgramFiles::isUsableName (const juce::String& name)
@@ -161,7 +160,7 @@ MProgramFiles::Report MProgramFiles::saveBank (const juce::String& name)
         return problem;
     }
 
-    model.getDataFiles()->names.bankNames.addIfNotAlreadyThere (name);
+    folder.addBankName (name);
     return {};
 }
 
@@ -182,10 +181,7 @@ MProgramFiles::Report MProgramFiles::renameBank (const juce::String& newName)
     if (source == juce::File() || ! source.moveFileTo (target))
         return { "Could not rename the bank file!", source == juce::File() ? current : source.getFullPathName() };
 
-    auto& names = model.getDataFiles()->names.bankNames;
-    const int index = names.indexOf (current, true);
-    if (index >= 0)
-        names.set (index, newName);
+    folder.renameBankName (current, newName);
     model.setBankName (newName);
     return {};
 }
@@ -203,7 +199,7 @@ MProgramFiles::Report MProgramFiles::deleteBank()
     if (! file.deleteFile())
         return { "Could not delete the bank file!", file.getFullPathName() };
 
-    model.getDataFiles()->names.bankNames.removeString (current, true);
+    folder.removeBankName (current);
     return {};
 }
 
@@ -211,7 +207,7 @@ MProgramFiles::Report MProgramFiles::loadBank (int index)
 {
     if (isInert())
         return {};
-    const auto& names = model.getDataFiles()->names.bankNames;
+    const auto names = folder.getBankNames();
     if (! juce::isPositiveAndBelow (index, names.size()))
         return {};
 

@@ -2,6 +2,7 @@
 
 #include "engine/processor/MEditorModel.h"
 #include "platform/MFileReader.h"
+#include "MEditorDataFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -70,4 +71,5 @@ private:
     Report refuseDefaultBank() const;
 
     MEditorModel model;
+    MEditorDataFolder folder;
 };

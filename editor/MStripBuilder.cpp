@@ -2,7 +2,6 @@
 #include "MFXViewPort.h"
 #include "MPanelKnobs.h"
 #include "MirvoKnob.h"
-#include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/ProgramRecord.h"
 
@@ -13,13 +12,6 @@ namespace
 
     constexpr int removeAreaImage = 5;
     const juce::Rectangle<int> effectListBounds { 70, 7, 326, 92 };
-
-    juce::Rectangle<int> skinRectangle (MEditorModel model, const char* key)
-    {
-        juce::Rectangle<int> r;
-        model.getDataFiles()->parseSkinRectangle (key, r);
-        return r;
-    }
 
     void addKnobs (MEditorModel model, juce::Component& parent, const Rows& rows, int zone, int firstParameter,
                    const juce::String& prefix, int layer, int step = -1)
@@ -38,15 +30,15 @@ namespace
 }
 
 MStripBuilder::MStripBuilder (MEditorModel owner, int z)
-    : model (owner), skin (owner.getDataFiles()->skin), zone (z)
+    : model (owner), folder (model), skin (folder.getSkin()), zone (z)
 {
 }
 
 juce::Rectangle<int> MStripBuilder::removeAreaAt (const char* pointKey) const
 {
     const auto& image = skin.images[Skin::knob0 + removeAreaImage];
-    const auto text = model.getDataFiles()->settings.skinSettings != nullptr
-                          ? model.getDataFiles()->settings.skinSettings->getValue (pointKey, "0,0") : juce::String ("0,0");
+    const auto* settings = folder.getSkinSettings();
+    const auto text = settings != nullptr ? settings->getValue (pointKey, "0,0") : juce::String ("0,0");
     // A position and a size: the point is the area's top-left corner, not one of two corners.
     return juce::Rectangle<int> (image.getWidth(), image.getHeight() / 2)
         .withPosition (Skin::parseRectangle (text).getPosition());
@@ -71,13 +63,14 @@ std::unique_ptr<MLayerComponent> MStripBuilder::sequencedStrip (int layer) const
     const int first = model.getLayerFirstParameter (zone, layer);
 
     auto strip = std::make_unique<MLayerComponent> (model, top, layer, MLayerComponent::sequencedLayer, -1, zone,
-                                                    removeAreaAt ("SequencedDelete"), skinRectangle (model, "SeqAddStep"));
+                                                    removeAreaAt ("SequencedDelete"),
+                                                    folder.getSkinRectangle ("SeqAddStep"));
     addKnobs (model, *strip, MPanelKnobs::sequencedLayerRows(), zone, first, "Seq", layer);
 
     const auto* program = model.getCurrentProgramRecord();
     const auto* record = program != nullptr ? program->layers[zone][layer] : nullptr;
     const int steps = record != nullptr ? juce::jlimit (0, MParameterLayout::stepsPerLayer, record->stepCount) : 0;
-    const auto removeStep = skinRectangle (model, "SeqRemoveStep");
+    const auto removeStep = folder.getSkinRectangle ("SeqRemoveStep");
 
     int y = top.getHeight();
     for (int s = 0; s < steps; ++s)
@@ -109,7 +102,7 @@ std::unique_ptr<MLayerComponent> MStripBuilder::effectStrip (int slotIndex) cons
     const int first = model.getEffectFirstParameter (zone, slotIndex);
     auto strip = std::make_unique<MLayerComponent> (model, skin.images[Skin::effectsLayerBackground], slotIndex,
                                                     MLayerComponent::effect, -1, zone, removeAreaAt ("EffectDelete"),
-                                                    skinRectangle (model, "Effect Preset Position"), slot->name);
+                                                    folder.getSkinRectangle ("Effect Preset Position"), slot->name);
     addKnobs (model, *strip, MPanelKnobs::effectStripRows(), zone, first, {}, slotIndex);
 
     auto* list = new MFXViewPort ("Viewport Effects", skin.effectScrollStep);

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "engine/processor/MEditorModel.h"
+#include "MEditorDataFolder.h"
 #include "MLayerComponent.h"
 
 #include <memory>
-
-class MSkinDescription;
 
 /** Builds the strips of one zone of the current program from the skin: a static or sequenced layer strip
     with its knobs (a sequenced one with a row per step), or an effect slot's strip with its scrolling list
@@ -27,6 +26,7 @@ private:
     juce::Rectangle<int> removeAreaAt (const char* pointKey) const;
 
     MEditorModel model;
+    MEditorDataFolder folder;
     const MSkinDescription& skin;
     int zone;
 

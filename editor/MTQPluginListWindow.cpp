@@ -1,19 +1,19 @@
 #include "MTQPluginListWindow.h"
 #include "MirvoTqAudioProcessorEditor.h"
-#include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/datafiles/MEnginePlugins.h"
 #include "plugins/table/MPluginListComponent.h"
 
-MTQPluginListWindow::MTQPluginListWindow (MirvoTqAudioProcessorEditor& e, MirvoDataFiles& files)
+MTQPluginListWindow::MTQPluginListWindow (MirvoTqAudioProcessorEditor& e, MEditorDataFolder dataFolder)
     : juce::DocumentWindow ("List Of Plugins", juce::Colours::white, juce::DocumentWindow::closeButton, true),
-      editor (e), dataFiles (files)
+      editor (e), folder (dataFolder), plugins (*folder.getPlugins())
 {
     setUsingNativeTitleBar (true);
 
-    // dataFolder ends with its separator. Making the table applies the crash file to the blacklist.
-    const auto sharedFolder = dataFiles.folder.dataFolder + "Shared/";
-    auto table = std::make_unique<MPluginListComponent> (*dataFiles.plugins.formatManager, *dataFiles.plugins.knownPlugins,
+    // The path ends with its separator. Making the table applies the crash file to the blacklist.
+    const auto sharedFolder = folder.getDataFolderPath() + "Shared/";
+    auto table = std::make_unique<MPluginListComponent> (*plugins.formatManager, *plugins.knownPlugins,
                                                          juce::File (sharedFolder + "Recently Crashed Plugins"),
-                                                         dataFiles.plugins.pluginListFile.get(), sharedFolder,
+                                                         plugins.pluginListFile.get(), sharedFolder,
                                                          true, false, false, true, false);
     table->nameTextColour = juce::Colour (0xd1000000);        // black, alpha 0.82
     table->rowBackgroundColour = juce::Colour (0xb8ffffff);   // white, alpha 0.72
@@ -23,7 +23,7 @@ MTQPluginListWindow::MTQPluginListWindow (MirvoTqAudioProcessorEditor& e, MirvoD
     setResizable (true, false);
     setResizeLimits (minimumSize, minimumSize, maximumSize, maximumSize);
     setTopLeftPosition (60, 60);
-    const auto* settings = dataFiles.settings.mainSettings.get();
+    const auto* settings = folder.getMainSettings();
     // JUCE's restore reads through a null display when the place lies on no monitor and the X server
     // reports none (seen for a moment on a busy virtual display): the window keeps its place then.
     if (! juce::Desktop::getInstance().getDisplays().displays.isEmpty())
@@ -34,7 +34,7 @@ MTQPluginListWindow::MTQPluginListWindow (MirvoTqAudioProcessorEditor& e, MirvoD
 
 MTQPluginListWindow::~MTQPluginListWindow()
 {
-    if (auto* settings = dataFiles.settings.mainSettings.get())
+    if (auto* settings = folder.getMainSettings())
         settings->setValue (positionKey, getWindowStateAsString());
     clearContentComponent();
 }
@@ -46,7 +46,7 @@ MPluginListComponent& MTQPluginListWindow::getTable() const
 
 void MTQPluginListWindow::closeButtonPressed()
 {
-    dataFiles.plugins.rebuildPluginMenu();
+    plugins.rebuildPluginMenu();
     // Nothing suspended processing for this window, so closing it resumes nothing. The window goes last:
     // JUCE touches nothing of it after this call returns.
     editor.pluginListWindow.reset();

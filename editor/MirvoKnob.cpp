@@ -3,10 +3,9 @@
 #include "MKnobMenus.h"
 #include "MKnobSkinText.h"
 #include "MValueLabel.h"
-#include "engine/datafiles/MirvoDataFiles.h"
+#include "MEditorHost.h"
 #include "engine/processor/MEditorModel.h"
 #include "MirvoTqAudioProcessorEditor.h"
-#include "engine/app/RemoteEditorHost.h"
 
 int MirvoKnob::skinEditLastX = 0;
 int MirvoKnob::skinEditLastY = 0;
@@ -20,10 +19,10 @@ namespace
     }
 
     // The colour of the frames drawn around text knobs while editing a skin; read once per run.
-    juce::Colour textRectangleColour (const MirvoDataFiles* files)
+    juce::Colour textRectangleColour (const juce::PropertySet* skinSettings)
     {
-        static const juce::Colour colour = files != nullptr && files->settings.skinSettings != nullptr
-            ? MSkinDescription::parseSkinColour (*files->settings.skinSettings, "Edit Skin Draw Text Rectangles Colour")
+        static const juce::Colour colour = skinSettings != nullptr
+            ? MSkinDescription::parseSkinColour (*skinSettings, "Edit Skin Draw Text Rectangles Colour")
             : juce::Colours::transparentBlack;
         return colour;
     }
@@ -32,8 +31,8 @@ namespace
 MirvoKnob::MirvoKnob (MEditorModel owner, const juce::Image& image, int zoneIndex, int index,
                       int defaultX, int defaultY, int /*defaultWidth*/, int height, float frames,
                       const juce::String& keyPrefix, bool waveform, int layer, int step)
-    : model (owner), filmStrip (image), frameCount (frames), frameHeight (height), parameterIndex (index),
-      isWaveformKnob (waveform), zone (zoneIndex), layerIndex (layer), stepNumber (step)
+    : model (owner), folder (model), filmStrip (image), frameCount (frames), frameHeight (height),
+      parameterIndex (index), isWaveformKnob (waveform), zone (zoneIndex), layerIndex (layer), stepNumber (step)
 {
     setComponentID ("MirvoKnob");
 
@@ -49,9 +48,8 @@ MirvoKnob::MirvoKnob (MEditorModel owner, const juce::Image& image, int zoneInde
         setTooltip (parameter->getTooltip());
         skinKey = keyPrefix + parameter->row.longName;
 
-        const auto* files = model.getDataFiles();
-        if (files != nullptr && files->settings.skinSettings != nullptr)
-            place = MKnobSkinText::parse (files->settings.skinSettings->getValue (skinKey, place.toText (isFilmStrip())),
+        if (const auto* skinSettings = folder.getSkinSettings())
+            place = MKnobSkinText::parse (skinSettings->getValue (skinKey, place.toText (isFilmStrip())),
                                           isFilmStrip());
         frameHeight = place.height;
         if (isFilmStrip())
@@ -110,9 +108,15 @@ bool MirvoKnob::isBooleanParameter() const
     return parameter != nullptr && parameter->isBoolean();
 }
 
+MirvoTqAudioProcessorEditor* MirvoKnob::getEditor() const
+{
+    return findParentComponentOfClass<MirvoTqAudioProcessorEditor>();
+}
+
 MValueLabel* MirvoKnob::getValueLabel() const
 {
-    return model.getEditorState().editor != nullptr ? model.getEditorState().editor->valueLabel.get() : nullptr;
+    auto* editor = getEditor();
+    return editor != nullptr ? editor->valueLabel.get() : nullptr;
 }
 
 void MirvoKnob::showValue (float value)
@@ -210,7 +214,7 @@ void MirvoKnob::paintText (juce::Graphics& g)
 
     if (model.getEditorState().editSkinEnabled && model.getEditorState().editSkinDrawTextRectangles)
     {
-        g.setColour (textRectangleColour (model.getDataFiles()));
+        g.setColour (textRectangleColour (folder.getSkinSettings()));
         g.drawRect (getLocalBounds(), 1);
     }
 
@@ -346,10 +350,9 @@ void MirvoKnob::mouseEnter (const juce::MouseEvent&)
     hovered = true;
     if (parameter != nullptr && isFilmStrip() && frameCount > 2.0f && ! parameter->row.shortName.containsIgnoreCase ("step"))
     {
-        auto* label = getValueLabel();
-        if (label != nullptr && model.getDataFiles() != nullptr)
+        if (auto* label = getValueLabel())
         {
-            const auto& skin = model.getDataFiles()->skin;
+            const auto& skin = folder.getSkin();
             label->setVisible (false);
             label->setSize (skin.valueDisplayWidth, skin.valueDisplayHeight);
             const auto at = getPositionInEditor();
@@ -364,11 +367,11 @@ void MirvoKnob::mouseEnter (const juce::MouseEvent&)
             label->toFront (false);
         }
 
-        // The framework's tooltip window follows the real mouse, which the engine has not: the remote
-        // editor host shows the tip instead.
-        if (auto* host = RemoteEditorHost::getCurrent())
+        // The framework's tooltip window follows the real mouse, which the engine has not: the editor's
+        // host shows the tip instead.
+        if (auto* host = MEditorHost::getCurrent())
             if (getTooltip().isNotEmpty())
-                host->tooltipText = getTooltip();
+                host->setTooltipText (getTooltip());
     }
     repaint();
 }
@@ -450,9 +453,9 @@ bool MirvoKnob::skinEditKey (const juce::KeyPress& key)
     if (code == juce::KeyPress::returnKey)
     {
         model.getEditorState().editSkinDrawTextRectangles = ! model.getEditorState().editSkinDrawTextRectangles;
-        if (model.getDataFiles() != nullptr && model.getDataFiles()->settings.skinSettings != nullptr)
-            model.getDataFiles()->settings.skinSettings->setValue ("Edit Skin Draw Text Rectangles",
-                                                         model.getEditorState().editSkinDrawTextRectangles);
+        if (auto* skinSettings = folder.getSkinSettings())
+            skinSettings->setValue ("Edit Skin Draw Text Rectangles",
+                                    model.getEditorState().editSkinDrawTextRectangles);
         repaint();
         if (auto* parent = getParentComponent())
             parent->repaint();
@@ -496,7 +499,11 @@ bool MirvoKnob::skinEditKey (const juce::KeyPress& key)
 //==============================================================================
 void MirvoKnob::openWaveformWindow()
 {
+    // The editor holds the one selector; the window before goes first, keeping its place for this one.
+    auto* editor = getEditor();
+    if (editor == nullptr)
+        return;
     const juce::String suffix = stepNumber >= 0 ? " - Step: " + juce::String (stepNumber + 1) : juce::String();
-    model.getEditorState().waveformWindow.reset();
-    model.getEditorState().waveformWindow = std::make_unique<MirvoKnobWaveformWindow> (model, this, layerIndex, suffix);
+    editor->waveformWindow.reset();
+    editor->waveformWindow = std::make_unique<MirvoKnobWaveformWindow> (model, this, layerIndex, suffix);
 }

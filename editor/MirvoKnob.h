@@ -2,16 +2,19 @@
 
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/MirvoTQParameter.h"
+#include "MEditorDataFolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
 
 class MValueLabel;
+class MirvoTqAudioProcessorEditor;
 
 /** Every control of the editor: bound to one synthesizer parameter, drawn as a frame of a skin film strip,
     as a waveform picture with its bank and number, or as text; placed by the skin settings under skinKey,
     so a skin can move every control. Takes drags, arrow keys, double-clicks and a right-click menu for
-    MIDI remote learning; a waveform knob opens the waveform selector window. */
+    MIDI remote learning; a waveform knob opens the waveform selector window. The value label and the
+    selector are its editor's, the editor it is placed in. */
 class MirvoKnob : public juce::Component,
                   public juce::SettableTooltipClient,
                   public juce::KeyListener,
@@ -60,6 +63,7 @@ public:
 
     //==============================================================================
     MEditorModel model;
+    MEditorDataFolder folder;
     juce::Image filmStrip;
     MirvoTQParameter* parameter = nullptr;
     float frameCount = 0.0f;
@@ -87,6 +91,8 @@ private:
     bool isLayerAdd() const;
     bool isBooleanParameter() const;
     bool isFilmStrip() const noexcept   { return filmStrip.isValid() && ! isWaveformKnob; }
+    /** The editor the knob is placed in, or null while it is in none. */
+    MirvoTqAudioProcessorEditor* getEditor() const;
     MValueLabel* getValueLabel() const;
     void showValue (float value);
     void setValueNotifyingHost (float value);

@@ -1,7 +1,6 @@
 #include "MirvoKnobWaveformWindow.h"
 #include "MEditorDialogs.h"
 #include "MirvoTqAudioProcessorEditor.h"
-#include "engine/datafiles/MirvoDataFiles.h"
 #include "engine/dsp/LayerRecord.h"
 #include "engine/processor/MEditorModel.h"
 #include "platform/MWindowFocus.h"
@@ -32,7 +31,7 @@ MirvoKnob::MirvoKnobWaveformWindow::MirvoKnobWaveformWindow (MEditorModel owner,
                                                             int layer, const juce::String& titleSuffix)
     : juce::DocumentWindow ("Waveform Selector - Layer: " + juce::String (layer + 1) + titleSuffix,
                             juce::Colours::black, juce::DocumentWindow::closeButton, true),
-      model (owner), knob (owningKnob)
+      model (owner), folder (model), knob (owningKnob)
 {
     layOut();
 }
@@ -45,10 +44,8 @@ MirvoKnob::MirvoKnobWaveformWindow::~MirvoKnobWaveformWindow()
 
 void MirvoKnob::MirvoKnobWaveformWindow::layOut()
 {
-    const auto* files = model.getDataFiles();
-    const juce::PropertySet* skinSettings = files != nullptr ? files->settings.skinSettings.get() : nullptr;
-    if (files != nullptr)
-        background = files->skin.images[MSkinDescription::waveformWindow];
+    const juce::PropertySet* skinSettings = folder.getSkinSettings();
+    background = folder.getSkin().images[MSkinDescription::waveformWindow];
 
     cellStart = skinPair (skinSettings, "Waveform Window Cell Start");
     cellPitch = skinPair (skinSettings, "Waveform Window Cell Total Size");
@@ -88,8 +85,8 @@ juce::Rectangle<int> MirvoKnob::MirvoKnobWaveformWindow::getCentringArea() const
     // own bounds stand in then.
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         return display->userArea;
-    if (model.getEditorState().editor != nullptr)
-        return model.getEditorState().editor->getScreenBounds();
+    if (auto* editor = knob != nullptr ? knob->getEditor() : nullptr)
+        return editor->getScreenBounds();
     return {};
 }
 
@@ -100,7 +97,7 @@ MirvoTQParameter* MirvoKnob::MirvoKnobWaveformWindow::getParameter() const
 
 juce::PropertiesFile* MirvoKnob::MirvoKnobWaveformWindow::getMainSettings() const
 {
-    return model.getDataFiles() != nullptr ? model.getDataFiles()->settings.mainSettings.get() : nullptr;
+    return folder.getMainSettings();
 }
 
 void MirvoKnob::MirvoKnobWaveformWindow::storePosition()
@@ -123,7 +120,7 @@ void MirvoKnob::MirvoKnobWaveformWindow::detachAndHide()
 void MirvoKnob::MirvoKnobWaveformWindow::paint (juce::Graphics& g)
 {
     auto* parameter = getParameter();
-    if (parameter == nullptr || model.getDataFiles() == nullptr)
+    if (parameter == nullptr)
         return;
 
     g.drawImageAt (background, 0, 0);
@@ -135,12 +132,12 @@ void MirvoKnob::MirvoKnobWaveformWindow::paint (juce::Graphics& g)
         {
             // The colour's alpha would stay on for the images drawn after it.
             juce::Graphics::ScopedSaveState state (g);
-            g.setColour (model.getDataFiles()->skin.waveformWindowSelectedColour);
+            g.setColour (folder.getSkin().waveformWindowSelectedColour);
             g.fillRect (area);
         }
         drawPreview (g, model, i, area);
     }
-    drawPreview (g, model, selected, model.getDataFiles()->skin.waveformWindowBig);
+    drawPreview (g, model, selected, folder.getSkin().waveformWindowBig);
 }
 
 void MirvoKnob::MirvoKnobWaveformWindow::mouseUp (const juce::MouseEvent& e)

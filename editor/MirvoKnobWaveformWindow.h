@@ -22,6 +22,7 @@ public:
     void closeButtonPressed() override;
 
     MEditorModel model;
+    MEditorDataFolder folder;
     juce::Image background;
     juce::Component::SafePointer<MirvoKnob> knob;
     juce::Point<int> cellStart;

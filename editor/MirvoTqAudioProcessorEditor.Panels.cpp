@@ -1,13 +1,12 @@
 // The editor's zone panels: per zone the zone knobs, the envelope group and the scrolling strip list.
 #include "MirvoTqAudioProcessorEditor.h"
+#include "MEditorHost.h"
 #include "MImageButton.h"
 #include "MPanelKnobs.h"
 #include "MStripBuilder.h"
-#include "engine/datafiles/MirvoDataFiles.h"
 #include "MirvoKnob.h"
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/ProgramRecord.h"
-#include "engine/app/RemoteEditorHost.h"
 
 namespace
 {
@@ -29,7 +28,7 @@ namespace
 
     void resetRemoteInput()
     {
-        if (auto* host = RemoteEditorHost::getCurrent())
+        if (auto* host = MEditorHost::getCurrent())
             host->resetInput();
     }
 
@@ -112,7 +111,7 @@ void MirvoTqAudioProcessorEditor::buildZonePanels()
         busy = false;   // nothing to build: the editor shows only the problem
         return;
     }
-    const auto& skin = model.getDataFiles()->skin;
+    const auto& skin = folder.getSkin();
     auto* program = model.getCurrentProgramRecord();
 
     // Pointers of an earlier build may point into a list that is replaced below.

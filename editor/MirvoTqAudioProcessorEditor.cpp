@@ -1,17 +1,14 @@
 #include "MirvoTqAudioProcessorEditor.h"
 #include "MEditorDialogs.h"
+#include "MEditorHost.h"
 #include "MEditorMenus.h"
 #include "MAboutBox.h"
 #include "MLookAndFeel.h"
-#include "engine/datafiles/MirvoDataFiles.h"
 #include "MirvoKnob.h"
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/MirvoTqAudioProcessor.h"
 #include "engine/processor/ProgramRecord.h"
 #include "engine/wavebank/MWavebankStore.h"
-#include "platform/MSettingsFile.h"
-#include "platform/MWindowUnderPointer.h"
-#include "engine/app/RemoteEditorHost.h"
 
 namespace
 {
@@ -62,23 +59,19 @@ namespace
 
 void MirvoTqAudioProcessorEditor::install()
 {
-    // The editor takes itself off both again when it goes.
+    // The editor takes itself off again when it goes.
     MirvoTqAudioProcessor::setEditorFactory ([] (MirvoTqAudioProcessor& p) -> juce::AudioProcessorEditor*
     {
         auto* created = new MirvoTqAudioProcessorEditor (p);
-        p.editorState.editor = created;
         p.processingJobs.setEditorHooks (created);
         return created;
     });
 }
 
 MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), model (p)
+    : juce::AudioProcessorEditor (p), model (p), folder (model)
 {
     busy = true;
-    // The boxes this editor opens are centred over the shell's window, which the host finds at each press.
-    if (auto* host = RemoteEditorHost::getCurrent())
-        host->findShownWindow = MWindowUnderPointer::find;
 
     if (isErrorState())
     {
@@ -89,12 +82,11 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
         return;
     }
 
-    auto& data = *model.getDataFiles();
-    const auto& skin = data.skin;
+    const auto& skin = folder.getSkin();
 
     const int width = skin.backgroundTop.getWidth();
     const int minHeight = skin.backgroundTop.getHeight() + skin.backgroundBottom.getHeight();
-    const auto* mainFile = data.settings.mainSettings.get();
+    const auto* mainFile = folder.getMainSettings();
     const int guiHeight = mainFile != nullptr ? mainFile->getIntValue (guiHeightKey, defaultGuiHeight) : defaultGuiHeight;
     // JUCE 7 has no primary display without a screen (the engine runs headless): then the editor's own
     // height is the limit.
@@ -105,21 +97,14 @@ MirvoTqAudioProcessorEditor::MirvoTqAudioProcessorEditor (MirvoTqAudioProcessor&
     addAndMakeVisible (*cornerResizer);
 
     lookAndFeel = std::make_unique<MLookAndFeel>();
-    if (data.settings.skinSettings != nullptr)
-        lookAndFeel->scrollBarYOffset = data.settings.skinSettings->getIntValue ("Scroll Bar Vertical Y Offset", 0);
+    if (const auto* skinSettings = folder.getSkinSettings())
+        lookAndFeel->scrollBarYOffset = skinSettings->getIntValue ("Scroll Bar Vertical Y Offset", 0);
     setLookAndFeel (lookAndFeel.get());
 
     setSize (width, guiHeight);
 
     if (model.getEditorState().editSkinEnabled)
-    {
-        // Skin editing saves the knob layout: the skin settings become a file that is written.
-        data.settings.skinOptions.doNotSave = false;
-        auto opened = MSettingsFile::open (data.getSkinFolder().getChildFile ("Skin Settings.xml"),
-                                           data.settings.skinOptions, MSettingsFile::IfDamaged::useDefaults);
-        if (opened.settings != nullptr)
-            data.settings.skinSettings = std::move (opened.settings);
-    }
+        folder.openSkinSettingsForEditing();
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
     buildZonePanels();
@@ -133,8 +118,6 @@ MirvoTqAudioProcessorEditor::~MirvoTqAudioProcessorEditor()
     // No job reaches this editor from here on. Jobs call the hooks holding the message thread, and this
     // runs on it, so none is inside them now; a job still waiting to run finds no editor. (Sleeping here
     // for the worker, as a wait for it would, only holds it back: it waits for the message thread.)
-    if (model.getEditorState().editor == this)
-        model.getEditorState().editor = nullptr;
     model.setEditorHooks (nullptr);
 
     if (isErrorState())
@@ -147,7 +130,7 @@ MirvoTqAudioProcessorEditor::~MirvoTqAudioProcessorEditor()
     tearDownPanels();
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
-    model.getEditorState().waveformWindow.reset();
+    waveformWindow.reset();
 }
 
 bool MirvoTqAudioProcessorEditor::isErrorState() const
@@ -160,7 +143,7 @@ void MirvoTqAudioProcessorEditor::paint (juce::Graphics& g)
 {
     if (isErrorState())
     {
-        const auto text = model.getDataFiles() != nullptr ? model.getDataFiles()->folder.getErrorMessage() : juce::String();
+        const auto text = folder.getErrorMessage();
         g.fillAll (juce::Colours::black);
         g.setColour (juce::Colours::white);
         g.setFont (24.0f);
@@ -169,8 +152,7 @@ void MirvoTqAudioProcessorEditor::paint (juce::Graphics& g)
         return;
     }
 
-    const auto& data = *model.getDataFiles();
-    const auto& skin = data.skin;
+    const auto& skin = folder.getSkin();
     const int topHeight = skin.backgroundTop.getHeight();
     const int bottomHeight = skin.backgroundBottom.getHeight();
 
@@ -213,8 +195,7 @@ void MirvoTqAudioProcessorEditor::paint (juce::Graphics& g)
 
 juce::Rectangle<int> MirvoTqAudioProcessorEditor::getScrollArea() const
 {
-    juce::Rectangle<int> area;
-    model.getDataFiles()->parseSkinRectangle ("Scroll Area", area);
+    auto area = folder.getSkinRectangle ("Scroll Area");
     // The strips reach down to the editor's bottom edge whatever its height.
     area.setY (juce::jmin (area.getY(), getHeight()));
     area.setHeight (getHeight() - area.getY());
@@ -231,7 +212,7 @@ void MirvoTqAudioProcessorEditor::resized()
         cornerResizer->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
         cornerResizer->toFront (false);
     }
-    if (auto& settings = model.getDataFiles()->settings.mainSettings)
+    if (auto* settings = folder.getMainSettings())
         settings->setValue (guiHeightKey, getHeight());
 
     for (int z = 0; z < numZones; ++z)
@@ -266,8 +247,7 @@ void MirvoTqAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
 
 void MirvoTqAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 {
-    if (model.getDataFiles() == nullptr
-        || (model.getDataFiles()->folder.isRefused() && model.getDataFiles()->folder.dataFolder.isEmpty()))
+    if (! folder.isFound())
         return;
 
     model.markChanged();
@@ -277,7 +257,7 @@ void MirvoTqAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 
 void MirvoTqAudioProcessorEditor::mouseDownOnSkin (const juce::MouseEvent& e)
 {
-    const auto& skin = model.getDataFiles()->skin;
+    const auto& skin = folder.getSkin();
     const auto at = e.getPosition();
 
     for (int slot = 0; slot < MWavebankStore::slotsPerZone; ++slot)
@@ -337,7 +317,7 @@ void MirvoTqAudioProcessorEditor::showWavebankMenu (int slot)
         return;
 
     const int zone = model.getCurrentZone();
-    const auto& names = model.getDataFiles()->names.wavebankNames;
+    const auto names = folder.getWavebankNames();
     juce::PopupMenu menu;
     for (int i = 0; i < names.size(); ++i)
         menu.addItem (i + 1, names[i], true, names[i] == program->wavebankNames[zone][slot]);
@@ -352,19 +332,18 @@ void MirvoTqAudioProcessorEditor::showWavebankMenu (int slot)
 
 void MirvoTqAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
 {
-    if (model.getDataFiles() != nullptr && model.getDataFiles()->folder.isRefused())
+    if (folder.isRefused())
         locateDataFolder();
     model.markChanged();
 }
 
 void MirvoTqAudioProcessorEditor::locateDataFolder()
 {
-    const auto folder = MEditorDialogs::chooseFolder (locateTitle);
-    if (folder != juce::File() && folder.getChildFile ("Mirvo TQ").getChildFile ("Wavebanks").isDirectory())
+    const auto chosen = MEditorDialogs::chooseFolder (locateTitle);
+    if (chosen != juce::File() && chosen.getChildFile ("Mirvo TQ").getChildFile ("Wavebanks").isDirectory())
     {
-        MirvoDataFiles::setRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName,
-                                          folder.getFullPathName());
-        model.getDataFiles()->folder.setErrorMessage (folderOkText);
+        MEditorDataFolder::storeLocation (chosen);
+        folder.setErrorMessage (folderOkText);
         repaint();
     }
     else
@@ -375,7 +354,7 @@ void MirvoTqAudioProcessorEditor::locateDataFolder()
 
 bool MirvoTqAudioProcessorEditor::askConfirmation (const juce::String& title)
 {
-    auto& settings = model.getDataFiles()->settings.mainSettings;
+    auto* settings = folder.getMainSettings();
     if (settings == nullptr || ! settings->getBoolValue (askConfirmKey, true))
         return true;
 
@@ -417,7 +396,7 @@ void MirvoTqAudioProcessorEditor::timerCallback()
 
 void MirvoTqAudioProcessorEditor::scheduleNextTick()
 {
-    auto* host = RemoteEditorHost::getCurrent();
+    auto* host = MEditorHost::getCurrent();
     if (host == nullptr || host->wantsTicks())
     {
         startTimer (tickMs);
@@ -441,11 +420,10 @@ void MirvoTqAudioProcessorEditor::resumeTicks()
 
 void MirvoTqAudioProcessorEditor::replayInputAndRender (const juce::String& zonePanelId)
 {
-    if (auto* host = RemoteEditorHost::getCurrent())
+    if (auto* host = MEditorHost::getCurrent())
     {
-        host->zonePanelId = zonePanelId;
         inFrame = true;
-        host->replayInput();
+        host->replayInput (zonePanelId);
         inFrame = false;
     }
 }
@@ -485,7 +463,7 @@ void MirvoTqAudioProcessorEditor::jobQueued()
 
 void MirvoTqAudioProcessorEditor::clearPanels()
 {
-    model.getEditorState().waveformWindow.reset();
+    waveformWindow.reset();
     // The knob that showed it may go with its strip, and a knob that goes is never left.
     if (valueLabel != nullptr)
         valueLabel->setVisible (false);
@@ -518,10 +496,18 @@ void MirvoTqAudioProcessorEditor::rebuildPanels()
         layerViewports[zone]->setViewPosition (savedScrollPosition);
 }
 
+void MirvoTqAudioProcessorEditor::wavebanksChanged()
+{
+    // The bank names and the waveform knobs are in this editor; the selector is a window of its own.
+    repaint();
+    if (waveformWindow != nullptr)
+        waveformWindow->repaint();
+}
+
 //==============================================================================
 void MirvoTqAudioProcessorEditor::saveSkinLayout()
 {
-    auto& settings = model.getDataFiles()->settings.skinSettings;
+    auto* settings = folder.getSkinSettings();
     if (settings == nullptr)
         return;
 

@@ -3,6 +3,7 @@
 #include "engine/dsp/SynthCore.h"
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/MStructuralEditorHooks.h"
+#include "MEditorDataFolder.h"
 #include "MValueLabel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,10 +17,11 @@ class MirvoKnob;
 class MLookAndFeel;
 class MAboutBox;
 
-/** The synthesizer's editor inside the engine program. The engine's hidden window holds it; the remote
-    editor host replays the shell's input into it on this editor's timer and paints it into the frames the
-    shell shows. It draws the skin and owns the four zone panels with their knobs and strips; while the data
-    folder is unusable it shows only the problem and offers to locate the folder. */
+/** The synthesizer's editor inside the engine program. The engine's hidden window holds it; the editor host
+    (MEditorHost) replays the shell's input into it on this editor's timer and paints it into the frames the
+    shell shows. It draws the skin and owns the four zone panels with their knobs and strips, the value label
+    they share and the windows they open; while the data folder is unusable it shows only the problem and
+    offers to locate the folder. Its pieces find it as the editor above them. */
 class MirvoTqAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::Timer,
                                     public MStructuralEditorHooks
@@ -70,17 +72,22 @@ public:
     void showZone (bool hideAll, bool setBusy);
     void tearDownPanels();
 
-    // The job queue's calls around a structural change.
+    // The job queue's calls around a structural change, and the processor's when waveforms loaded.
     void jobQueued() override;
     void clearPanels() override;
     void rebuildPanels() override;
+    void wavebanksChanged() override;
 
     //==============================================================================
-    /** What the editor and its pieces read and change of the processor; each piece holds a copy. */
+    /** What the editor and its pieces read and change of the processor and of the data folder; each piece
+        holds a copy of what it uses. */
     MEditorModel model;
+    MEditorDataFolder folder;
     juce::OwnedArray<MirvoKnob> zoneKnobs[numZones];
     juce::OwnedArray<MirvoKnob> envelopeKnobs[numZones];
     std::unique_ptr<juce::Component> pluginListWindow;   // the plug-in list window, once opened
+    /** The one waveform selector window, while a waveform knob has opened it: a knob's replaces another's. */
+    std::unique_ptr<juce::Component> waveformWindow;
     std::unique_ptr<MLookAndFeel> lookAndFeel;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::Viewport* layerViewports[numZones] {};

@@ -3,6 +3,7 @@
 #include "engine/link/EnginePipes.h"
 #include "platform/MCrashExit.h"
 #include "platform/MExecutableFile.h"
+#include "platform/MWindowUnderPointer.h"
 
 #include <cstdlib>
 
@@ -11,6 +12,8 @@ BridgeGUIApplication::BridgeGUIApplication()
     // A crashing engine disappears quietly; the shell notices the dead process and starts a new one.
     MCrashExit::install();
     MirvoTqAudioProcessorEditor::install();
+    // The editor's boxes are centred over the shell's window, which the host finds at each press.
+    editorHost.findShownWindow = MWindowUnderPointer::find;
 
     // The watchdog runs from the start: reading the hand-off file or the data folder can stall, and an engine
     // that never finishes starting must not outlive its shell.
@@ -106,8 +109,9 @@ void BridgeGUIApplication::timerCallback()
 
     // The editor's timer idles while nobody sees its frames; the open command, a frame request or input
     // starts it again here, within a tick.
-    if (editorHost.wantsTicks() && processor != nullptr && processor->editorState.editor != nullptr)
-        processor->editorState.editor->resumeTicks();
+    if (editorHost.wantsTicks() && processor != nullptr)
+        if (auto* editor = dynamic_cast<MirvoTqAudioProcessorEditor*> (processor->getActiveEditor()))
+            editor->resumeTicks();
 
     startTimer (25);
 }

@@ -1,5 +1,4 @@
 #include "MPluginWindow.h"
-#include "engine/processor/MirvoTqAudioProcessor.h"
 #include "RemoteEditorHost.h"
 
 MPluginWindow::MPluginWindow (juce::AudioProcessor& p, RemoteEditorHost& editorHost, const juce::File& initScreen)
@@ -19,9 +18,6 @@ MPluginWindow::MPluginWindow (juce::AudioProcessor& p, RemoteEditorHost& editorH
 
 MPluginWindow::~MPluginWindow()
 {
-    if (auto* synth = dynamic_cast<MirvoTqAudioProcessor*> (&processor))
-        synth->editorState.editor = nullptr;
-
     const bool removeInitScreen = hasEditor && host.hasSizeChanged();
     const auto initScreen = host.getInitScreen();
 

@@ -3,27 +3,8 @@
 #include "engine/link/FrameReply.h"
 #include "engine/link/RemoteInputFlags.h"
 
-namespace
-{
-    std::atomic<RemoteEditorHost*> currentHost { nullptr };
-}
-
-RemoteEditorHost::RemoteEditorHost()
-{
-    RemoteEditorHost* none = nullptr;
-    currentHost.compare_exchange_strong (none, this);
-}
-
-RemoteEditorHost::~RemoteEditorHost()
-{
-    RemoteEditorHost* self = this;
-    currentHost.compare_exchange_strong (self, nullptr);
-}
-
-RemoteEditorHost* RemoteEditorHost::getCurrent() noexcept
-{
-    return currentHost.load();
-}
+RemoteEditorHost::RemoteEditorHost() = default;
+RemoteEditorHost::~RemoteEditorHost() = default;
 
 void RemoteEditorHost::attach (juce::Component& newWindow, juce::Component& newEditor, const juce::File& initScreen)
 {
@@ -99,6 +80,12 @@ void RemoteEditorHost::setCachedPainting (bool shouldCache)
 }
 
 //==============================================================================
+void RemoteEditorHost::replayInput (const juce::String& shownZonePanelId)
+{
+    zonePanelId = shownZonePanelId;
+    replayInput();
+}
+
 void RemoteEditorHost::replayInput()
 {
     if (! active || window == nullptr)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "RemoteInputRing.h"
+#include "editor/MEditorHost.h"
 
 class EditorDamage;
 
@@ -16,12 +17,13 @@ class EditorDamage;
     the whole window after input, a rebuild, a resize and once a second.
 
     One host lives as long as the application: a window attaches its editor when it is built and detaches it
-    when it goes, so the pipe threads never see the host itself replaced.
+    when it goes, so the pipe threads never see the host itself replaced. It is the editor's MEditorHost, the
+    current one while it lives (the first made).
 
     Threads: replayInput, attach, detach, resetInput and everything about components run on the message
     thread. The input-pipe thread only pushes into the ring; the image-pipe thread reads frameImage while
     frameReady is set and clears it, and the message thread renders only while it is clear. */
-class RemoteEditorHost
+class RemoteEditorHost : public MEditorHost
 {
 public:
     static constexpr juce::uint32 tooltipDelayMs = 1000;
@@ -33,11 +35,7 @@ public:
     static constexpr juce::uint32 wholeFrameEveryMs = 1000;
 
     RemoteEditorHost();
-    ~RemoteEditorHost();
-
-    /** The application's host, which the editor reaches to hand over its zone panel, tooltips and replays;
-        nullptr when none exists. */
-    static RemoteEditorHost* getCurrent() noexcept;
+    ~RemoteEditorHost() override;
 
     //==============================================================================
     // The message thread.
@@ -48,11 +46,12 @@ public:
     void detach();
 
     /** Replays the queued input, shows a waiting tooltip and renders a frame when the last one was sent.
-        The editor's timer calls it. */
+        The editor's timer calls it, with the shown zone panel's ID. */
     void replayInput();
+    void replayInput (const juce::String& shownZonePanelId) override;
 
     /** Forgets the components of earlier events and drops the queued input (the editor's panels changed). */
-    void resetInput();
+    void resetInput() override;
 
     /** The pointer is no longer over the editor: the component it was over is left (mouseExit) and
         forgotten, so nothing keeps showing hover (a value label, a highlight) that the pointer no longer
@@ -62,7 +61,7 @@ public:
 
     /** A box or menu of the engine opens over the editor: the hover ends, and the frame shows it at once, as
         none is painted while the box waits for its answer. */
-    void dialogOpens();
+    void dialogOpens() override;
 
     /** Whether the editor paints through a cached image (while the shell's pointer is outside it). */
     void setCachedPainting (bool shouldCache);
@@ -72,13 +71,14 @@ public:
     juce::String zonePanelId;
     /** Text shown as a tooltip once the pointer has rested long enough. */
     juce::String tooltipText;
+    void setTooltipText (const juce::String& text) override   { tooltipText = text; }
 
     /** Where the window that shows the editor (the shell's) is on the screen, asked at every replayed press,
         while the pointer is surely over it: the editor's boxes are centred on it. Empty (never asked) where
         there is no screen to ask. */
     std::function<std::optional<juce::Rectangle<int>>()> findShownWindow;
     /** What findShownWindow found at the last press it found a window at; none before. */
-    std::optional<juce::Rectangle<int>> getShownWindowBounds() const noexcept   { return shownWindow; }
+    std::optional<juce::Rectangle<int>> getShownWindowBounds() const noexcept override   { return shownWindow; }
 
     juce::File getInitScreen() const        { return initScreenPath; }
     bool hasSizeChanged() const noexcept    { return sizeChanged; }
@@ -95,7 +95,7 @@ public:
         Only then, or while input waits, has the editor's timer work; otherwise it idles until the engine's
         watchdog starts it again. */
     void showFrames (bool shown) noexcept   { framesShown = shown; }
-    bool wantsTicks() const noexcept        { return framesShown.load() || ring.getNumWaiting() > 0; }
+    bool wantsTicks() const noexcept override   { return framesShown.load() || ring.getNumWaiting() > 0; }
 
     /** The input-pipe thread: queues an event; false when the ring is full and it was dropped. */
     bool pushInput (const RemoteInputEvent& event) noexcept   { return ring.push (event); }

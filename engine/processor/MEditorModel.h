@@ -54,8 +54,8 @@ public:
     void rebuildMidiRemoteMap();
 
     //==============================================================================
-    /** With the skin's pictures read (the first call reads them): whatever reaches the data folder through
-        this handle is a piece of the editor, which draws with them. */
+    /** With the skin's pictures read (the first call reads them): what the editor's view of the data folder
+        (MEditorDataFolder) stands on, which draws with them. */
     MirvoDataFiles* getDataFiles() const;
     juce::Image getWaveformPreview (int zone, int slot, int index) const;
     void loadWavebank (int slot, const juce::String& name, int zone);

@@ -1,19 +1,15 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 #include <atomic>
-#include <memory>
 
 class MirvoTQParameter;
-class MirvoTqAudioProcessorEditor;
 
-/** The editor's side of the processor: its windows, what it shows and touched last, the skin-editing
-    switches and the hand-off's host text. */
+/** What the processor keeps for its editors, which come and go while it stays: the page shown (saved with
+    the state), what changed and was touched last (the audio thread reads and writes them), the skin-editing
+    switches and the hand-off's host text. The editor's windows are its own. */
 struct MEditorState
 {
-    MirvoTqAudioProcessorEditor* editor = nullptr;
-    /** The one waveform selector window, while a waveform knob has opened it. */
-    std::unique_ptr<juce::Component> waveformWindow;
     /** Set (from any thread) when a knob's parameter changed; the editor's timer clears it and repaints the
         knobs that flagged themselves. */
     std::atomic<bool> knobValuesChanged { false };

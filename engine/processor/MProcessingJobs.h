@@ -43,6 +43,7 @@ public:
 
     /** The open editor, or null. */
     void setEditorHooks (MStructuralEditorHooks* hooks) noexcept   { editorHooks = hooks; }
+    MStructuralEditorHooks* getEditorHooks() const noexcept          { return editorHooks.load(); }
 
     static constexpr int sleepMs = 10;
 

@@ -1,8 +1,9 @@
 #pragma once
 
-/** What a structural job asks of the open editor. The editor registers itself with the processor's job
-    queue while it exists. jobQueued may come from any thread, the audio thread included, and must only set
-    a flag; the other two run under the message manager lock. */
+/** What a structural job asks of the open editor, and the word that wavebanks loaded. The editor registers
+    itself with the processor's job queue while it exists. jobQueued may come from any thread, the audio
+    thread included, and must only set a flag; clearPanels and rebuildPanels run under the message manager
+    lock, wavebanksChanged on the message thread. */
 class MStructuralEditorHooks
 {
 public:
@@ -17,4 +18,7 @@ public:
 
     /** After the change and the re-binding: build the zone panels again and scroll back. */
     virtual void rebuildPanels() = 0;
+
+    /** Waveforms were loaded: repaint what shows them and their bank names. */
+    virtual void wavebanksChanged() {}
 };

@@ -165,7 +165,6 @@ void MirvoTqAudioProcessor::loadDefaultBank()
 
 MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
 {
-    editorState.waveformWindow.reset();
     // Nothing may still be running a job or writing through a parameter when the data goes.
     audioRequests.stop();
     jobThread.stopAndJoin();
@@ -222,11 +221,8 @@ void MirvoTqAudioProcessor::wavebanksChanged()
 
 void MirvoTqAudioProcessor::WavebankRepaint::handleAsyncUpdate()
 {
-    // The editor the host (the engine's window) made; editorState.editor is the same one.
-    if (auto* shown = processor.getActiveEditor())
-        shown->repaint();
-    if (processor.editorState.waveformWindow != nullptr)
-        processor.editorState.waveformWindow->repaint();
+    if (auto* editor = processor.processingJobs.getEditorHooks())
+        editor->wavebanksChanged();
 }
 
 juce::String* MirvoTqAudioProcessor::getProgramWavebankNames (int zone)

@@ -18,7 +18,6 @@
 #include <vector>
 
 class MirvoDataFiles;
-class MirvoTqAudioProcessorEditor;
 
 /** The synthesizer. One instance per engine process, created by the control thread and driven over the
     link: the audio thread calls processBlock, the control thread calls the program and state operations.
@@ -64,12 +63,12 @@ public:
     double getTailLengthSeconds() const override    { return 0; }
     bool acceptsMidi() const override               { return true; }
     bool producesMidi() const override              { return false; }
-    /** The editor, which is editorState.editor and the job queue's editor hooks while it lives; none until
-        an editor factory is installed. */
+    /** The editor, which is the job queue's editor hooks while it lives; none until an editor factory is
+        installed. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
-    /** Makes the editor and registers it (editorState.editor, the job queue's hooks). The editor's library
+    /** Makes the editor and registers it (the job queue's hooks). The editor's library
         installs it (the engine program, the editor's tests), so the processor and its tests link no window
         code. */
     using EditorFactory = juce::AudioProcessorEditor* (*) (MirvoTqAudioProcessor&);
@@ -132,7 +131,7 @@ public:
     MirvoDataFiles* getDataFiles() override                      { return dataFiles; }
     int getCurrentZone() override                                { return selection.currentZone; }
     juce::String* getProgramWavebankNames (int zone) override;
-    /** From any thread: the editor and the waveform selector repaint on the message thread. */
+    /** From any thread: the editor hears of it on the message thread. */
     void wavebanksChanged() override;
 
     //==============================================================================
@@ -234,7 +233,7 @@ public:
 private:
     friend class MProcessingJobs;
 
-    /** Carries wavebanksChanged's repaint to the message thread (a bank can load on the worker thread). */
+    /** Carries wavebanksChanged to the editor on the message thread (a bank can load on the worker thread). */
     struct WavebankRepaint : juce::AsyncUpdater
     {
         explicit WavebankRepaint (MirvoTqAudioProcessor& owner) : processor (owner) {}

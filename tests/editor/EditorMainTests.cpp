@@ -396,7 +396,7 @@ TEST_F (EditorMain, TheProcessorsEditorIsTheJobQueuesHooksWhileItLives)
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
     auto* own = dynamic_cast<MirvoTqAudioProcessorEditor*> (editor.get());
     ASSERT_NE (own, nullptr);
-    EXPECT_EQ (p.editorState.editor, own);
+    EXPECT_EQ (p.processingJobs.getEditorHooks(), own);
     EXPECT_FALSE (own->busy.load());
 
     // Before audio runs the job is applied at once: the hooks rebuild the panels and clear busy again.
@@ -406,7 +406,7 @@ TEST_F (EditorMain, TheProcessorsEditorIsTheJobQueuesHooksWhileItLives)
     EXPECT_FALSE (own->busy.load());
 
     editor.reset();
-    EXPECT_EQ (p.editorState.editor, nullptr);
+    EXPECT_EQ (p.processingJobs.getEditorHooks(), nullptr);
     p.queueProcessingJob (ProcessingJob::refresh);   // reaches no editor
 }
 

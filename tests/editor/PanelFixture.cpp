@@ -17,17 +17,13 @@ void PanelFixture::SetUp()
     processor->bindParametersToSelection();
 
     editor = std::make_unique<MirvoTqAudioProcessorEditor> (*processor);
-    processor->editorState.editor = editor.get();
     processor->processingJobs.setEditorHooks (editor.get());
 }
 
 void PanelFixture::TearDown()
 {
     if (processor != nullptr)
-    {
         processor->processingJobs.setEditorHooks (nullptr);
-        processor->editorState.editor = nullptr;
-    }
     editor.reset();
     KnobFixture::TearDown();
 }

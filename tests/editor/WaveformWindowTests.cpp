@@ -1,6 +1,11 @@
 // The waveform selector window on the test display.
 #include "editor/MirvoKnobWaveformWindow.h"
+#include "editor/MirvoTqAudioProcessorEditor.h"
 #include "KnobFixture.h"
+#include "PanelFixture.h"
+#include "tests/support/WaitFor.h"
+
+#include <thread>
 #include "tests/support/ImagePixels.h"
 
 using Window = MirvoKnob::MirvoKnobWaveformWindow;
@@ -16,7 +21,6 @@ protected:
     }
     void TearDown() override
     {
-        processor->editorState.waveformWindow.reset();
         knob.reset();
         KnobFixture::TearDown();
     }
@@ -147,24 +151,31 @@ TEST_F (WaveformWindow, WindowWithoutKnobPaintsNothingAndIgnoresClicks)
             ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0);
 }
 
-TEST_F (WaveformWindow, KnobClickOpensOneWindowAndBalancesItsGesture)
+TEST_F (WaveformWindow, KnobClickOpensOneWindowOfItsEditorAndBalancesItsGesture)
 {
     GestureCounter gestures (parameter (index));
     click (*knob);
-    auto* first = dynamic_cast<Window*> (processor->editorState.waveformWindow.get());
+    EXPECT_EQ (gestures.begins, 1);
+    EXPECT_TRUE (gestures.balanced()) << "a knob in no editor opens no window, and its click still ends";
+
+    MirvoTqAudioProcessorEditor editor (*processor);
+    editor.addAndMakeVisible (*knob);
+    click (*knob);
+    auto* first = dynamic_cast<Window*> (editor.waveformWindow.get());
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->getName(), "Waveform Selector - Layer: 3 - Step: 5");
     EXPECT_EQ (first->knob.getComponent(), knob.get());
     EXPECT_TRUE (first->isVisible());
 
     click (*knob);   // replaces the first
-    EXPECT_NE (processor->editorState.waveformWindow.get(), nullptr);
-    EXPECT_EQ (gestures.begins, 2);
+    EXPECT_NE (editor.waveformWindow.get(), nullptr);
+    EXPECT_EQ (gestures.begins, 3);
     EXPECT_TRUE (gestures.balanced());
 
-    first = dynamic_cast<Window*> (processor->editorState.waveformWindow.get());
+    first = dynamic_cast<Window*> (editor.waveformWindow.get());
     static_cast<juce::Component*> (first)->mouseDoubleClick (event (*first, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (first->isVisible());
+    editor.removeChildComponent (knob.get());   // the fixture's, not the editor's
 }
 
 TEST_F (WaveformWindow, EveryCellAndTheBigPreviewAreDrawnAtFullOpacityWhateverIsSelected)
@@ -198,4 +209,47 @@ TEST_F (WaveformWindow, EveryCellAndTheBigPreviewAreDrawnAtFullOpacityWhateverIs
                      preview.getHeight());
     }
     EXPECT_TRUE (samePixels (area (last, big), area (expected, big)));
+}
+
+//==============================================================================
+TEST_F (PanelFixture, TheSelectorOfAStripKnobClosesWithThePanels)
+{
+    addLayer (0, false);
+    rebuild();
+    MirvoKnob* waveform = nullptr;
+    for (auto* c : childrenWithId (*strips (0, "Static Layer")[0], "MirvoKnob"))
+        if (auto* k = dynamic_cast<MirvoKnob*> (c); k != nullptr && k->isWaveformKnob)
+            waveform = k;
+    ASSERT_NE (waveform, nullptr);
+
+    click (*waveform);
+    ASSERT_NE (dynamic_cast<Window*> (editor->waveformWindow.get()), nullptr);
+    rebuild();   // the knob goes with its strip
+    EXPECT_EQ (editor->waveformWindow, nullptr);
+}
+
+TEST_F (PanelFixture, WavebanksLoadedOnAnotherThreadRepaintTheEditorAndItsSelector)
+{
+    /** Counts the repaints of the component it caches for. */
+    struct RepaintProbe : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override                          { ++repaints; return false; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++repaints; return false; }
+        void releaseResources() override {}
+        std::atomic<int> repaints { 0 };
+    };
+    auto* shownProbe = new RepaintProbe();
+    editor->setVisible (true);
+    editor->setCachedComponentImage (shownProbe);
+    editor->waveformWindow = std::make_unique<juce::Component>();
+    auto* selectorProbe = new RepaintProbe();
+    editor->waveformWindow->setVisible (true);
+    editor->waveformWindow->setCachedComponentImage (selectorProbe);
+    ASSERT_TRUE (deliverPostedMessages());
+    shownProbe->repaints = 0;   // taking a cache repaints
+    selectorProbe->repaints = 0;
+
+    std::thread ([this] { processor->wavebanksChanged(); }).join();   // as a bank the worker loaded
+    EXPECT_TRUE (waitFor ([&] { return shownProbe->repaints.load() > 0 && selectorProbe->repaints.load() > 0; }));
 }

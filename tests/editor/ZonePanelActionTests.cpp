@@ -242,7 +242,6 @@ TEST (EffectViewport, TheWheelScrollsByItsStepInTheWheelsDirection)
 TEST_F (PanelFixture, SkinEditingSavesTheStripKnobsWithoutDeletingThemTwice)
 {
     processor->processingJobs.setEditorHooks (nullptr);
-    processor->editorState.editor = nullptr;
     editor.reset();
 
     addLayer (0, false);
