@@ -164,90 +164,93 @@ void EngineLink::endCommand()
     commandBusy.store (false);
 }
 
-bool EngineLink::begin (EngineCommand code, juce::Thread* background)
+bool EngineLink::begin (EngineCommand code, EngineCommands::Request request, juce::Thread* background)
 {
+    // The engine reads what follows the code as the command's entry says: written otherwise, it would take
+    // the stream out of step.
+    if (! EngineCommands::takes (code, request))
+    {
+        failCurrent();
+        return false;
+    }
+
     return background != nullptr ? beginBackgroundCommand (code, *background) : beginCommand (code);
 }
 
 void EngineLink::sendCommand (EngineCommand code)
 {
-    jassert (EngineCommands::hasShape (code, EngineCommands::Request::nothing, EngineCommands::Reply::nothing));
-    if (beginCommand (code))
-        endCommand();
+    if (! begin (code, EngineCommands::Request::nothing))
+        return;
+
+    NoReply reply;
+    readReply (reply);
+    endCommand();
 }
 
 void EngineLink::sendCommandWithShort (EngineCommand code, int16_t value)
 {
-    jassert (EngineCommands::hasShape (code, EngineCommands::Request::index, EngineCommands::Reply::nothing));
-    if (! beginCommand (code))
+    if (! begin (code, EngineCommands::Request::index))
         return;
 
+    NoReply reply;
     if (! control.send (LinkInt16 { value }, commandTimeOutMs))
         failCommand();
+    else
+        readReply (reply);
 
     endCommand();
 }
 
 void EngineLink::sendDroppedFile (const juce::String& path)
 {
-    if (! beginCommand (EngineCommand::filesDropped))
+    if (! begin (EngineCommand::filesDropped, EngineCommands::Request::countedBytes))
         return;
 
-    control.send (EngineString { path }, commandTimeOutMs);
+    // A failed write only drops the path.
+    NoReply reply;
+    if (control.send (EngineString { path }, commandTimeOutMs))
+        readReply (reply);
     endCommand();
 }
 
 std::optional<int16_t> EngineLink::sendCommandReadShort (EngineCommand code)
 {
-    jassert (EngineCommands::hasShape (code, EngineCommands::Request::nothing, EngineCommands::Reply::int16));
-    if (! beginCommand (code))
+    if (! begin (code, EngineCommands::Request::nothing))
         return {};
 
-    LinkInt16 reply;
-    const bool ok = control.receive (reply, commandTimeOutMs);
-    if (! ok)
-        failCommand();
-
+    NumberReply reply;
+    const bool ok = readReply (reply);
     endCommand();
     return ok ? std::optional<int16_t> (reply.value) : std::nullopt;
 }
 
-bool EngineLink::readString (juce::String& text)
-{
-    EngineString reply;
-    if (! control.receive (reply, commandTimeOutMs))
-        return false;
-
-    text = reply.text;
-    return true;
-}
-
 juce::String EngineLink::requestString (EngineCommand code, int16_t index, juce::Thread* background)
 {
-    jassert (EngineCommands::hasShape (code, EngineCommands::Request::index, EngineCommands::Reply::text));
-    if (! begin (code, background))
+    if (! begin (code, EngineCommands::Request::index, background))
         return {};
 
-    juce::String text;
-    if (! control.send (LinkInt16 { index }, commandTimeOutMs) || ! readString (text))
-    {
+    // The text stays empty unless the reply was read.
+    TextReply reply;
+    if (! control.send (LinkInt16 { index }, commandTimeOutMs))
         failCommand();
-        text = {};
-    }
+    else
+        readReply (reply);
 
     endCommand();
-    return text;
+    return reply.text;
 }
 
 std::optional<float> EngineLink::requestParameterValue (int16_t index, juce::Thread* background)
 {
-    if (! begin (EngineCommand::getParameterValue, background))
+    if (! begin (EngineCommand::getParameterValue, EngineCommands::Request::index, background))
         return {};
 
-    ParameterValueReply reply;
-    const bool ok = control.send (LinkInt16 { index }, commandTimeOutMs) && control.receive (reply, commandTimeOutMs);
+    ValueReply reply;
+    bool ok = control.send (LinkInt16 { index }, commandTimeOutMs);
     if (! ok)
         failCommand();
+    else
+        ok = readReply (reply);
 
     endCommand();
     return ok ? std::optional<float> (reply.value) : std::nullopt;
@@ -255,25 +258,13 @@ std::optional<float> EngineLink::requestParameterValue (int16_t index, juce::Thr
 
 std::optional<EngineSnapshot> EngineLink::requestSnapshot (juce::Thread* background)
 {
-    jassert (EngineCommands::hasShape (EngineCommand::getSnapshot, EngineCommands::Request::nothing,
-                                       EngineCommands::Reply::sizedBlock));
-    if (! begin (EngineCommand::getSnapshot, background))
+    if (! begin (EngineCommand::getSnapshot, EngineCommands::Request::nothing, background))
         return {};
 
-    std::optional<EngineSnapshot> snapshot;
-    if (control.readBlock (EngineCommands::shellSnapshotCountMs, EngineProtocol::maxStateBytes))
-    {
-        // The block was read whole, so the stream is in step whatever it held: an empty one (the engine is
-        // not ready) or one that does not decode is only no snapshot.
-        EngineSnapshot decoded;
-        if (! control.buffer.empty() && decoded.readBlock (control.buffer.data(), control.buffer.size()))
-            snapshot = std::move (decoded);
-    }
-    else
-    {
-        failCommand();
-    }
-
+    // An empty block (the engine is not ready) is only no snapshot; one that does not hold a whole snapshot
+    // fails the link like a reply that did not come.
+    SnapshotReply reply;
+    readReply (reply, EngineCommands::shellSnapshotCountMs);
     endCommand();
-    return snapshot;
+    return std::move (reply.snapshot);
 }

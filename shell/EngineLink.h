@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/link/ControlReply.h"
 #include "engine/link/EngineProtocol.h"
-#include "engine/link/EngineSnapshot.h"
 #include "platform/MChildProcess.h"
 #include "wire/EngineChannel.h"
 
@@ -86,6 +86,22 @@ public:
         command goes until the restart. */
     void abandon()   { failCommand(); }
 
+    /** With the pipe owned (after beginCommand): reads the reply to the command begun, as the record its
+        entry in EngineCommands::all names. A reply that did not arrive whole in time, or is not of the
+        record's shape, or a record of another kind than the entry names, fails the link as a broken pipe
+        does (abandon) and reads false. */
+    template <EngineCommands::Reply kind>
+    bool readReply (ControlReply<kind>& reply, int timeOutMs = commandTimeOutMs)
+    {
+        if (EngineCommands::answers (commandCode, kind) && reply.receive (control, timeOutMs))
+            return true;
+        failCommand();
+        return false;
+    }
+
+    // The senders below write the request and read the reply as the command's entry says they do; one given
+    // a command of another shape sends nothing and fails the link, as a reply of the wrong shape does.
+
     void sendCommand (EngineCommand code);
     void sendCommandWithShort (EngineCommand code, int16_t value);
     /** The engine's int16 answer; none when the command was dropped or failed. */
@@ -102,16 +118,14 @@ public:
         is not ready. The engine answers once a state or a structural change it is applying has settled. */
     std::optional<EngineSnapshot> requestSnapshot (juce::Thread* background = nullptr);
 
-    /** With the pipe owned (after beginCommand): reads an EngineString reply. */
-    bool readString (juce::String& text);
-
     static constexpr int commandTimeOutMs = EngineCommands::shellCommandMs;
     static constexpr int maxBusyWaits = EngineCommands::shellMaxBusyWaits;
 
 private:
     /** A state the engine did not take is named as such in the log; anything else is a link error. */
     void failCommand()   { fail (commandGeneration, commandCode == EngineCommand::setState ? Cause::refusedState : Cause::linkError); }
-    bool begin (EngineCommand code, juce::Thread* background);
+    /** beginCommand or beginBackgroundCommand for a sender that writes this request after the code. */
+    bool begin (EngineCommand code, EngineCommands::Request request, juce::Thread* background = nullptr);
     bool writeCommandByte (EngineCommand code);
 
     std::atomic<Generation> current { 1 }, failedUpTo { 0 };

@@ -470,19 +470,19 @@ void TandemCoreAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
     if (! link.beginCommand (EngineCommand::getState))
         return useCached();
 
-    if (link.control.readBlock (EngineCommands::shellGetStateCountMs, EngineProtocol::maxStateBytes))
+    // The state's bytes (most of a megabyte) only until the cache holds them, not through the refresh below.
+    if (StateReply reply; link.readReply (reply, EngineCommands::shellGetStateCountMs))
     {
-        if (! link.control.buffer.empty())
+        if (! reply.bytes.empty())
         {
-            dest.replaceAll (link.control.buffer.data(), link.control.buffer.size());
-            stateCache.add (link.control.buffer.data(), link.control.buffer.size());
+            dest.replaceAll (reply.bytes.data(), reply.bytes.size());
+            stateCache.add (reply.bytes.data(), reply.bytes.size());
         }
-        releaseStateBuffer (link.control);
     }
     else
     {
-        // A late reply would be read as the answer to the next command: the link is restarted instead.
-        link.abandon();
+        // A late reply would be read as the answer to the next command: the reader has failed the link, so
+        // it is restarted instead.
         useCached();
     }
 

@@ -1,11 +1,8 @@
 #include "MThreadMain.h"
 #include "platform/MCrashExit.h"
 #include "engine/link/EngineProtocol.h"
-#include "wire/EngineString.h"
-#include "engine/link/EngineSnapshot.h"
 #include "engine/link/HandOffFile.h"
 #include "LinkIdentifier.h"
-#include "wire/LinkBytes.h"
 #include "wire/LinkScalar.h"
 #include "platform/MExecutableFile.h"
 #include "platform/MHeapTrim.h"
@@ -13,8 +10,27 @@
 #include "engine/processor/MirvoTqAudioProcessor.h"
 
 #include <iterator>
+#include <type_traits>
 
 using namespace EngineCommands;
+
+namespace
+{
+    /** How long the engine waits to send each kind of reply (a block's count: its bytes go in slices). */
+    constexpr int replyTimeOutMs (Reply kind)
+    {
+        switch (kind)
+        {
+            case Reply::float32:    return engineValueReplyMs;
+            case Reply::text:       return engineTextReplyMs;
+            case Reply::int16:      return engineProgramReplyMs;
+            case Reply::sizedBlock:
+            case Reply::snapshot:   return engineStateReplyCountMs;
+            case Reply::nothing:    break;
+        }
+        return 0;
+    }
+}
 
 bool MThreadMain::readIndex (int16_t& index)
 {
@@ -90,36 +106,61 @@ bool MThreadMain::startUp()
     return true;
 }
 
+template <EngineCommand code, auto handler>
+constexpr MThreadMain::Row MThreadMain::answered()
+{
+    using Record = ReplyTo<code>;
+    static_assert (std::is_same_v<std::invoke_result_t<decltype (handler), MThreadMain&, const Call&>, Record>,
+                   "a handler answers with the record its command's entry names");
+
+    return { code, [] (MThreadMain& self, const Call& call)
+    {
+        return (self.*handler) (call).send (self.channel, replyTimeOutMs (Record::kind));
+    } };
+}
+
+template <EngineCommand code, auto handler>
+constexpr MThreadMain::Row MThreadMain::answeredLater()
+{
+    static_assert (std::is_void_v<std::invoke_result_t<decltype (handler), MThreadMain&, const Call&>>,
+                   "a handler that answers later has nothing to answer now");
+
+    return { code, [] (MThreadMain& self, const Call& call)
+    {
+        (self.*handler) (call);
+        return true;
+    } };
+}
+
 const MThreadMain::Row* MThreadMain::rowFor (uint8_t command) noexcept
 {
     using C = EngineCommand;
-    constexpr auto later = Replier::handler;
-    constexpr auto now = Replier::server;
+    using M = MThreadMain;
 
     // One row per entry of EngineCommands::all, in its order.
     static constexpr Row rows[] = {
-        { C::getParameterValue, &MThreadMain::getParameterValue, now },
-        { C::getParameterName,  &MThreadMain::getParameterTexts, now },
-        { C::getParameterLabel, &MThreadMain::getParameterTexts, now },
-        { C::getParameterText,  &MThreadMain::getParameterTexts, now },
-        { C::setState,          &MThreadMain::setState,          now },
-        { C::getState,          &MThreadMain::getState,          now },
-        { C::ping,              &MThreadMain::ping,              now },
-        { C::getProgramName,    &MThreadMain::getProgramName,    now },
-        { C::getCurrentProgram, &MThreadMain::getCurrentProgram, now },
-        { C::setCurrentProgram, &MThreadMain::setCurrentProgram, now },
-        { C::openEditor,        &MThreadMain::openEditor,        now },
-        { C::quit,              &MThreadMain::quit,              later },   // answered after the teardown
-        { C::closeEditor,       &MThreadMain::closeEditor,       now },
-        { C::filesDropped,      &MThreadMain::filesDropped,      now },
-        { C::getSnapshot,       &MThreadMain::getSnapshot,       now },
+        answered<C::getParameterValue, &M::getParameterValue>(),
+        answered<C::getParameterName,  &M::getParameterTexts>(),
+        answered<C::getParameterLabel, &M::getParameterTexts>(),
+        answered<C::getParameterText,  &M::getParameterTexts>(),
+        answered<C::setState,          &M::setState>(),
+        answered<C::getState,          &M::getState>(),
+        answered<C::ping,              &M::ping>(),
+        answered<C::getProgramName,    &M::getProgramName>(),
+        answered<C::getCurrentProgram, &M::getCurrentProgram>(),
+        answered<C::setCurrentProgram, &M::setCurrentProgram>(),
+        answered<C::openEditor,        &M::openEditor>(),
+        answeredLater<C::quit,         &M::quit>(),   // after the teardown
+        answered<C::closeEditor,       &M::closeEditor>(),
+        answered<C::filesDropped,      &M::filesDropped>(),
+        answered<C::getSnapshot,       &M::getSnapshot>(),
     };
 
     static_assert (std::size (rows) == std::size (all));
     static_assert ([]
     {
         for (size_t i = 0; i < std::size (rows); ++i)
-            if (rows[i].code != all[i].code || rows[i].handler == nullptr)
+            if (rows[i].code != all[i].code || rows[i].serve == nullptr)
                 return false;
         return true;
     }(), "a handler for each command, in the table's order");
@@ -158,22 +199,7 @@ bool MThreadMain::serve (const Row& row)
             break;
     }
 
-    Answer answer;
-    (this->*row.handler) (call, answer);
-
-    if (row.replier == Replier::handler)
-        return true;
-
-    switch (info.reply)
-    {
-        case Reply::nothing:    return true;
-        case Reply::float32:    return channel.send (ParameterValueReply { answer.value }, engineValueReplyMs);
-        case Reply::text:       return channel.send (EngineString { answer.text }, engineTextReplyMs);
-        case Reply::int16:      return channel.send (LinkInt16 { answer.number }, engineProgramReplyMs);
-        case Reply::sizedBlock:
-            return channel.writeBlock (answer.block.getData(), answer.block.getSize(), engineStateReplyCountMs);
-    }
-    return true;
+    return row.serve (*this, call);
 }
 
 bool MThreadMain::readDroppedFiles()
@@ -200,7 +226,7 @@ juce::AudioProcessorParameter* MThreadMain::parameterAt (MirvoTqAudioProcessor* 
     return juce::isPositiveAndBelow ((int) index, params.size()) ? params[index] : nullptr;
 }
 
-void MThreadMain::getParameterValue (const Call& call, Answer& answer)
+ValueReply MThreadMain::getParameterValue (const Call& call)
 {
     const bool ready = call.processor != nullptr;
     float value = 0;
@@ -208,10 +234,10 @@ void MThreadMain::getParameterValue (const Call& call, Answer& answer)
         if (auto* p = parameterAt (call.processor, call.index))
             value = p->getValue();
 
-    answer.value = value;
+    return { value };
 }
 
-void MThreadMain::getParameterTexts (const Call& call, Answer& answer)
+TextReply MThreadMain::getParameterTexts (const Call& call)
 {
     const bool ready = call.processor != nullptr;
     const auto command = call.code;
@@ -226,17 +252,18 @@ void MThreadMain::getParameterTexts (const Call& call, Answer& answer)
         }
     }
 
-    answer.text = text;
+    return { text };
 }
 
-void MThreadMain::setState (const Call&, Answer&)
+NoReply MThreadMain::setState (const Call&)
 {
     auto& reply = channel.buffer;
     if (! reply.empty())
         engine.submitState (reply.data(), reply.size());
+    return {};
 }
 
-void MThreadMain::getState (const Call&, Answer& answer)
+StateReply MThreadMain::getState (const Call&)
 {
     // Under the lock the state-poll thread takes, so the two never read the processor at once.
     juce::MemoryBlock stateBlock;
@@ -245,10 +272,11 @@ void MThreadMain::getState (const Call&, Answer& answer)
         if (auto* current = engine.readyProcessor())
             current->getStateInformation (stateBlock);
     }
-    answer.block = std::move (stateBlock);
+    const auto* bytes = static_cast<const uint8_t*> (stateBlock.getData());
+    return { std::vector<uint8_t> (bytes, bytes + stateBlock.getSize()) };
 }
 
-void MThreadMain::getSnapshot (const Call&, Answer& answer)
+SnapshotReply MThreadMain::getSnapshot (const Call&)
 {
     // The shell asks right after it sent a state or a program: it must see the result, not what was there
     // before. A state waits for the state-apply thread and then runs as a structural job; both must be done.
@@ -266,12 +294,12 @@ void MThreadMain::getSnapshot (const Call&, Answer& answer)
     const juce::ScopedLock sl (engine.processorLock());
     auto* processor = engine.readyProcessor();
     if (processor == nullptr)
-        return;   // an empty block: not ready
+        return {};   // an empty block: not ready
 
-    answer.block = makeSnapshot (*processor);
+    return { makeSnapshot (*processor) };
 }
 
-juce::MemoryBlock MThreadMain::makeSnapshot (MirvoTqAudioProcessor& processor)
+EngineSnapshot MThreadMain::makeSnapshot (MirvoTqAudioProcessor& processor)
 {
     static_assert (EngineSnapshot::numPrograms == MirvoTqAudioProcessor::numPrograms);
 
@@ -302,18 +330,16 @@ juce::MemoryBlock MThreadMain::makeSnapshot (MirvoTqAudioProcessor& processor)
         }
     }
 
-    std::vector<uint8_t> bytes;
-    LinkWriter w (bytes);
-    snapshot.write (w);
-    return juce::MemoryBlock (bytes.data(), bytes.size());
+    return snapshot;
 }
 
-void MThreadMain::ping (const Call&, Answer&)
+NoReply MThreadMain::ping (const Call&)
 {
     engine.pingReceived();
+    return {};
 }
 
-void MThreadMain::getProgramName (const Call& call, Answer& answer)
+TextReply MThreadMain::getProgramName (const Call& call)
 {
     auto* processor = call.processor;
     const bool ready = processor != nullptr;
@@ -322,41 +348,45 @@ void MThreadMain::getProgramName (const Call& call, Answer& answer)
     if (ready && juce::isPositiveAndBelow ((int) index, processor->getNumPrograms()))
         name = processor->getProgramName (index);
 
-    answer.text = name;
+    return { name };
 }
 
-void MThreadMain::getCurrentProgram (const Call& call, Answer& answer)
+NumberReply MThreadMain::getCurrentProgram (const Call& call)
 {
     auto* processor = call.processor;
     const bool ready = processor != nullptr;
-    answer.number = (int16_t) (ready ? processor->getCurrentProgram() : 0);
+    return { (int16_t) (ready ? processor->getCurrentProgram() : 0) };
 }
 
-void MThreadMain::setCurrentProgram (const Call& call, Answer&)
+NoReply MThreadMain::setCurrentProgram (const Call& call)
 {
     auto* processor = call.processor;
     const bool ready = processor != nullptr;
     const auto index = call.index;
     if (ready && juce::isPositiveAndBelow ((int) index, processor->getNumPrograms()))
         processor->setCurrentProgram (index);
+    return {};
 }
 
-void MThreadMain::openEditor (const Call&, Answer&)
+NoReply MThreadMain::openEditor (const Call&)
 {
     engine.requestEditor (true);
+    return {};
 }
 
-void MThreadMain::closeEditor (const Call&, Answer&)
+NoReply MThreadMain::closeEditor (const Call&)
 {
     engine.requestEditor (false);
+    return {};
 }
 
-void MThreadMain::filesDropped (const Call&, Answer&)
+NoReply MThreadMain::filesDropped (const Call&)
 {
     // The path is read and dropped: nothing in the engine opens dropped files.
+    return {};
 }
 
-void MThreadMain::quit (const Call&, Answer&)
+void MThreadMain::quit (const Call&)
 {
     quitRequested = true;   // run() tears down and sends the reply
 }
@@ -367,7 +397,7 @@ void MThreadMain::quitTeardown()
     sleep (100);
 
     releaseDataFiles (engine.retireProcessor (1000));
-    channel.send (LinkInt16 { 0 }, engineQuitReplyMs);
+    ReplyTo<EngineCommand::quit> { 0 }.send (channel, engineQuitReplyMs);
 
     // The shell normally kills the engine now; should it not, the engine still goes away on its own.
     juce::MessageManager::callAsync ([]

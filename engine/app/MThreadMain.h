@@ -2,7 +2,7 @@
 #pragma once
 
 #include "EngineContext.h"
-#include "engine/link/EngineCommands.h"
+#include "engine/link/ControlReply.h"
 #include "EngineThread.h"
 
 class MirvoDataFiles;
@@ -36,33 +36,30 @@ private:
         int16_t index = 0;
     };
 
-    /** What a handler answers, in the field its entry in EngineCommands::all names. */
-    struct Answer
-    {
-        float value = 0;
-        juce::String text;
-        int16_t number = 0;
-        juce::MemoryBlock block;
-    };
-
-    using Handler = void (MThreadMain::*) (const Call&, Answer&);
-
-    /** Who sends the reply: this thread as the command's entry says, or the handler's own later work. */
-    enum class Replier : uint8_t { server, handler };
+    /** Serves one command once its request has been read: calls its handler and sends the reply. False when
+        the link failed. */
+    using Serve = bool (*) (MThreadMain&, const Call&);
 
     struct Row
     {
         EngineCommand code;
-        Handler handler;
-        Replier replier;
+        Serve serve;
     };
+
+    /** A row whose handler answers with the record its command's entry in EngineCommands::all names, sent
+        by this thread through that record. */
+    template <EngineCommand code, auto handler>
+    static constexpr Row answered();
+    /** A row whose handler's own later work sends the reply. */
+    template <EngineCommand code, auto handler>
+    static constexpr Row answeredLater();
 
     /** The handler table's row for a command byte, or nullptr. */
     static const Row* rowFor (uint8_t command) noexcept;
 
     bool startUp();
-    /** Reads what follows the command, calls its handler and sends the reply, all as the command's entry in
-        EngineCommands::all says; false when the link failed. */
+    /** Reads what follows the command as the command's entry in EngineCommands::all says, then serves it
+        by its row; false when the link failed. */
     bool serve (const Row&);
     void quitTeardown();
     static void releaseDataFiles (MirvoDataFiles* dataFiles);
@@ -70,20 +67,20 @@ private:
     bool readDroppedFiles();
     static juce::AudioProcessorParameter* parameterAt (MirvoTqAudioProcessor*, int16_t index);
 
-    void getParameterValue (const Call&, Answer&);
-    void getParameterTexts (const Call&, Answer&);
-    void setState (const Call&, Answer&);
-    void getState (const Call&, Answer&);
-    void ping (const Call&, Answer&);
-    void getProgramName (const Call&, Answer&);
-    void getCurrentProgram (const Call&, Answer&);
-    void setCurrentProgram (const Call&, Answer&);
-    void openEditor (const Call&, Answer&);
-    void quit (const Call&, Answer&);
-    void closeEditor (const Call&, Answer&);
-    void filesDropped (const Call&, Answer&);
-    void getSnapshot (const Call&, Answer&);
-    static juce::MemoryBlock makeSnapshot (MirvoTqAudioProcessor&);
+    ValueReply getParameterValue (const Call&);
+    TextReply getParameterTexts (const Call&);
+    NoReply setState (const Call&);
+    StateReply getState (const Call&);
+    NoReply ping (const Call&);
+    TextReply getProgramName (const Call&);
+    NumberReply getCurrentProgram (const Call&);
+    NoReply setCurrentProgram (const Call&);
+    NoReply openEditor (const Call&);
+    void quit (const Call&);
+    NoReply closeEditor (const Call&);
+    NoReply filesDropped (const Call&);
+    SnapshotReply getSnapshot (const Call&);
+    static EngineSnapshot makeSnapshot (MirvoTqAudioProcessor&);
 
     static constexpr int snapshotPollMs = 2;
 

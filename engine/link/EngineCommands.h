@@ -35,14 +35,16 @@ namespace EngineCommands
         countedBytes    // LinkInt16 count, then that many UTF-8 bytes (read and dropped)
     };
 
-    /** What the engine answers. */
+    /** What the engine answers: each kind is a record of its own, ControlReply<kind> (ControlReply.h), which
+        both ends send and receive it through. */
     enum class Reply : uint8_t
     {
         nothing,
-        float32,        // ParameterValueReply
+        float32,        // a parameter's value
         text,           // EngineString
         int16,          // LinkInt16
-        sizedBlock      // BlockCount, then the bytes
+        sizedBlock,     // BlockCount, then the state's bytes
+        snapshot        // BlockCount, then one EngineSnapshot record
     };
 
     // Time-outs of the shell's end.
@@ -91,7 +93,7 @@ namespace EngineCommands
         { EngineCommand::quit,              Request::nothing,      Reply::int16 },   // 0, after the teardown
         { EngineCommand::closeEditor,       Request::nothing,      Reply::nothing },
         { EngineCommand::filesDropped,      Request::countedBytes, Reply::nothing },
-        { EngineCommand::getSnapshot,       Request::nothing,      Reply::sizedBlock },
+        { EngineCommand::getSnapshot,       Request::nothing,      Reply::snapshot },
     };
 
     /** The table's entry for a received byte, or nullptr for a byte that is no command (ignored). */
@@ -103,11 +105,24 @@ namespace EngineCommands
         return nullptr;
     }
 
-    /** True when the command's entry says this request follows it and this reply comes back: each of the
-        shell's senders checks it is given a command of its shape. */
-    constexpr bool hasShape (EngineCommand code, Request request, Reply reply)
+    /** The reply a command's entry names, for code that is typed by it (ReplyTo in ControlReply.h); a code
+        with no entry does not compile. */
+    template <EngineCommand code>
+    constexpr Reply replyOf = find ((uint8_t) code)->reply;
+
+    /** True when the command's entry says this request follows it: each of the shell's senders writes one
+        request shape, and a command of another shape it refuses. */
+    constexpr bool takes (EngineCommand code, Request request)
     {
         const auto* c = find ((uint8_t) code);
-        return c != nullptr && c->request == request && c->reply == reply;
+        return c != nullptr && c->request == request;
+    }
+
+    /** True when the command's entry says this reply comes back: the shell reads a reply only as the record
+        its command's entry names. */
+    constexpr bool answers (EngineCommand code, Reply reply)
+    {
+        const auto* c = find ((uint8_t) code);
+        return c != nullptr && c->reply == reply;
     }
 }

@@ -90,7 +90,8 @@ namespace EngineTimeOuts
     constexpr int engineInputEventMs = 1000;
 }
 
-// The control pipe's commands, with their request fields, replies and time-outs: EngineCommands.h.
+// The control pipe's commands, with their request fields, replies and time-outs: EngineCommands.h; the record
+// each kind of reply travels as: ControlReply.h.
 
 /** Bits of the int16 flags in a block reply. */
 namespace EngineReplyFlags

@@ -24,10 +24,10 @@
 // at 0.625 + n / 400 and the display-changed flag. A request for the last program's name (the end of a
 // host's read of them all) is logged as "programName 1023".
 #include "engine/link/BlockMessage.h"
+#include "engine/link/ControlReply.h"
 #include "engine/link/EnginePipes.h"
 #include "engine/link/EngineProtocol.h"
 #include "engine/link/EngineSnapshot.h"
-#include "wire/EngineString.h"
 #include "engine/link/FrameEncoder.h"
 #include "engine/link/HandOffFile.h"
 #include "wire/LinkBytes.h"
@@ -99,7 +99,7 @@ namespace
             return name;
         }
 
-        void writeString (const juce::String& text)   { control.send (EngineString { text }, 1000); }
+        void writeString (const juce::String& text)   { TextReply { text }.send (control, 1000); }
 
         /** A program brings its own value of parameter 5 (0.625 in program 0) and new bindings. */
         bool applyRequestedProgram()
@@ -127,11 +127,8 @@ namespace
             for (int i = 0; i < EngineSnapshot::numParameters; ++i)
                 snapshot.parameters[(size_t) i] = { valueOf (i), nameOf (i), "u" + juce::String (i % 10) };
 
-            std::vector<uint8_t> bytes;
-            LinkWriter w (bytes);
-            snapshot.write (w);
             log ("snapshot " + juce::String (snapshot.currentProgram));
-            return control.writeBlock (bytes.data(), bytes.size(), 100);
+            return SnapshotReply { std::move (snapshot) }.send (control, 100);
         }
 
         bool readIndex (int16_t& index)
@@ -175,7 +172,7 @@ namespace
                     case EngineCommand::getParameterValue:
                     {
                         if (! readIndex (index)) return;
-                        control.send (ParameterValueReply { valueOf (index) }, 1000);
+                        ValueReply { valueOf (index) }.send (control, 1000);
                         break;
                     }
                     case EngineCommand::getParameterName:
@@ -197,12 +194,14 @@ namespace
                     case EngineCommand::getState:
                     {
                         std::this_thread::sleep_for (std::chrono::milliseconds (stateDelayMs));
-                        juce::MemoryBlock copy;
+                        StateReply reply;
                         {
                             const std::lock_guard<std::mutex> g (stateLock);
-                            copy = storedState.isEmpty() ? initialState : storedState;
+                            const auto& held = storedState.isEmpty() ? initialState : storedState;
+                            const auto* bytes = static_cast<const uint8_t*> (held.getData());
+                            reply.bytes.assign (bytes, bytes + held.getSize());
                         }
-                        if (! control.writeBlock (copy.getData(), copy.getSize(), 100)) return;
+                        if (! reply.send (control, 100)) return;
                         break;
                     }
                     case EngineCommand::ping:
@@ -215,7 +214,7 @@ namespace
                             log ("programName 1023");
                         break;
                     case EngineCommand::getCurrentProgram:
-                        control.send (LinkInt16 { (int16_t) currentProgram.load() }, 2000);
+                        NumberReply { (int16_t) currentProgram.load() }.send (control, 2000);
                         break;
                     case EngineCommand::setCurrentProgram:
                         if (! readIndex (index)) return;
@@ -235,7 +234,7 @@ namespace
                         break;
                     case EngineCommand::quit:
                         log ("quit");
-                        control.send (LinkInt16 { 0 }, 2000);
+                        NumberReply { 0 }.send (control, 2000);
                         quitting = true;
                         return;
                     default:

@@ -1,8 +1,8 @@
 #include "TestShell.h"
+#include "engine/link/ControlReply.h"
 #include "engine/link/EnginePipes.h"
 #include "engine/link/FrameReply.h"
 #include "engine/link/HandOffFile.h"
-#include "wire/EngineString.h"
 #include "wire/LinkScalar.h"
 
 #include <atomic>
@@ -50,14 +50,14 @@ int TestShell::handshake (int handOffWaitMs)
 
 juce::String TestShell::readString()
 {
-    EngineString reply;
-    return control.receive (reply, replyMs) ? reply.text : "<failed>";
+    TextReply reply;
+    return reply.receive (control, replyMs) ? reply.text : "<failed>";
 }
 
 float TestShell::getParameterValue (int16_t index)
 {
-    ParameterValueReply reply;
-    if (! sendCommand (EngineCommand::getParameterValue, index) || ! control.receive (reply, replyMs))
+    ReplyTo<EngineCommand::getParameterValue> reply;
+    if (! sendCommand (EngineCommand::getParameterValue, index) || ! reply.receive (control, replyMs))
         return -1.0f;
     return reply.value;
 }
@@ -69,17 +69,18 @@ juce::String TestShell::getText (EngineCommand c, int16_t index)
 
 int16_t TestShell::getCurrentProgram()
 {
-    LinkInt16 reply;
-    if (! sendCommand (EngineCommand::getCurrentProgram) || ! control.receive (reply, replyMs))
+    ReplyTo<EngineCommand::getCurrentProgram> reply;
+    if (! sendCommand (EngineCommand::getCurrentProgram) || ! reply.receive (control, replyMs))
         return -1;
     return reply.value;
 }
 
 std::optional<std::vector<uint8_t>> TestShell::getState()
 {
-    if (! sendCommand (EngineCommand::getState) || ! control.readBlock (replyMs, EngineProtocol::maxStateBytes))
+    ReplyTo<EngineCommand::getState> reply;
+    if (! sendCommand (EngineCommand::getState) || ! reply.receive (control, replyMs))
         return std::nullopt;
-    return control.buffer;
+    return std::move (reply.bytes);
 }
 
 std::optional<std::vector<uint8_t>> TestShell::pollState()
@@ -99,8 +100,8 @@ std::optional<std::pair<int16_t, int16_t>> TestShell::requestFrame()
 
 bool TestShell::quit (int16_t& reply)
 {
-    LinkInt16 answer;
-    if (! sendCommand (EngineCommand::quit) || ! control.receive (answer, replyMs))
+    ReplyTo<EngineCommand::quit> answer;
+    if (! sendCommand (EngineCommand::quit) || ! answer.receive (control, replyMs))
         return false;
     reply = answer.value;
     return true;

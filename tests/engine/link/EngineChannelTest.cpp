@@ -1,42 +1,22 @@
 // The link's channel over a real pipe pair: bytes read ahead stay for the next message, large blocks pass
 // the read-ahead buffer, and a field that arrives only in part breaks the exchange instead of shifting it.
+#include "ChannelPairTest.h"
 #include "engine/link/EngineProtocol.h"
 #include "engine/link/PrepareMessage.h"
-#include "tests/support/ScopedEnv.h"
-#include "tests/support/TempFolder.h"
-#include "wire/EngineChannel.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <thread>
 
 namespace
 {
-    class EngineChannelTest : public ::testing::Test
+    class EngineChannelTest : public ChannelPairTest
     {
     protected:
-        void SetUp() override
-        {
-            ASSERT_TRUE (shell.pipe.createNewPipe ("channel"));
-            ASSERT_TRUE (engine.pipe.openExisting ("channel"));
-        }
-
-        void TearDown() override
-        {
-            shell.pipe.close();
-            engine.pipe.close();
-        }
-
         /** Bytes straight onto the pipe, past the channel's framing. */
         void sendRaw (const std::vector<uint8_t>& bytes)
         {
             ASSERT_EQ (shell.pipe.write (bytes.data(), (int) bytes.size(), 1000), (int) bytes.size());
         }
-
-        TempFolder temp;
-        ScopedEnv pipeDir { "MIRVO_PIPE_DIR", (temp / "pipes").getFullPathName().toRawUTF8() };
-        EngineChannel shell, engine;
     };
 }
 

@@ -68,7 +68,7 @@ TEST (LinkRecords, EveryCommandHasOneRowAndUnknownBytesNone)
     EXPECT_EQ (EngineCommands::find (16)->request, EngineCommands::Request::sizedBlock);
     EXPECT_EQ (EngineCommands::find (18)->reply, EngineCommands::Reply::nothing);
     EXPECT_EQ (EngineCommands::find (26)->request, EngineCommands::Request::nothing);
-    EXPECT_EQ (EngineCommands::find (26)->reply, EngineCommands::Reply::sizedBlock);
+    EXPECT_EQ (EngineCommands::find (26)->reply, EngineCommands::Reply::snapshot);
 }
 
 TEST (LinkRecords, FivePipeSuffixesInChannelOrder)

@@ -1,36 +1,60 @@
 // The shell's reading of the engine's answers: the fuzz input is what the engine sent on the control pipe and on
 // the state-poll pipe before it went. Its first byte counts the requests (up to 15) and the bytes after it pick
-// each one's command from the command table (any command, its request and its reply as the table says) or the
-// state poll; the rest is the engine's side of both pipes.
-#include "engine/link/EngineCommands.h"
-#include "shell/EngineLink.h"
+// each one's command from the command table (low four bits: any command, its request and its reply as the table
+// says, or the state poll) and its index (high four bits); an index of 15 reads the reply as a record of
+// another kind than the table names, which the reader must refuse. The rest is the engine's side of both pipes.
+// Every reply is read through the typed readers (ControlReply) as the shell's senders read it; a reader that
+// gives nothing must have failed the link.
+#include "engine/link/ControlReply.h"
 #include "shell/StateCache.h"
 #include "tests/support/FuzzPipeFeed.h"
-
-#include <unistd.h>
+#include "tests/support/RunningEngineLink.h"
 
 #include <iterator>
 
 namespace
 {
-    /** The link's engine: a child that only runs (the replies come from the feeds), ended with the fuzzer. The
-        link sends commands only while its engine runs. */
-    struct RunningLink
-    {
-        /** A failed command byte kills the engine, as the shell does: the next run starts another. */
-        EngineLink& ready()
-        {
-            if (! link.process.isRunning()
-                  && ! link.process.start ({ "/usr/bin/tail", "-f", "/dev/null", "--pid=" + juce::String (getpid()) }))
-                __builtin_trap();
-            link.beginGeneration();   // the last run's failure was another engine's
-            return link;
-        }
-        ~RunningLink() { link.process.kill(); }
-        EngineLink link;
-    };
-
     using namespace EngineCommands;
+
+    /** A reply read for nothing, or refused, with the link still up: the shell would go on out of step. */
+    void expectAnswerOrFailure (bool answered, const EngineLink& link)
+    {
+        if (! answered && ! link.hasFailed())
+            __builtin_trap();
+    }
+
+    template <Reply kind>
+    bool readAs (EngineLink& link)
+    {
+        ControlReply<kind> reply;
+        return link.readReply (reply);
+    }
+
+    /** The command's reply read as a record of the kind after the one its entry names: refused, and the link
+        failed, whatever the engine sent. */
+    void requestWithReaderOfAnotherKind (EngineLink& link, const Info& info)
+    {
+        if (! link.beginCommand (info.code))
+            return;
+
+        constexpr Reply kinds[] = { Reply::nothing, Reply::float32, Reply::text, Reply::int16, Reply::sizedBlock,
+                                    Reply::snapshot };
+        static_assert (std::size (kinds) == (size_t) Reply::snapshot + 1, "every kind of reply");
+        bool read = true;
+        switch (kinds[((size_t) info.reply + 1) % std::size (kinds)])
+        {
+            case Reply::nothing:    read = readAs<Reply::nothing> (link); break;
+            case Reply::float32:    read = readAs<Reply::float32> (link); break;
+            case Reply::text:       read = readAs<Reply::text> (link); break;
+            case Reply::int16:      read = readAs<Reply::int16> (link); break;
+            case Reply::sizedBlock: read = readAs<Reply::sizedBlock> (link); break;
+            case Reply::snapshot:   read = readAs<Reply::snapshot> (link); break;
+        }
+        link.endCommand();
+
+        if (read || ! link.hasFailed())
+            __builtin_trap();
+    }
 
     /** One request as the shell's senders make it, by the command's entry in the table. */
     void request (EngineLink& link, const Info& info, int16_t index, StateCache& cache)
@@ -38,40 +62,41 @@ namespace
         switch (info.reply)
         {
             case Reply::float32:
-                if (const auto value = link.requestParameterValue (index))
-                    (void) *value;
+            {
+                const auto value = link.requestParameterValue (index);
+                expectAnswerOrFailure (value.has_value(), link);
                 return;
+            }
             case Reply::text:
                 (void) link.requestString (info.code, index).length();
                 return;
             case Reply::int16:
-                (void) link.sendCommandReadShort (info.code);
+                expectAnswerOrFailure (link.sendCommandReadShort (info.code).has_value(), link);
+                return;
+            case Reply::snapshot:
+                // As the parameter refresh reads it: every field of a snapshot that decoded is used.
+                if (const auto snapshot = link.requestSnapshot())
+                {
+                    for (const auto& p : snapshot->parameters)
+                        (void) (p.name.length() + p.label.length() + (int) p.value);
+                    (void) snapshot->programNames.joinIntoString ("|").length();
+                }
                 return;
             case Reply::sizedBlock:
-                if (info.code == EngineCommand::getSnapshot)
-                {
-                    // As the parameter refresh reads it: every field of a snapshot that decoded is used.
-                    if (const auto snapshot = link.requestSnapshot())
-                    {
-                        for (const auto& p : snapshot->parameters)
-                            (void) (p.name.length() + p.label.length() + (int) p.value);
-                        (void) snapshot->programNames.joinIntoString ("|").length();
-                    }
-                    return;
-                }
+            {
                 // As the processor's getStateInformation reads the state.
                 if (! link.beginCommand (info.code))
                     return;
-                if (! link.control.readBlock (shellGetStateCountMs, EngineProtocol::maxStateBytes))
-                    link.abandon();
-                else if (! link.control.buffer.empty())
-                    cache.add (link.control.buffer.data(), link.control.buffer.size());
+                StateReply state;
+                const bool read = link.readReply (state, shellGetStateCountMs);
+                if (read && ! state.bytes.empty())
+                    cache.add (state.bytes.data(), state.bytes.size());
                 link.endCommand();
+                expectAnswerOrFailure (read, link);
                 return;
+            }
             case Reply::nothing:
                 break;
-            default:
-                return;   // a reply of another shape has its own target
         }
 
         if (info.request == Request::sizedBlock)
@@ -102,8 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     data += 1 + count;
     size -= 1 + count;
 
-    static RunningLink running;
-    auto& link = running.ready();
+    static RunningEngineLink running;
+    if (! running.ready())
+        __builtin_trap();   // the rig itself is broken: no run would mean anything
+    auto& link = running.link;
     const FuzzPipeFeed control (link.control, data, size);
     const FuzzPipeFeed state (link.state, data, size);
     StateCache cache;
@@ -111,9 +138,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (size_t i = 0; i < count; ++i)
     {
         const auto pick = (size_t) picks[i] % (std::size (all) + 1);
+        const int index = picks[i] >> 4;
+        if (pick < std::size (all) && index == 15)
+        {
+            requestWithReaderOfAnotherKind (link, all[pick]);
+            continue;
+        }
         if (pick < std::size (all))
         {
-            request (link, all[pick], (int16_t) (picks[i] >> 4), cache);
+            request (link, all[pick], (int16_t) index, cache);
             continue;
         }
 
