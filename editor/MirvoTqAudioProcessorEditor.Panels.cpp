@@ -6,7 +6,7 @@
 #include "engine/datafiles/MirvoDataFiles.h"
 #include "MirvoKnob.h"
 #include "engine/processor/MEditorModel.h"
-#include "engine/processor/ProgramRecord.h"
+#include "engine/model/ProgramRecord.h"
 #include "engine/app/RemoteEditorHost.h"
 
 namespace
@@ -202,7 +202,7 @@ void MirvoTqAudioProcessorEditor::buildZonePanels()
     }
 
     waitForFrameEnd();
-    showEnvelopeGroup (envelopeKnobs, model.getEditorState().editorPage);
+    showEnvelopeGroup (envelopeKnobs, model.getEditorPage());
     repaint();
     resetRemoteInput();
     showZone (false, false);
@@ -240,7 +240,7 @@ void MirvoTqAudioProcessorEditor::showEditorPage (bool setBusy)
     if (setBusy)
         busy = true;
     waitForFrameEnd();
-    showEnvelopeGroup (envelopeKnobs, model.getEditorState().editorPage);
+    showEnvelopeGroup (envelopeKnobs, model.getEditorPage());
     repaint();
     resetRemoteInput();
     if (setBusy)

@@ -106,8 +106,9 @@ void BridgeGUIApplication::timerCallback()
 
     // The editor's timer idles while nobody sees its frames; the open command, a frame request or input
     // starts it again here, within a tick.
-    if (editorHost.wantsTicks() && processor != nullptr && processor->editorState.editor != nullptr)
-        processor->editorState.editor->resumeTicks();
+    if (editorHost.wantsTicks() && processor != nullptr)
+        if (auto* editor = MEditorModel (*processor).getEditorState().editor)
+            editor->resumeTicks();
 
     startTimer (25);
 }
@@ -241,7 +242,7 @@ MirvoDataFiles* BridgeGUIApplication::deleteProcessor()
     if (processor != nullptr)
     {
         processor->removeListener (this);
-        dataFiles = processor->dataFiles;
+        dataFiles = processor->getDataFiles();
     }
     processor.reset();
     return dataFiles;

@@ -1,4 +1,5 @@
 #include "MPluginWindow.h"
+#include "engine/processor/MEditorModel.h"
 #include "engine/processor/MirvoTqAudioProcessor.h"
 #include "RemoteEditorHost.h"
 
@@ -20,7 +21,7 @@ MPluginWindow::MPluginWindow (juce::AudioProcessor& p, RemoteEditorHost& editorH
 MPluginWindow::~MPluginWindow()
 {
     if (auto* synth = dynamic_cast<MirvoTqAudioProcessor*> (&processor))
-        synth->editorState.editor = nullptr;
+        MEditorModel (*synth).getEditorState().editor = nullptr;
 
     const bool removeInitScreen = hasEditor && host.hasSizeChanged();
     const auto initScreen = host.getInitScreen();

@@ -39,6 +39,9 @@ public:
     void setBankName (const juce::String& name);
     float getAFrequency() const noexcept;
     void setAFrequency (float frequency) noexcept;
+    /** The envelope page shown (0 to 2); a bank state keeps it. */
+    int getEditorPage() const noexcept;
+    void setEditorPage (int page) noexcept;
 
     //==============================================================================
     int getNumParameters() const noexcept;

@@ -7,7 +7,7 @@
 class MirvoTQParameter;
 class MirvoTqAudioProcessorEditor;
 
-/** The editor's side of the processor: its windows, what it shows and touched last, the skin-editing
+/** The editor's side of the processor: its windows, what it touched last, the skin-editing
     switches and the hand-off's host text. */
 struct MEditorState
 {
@@ -20,7 +20,6 @@ struct MEditorState
     /** The parameter the user touched last, written by the knobs on the message thread and stepped by the
         MIDI data controllers on the audio thread. */
     std::atomic<MirvoTQParameter*> lastTouchedParameter { nullptr };
-    int editorPage = 0;
     bool editSkinEnabled = false;
     bool editSkinDrawTextRectangles = false;
     juce::String hostInfo;

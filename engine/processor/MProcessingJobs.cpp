@@ -10,22 +10,23 @@
 
 namespace
 {
-    /** Effect slots are created in the processor's programs. */
+    /** Effect slots are created in the model's programs, on the processor's data folder. */
     class SlotOwner : public MEffectSlotOwner
     {
     public:
-        explicit SlotOwner (MirvoTqAudioProcessor& p) : processor (p) {}
+        SlotOwner (MSynthModel& m, MirvoTqAudioProcessor& p) : model (m), processor (p) {}
 
         juce::OwnedArray<MEffectsDetails>* getZoneEffects (int programIndex, int zone) override
         {
-            auto* program = processor.programs[programIndex];
+            auto* program = model.getProgram (programIndex);
             return program != nullptr && juce::isPositiveAndBelow (zone, ProgramRecord::numZones) ? &program->effects[zone]
                                                                                                 : nullptr;
         }
-        MirvoDataFiles* getDataFiles() override   { return processor.dataFiles; }
+        MirvoDataFiles* getDataFiles() override   { return processor.getDataFiles(); }
         void markChanged() override               { processor.markChanged(); }
 
     private:
+        MSynthModel& model;
         MirvoTqAudioProcessor& processor;
     };
 
@@ -209,8 +210,9 @@ void MProcessingJobs::run (ProcessingJob& job, juce::Thread* thread)
 void MProcessingJobs::apply (ProcessingJob& job)
 {
     auto& p = processor;
-    auto* program = p.programs[p.selection.currentProgram];
-    const int zone = p.selection.currentZone;
+    auto& model = p.model;
+    auto* program = model.getCurrentProgramRecord();
+    const int zone = model.getCurrentZone();
     if (program == nullptr || ! juce::isPositiveAndBelow (zone, ProgramRecord::numZones))
         return;
 
@@ -228,23 +230,23 @@ void MProcessingJobs::apply (ProcessingJob& job)
             // A slot past the parameter list's effect slots would have no parameters to bind.
             if (effects.size() < MParameterLayout::effectSlots)
             {
-                SlotOwner owner (p);
-                createEffectSlot (owner, job.effectId, job.effectName, job.effectType, p.selection.currentProgram, zone);
+                SlotOwner owner (model, p);
+                createEffectSlot (owner, job.effectId, job.effectName, job.effectType, model.getCurrentProgram(), zone);
             }
             break;
 
         case ProcessingJob::removeEffect:  MStructuralEdits::removeEffect (effects, job.argument1); break;
         case ProcessingJob::moveEffect:    MStructuralEdits::moveEffect (effects, job.argument1, job.argument2); break;
-        case ProcessingJob::addLayer:      MStructuralEdits::addLayer (layers, job.argument1, &p.waveforms.getWaveform (zone, 0, 0)); break;
+        case ProcessingJob::addLayer:      MStructuralEdits::addLayer (layers, job.argument1, model.getZoneWaveforms (zone)); break;
         case ProcessingJob::addStep:       MStructuralEdits::addStep (layers, job.argument1); break;
         case ProcessingJob::removeLayer:   MStructuralEdits::removeLayer (layers, job.argument1); break;
         case ProcessingJob::removeStep:    MStructuralEdits::removeStep (layers, job.argument1, job.argument2); break;
 
         case ProcessingJob::selectProgram:
-            if (juce::isPositiveAndBelow (job.argument1, p.programs.size()))
+            if (juce::isPositiveAndBelow (job.argument1, model.getNumPrograms()))
             {
                 p.captureEffectStates (true);
-                p.selection.currentProgram = job.argument1;
+                model.setCurrentProgram (job.argument1);
             }
             break;
 

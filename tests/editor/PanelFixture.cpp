@@ -17,16 +17,16 @@ void PanelFixture::SetUp()
     processor->bindParametersToSelection();
 
     editor = std::make_unique<MirvoTqAudioProcessorEditor> (*processor);
-    processor->editorState.editor = editor.get();
-    processor->processingJobs.setEditorHooks (editor.get());
+    model().getEditorState().editor = editor.get();
+    model().setEditorHooks (editor.get());
 }
 
 void PanelFixture::TearDown()
 {
     if (processor != nullptr)
     {
-        processor->processingJobs.setEditorHooks (nullptr);
-        processor->editorState.editor = nullptr;
+        model().setEditorHooks (nullptr);
+        model().getEditorState().editor = nullptr;
     }
     editor.reset();
     KnobFixture::TearDown();

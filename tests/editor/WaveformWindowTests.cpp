@@ -16,7 +16,7 @@ protected:
     }
     void TearDown() override
     {
-        processor->editorState.waveformWindow.reset();
+        model().getEditorState().waveformWindow.reset();
         knob.reset();
         KnobFixture::TearDown();
     }
@@ -151,18 +151,18 @@ TEST_F (WaveformWindow, KnobClickOpensOneWindowAndBalancesItsGesture)
 {
     GestureCounter gestures (parameter (index));
     click (*knob);
-    auto* first = dynamic_cast<Window*> (processor->editorState.waveformWindow.get());
+    auto* first = dynamic_cast<Window*> (model().getEditorState().waveformWindow.get());
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->getName(), "Waveform Selector - Layer: 3 - Step: 5");
     EXPECT_EQ (first->knob.getComponent(), knob.get());
     EXPECT_TRUE (first->isVisible());
 
     click (*knob);   // replaces the first
-    EXPECT_NE (processor->editorState.waveformWindow.get(), nullptr);
+    EXPECT_NE (model().getEditorState().waveformWindow.get(), nullptr);
     EXPECT_EQ (gestures.begins, 2);
     EXPECT_TRUE (gestures.balanced());
 
-    first = dynamic_cast<Window*> (processor->editorState.waveformWindow.get());
+    first = dynamic_cast<Window*> (model().getEditorState().waveformWindow.get());
     static_cast<juce::Component*> (first)->mouseDoubleClick (event (*first, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (first->isVisible());
 }
@@ -170,7 +170,7 @@ TEST_F (WaveformWindow, KnobClickOpensOneWindowAndBalancesItsGesture)
 TEST_F (WaveformWindow, EveryCellAndTheBigPreviewAreDrawnAtFullOpacityWhateverIsSelected)
 {
     auto w = open();
-    ASSERT_TRUE (processor->waveforms.getPreview (processor->selection.currentZone, 0, 10).isValid());
+    ASSERT_TRUE (model().getWaveformPreview (model().getCurrentZone(), 0, 10).isValid());
 
     auto paintSelecting = [&] (int cell)
     {
@@ -193,7 +193,7 @@ TEST_F (WaveformWindow, EveryCellAndTheBigPreviewAreDrawnAtFullOpacityWhateverIs
     {
         juce::Graphics g (expected);
         g.drawImageAt (skin().images[MSkinDescription::waveformWindow], 0, 0);
-        const auto preview = processor->waveforms.getPreview (processor->selection.currentZone, 3, 11);
+        const auto preview = model().getWaveformPreview (model().getCurrentZone(), 3, 11);
         g.drawImage (preview, big.getX(), big.getY(), big.getWidth(), big.getHeight(), 0, 0, preview.getWidth(),
                      preview.getHeight());
     }
