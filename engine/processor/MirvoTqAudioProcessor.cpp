@@ -37,7 +37,6 @@ MirvoTqAudioProcessor::MirvoTqAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       audioRequests ([this] (const MAudioRequests::Request& r) { carryOutRequest (r); },
                      [this] (int program) { setCurrentProgram (program); }),
-      jobThread ("Mirvo TQ Processing", [this] (MTQThread& worker) { processingJobs.runQueued (worker); }),
       setStateThread ("Mirvo TQ Set State", [this] (MTQThread&) { applyPendingState(); })
 {
     construct();
@@ -84,7 +83,7 @@ void MirvoTqAudioProcessor::construct()
     audioRequests.start();
 
     if (! isInert())
-        jobThread.startThread();
+        processingJobs.startWorker();
 }
 
 void MirvoTqAudioProcessor::addParameter (int zone, float* storage, const MParameterRow& row)
@@ -157,7 +156,7 @@ MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
     editorState.waveformWindow.reset();
     // Nothing may still be running a job or writing through a parameter when the data goes.
     audioRequests.stop();
-    jobThread.stopAndJoin();
+    processingJobs.stopWorker();
     setStateThread.stopAndJoin();
     editorState.lastTouchedParameter = nullptr;
     pointParametersAtScratch();

@@ -30,7 +30,8 @@ class MirvoTqAudioProcessorEditor;
     processor is inert: it changes nothing, saves and loads nothing, and renders silence. */
 class MirvoTqAudioProcessor : public juce::AudioProcessor,
                               public MWavebankOwner,
-                              private MStateHost
+                              private MStateHost,
+                              private MProcessingJobs::Target
 {
 public:
     static constexpr int numPrograms = MSynthModel::numPrograms;
@@ -173,7 +174,7 @@ public:
     /** True while no structural job waits or runs. */
     bool isJobQueueIdle() const noexcept                         { return processingJobs.isIdle(); }
     /** The code of the structural job being applied now; ProcessingJob::idle between jobs. */
-    int getRunningJobCode() const noexcept                       { return jobThread.jobCode.load(); }
+    int getRunningJobCode() const noexcept                       { return processingJobs.getRunningJobCode(); }
 
     /** False for a parameter with nothing behind it (a layer or effect slot the program lacks): it shares
         one scratch float with every other such parameter, so what it holds is whatever any of them wrote
@@ -210,8 +211,7 @@ public:
     MProcessingJobs::Waits& getJobWaitsForTests() noexcept       { return processingJobs.waits; }
 
 private:
-    friend class MEditorModel;      // the editor's handle: the model, the editor state, the job input
-    friend class MProcessingJobs;   // the structural worker: the model, the fade and the readiness flags
+    friend class MEditorModel;   // the editor's handle: the model, the editor state, the job input
 
     /** Where each zone's, layer slot's and effect slot's parameters start is the layout's; these are the
         storage unbound parameters write to and what remote MIDI drives. */
@@ -248,6 +248,12 @@ private:
     void setRemoteCodes (const std::vector<int>& codes) override;
     void detachParameters() override                             { pointParametersAtScratch(); }
 
+    // MProcessingJobs::Target: the structural worker's change (MirvoTqAudioProcessor.Jobs.cpp).
+    void applyJob (ProcessingJob& job) override;
+    double getFadeSampleRate() const noexcept override           { return sampleRate; }
+    /** The job's own change of the model, with the parameters on scratch storage. */
+    void changeModel (ProcessingJob& job);
+
     MirvoDataFiles* dataFiles = nullptr;
 
     MSynthModel model;
@@ -276,8 +282,7 @@ private:
         burst counts from it. */
     int programTarget = -1;
 
-    MProcessingJobs processingJobs { *this };
-    MTQThread jobThread;        // runs processingJobs' queue
+    MProcessingJobs processingJobs { *this, *this };   // with its worker thread
     MTQThread setStateThread;   // built with the processor; nothing starts it
 
     /** Carries wavebanksChanged's repaint to the message thread (a bank can load on the worker thread). */
