@@ -1,5 +1,5 @@
 #include "MDefaultBank.h"
-#include "engine/processor/MParameterTable.h"
+#include "engine/model/MParameterTable.h"
 #include "engine/state/MStateWriter.h"
 
 namespace MDefaultBank

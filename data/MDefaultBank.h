@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/processor/ProgramRecord.h"
+#include "engine/model/ProgramRecord.h"
 
 /** The default bank file "Default.MirvoTQBank": the 128 programs the synthesizer starts with, in the
     all-programs form of the processor state. Program 0 is one plain sine layer (no detune, unison or

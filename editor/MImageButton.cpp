@@ -3,7 +3,7 @@
 #include "engine/datafiles/MEnginePlugins.h"
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/ProcessingJob.h"
-#include "engine/processor/ProgramRecord.h"
+#include "engine/model/ProgramRecord.h"
 #include "MEditorDialogs.h"
 #include "MirvoTqAudioProcessorEditor.h"
 

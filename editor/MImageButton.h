@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/processor/MEditorModel.h"
-#include "engine/processor/MParameterLayout.h"
+#include "engine/model/MParameterLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

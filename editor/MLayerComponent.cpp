@@ -1,7 +1,7 @@
 #include "MLayerComponent.h"
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/ProcessingJob.h"
-#include "engine/processor/ProgramRecord.h"
+#include "engine/model/ProgramRecord.h"
 #include "MEditorDialogs.h"
 #include "MirvoTqAudioProcessorEditor.h"
 

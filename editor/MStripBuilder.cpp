@@ -3,7 +3,7 @@
 #include "MPanelKnobs.h"
 #include "MirvoKnob.h"
 #include "engine/processor/MEditorModel.h"
-#include "engine/processor/ProgramRecord.h"
+#include "engine/model/ProgramRecord.h"
 
 namespace
 {

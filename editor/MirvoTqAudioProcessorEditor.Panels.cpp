@@ -6,7 +6,7 @@
 #include "MStripBuilder.h"
 #include "MirvoKnob.h"
 #include "engine/processor/MEditorModel.h"
-#include "engine/processor/ProgramRecord.h"
+#include "engine/model/ProgramRecord.h"
 
 namespace
 {
@@ -201,7 +201,7 @@ void MirvoTqAudioProcessorEditor::buildZonePanels()
     }
 
     waitForFrameEnd();
-    showEnvelopeGroup (envelopeKnobs, model.getEditorState().editorPage);
+    showEnvelopeGroup (envelopeKnobs, model.getEditorPage());
     repaint();
     resetRemoteInput();
     showZone (false, false);
@@ -239,7 +239,7 @@ void MirvoTqAudioProcessorEditor::showEditorPage (bool setBusy)
     if (setBusy)
         busy = true;
     waitForFrameEnd();
-    showEnvelopeGroup (envelopeKnobs, model.getEditorState().editorPage);
+    showEnvelopeGroup (envelopeKnobs, model.getEditorPage());
     repaint();
     resetRemoteInput();
     if (setBusy)

@@ -7,7 +7,7 @@
 #include "MirvoKnob.h"
 #include "engine/processor/MEditorModel.h"
 #include "engine/processor/MirvoTqAudioProcessor.h"
-#include "engine/processor/ProgramRecord.h"
+#include "engine/model/ProgramRecord.h"
 #include "engine/wavebank/MWavebankStore.h"
 
 namespace
@@ -63,7 +63,7 @@ void MirvoTqAudioProcessorEditor::install()
     MirvoTqAudioProcessor::setEditorFactory ([] (MirvoTqAudioProcessor& p) -> juce::AudioProcessorEditor*
     {
         auto* created = new MirvoTqAudioProcessorEditor (p);
-        p.processingJobs.setEditorHooks (created);
+        created->model.setEditorHooks (created);
         return created;
     });
 }
@@ -165,7 +165,7 @@ void MirvoTqAudioProcessorEditor::paint (juce::Graphics& g)
     g.drawImageAt (skin.backgroundTop, 0, 0);
     g.drawImageAt (skin.backgroundBottom, 0, getHeight() - bottomHeight);
 
-    drawImageRow (g, skin.images[MSkinDescription::envelope], juce::jlimit (0, 2, model.getEditorState().editorPage), 3,
+    drawImageRow (g, skin.images[MSkinDescription::envelope], juce::jlimit (0, 2, model.getEditorPage()), 3,
                   skin.envelopeSelector.getPosition());
     const int zone = juce::jlimit (0, numZones - 1, model.getCurrentZone());
     drawImageRow (g, skin.images[MSkinDescription::zoneSelectors], zone, 4, skin.zoneSelector.getPosition());
@@ -282,7 +282,7 @@ void MirvoTqAudioProcessorEditor::mouseDownOnSkin (const juce::MouseEvent& e)
     else if (skin.envelopeSelector.contains (at))
     {
         const auto area = skin.envelopeSelector;
-        model.getEditorState().editorPage = pickPart (at.y - area.getY(), area.getHeight(), 3);
+        model.setEditorPage (pickPart (at.y - area.getY(), area.getHeight(), 3));
         showEditorPage (true);
         repaint();
     }

@@ -145,7 +145,7 @@ namespace
                 else
                 {
                     synth = MirvoTqAudioProcessor::createProcessor();
-                    synth->sampleRate = rate;
+                    synth->setSampleRateBeforePrepare (rate);
                 }
             }
             if (synth != nullptr)

@@ -245,7 +245,7 @@ MirvoDataFiles* BridgeGUIApplication::deleteProcessor()
     if (processor != nullptr)
     {
         processor->removeListener (this);
-        dataFiles = processor->dataFiles;
+        dataFiles = processor->getDataFiles();
     }
     processor.reset();
     return dataFiles;

@@ -20,11 +20,11 @@ void MThreadGS::run()
             auto* processor = engine.readyProcessor();
 
             // A state is taken only after 8 s of rest, so a user still turning a knob is not interrupted.
-            if (processor != nullptr && ! processor->isInert() && processor->flags.dirty
-                && juce::Time::getMillisecondCounter() - processor->flags.lastChangeTime > 8000)
+            if (processor != nullptr && ! processor->isInert() && processor->hasChanged()
+                && juce::Time::getMillisecondCounter() - processor->getLastChangeTime() > 8000)
             {
                 processor->getStateInformation (stateBlock);
-                processor->flags.dirty = false;
+                processor->clearChanged();
             }
         }
 

@@ -7,6 +7,7 @@
 #include "platform/MExecutableFile.h"
 #include "platform/MHeapTrim.h"
 #include "engine/datafiles/MirvoDataFiles.h"
+#include "engine/processor/MEditorModel.h"
 #include "engine/processor/MirvoTqAudioProcessor.h"
 
 #include <iterator>
@@ -88,9 +89,10 @@ bool MThreadMain::startUp()
 
     {
         auto processor = MirvoTqAudioProcessor::createProcessor();
-        processor->editorState.hostInfo = handOff.hostInfo;
-        processor->editorState.isStandalone = handOff.isStandalone;
-        processor->sampleRate = handOff.sampleRate;
+        auto& editorState = MEditorModel (*processor).getEditorState();
+        editorState.hostInfo = handOff.hostInfo;
+        editorState.isStandalone = handOff.isStandalone;
+        processor->setSampleRateBeforePrepare (handOff.sampleRate);
         engine.installProcessor (std::move (processor), handOff.sampleRate);
     }
 
@@ -284,7 +286,7 @@ SnapshotReply MThreadMain::getSnapshot (const Call&)
     {
         auto* processor = engine.readyProcessor();
         const bool applying = engine.isApplyingState();
-        if (! applying && (processor == nullptr || processor->processingJobs.isIdle()))
+        if (! applying && (processor == nullptr || processor->isJobQueueIdle()))
             break;
         if (applying)
             engine.hurryState();
@@ -306,7 +308,7 @@ EngineSnapshot MThreadMain::makeSnapshot (MirvoTqAudioProcessor& processor)
     EngineSnapshot snapshot;
     {
         // Names and storage change together while a job re-binds: read them whole.
-        const juce::ScopedLock shape (processor.processingJobs.structureLock());
+        const juce::ScopedLock shape (processor.getStructureLock());
         snapshot.currentProgram = (int16_t) processor.getCurrentProgram();
 
         for (int i = 0; i < processor.getNumPrograms(); ++i)
@@ -321,9 +323,7 @@ EngineSnapshot MThreadMain::makeSnapshot (MirvoTqAudioProcessor& processor)
             // A parameter with nothing behind it (a layer or effect slot the program lacks) shares one scratch
             // float with all the others: what it holds is whatever was written to any of them last. The host
             // is told its default instead, which no write elsewhere changes and every state restores.
-            const auto* mirvo = processor.getMirvoParameter (i);
-            const bool unbound = mirvo != nullptr && mirvo->effectSlot == nullptr
-                              && mirvo->storage == &processor.bindings.scratchValue;
+            const bool unbound = processor.getMirvoParameter (i) != nullptr && ! processor.isParameterBound (i);
             p.value = unbound ? params[i]->getDefaultValue() : params[i]->getValue();
             p.name = params[i]->getName (512);
             p.label = params[i]->getLabel();

@@ -122,9 +122,10 @@ bool MThreadP::handleBlock()
     int16_t flags = 0;
     if (ready)
     {
-        if (processor->flags.audioSettingsRequested.exchange (false)) flags |= EngineReplyFlags::showAudioSettings;
-        if (processor->flags.restartRequested.exchange (false))       flags |= EngineReplyFlags::restartEngine;
-        if (processor->flags.bindingsChanged.exchange (false))        flags |= EngineReplyFlags::updateHostDisplay;
+        const auto requests = processor->takeShellRequests();
+        if (requests.showAudioSettings) flags |= EngineReplyFlags::showAudioSettings;
+        if (requests.restart)           flags |= EngineReplyFlags::restartEngine;
+        if (requests.updateHostDisplay) flags |= EngineReplyFlags::updateHostDisplay;
     }
 
     auto& changeQueue = engine.outgoingChanges();

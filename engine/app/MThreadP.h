@@ -5,7 +5,7 @@
 #include "EngineThread.h"
 #include "wire/EngineParamChange.h"
 #include "engine/processor/MHeldParameterChanges.h"
-#include "engine/processor/MParameterLayout.h"
+#include "engine/model/MParameterLayout.h"
 #include "MyAudioPlayHead.h"
 
 #include <vector>

@@ -6,12 +6,12 @@ bool MEditorModel::isInert() const noexcept                    { return processo
 
 //==============================================================================
 int MEditorModel::getNumPrograms() const noexcept              { return MirvoTqAudioProcessor::numPrograms; }
-int MEditorModel::getCurrentProgram() const noexcept           { return processor.selection.currentProgram; }
+int MEditorModel::getCurrentProgram() const noexcept           { return processor.model.getCurrentProgram(); }
 void MEditorModel::setCurrentProgram (int index)               { processor.setCurrentProgram (index); }
 
 ProgramRecord* MEditorModel::getCurrentProgramRecord() const noexcept
 {
-    return processor.programs[processor.selection.currentProgram];
+    return processor.model.getCurrentProgramRecord();
 }
 
 juce::String MEditorModel::getProgramName (int index) const    { return processor.getProgramName (index); }
@@ -21,19 +21,21 @@ void MEditorModel::changeProgramName (int index, const juce::String& newName)
     processor.changeProgramName (index, newName);
 }
 
-int MEditorModel::getCurrentZone() const noexcept              { return processor.selection.currentZone; }
-void MEditorModel::setCurrentZone (int zone) noexcept          { processor.selection.currentZone = zone; }
-const juce::String& MEditorModel::getBankName() const noexcept { return processor.selection.bankName; }
+int MEditorModel::getCurrentZone() const noexcept              { return processor.model.getCurrentZone(); }
+void MEditorModel::setCurrentZone (int zone) noexcept          { processor.model.setCurrentZone (zone); }
+const juce::String& MEditorModel::getBankName() const noexcept { return processor.model.getBankName(); }
 void MEditorModel::setBankName (const juce::String& name)
 {
     {
         const juce::ScopedLock shape (structureLock());
-        processor.selection.bankName = name;
+        processor.model.setBankName (name);
     }
     processor.markChanged();
 }
-float MEditorModel::getAFrequency() const noexcept             { return processor.aFrequency; }
-void MEditorModel::setAFrequency (float frequency) noexcept    { processor.aFrequency = frequency; }
+float MEditorModel::getAFrequency() const noexcept             { return processor.model.getAFrequency(); }
+void MEditorModel::setAFrequency (float frequency) noexcept    { processor.model.setAFrequency (frequency); }
+int MEditorModel::getEditorPage() const noexcept               { return processor.model.getEditorPage(); }
+void MEditorModel::setEditorPage (int page) noexcept           { processor.model.setEditorPage (page); }
 
 //==============================================================================
 int MEditorModel::getNumParameters() const noexcept            { return processor.getParameters().size(); }
@@ -41,17 +43,17 @@ MirvoTQParameter* MEditorModel::getParameter (int index) const noexcept   { retu
 
 int MEditorModel::getZoneFirstParameter (int zone) const noexcept
 {
-    return processor.bindings.zoneFirstParameter[zone];
+    return MParameterLayout::zoneParameter (zone, 0);
 }
 
 int MEditorModel::getLayerFirstParameter (int zone, int layer) const noexcept
 {
-    return processor.bindings.layerFirstParameter[zone][layer];
+    return MParameterLayout::layerParameter (zone, layer, 0);
 }
 
 int MEditorModel::getEffectFirstParameter (int zone, int slot) const noexcept
 {
-    return processor.bindings.effectFirstParameter[zone][slot];
+    return MParameterLayout::effectParameter (zone, slot, 0);
 }
 
 int MEditorModel::getLearnParameter() const noexcept           { return processor.bindings.learnParameter.load(); }
@@ -105,7 +107,7 @@ void MEditorModel::swapPendingState (juce::MemoryBlock& state, const juce::File&
 }
 
 void MEditorModel::setPendingBankName (const juce::String& name) { processor.jobInput.pendingBankName = name; }
-juce::CriticalSection& MEditorModel::structureLock() const noexcept { return processor.processingJobs.structureLock(); }
+juce::CriticalSection& MEditorModel::structureLock() const noexcept { return processor.getStructureLock(); }
 
 void MEditorModel::getStateInformation (juce::MemoryBlock& destination)
 {
@@ -127,5 +129,6 @@ void MEditorModel::silenceVoices()                             { processor.silen
 //==============================================================================
 MEditorState& MEditorModel::getEditorState() const noexcept   { return processor.editorState; }
 void MEditorModel::setEditorHooks (MStructuralEditorHooks* hooks) noexcept { processor.processingJobs.setEditorHooks (hooks); }
+MStructuralEditorHooks* MEditorModel::getEditorHooks() const noexcept { return processor.processingJobs.getEditorHooks(); }
 void MEditorModel::requestAudioSettings() noexcept             { processor.flags.audioSettingsRequested = true; }
 void MEditorModel::requestHostDisplayUpdate() noexcept         { processor.flags.bindingsChanged = true; }

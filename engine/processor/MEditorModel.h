@@ -39,6 +39,9 @@ public:
     void setBankName (const juce::String& name);
     float getAFrequency() const noexcept;
     void setAFrequency (float frequency) noexcept;
+    /** The envelope page shown (0 to 2); a bank state keeps it. */
+    int getEditorPage() const noexcept;
+    void setEditorPage (int page) noexcept;
 
     //==============================================================================
     int getNumParameters() const noexcept;
@@ -80,6 +83,7 @@ public:
     //==============================================================================
     MEditorState& getEditorState() const noexcept;
     void setEditorHooks (MStructuralEditorHooks* hooks) noexcept;
+    MStructuralEditorHooks* getEditorHooks() const noexcept;
     /** The shell shows its audio settings (standalone only) or tells its host the names and values changed,
         with the next block reply. */
     void requestAudioSettings() noexcept;

@@ -16,7 +16,6 @@ struct MEditorState
     /** The parameter the user touched last, written by the knobs on the message thread and stepped by the
         MIDI data controllers on the audio thread. */
     std::atomic<MirvoTQParameter*> lastTouchedParameter { nullptr };
-    int editorPage = 0;
     bool editSkinEnabled = false;
     bool editSkinDrawTextRectangles = false;
     juce::String hostInfo;

@@ -1,5 +1,5 @@
 #include "MParameterBinder.h"
-#include "MParameterLayout.h"
+#include "engine/model/MParameterLayout.h"
 
 namespace Layout = MParameterLayout;
 

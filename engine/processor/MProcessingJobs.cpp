@@ -1,8 +1,6 @@
 #include "MProcessingJobs.h"
-#include "MStructuralEdits.h"
 #include "MirvoTqAudioProcessor.h"
 #include "engine/dsp/OutputFade.h"
-#include "engine/effects/MEffectSlots.h"
 #include "platform/MHeapTrim.h"
 
 #include <juce_events/juce_events.h>
@@ -10,25 +8,6 @@
 
 namespace
 {
-    /** Effect slots are created in the processor's programs. */
-    class SlotOwner : public MEffectSlotOwner
-    {
-    public:
-        explicit SlotOwner (MirvoTqAudioProcessor& p) : processor (p) {}
-
-        juce::OwnedArray<MEffectsDetails>* getZoneEffects (int programIndex, int zone) override
-        {
-            auto* program = processor.programs[programIndex];
-            return program != nullptr && juce::isPositiveAndBelow (zone, ProgramRecord::numZones) ? &program->effects[zone]
-                                                                                                : nullptr;
-        }
-        MirvoDataFiles* getDataFiles() override   { return processor.dataFiles; }
-        void markChanged() override               { processor.markChanged(); }
-
-    private:
-        MirvoTqAudioProcessor& processor;
-    };
-
     /** Holds the message thread for the calling thread, when there is one; a juce::Thread gives up as soon
         as it is asked to exit. */
     struct MessageThreadHold
@@ -45,15 +24,31 @@ namespace
 }
 
 //==============================================================================
+MProcessingJobs::MProcessingJobs (MirvoTqAudioProcessor& owner, Target& changes)
+    : processor (owner), target (changes),
+      worker ("Mirvo TQ Processing", [this] (MTQThread& thread) { runQueued (thread); })
+{
+}
+
+void MProcessingJobs::startWorker()
+{
+    worker.startThread();
+}
+
+void MProcessingJobs::stopWorker()
+{
+    worker.stopAndJoin();
+}
+
 bool MProcessingJobs::audioRuns() const noexcept
 {
-    return processor.flags.prepared.load() == 1 && processor.flags.audioStarted.load() == 1;
+    return processor.isPrepared() && processor.hasAudioStarted();
 }
 
 bool MProcessingJobs::mustQueue() const noexcept
 {
     // A block in progress means the caller may be the audio thread, which never applies a job itself.
-    return audioRuns() || processor.flags.inBlock.load() != 0 || ! isIdle();
+    return audioRuns() || processor.isInBlock() || ! isIdle();
 }
 
 bool MProcessingJobs::isIdle() const noexcept
@@ -92,7 +87,7 @@ bool MProcessingJobs::queue (ProcessingJob job)
         waitForRoom();
     }
 
-    processor.jobThread.trigger();
+    worker.trigger();
     processor.markChanged();
     return true;
 }
@@ -132,13 +127,13 @@ void MProcessingJobs::requestProgram (int index)
     if (programAside.load() >= 0 || ! pending.tryPush (job))
         if (programAside.exchange (index) >= 0)
             outstanding.fetch_sub (1);   // it replaced the request waiting there
-    processor.jobThread.trigger();
+    worker.trigger();
     processor.markChanged();
 }
 
-void MProcessingJobs::runQueued (MTQThread& worker)
+void MProcessingJobs::runQueued (MTQThread& thread)
 {
-    for (ProcessingJob job; ! worker.threadShouldExit(); job = ProcessingJob())
+    for (ProcessingJob job; ! thread.threadShouldExit(); job = ProcessingJob())
     {
         if (! pending.tryPop (job))
         {
@@ -148,7 +143,7 @@ void MProcessingJobs::runQueued (MTQThread& worker)
             job.code = ProcessingJob::selectProgram;
             job.argument1 = program;
         }
-        run (job, &worker);
+        run (job, &thread);
         outstanding.fetch_sub (1);
     }
 }
@@ -159,14 +154,13 @@ void MProcessingJobs::run (ProcessingJob& job, juce::Thread* thread)
     if (processor.isInert())
         return;
 
-    auto& worker = processor.jobThread;
     worker.jobArg1 = job.argument1;
     worker.jobArg2 = job.argument2;
     worker.jobCode.exchange (job.code);
 
     // Fading exists so a change is not heard as a click. Over silence nothing is heard, and a fade-in would
     // only swallow the start of the next note (the first note of a song right after its project loads).
-    const bool audible = audioRuns() && ! processor.flags.outputSilent.load();
+    const bool audible = audioRuns() && ! processor.isOutputSilent();
 
     if (audioRuns())
         fadeOut (thread);
@@ -181,12 +175,7 @@ void MProcessingJobs::run (ProcessingJob& job, juce::Thread* thread)
             hooks->clearPanels();
 
         const juce::ScopedLock shape (structure);
-        // Nothing written through a parameter may land in a record that is about to be deleted.
-        processor.pointParametersAtScratch();
-        apply (job);
-        processor.prepareProgramEffects();
-        processor.bindParametersToSelection();
-        processor.rebuildMidiRemoteMap();
+        target.applyJob (job);
 
         if (hooks != nullptr)
             hooks->rebuildPanels();
@@ -195,7 +184,7 @@ void MProcessingJobs::run (ProcessingJob& job, juce::Thread* thread)
     {
         const juce::ScopedLock block (processor.getCallbackLock());
         if (audible)
-            processor.setOutputFade (0.0f, (float) (1.0 / (processor.sampleRate * OutputFade::fadeInSeconds)));
+            processor.setOutputFade (0.0f, (float) (1.0 / (target.getFadeSampleRate() * OutputFade::fadeInSeconds)));
         else
             processor.setOutputFade (1.0f, 0.0f);
     }
@@ -206,62 +195,15 @@ void MProcessingJobs::run (ProcessingJob& job, juce::Thread* thread)
     MHeapTrim::releaseFreePages();
 }
 
-void MProcessingJobs::apply (ProcessingJob& job)
-{
-    auto& p = processor;
-    auto* program = p.programs[p.selection.currentProgram];
-    const int zone = p.selection.currentZone;
-    if (program == nullptr || ! juce::isPositiveAndBelow (zone, ProgramRecord::numZones))
-        return;
-
-    auto& effects = program->effects[zone];
-    auto& layers = program->layers[zone];
-
-    switch (job.code)
-    {
-        case ProcessingJob::loadState:
-            p.jobInput.pendingState.swapWith (job.state);
-            p.readProcessorState (job.stateFile, job.bankName);
-            break;
-
-        case ProcessingJob::addEffect:
-            // A slot past the parameter list's effect slots would have no parameters to bind.
-            if (effects.size() < MParameterLayout::effectSlots)
-            {
-                SlotOwner owner (p);
-                createEffectSlot (owner, job.effectId, job.effectName, job.effectType, p.selection.currentProgram, zone);
-            }
-            break;
-
-        case ProcessingJob::removeEffect:  MStructuralEdits::removeEffect (effects, job.argument1); break;
-        case ProcessingJob::moveEffect:    MStructuralEdits::moveEffect (effects, job.argument1, job.argument2); break;
-        case ProcessingJob::addLayer:      MStructuralEdits::addLayer (layers, job.argument1, &p.waveforms.getWaveform (zone, 0, 0)); break;
-        case ProcessingJob::addStep:       MStructuralEdits::addStep (layers, job.argument1); break;
-        case ProcessingJob::removeLayer:   MStructuralEdits::removeLayer (layers, job.argument1); break;
-        case ProcessingJob::removeStep:    MStructuralEdits::removeStep (layers, job.argument1, job.argument2); break;
-
-        case ProcessingJob::selectProgram:
-            if (juce::isPositiveAndBelow (job.argument1, p.programs.size()))
-            {
-                p.captureEffectStates (true);
-                p.selection.currentProgram = job.argument1;
-            }
-            break;
-
-        default:   // refresh, and codes that mean nothing
-            break;
-    }
-}
-
 void MProcessingJobs::fadeOut (juce::Thread* thread)
 {
     auto& p = processor;
     {
         // Under the callback lock no block is between reading and writing the fade.
         const juce::ScopedLock block (p.getCallbackLock());
-        if (p.fadeRate == 0.0f)
-            p.fadeLevel = 1.0f;   // a fade-in still under way falls from where it is instead of jumping
-        p.fadeRate = (float) (-1.0 / (p.sampleRate * OutputFade::fadeOutSeconds));
+        // A fade-in still under way falls from where it is instead of jumping.
+        const float from = p.getFadeRate() == 0.0f ? 1.0f : p.getFadeLevel();
+        p.setOutputFade (from, (float) (-1.0 / (target.getFadeSampleRate() * OutputFade::fadeOutSeconds)));
     }
 
     auto lastLevel = -1.0f;
@@ -274,7 +216,7 @@ void MProcessingJobs::fadeOut (juce::Thread* thread)
         float level;
         {
             const juce::ScopedLock block (p.getCallbackLock());
-            level = p.fadeLevel;
+            level = p.getFadeLevel();
         }
         if (level <= 0.0f)
             return;
@@ -303,7 +245,7 @@ void MProcessingJobs::holdProcessing()
 
     // The engine's audio thread tests the suspension under the callback lock, so no block starts now; one
     // called without that lock is waited for.
-    for (int sleeps = 0; sleeps < waits.blockSleeps && processor.flags.inBlock.load() != 0; ++sleeps)
+    for (int sleeps = 0; sleeps < waits.blockSleeps && processor.isInBlock(); ++sleeps)
         juce::Thread::sleep (sleepMs);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MParameterLayout.h"
+#include "engine/model/MParameterLayout.h"
 
 #include <atomic>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MParameterLayout.h"
-#include "ProgramRecord.h"
+#include "engine/model/MParameterLayout.h"
+#include "engine/model/ProgramRecord.h"
 
 /** The list and step changes of the structural jobs, on one zone's records. Each checks its indices and
     changes nothing (returning false) when they do not fit: a layer keeps between one and 128 steps. Only the

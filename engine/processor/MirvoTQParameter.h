@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MParameterTable.h"
+#include "engine/model/MParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -59,7 +59,7 @@ void MirvoTqAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 void MirvoTqAudioProcessor::prepareZones (int numSamples) noexcept
 {
-    auto* program = programs[selection.currentProgram];
+    auto* program = model.getCurrentProgramRecord();
     for (int z = 0; z < numZones; ++z)
     {
         // Never shrinks the storage: after the first blocks of each size no block allocates.
@@ -136,7 +136,7 @@ void MirvoTqAudioProcessor::applySettingsController (int controller) noexcept
     if (controller == previous || controller == c.get (Controller::presetNext))
     {
         // A burst of program controllers counts from the program asked for last, not yet selected.
-        const int from = programTarget >= 0 ? programTarget : selection.currentProgram;
+        const int from = programTarget >= 0 ? programTarget : model.getCurrentProgram();
         const int to = controller == previous ? from - 1 : from + 1;
         if (juce::isPositiveAndBelow (to, numPrograms))
         {
@@ -183,7 +183,7 @@ void MirvoTqAudioProcessor::applyControllerLearn (int controller) noexcept
 
 void MirvoTqAudioProcessor::finishBlock (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    auto* program = programs[selection.currentProgram];
+    auto* program = model.getCurrentProgramRecord();
     for (int z = 0; z < numZones; ++z)
     {
         if (! synth.isZoneActive (z))

@@ -38,7 +38,6 @@ MirvoTqAudioProcessor::MirvoTqAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       audioRequests ([this] (const MAudioRequests::Request& r) { carryOutRequest (r); },
                      [this] (int program) { setCurrentProgram (program); }),
-      jobThread ("Mirvo TQ Processing", [this] (MTQThread& worker) { processingJobs.runQueued (worker); }),
       setStateThread ("Mirvo TQ Set State", [this] (MTQThread&) { applyPendingState(); })
 {
     // As many events as one block from the link can carry (three message bytes each), so that no block's
@@ -57,7 +56,7 @@ void MirvoTqAudioProcessor::construct()
     }
 
     flags.inBlock = 0;
-    selection.currentZone = 0;
+    model.setCurrentZone (0);
     markChanged();
     fadeRate = 0.0f;
     fadeLevel = 1.0f;
@@ -71,14 +70,15 @@ void MirvoTqAudioProcessor::construct()
         editorState.editSkinDrawTextRectangles = dataFiles->settings.mainSettings->getBoolValue ("Edit Skin Draw Text Rectangles", false);
     }
 
-    createPrograms();
-    selection.currentZoneValues = programs[0]->zoneValues[0];
+    for (int z = 0; z < numZones; ++z)
+        model.setZoneWaveforms (z, &waveforms.getWaveform (z, 0, 0));
+    model.createPrograms();
     createParameters();
 
-    for (auto* program : programs)
+    for (auto* program : model.getPrograms())
         for (int z = 0; z < numZones; ++z)
             for (int k = 0; k < Layout::zoneParameters; ++k)
-                program->zoneValues[z][k] = getMirvoParameter (bindings.zoneFirstParameter[z] + k)->getValue();
+                program->zoneValues[z][k] = getMirvoParameter (Layout::zoneParameter (z, k))->getValue();
 
     loadDefaultBank();
     prepareProgramEffects();
@@ -87,18 +87,7 @@ void MirvoTqAudioProcessor::construct()
     audioRequests.start();
 
     if (! isInert())
-        jobThread.startThread();
-}
-
-void MirvoTqAudioProcessor::createPrograms()
-{
-    programs.ensureStorageAllocated (numPrograms);
-    for (int n = 1; n <= numPrograms; ++n)
-    {
-        auto* program = programs.add (new ProgramRecord (n));
-        auto* layer = program->layers[0].add (new LayerRecord());
-        layer->zoneWaveforms = &waveforms.getWaveform (0, 0, 0);
-    }
+        processingJobs.startWorker();
 }
 
 void MirvoTqAudioProcessor::addParameter (int zone, float* storage, const MParameterRow& row)
@@ -108,18 +97,21 @@ void MirvoTqAudioProcessor::addParameter (int zone, float* storage, const MParam
 
 void MirvoTqAudioProcessor::createParameters()
 {
+    // In the layout's order: hosts, the shell, saved remote maps and the editor address parameters by the
+    // layout's indices.
     const auto& table = MParameterTable::get();
-    auto count = [this] { return getParameters().size(); };
+    [[maybe_unused]] auto count = [this] { return getParameters().size(); };
+    auto* first = model.getProgram (0);
 
     for (int z = 0; z < numZones; ++z)
     {
-        bindings.zoneFirstParameter[z] = count();
+        jassert (count() == Layout::zoneParameter (z, 0));
         for (int k = 0; k < Layout::zoneParameters; ++k)
-            addParameter (z, &programs[0]->zoneValues[z][k], table.zone[(size_t) k]);
+            addParameter (z, &first->zoneValues[z][k], table.zone[(size_t) k]);
 
         for (int l = 0; l < Layout::layerSlots; ++l)
         {
-            bindings.layerFirstParameter[z][l] = count();
+            jassert (count() == Layout::layerParameter (z, l, 0));
             for (auto& row : table.layer)
                 addParameter (z, &bindings.scratchValue, row);
             for (int s = 0; s < Layout::stepsPerLayer; ++s)
@@ -129,7 +121,7 @@ void MirvoTqAudioProcessor::createParameters()
 
         for (int e = 0; e < Layout::effectSlots; ++e)
         {
-            bindings.effectFirstParameter[z][e] = count();
+            jassert (count() == Layout::effectParameter (z, e, 0));
             for (int q = 0; q < Layout::effectParameters; ++q)
                 addParameter (z, &bindings.scratchValue, table.effectRow (e, q));
         }
@@ -167,11 +159,11 @@ MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
 {
     // Nothing may still be running a job or writing through a parameter when the data goes.
     audioRequests.stop();
-    jobThread.stopAndJoin();
+    processingJobs.stopWorker();
     setStateThread.stopAndJoin();
     editorState.lastTouchedParameter = nullptr;
     pointParametersAtScratch();
-    programs.clear();
+    model.deletePrograms();
 }
 
 namespace
@@ -214,6 +206,37 @@ MirvoTQParameter* MirvoTqAudioProcessor::getMirvoParameter (int index) const noe
                                                          : nullptr;
 }
 
+bool MirvoTqAudioProcessor::isParameterBound (int index) const noexcept
+{
+    const auto* parameter = getMirvoParameter (index);
+    return parameter != nullptr && (parameter->effectSlot != nullptr || parameter->storage != &bindings.scratchValue);
+}
+
+MirvoTqAudioProcessor::ShellRequests MirvoTqAudioProcessor::takeShellRequests() noexcept
+{
+    ShellRequests requests;
+    requests.showAudioSettings = flags.audioSettingsRequested.exchange (false);
+    requests.restart = flags.restartRequested.exchange (false);
+    requests.updateHostDisplay = flags.bindingsChanged.exchange (false);
+    return requests;
+}
+
+std::vector<int> MirvoTqAudioProcessor::getRemoteCodes() const
+{
+    const auto& parameters = getParameters();
+    std::vector<int> codes ((size_t) parameters.size());
+    for (int i = 0; i < parameters.size(); ++i)
+        codes[(size_t) i] = static_cast<MirvoTQParameter*> (parameters.getUnchecked (i))->remoteCC;
+    return codes;
+}
+
+void MirvoTqAudioProcessor::setRemoteCodes (const std::vector<int>& codes)
+{
+    const auto count = juce::jmin ((int) codes.size(), getParameters().size());
+    for (int i = 0; i < count; ++i)
+        getMirvoParameter (i)->remoteCC = codes[(size_t) i];
+}
+
 void MirvoTqAudioProcessor::wavebanksChanged()
 {
     wavebankRepaint.triggerAsyncUpdate();
@@ -227,8 +250,8 @@ void MirvoTqAudioProcessor::WavebankRepaint::handleAsyncUpdate()
 
 juce::String* MirvoTqAudioProcessor::getProgramWavebankNames (int zone)
 {
-    jassert (! programs.isEmpty());
-    return programs[selection.currentProgram]->wavebankNames[zone];
+    jassert (model.getNumPrograms() > 0);
+    return model.getCurrentProgramRecord()->wavebankNames[zone];
 }
 
 //==============================================================================
@@ -261,11 +284,11 @@ void MirvoTqAudioProcessor::prepareProgramEffects()
     if (isInert())
         return;
 
-    for (int p = 0; p < programs.size(); ++p)
-        for (auto& zoneEffects : programs[p]->effects)
+    for (int p = 0; p < model.getNumPrograms(); ++p)
+        for (auto& zoneEffects : model.getProgram (p)->effects)
             for (auto* slot : zoneEffects)
             {
-                if (p != selection.currentProgram)
+                if (p != model.getCurrentProgram())
                 {
                     slot->unload();
                     continue;
@@ -287,7 +310,7 @@ void MirvoTqAudioProcessor::captureEffectStates (bool release)
     if (isInert())
         return;
 
-    for (auto& zoneEffects : programs[selection.currentProgram]->effects)
+    for (auto& zoneEffects : model.getCurrentProgramRecord()->effects)
         for (auto* slot : zoneEffects)
         {
             if (slot->dirty && slot->isLoaded())
@@ -337,26 +360,25 @@ void MirvoTqAudioProcessor::bindParametersToSelection()
         parameter->sampleRate = (float) sampleRate;
     }
 
-    auto* program = programs[selection.currentProgram];
+    auto* program = model.getCurrentProgramRecord();
     MParameterBinder binder (*this);
     for (int z = 0; z < numZones; ++z)
     {
-        binder.bindZoneValues (program->zoneValues[z], bindings.zoneFirstParameter[z], Layout::zoneParameters);
+        binder.bindZoneValues (program->zoneValues[z], Layout::zoneParameter (z, 0), Layout::zoneParameters);
 
         // Slots and layers beyond the parameter tables play but have no parameters.
         const auto& effects = program->effects[z];
         for (int e = 0; e < juce::jmin (effects.size(), Layout::effectSlots); ++e)
-            binder.bindEffect (*effects[e], bindings.effectFirstParameter[z][e]);
+            binder.bindEffect (*effects[e], Layout::effectParameter (z, e, 0));
 
         const auto& layers = program->layers[z];
         for (int l = 0; l < juce::jmin (layers.size(), Layout::layerSlots); ++l)
-            binder.bindLayer (*layers[l], bindings.layerFirstParameter[z][l]);
+            binder.bindLayer (*layers[l], Layout::layerParameter (z, l, 0));
     }
-    selection.currentZoneValues = program->zoneValues[selection.currentZone];
 
     for (int z = 0; z < numZones; ++z)
-        synth.bindZone (z, program->layers[z].getRawDataPointer(), program->layers[z].size(), &aFrequency,
-                        &waveforms.getWaveform (z, 0, 0));
+        synth.bindZone (z, program->layers[z].getRawDataPointer(), program->layers[z].size(), model.getAFrequencyStorage(),
+                        model.getZoneWaveforms (z));
 
     waveforms.loadWavebank (*this, MWavebankStore::allSlots, {}, -1);
     flags.bindingsChanged = true;
@@ -433,17 +455,17 @@ void MirvoTqAudioProcessor::setCurrentProgram (int index)
 
 const juce::String MirvoTqAudioProcessor::getProgramName (int index)
 {
-    if (isInert() || ! juce::isPositiveAndBelow (index, programs.size()))
+    if (isInert() || ! juce::isPositiveAndBelow (index, model.getNumPrograms()))
         return {};
-    return programs[index]->name;
+    return model.getProgram (index)->name;
 }
 
 void MirvoTqAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    if (isInert() || ! juce::isPositiveAndBelow (index, programs.size()))
+    if (isInert() || ! juce::isPositiveAndBelow (index, model.getNumPrograms()))
         return;
 
-    programs[index]->name = newName;
+    model.getProgram (index)->name = newName;
     // The shell reads the names again and tells its host, as after a re-binding.
     flags.bindingsChanged = true;
     markChanged();
@@ -524,7 +546,7 @@ void MirvoTqAudioProcessor::readProcessorState (const juce::File& sourceFile, co
 
     jobInput.pendingState.reset();
     if (bankFileName.isNotEmpty())
-        selection.bankName = bankFileName;
+        model.setBankName (bankFileName);
     bindParametersToSelection();
     rebuildMidiRemoteMap();
     markChanged();

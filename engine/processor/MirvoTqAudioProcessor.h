@@ -2,14 +2,15 @@
 
 #include "MAudioRequests.h"
 #include "MEditorState.h"
-#include "MParameterLayout.h"
+#include "engine/model/MParameterLayout.h"
+#include "engine/model/MSynthModel.h"
+#include "engine/state/MStateHost.h"
 #include "MRemoteMap.h"
 #include "MProcessingJobs.h"
 #include "MTQThread.h"
 #include "engine/wavebank/MWavebankStore.h"
 #include "engine/effects/MZoneLimiters.h"
 #include "MirvoTQParameter.h"
-#include "ProgramRecord.h"
 #include "engine/dsp/SynthCore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,15 +23,19 @@ class MirvoDataFiles;
 /** The synthesizer. One instance per engine process, created by the control thread and driven over the
     link: the audio thread calls processBlock, the control thread calls the program and state operations.
 
-    It owns 128 programs of four zones (layers, steps, effect slots), the 67764 parameters, one limiter
-    per zone, the waveform slots and the worker threads. While the data folder is unusable the processor
-    is inert: it changes nothing, saves and loads nothing, and renders silence. */
+    It holds the model (128 programs of four zones with their layers, steps and effect slots, and what is
+    selected), the 67764 parameters bound to it, one limiter per zone, the waveform slots and the worker
+    threads, all of it private: the engine's threads use the operations below, the editor its handle
+    (MEditorModel), the state reader and writer the MStateHost face. While the data folder is unusable the
+    processor is inert: it changes nothing, saves and loads nothing, and renders silence. */
 class MirvoTqAudioProcessor : public juce::AudioProcessor,
                               public MWavebankOwner,
-                              private SynthCore::EventListener
+                              private SynthCore::EventListener,
+                              private MStateHost,
+                              private MProcessingJobs::Target
 {
 public:
-    static constexpr int numPrograms = 128;
+    static constexpr int numPrograms = MSynthModel::numPrograms;
     static constexpr int numZones = MParameterLayout::numZones;
     static constexpr int numLanes = StepRecord::numLanes;
     static constexpr const char* missingDefaultBankText = "Could not find the initial Default.MirvoTQBank file!";
@@ -39,7 +44,7 @@ public:
     static constexpr const char* stateErrorTitle = "Warning!";
     static constexpr const char* stateErrorText = "Error Loading State Information";
     /** The bank the engine loads when it starts. */
-    static constexpr const char* defaultBankName = "Default";
+    static constexpr const char* defaultBankName = MSynthModel::defaultBankName;
 
     /** Allocates the processor 32-byte aligned (the signal-processing arrays inside it are read with
         aligned 8-lane loads) and constructs it. */
@@ -75,7 +80,7 @@ public:
     static void setEditorFactory (EditorFactory factory) noexcept;
 
     int getNumPrograms() override                   { return numPrograms; }
-    int getCurrentProgram() override                { return selection.currentProgram; }
+    int getCurrentProgram() override                { return model.getCurrentProgram(); }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
@@ -102,7 +107,7 @@ public:
     /** Points every parameter at the current program's data. */
     void bindParametersToSelection();
 
-    /** Points every parameter at bindings.scratchValue, so no write lands in storage that is about to go. */
+    /** Points every parameter at the scratch float, so no write lands in storage that is about to go. */
     void pointParametersAtScratch();
 
     /** Collects the parameters' remote codes into the map block rendering applies MIDI through. */
@@ -129,32 +134,90 @@ public:
 
     //==============================================================================
     MirvoDataFiles* getDataFiles() override                      { return dataFiles; }
-    int getCurrentZone() override                                { return selection.currentZone; }
+    int getCurrentZone() override                                { return model.getCurrentZone(); }
     juce::String* getProgramWavebankNames (int zone) override;
     /** From any thread: the editor hears of it on the message thread. */
     void wavebanksChanged() override;
 
     //==============================================================================
-    /** What is selected: the program played and shown, the zone the editor shows and the bank last loaded. */
-    struct Selection
-    {
-        int currentProgram = 0;
-        int currentZone = 0;
-        /** The current program's values of the current zone; set again by every binding and state load. */
-        float* currentZoneValues = nullptr;
-        /** The bank whose programs are loaded. A bank state carries it, so a host project, and the state the
-            shell uploads again to a restarted engine, bring back the name with the programs. Message thread
-            or under the structure lock (the state poll reads it there). */
-        juce::String bankName { defaultBankName };
-    };
+    // What the engine's threads ask of the processor besides the plug-in operations.
 
-    /** Where each zone's, layer slot's and effect slot's parameters start in the list (fixed at construction),
-        the storage unbound parameters write to, and what remote MIDI drives. */
+    /** The rate the effect slots and the parameters' texts assume until prepareToPlay brings the stream's:
+        the host's, as the shell handed it over. */
+    void setSampleRateBeforePrepare (double rate) noexcept       { sampleRate = rate; }
+
+    /** Saved data changed since the state poll last took it, and when it last changed. */
+    bool hasChanged() const noexcept                             { return flags.dirty.load(); }
+    juce::uint32 getLastChangeTime() const noexcept              { return flags.lastChangeTime.load(); }
+    /** The state poll took the state: nothing is unsaved until the next change. */
+    void clearChanged() noexcept                                 { flags.dirty = false; }
+
+    /** What the shell is asked to do with the next block reply; each request is reported once. */
+    struct ShellRequests
+    {
+        bool showAudioSettings = false;
+        bool restart = false;
+        /** The parameters' names or values changed all at once: the host should read them again. */
+        bool updateHostDisplay = false;
+    };
+    ShellRequests takeShellRequests() noexcept;
+
+    /** Readiness and the audio thread's progress: prepared, a block seen, a block in progress, and whether
+        the last block was silence (or none has been rendered yet). */
+    bool isPrepared() const noexcept                             { return flags.prepared.load() == 1; }
+    bool hasAudioStarted() const noexcept                        { return flags.audioStarted.load() == 1; }
+    bool isInBlock() const noexcept                              { return flags.inBlock.load() != 0; }
+    bool isOutputSilent() const noexcept                         { return flags.outputSilent.load(); }
+
+    /** Held while the shape of the model changes (a structural job) and by every reader that must see it
+        whole. */
+    juce::CriticalSection& getStructureLock() noexcept           { return processingJobs.structureLock(); }
+    /** True while no structural job waits or runs. */
+    bool isJobQueueIdle() const noexcept                         { return processingJobs.isIdle(); }
+    /** The code of the structural job being applied now; ProcessingJob::idle between jobs. */
+    int getRunningJobCode() const noexcept                       { return processingJobs.getRunningJobCode(); }
+
+    /** False for a parameter with nothing behind it (a layer or effect slot the program lacks): it shares
+        one scratch float with every other such parameter, so what it holds is whatever any of them wrote
+        last. */
+    bool isParameterBound (int index) const noexcept;
+
+    /** What remote MIDI drives: the parameters' remote codes gathered for the audio thread. */
+    const MRemoteMap& getRemoteMap() const noexcept              { return bindings.remoteMap; }
+    /** Each zone's limiter, loaded at prepare (none while the limiter file is missing). */
+    const MZoneLimiters& getZoneLimiters() const noexcept        { return zoneLimiters; }
+    /** The zones' waveform slots, with the bank each slot loaded last. */
+    const MWavebankStore& getWaveforms() const noexcept          { return waveforms; }
+
+    /** What queueProcessingJob copies into a load-state or an add-effect job; the editor fills it through
+        its handle. */
+    struct JobInput
+    {
+        juce::MemoryBlock pendingState;
+        juce::File pendingStateFile;   // the file pendingState was read from; none for other states
+        /** The bank file pendingState was read from: the loaded programs take its name, whatever the blob
+            says (a renamed bank's file still names the bank it was saved as). Taken by the next load-state
+            job. */
+        juce::String pendingBankName;
+        juce::String pendingEffectId, pendingEffectName, pendingEffectType;
+    };
+    /** To look at: what the next job would take. */
+    const JobInput& getJobInput() const noexcept                 { return jobInput; }
+
+    //==============================================================================
+    /** For tests and benchmarks only (nothing in the product calls these): the model itself, to set up and
+        look at records directly, and the bounds of the structural jobs' waits, to stretch or shorten them. */
+    MSynthModel& getModelForTests() noexcept                     { return model; }
+    const MSynthModel& getModelForTests() const noexcept         { return model; }
+    MProcessingJobs::Waits& getJobWaitsForTests() noexcept       { return processingJobs.waits; }
+
+private:
+    friend class MEditorModel;   // the editor's handle: the model, the editor state, the job input
+
+    /** Where each zone's, layer slot's and effect slot's parameters start is the layout's; these are the
+        storage unbound parameters write to and what remote MIDI drives. */
     struct Bindings
     {
-        int zoneFirstParameter[numZones] {};
-        int layerFirstParameter[numZones][MParameterLayout::layerSlots] {};
-        int effectFirstParameter[numZones][MParameterLayout::effectSlots] {};
         float scratchValue = 0.0f;
         /** -1, or the parameter the next remote event is learnt for (set by the editor, taken by the audio thread). */
         std::atomic<int> learnParameter { -1 };
@@ -180,23 +243,21 @@ public:
         std::atomic<bool> restartRequested { false };
     };
 
-    /** What queueProcessingJob copies into a load-state or an add-effect job. */
-    struct JobInput
-    {
-        juce::MemoryBlock pendingState;
-        juce::File pendingStateFile;   // the file pendingState was read from; none for other states
-        /** The bank file pendingState was read from: the loaded programs take its name, whatever the blob
-            says (a renamed bank's file still names the bank it was saved as). Taken by the next load-state
-            job. */
-        juce::String pendingBankName;
-        juce::String pendingEffectId, pendingEffectName, pendingEffectType;
-    };
+    // MStateHost: what the state reader and writer use.
+    MSynthModel& getModel() noexcept override                    { return model; }
+    std::vector<int> getRemoteCodes() const override;
+    void setRemoteCodes (const std::vector<int>& codes) override;
+    void detachParameters() override                             { pointParametersAtScratch(); }
+
+    // MProcessingJobs::Target: the structural worker's change (MirvoTqAudioProcessor.Jobs.cpp).
+    void applyJob (ProcessingJob& job) override;
+    double getFadeSampleRate() const noexcept override           { return sampleRate; }
+    /** The job's own change of the model, with the parameters on scratch storage. */
+    void changeModel (ProcessingJob& job);
 
     MirvoDataFiles* dataFiles = nullptr;
 
-    juce::OwnedArray<ProgramRecord> programs;
-    Selection selection;
-    float aFrequency = 440.0f;
+    MSynthModel model;
     double sampleRate = 44100.0;
 
     Bindings bindings;
@@ -207,7 +268,6 @@ public:
     MZoneLimiters zoneLimiters;   // limiters[zone] and limiterDescription
     MWavebankStore waveforms;     // 48 waveform slots per zone
 
-private:
     /** Block size effect slots and limiters are prepared with: the host's largest, never under 4. */
     int effectBlockSize = MEffectsDetails::minimumBlockSize;
     float fadeRate = 0.0f;
@@ -225,13 +285,8 @@ private:
         burst counts from it. */
     int programTarget = -1;
 
-public:
-    MProcessingJobs processingJobs { *this };
-    MTQThread jobThread;        // runs processingJobs' queue
+    MProcessingJobs processingJobs { *this, *this };   // with its worker thread
     MTQThread setStateThread;   // built with the processor; nothing starts it
-
-private:
-    friend class MProcessingJobs;
 
     /** Carries wavebanksChanged to the editor on the message thread (a bank can load on the worker thread). */
     struct WavebankRepaint : juce::AsyncUpdater
@@ -243,7 +298,6 @@ private:
     WavebankRepaint wavebankRepaint { *this };
 
     void construct();
-    void createPrograms();
     void createParameters();
     void loadDefaultBank();
     void addParameter (int zone, float* storage, const MParameterRow& row);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/processor/ProgramRecord.h"
+#include "engine/model/ProgramRecord.h"
 #include "MStateFormat.h"
 
 #include <array>

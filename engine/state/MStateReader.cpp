@@ -1,8 +1,8 @@
 #include "MStateReader.h"
 #include "MStateInput.h"
 #include "MStoredEffect.h"
-#include "engine/processor/MParameterLayout.h"
-#include "engine/processor/MParameterTable.h"
+#include "engine/model/MParameterLayout.h"
+#include "engine/model/MParameterTable.h"
 #include "engine/processor/MirvoTQParameter.h"
 
 #include <cmath>

@@ -52,7 +52,7 @@ protected:
 TEST_F (EditorMain, TheErrorStateIs600SquareWithItsTextAndItsTimerForTheFrames)
 {
     auto& p = create();
-    p.dataFiles->folder.setErrorMessage ("Something is wrong\nwith the data folder");
+    p.getDataFiles()->folder.setErrorMessage ("Something is wrong\nwith the data folder");
     MirvoTqAudioProcessorEditor editor (p);
 
     EXPECT_EQ (editor.getWidth(), 600);
@@ -79,13 +79,13 @@ TEST_F (EditorMain, TheErrorStateIs600SquareWithItsTextAndItsTimerForTheFrames)
 TEST_F (EditorMain, TheSkinShowsTheSelectorsOfPageAndZoneAndALedPerZoneWithLayers)
 {
     auto& p = create();
-    auto* program = p.programs[p.selection.currentProgram];
-    const auto& skin = p.dataFiles->skin;
+    auto* program = model().getCurrentProgramRecord();
+    const auto& skin = p.getDataFiles()->skin;
     struct Case { int page, zone; };
     for (const auto c : { Case { 0, 0 }, Case { 1, 2 }, Case { 2, 3 } })
     {
-        p.editorState.editorPage = c.page;
-        p.selection.currentZone = c.zone;
+        model().setEditorPage (c.page);
+        model().setCurrentZone (c.zone);
         MirvoTqAudioProcessorEditor editor (p);
         for (auto* child : editor.getChildren())
             child->setVisible (false);   // the skin alone
@@ -116,23 +116,23 @@ TEST_F (EditorMain, TheEnvelopeSelectorIsClickedInThirdsAndTheZoneSelectorInQuar
 {
     auto& p = create();
     MirvoTqAudioProcessorEditor editor (p);
-    const auto envelope = p.dataFiles->skin.envelopeSelector;
-    const auto zones = p.dataFiles->skin.zoneSelector;
+    const auto envelope = p.getDataFiles()->skin.envelopeSelector;
+    const auto zones = p.getDataFiles()->skin.zoneSelector;
     const int t = envelope.getHeight() / 3, q = zones.getWidth() / 4;
 
     struct Case { int offset, expected; };
     for (const auto c : { Case { 0, 0 }, Case { t, 0 }, Case { t + 1, 1 }, Case { 2 * t, 1 }, Case { 2 * t + 1, 2 } })
     {
-        p.editorState.editorPage = -1;
+        model().setEditorPage (-1);
         editor.mouseDown (clickAt (editor, envelope.getPosition() + juce::Point<int> (1, c.offset)));
-        EXPECT_EQ (p.editorState.editorPage, c.expected) << "envelope offset " << c.offset;
+        EXPECT_EQ (model().getEditorPage(), c.expected) << "envelope offset " << c.offset;
     }
     for (const auto c : { Case { 0, 0 }, Case { q, 0 }, Case { q + 1, 1 }, Case { 2 * q + 1, 2 }, Case { 3 * q, 2 },
                           Case { 3 * q + 1, 3 } })
     {
-        p.selection.currentZone = -1;
+        model().setCurrentZone (-1);
         editor.mouseDown (clickAt (editor, zones.getPosition() + juce::Point<int> (c.offset, 1)));
-        EXPECT_EQ (p.selection.currentZone, c.expected) << "zone offset " << c.offset;
+        EXPECT_EQ (p.getCurrentZone(), c.expected) << "zone offset " << c.offset;
     }
 }
 
@@ -140,15 +140,15 @@ TEST_F (EditorMain, PreviousAndNextProgramStopAtTheEnds)
 {
     auto& p = create();
     MirvoTqAudioProcessorEditor editor (p);
-    const auto previous = p.dataFiles->skin.previousPreset.getCentre();
-    const auto next = p.dataFiles->skin.nextPreset.getCentre();
+    const auto previous = p.getDataFiles()->skin.previousPreset.getCentre();
+    const auto next = p.getDataFiles()->skin.nextPreset.getCentre();
 
     struct Case { int from; juce::Point<int> at; int expected; };
     for (const auto c : { Case { 0, previous, 0 }, Case { 5, previous, 4 }, Case { 5, next, 6 }, Case { 127, next, 127 } })
     {
         p.setCurrentProgram (c.from);
         editor.mouseDown (clickAt (editor, c.at));
-        EXPECT_EQ (p.selection.currentProgram, c.expected) << c.from;
+        EXPECT_EQ (p.getCurrentProgram(), c.expected) << c.from;
     }
 }
 
@@ -164,17 +164,17 @@ TEST_F (EditorMain, TheWavebankMenuListsTheBanksAndLogoAndPresetNameReachTheirMe
     };
     auto& p = create();
     Recording editor (p);
-    const auto& skin = p.dataFiles->skin;
+    const auto& skin = p.getDataFiles()->skin;
     answerMenus (0);
 
     editor.mouseDown (clickAt (editor, skin.wavebank[2].getCentre()));
     ASSERT_EQ (menus.size(), 1u);
-    const auto& names = p.dataFiles->names.wavebankNames;
+    const auto& names = p.getDataFiles()->names.wavebankNames;
     ASSERT_EQ ((int) menus[0].size(), names.size());
     for (int i = 0; i < names.size(); ++i)
     {
         EXPECT_EQ (menus[0][(size_t) i].id, i + 1);
-        EXPECT_EQ (menus[0][(size_t) i].ticked, names[i] == p.programs[p.selection.currentProgram]->wavebankNames[0][2]) << i;
+        EXPECT_EQ (menus[0][(size_t) i].ticked, names[i] == model().getCurrentProgramRecord()->wavebankNames[0][2]) << i;
     }
 
     editor.mouseDown (clickAt (editor, skin.logo.getCentre()));
@@ -186,23 +186,23 @@ TEST_F (EditorMain, TheWavebankMenuListsTheBanksAndLogoAndPresetNameReachTheirMe
 TEST_F (EditorMain, AChosenWavebankLoadsIntoTheSlotOfTheCurrentZone)
 {
     auto& p = create();
-    p.selection.currentZone = 1;
+    model().setCurrentZone (1);
     MirvoTqAudioProcessorEditor editor (p);
-    const auto& names = p.dataFiles->names.wavebankNames;
+    const auto& names = p.getDataFiles()->names.wavebankNames;
     ASSERT_GE (names.size(), 2);
-    const auto other = names[0] == p.programs[p.selection.currentProgram]->wavebankNames[1][3] ? 1 : 0;
+    const auto other = names[0] == model().getCurrentProgramRecord()->wavebankNames[1][3] ? 1 : 0;
 
     answerMenus (other + 1);
-    editor.mouseDown (clickAt (editor, p.dataFiles->skin.wavebank[3].getCentre()));
-    EXPECT_EQ (p.programs[p.selection.currentProgram]->wavebankNames[1][3], names[other]);
-    EXPECT_EQ (p.waveforms.getLastLoadedName (1, 3), names[other]);
+    editor.mouseDown (clickAt (editor, p.getDataFiles()->skin.wavebank[3].getCentre()));
+    EXPECT_EQ (model().getCurrentProgramRecord()->wavebankNames[1][3], names[other]);
+    EXPECT_EQ (p.getWaveforms().getLastLoadedName (1, 3), names[other]);
 }
 
 TEST_F (EditorMain, ConfirmationIsAskedUntilTheUserAnswersAlways)
 {
     auto& p = create();
     MirvoTqAudioProcessorEditor editor (p);
-    auto& settings = *p.dataFiles->settings.mainSettings;
+    auto& settings = *p.getDataFiles()->settings.mainSettings;
     settings.removeValue ("Ask Confirm Box");
 
     struct Case { int answer; bool confirmed; };
@@ -227,7 +227,7 @@ TEST_F (EditorMain, ConfirmationIsAskedUntilTheUserAnswersAlways)
 TEST_F (EditorMain, TheTimerReplaysInputOnlyWhileNotBusy)
 {
     auto& p = create();
-    p.selection.currentZone = 2;
+    model().setCurrentZone (2);
     MirvoTqAudioProcessorEditor editor (p);
     EXPECT_TRUE (editor.isTimerRunning());
 
@@ -254,7 +254,7 @@ TEST_F (EditorMain, TheTimerReplaysInputOnlyWhileNotBusy)
 
     // The data folder failing while the editor runs: from its next tick only the problem shows, and the
     // timer goes on sending it.
-    p.dataFiles->folder.setErrorMessage ("gone");
+    p.getDataFiles()->folder.setErrorMessage ("gone");
     host.frameSent();
     editor.timerCallback();
     EXPECT_TRUE (editor.isTimerRunning());
@@ -262,7 +262,7 @@ TEST_F (EditorMain, TheTimerReplaysInputOnlyWhileNotBusy)
         EXPECT_FALSE (child->isVisible()) << child->getName();
     ASSERT_NE (host.getReadyFrame(), nullptr);
     EXPECT_EQ (host.getReadyFrame()->getPixelAt (5, 5), juce::Colours::black);
-    p.dataFiles->folder.setErrorMessage ({});
+    p.getDataFiles()->folder.setErrorMessage ({});
     window.removeChildComponent (&editor);
     host.detach();
 }
@@ -352,7 +352,7 @@ TEST_F (EditorMain, TheTimerIdlesWhileNoFramesAreShownAndComesBackWithItsTooltip
 TEST_F (EditorMain, LocatingTheDataFolderNeedsItsWavebanksFolder)
 {
     auto& p = create();
-    p.dataFiles->folder.setErrorMessage ("no data folder");
+    p.getDataFiles()->folder.setErrorMessage ("no data folder");
     MirvoTqAudioProcessorEditor editor (p);
     const auto before = MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName);
 
@@ -371,7 +371,7 @@ TEST_F (EditorMain, LocatingTheDataFolderNeedsItsWavebanksFolder)
         editor.mouseUp (clickAt (editor, { 10, 10 }));
         EXPECT_EQ (boxes.titles.size(), 1);
         EXPECT_EQ (boxes.titles[0], "Error");
-        EXPECT_EQ (p.dataFiles->folder.getErrorMessage(), "no data folder");
+        EXPECT_EQ (p.getDataFiles()->folder.getErrorMessage(), "no data folder");
         EXPECT_EQ (MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName), before);
     }
     EXPECT_EQ (title, "Locate the Mirvo Engine Data Folder\n(where you find folders for each Mirvo Product)");
@@ -382,11 +382,11 @@ TEST_F (EditorMain, LocatingTheDataFolderNeedsItsWavebanksFolder)
     BoxAnswerer boxes (1);
     editor.mouseUp (clickAt (editor, { 10, 10 }));
     EXPECT_TRUE (boxes.titles.isEmpty());
-    EXPECT_EQ (p.dataFiles->folder.getErrorMessage(), "Data Folder OK!\n\nPlease, restart the application to continue.");
+    EXPECT_EQ (p.getDataFiles()->folder.getErrorMessage(), "Data Folder OK!\n\nPlease, restart the application to continue.");
     EXPECT_EQ (MirvoDataFiles::getRegistryValue (MirvoDataFiles::registryKeyName, MirvoDataFiles::registryValueName),
                good.getFullPathName());
     MEditorDialogs::setRunner ({});
-    p.dataFiles->folder.setErrorMessage ({});
+    p.getDataFiles()->folder.setErrorMessage ({});
 }
 
 TEST_F (EditorMain, TheProcessorsEditorIsTheJobQueuesHooksWhileItLives)
@@ -396,17 +396,17 @@ TEST_F (EditorMain, TheProcessorsEditorIsTheJobQueuesHooksWhileItLives)
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
     auto* own = dynamic_cast<MirvoTqAudioProcessorEditor*> (editor.get());
     ASSERT_NE (own, nullptr);
-    EXPECT_EQ (p.processingJobs.getEditorHooks(), own);
+    EXPECT_EQ (model().getEditorHooks(), own);
     EXPECT_FALSE (own->busy.load());
 
     // Before audio runs the job is applied at once: the hooks rebuild the panels and clear busy again.
-    const int layers = p.programs[p.selection.currentProgram]->layers[p.selection.currentZone].size();
+    const int layers = model().getCurrentProgramRecord()->layers[p.getCurrentZone()].size();
     p.queueProcessingJob (ProcessingJob::addLayer, 0);
-    EXPECT_EQ (p.programs[p.selection.currentProgram]->layers[p.selection.currentZone].size(), layers + 1);
+    EXPECT_EQ (model().getCurrentProgramRecord()->layers[p.getCurrentZone()].size(), layers + 1);
     EXPECT_FALSE (own->busy.load());
 
     editor.reset();
-    EXPECT_EQ (p.processingJobs.getEditorHooks(), nullptr);
+    EXPECT_EQ (model().getEditorHooks(), nullptr);
     p.queueProcessingJob (ProcessingJob::refresh);   // reaches no editor
 }
 
@@ -414,15 +414,15 @@ TEST_F (EditorMain, ResizingKeepsTheWidthStoresTheHeightAndStretchesTheStripsToT
 {
     auto& p = create();
     MirvoTqAudioProcessorEditor editor (p);
-    const auto& skin = p.dataFiles->skin;
+    const auto& skin = p.getDataFiles()->skin;
     EXPECT_EQ (editor.getWidth(), skin.backgroundTop.getWidth());
-    EXPECT_EQ (editor.getHeight(), p.dataFiles->settings.mainSettings->getIntValue ("GUI Height", 740));
+    EXPECT_EQ (editor.getHeight(), p.getDataFiles()->settings.mainSettings->getIntValue ("GUI Height", 740));
     EXPECT_EQ (editor.sizeLimits.getMinimumWidth(), skin.backgroundTop.getWidth());
     EXPECT_EQ (editor.sizeLimits.getMaximumWidth(), skin.backgroundTop.getWidth());
     EXPECT_EQ (editor.sizeLimits.getMinimumHeight(), skin.backgroundTop.getHeight() + skin.backgroundBottom.getHeight());
 
     editor.setSize (editor.getWidth(), 900);
-    EXPECT_EQ (p.dataFiles->settings.mainSettings->getIntValue ("GUI Height"), 900);
+    EXPECT_EQ (p.getDataFiles()->settings.mainSettings->getIntValue ("GUI Height"), 900);
     EXPECT_EQ (editor.cornerResizer->getBounds(), juce::Rectangle<int> (editor.getWidth() - 16, 884, 16, 16));
     for (int z = 0; z < 4; ++z)
     {
@@ -435,7 +435,7 @@ TEST_F (EditorMain, ResizingKeepsTheWidthStoresTheHeightAndStretchesTheStripsToT
 TEST_F (EditorMain, ResizingFromTheCornerAndBackInsideTheEnginesWindowPaintsTheSameImage)
 {
     auto& p = create();
-    auto& zone = *p.programs[p.selection.currentProgram]->layers[p.selection.currentZone].add (new LayerRecord());
+    auto& zone = *model().getCurrentProgramRecord()->layers[p.getCurrentZone()].add (new LayerRecord());
     zone.kindFlag = 1;
     p.bindParametersToSelection();
     MirvoTqAudioProcessorEditor editor (p);
@@ -474,7 +474,7 @@ TEST_F (EditorMain, ResizingFromTheCornerAndBackInsideTheEnginesWindowPaintsTheS
 
 TEST_F (PanelFixture, AJobSetsBusyAndTheRebuildScrollsBackUnlessAtTheTop)
 {
-    processor->selection.currentZone = 1;
+    model().setCurrentZone (1);
     for (int i = 0; i < 12; ++i)
         addLayer (1, false);
     rebuild();
@@ -500,8 +500,8 @@ TEST_F (EditorMain, ClicksOnTheSkinInTheErrorStateWithAKnownFolderChangeNothingH
     // The processor's own failure (the default bank missing) comes after the skin was read: its areas are
     // real, the folder is known, and the editor has no panels.
     auto& p = create();
-    p.dataFiles->folder.setErrorMessage (MirvoTqAudioProcessor::missingDefaultBankText);
-    ASSERT_TRUE (p.dataFiles->folder.dataFolder.isNotEmpty());
+    p.getDataFiles()->folder.setErrorMessage (MirvoTqAudioProcessor::missingDefaultBankText);
+    ASSERT_TRUE (p.getDataFiles()->folder.dataFolder.isNotEmpty());
     MirvoTqAudioProcessorEditor editor (p);
     MEditorDialogs::Runner runner;
     runner.menu = [] (const juce::PopupMenu&) { return 1; };
@@ -509,17 +509,17 @@ TEST_F (EditorMain, ClicksOnTheSkinInTheErrorStateWithAKnownFolderChangeNothingH
     MEditorDialogs::setRunner (runner);
     BoxAnswerer boxes (1);
 
-    const auto& skin = p.dataFiles->skin;
+    const auto& skin = p.getDataFiles()->skin;
     for (const auto& area : { skin.wavebank[0], skin.previousPreset, skin.nextPreset, skin.envelopeSelector,
                               skin.zoneSelector, skin.logo, skin.presetName })
     {
         editor.mouseDown (clickAt (editor, area.getCentre()));
         editor.mouseUp (clickAt (editor, area.getCentre()));
     }
-    EXPECT_EQ (p.selection.currentProgram, 0);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
     EXPECT_EQ (boxes.titles.size(), 7) << "each mouse-up offers to locate the folder";
     EXPECT_EQ (editor.getNumChildComponents(), 0);
-    p.dataFiles->folder.setErrorMessage ({});
+    p.getDataFiles()->folder.setErrorMessage ({});
 }
 
 TEST_F (PanelFixture, AJobDuringAFrameDeletesTheOldStripsOnlyAfterThatFrame)
@@ -551,8 +551,8 @@ TEST_F (PanelFixture, AJobDuringAFrameDeletesTheOldStripsOnlyAfterThatFrame)
 TEST_F (EditorMain, SkinEditingWritesTheKnobLayoutIntoTheSkinFile)
 {
     auto& p = create();
-    p.editorState.editSkinEnabled = true;
-    const auto file = p.dataFiles->getSkinFolder().getChildFile ("Skin Settings.xml");
+    model().getEditorState().editSkinEnabled = true;
+    const auto file = p.getDataFiles()->getSkinFolder().getChildFile ("Skin Settings.xml");
     juce::String key, text;
     {
         MirvoTqAudioProcessorEditor editor (p);
@@ -577,7 +577,7 @@ TEST_F (EditorMain, AWavebankNameTurnsRedUnderTheReplayedPointerOnly)
     MirvoTqAudioProcessorEditor editor (p);
     for (auto* child : editor.getChildren())
         child->setVisible (false);
-    const auto area = p.dataFiles->skin.wavebank[1];
+    const auto area = p.getDataFiles()->skin.wavebank[1];
     auto reddish = [&] {
         const auto image = editor.createComponentSnapshot (area, false);
         return countPixels (image, [] (juce::Colour c) { return c.getRed() > 150 && c.getGreen() < 90 && c.getBlue() < 90; });
@@ -586,7 +586,7 @@ TEST_F (EditorMain, AWavebankNameTurnsRedUnderTheReplayedPointerOnly)
 
     editor.mouseMove (clickAt (editor, area.getCentre()));
     EXPECT_GT (reddish(), before + 10);
-    editor.mouseMove (clickAt (editor, p.dataFiles->skin.wavebank[2].getCentre()));
+    editor.mouseMove (clickAt (editor, p.getDataFiles()->skin.wavebank[2].getCentre()));
     EXPECT_EQ (reddish(), before);
     editor.mouseEnter (clickAt (editor, area.getCentre()));
     EXPECT_GT (reddish(), before + 10);

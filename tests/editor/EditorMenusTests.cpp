@@ -110,7 +110,7 @@ protected:
     }
 
     juce::PropertiesFile& settings()   { return *files->settings.mainSettings; }
-    juce::String currentName()   { return processor->getProgramName (processor->selection.currentProgram); }
+    juce::String currentName()   { return processor->getProgramName (processor->getCurrentProgram()); }
     juce::File bankFile (const juce::String& name) const
     {
         return product.getChildFile ("Banks").getChildFile (name + ".MirvoTQBank");
@@ -136,7 +136,7 @@ TEST_F (EditorMenus, TheOptionsMenuHoldsItsItemsWithTheirIds)
                                      "-", "1 About Mirvo TQ" };
     EXPECT_EQ (describe (menus->createOptionsMenu()), common);
 
-    processor->editorState.isStandalone = true;
+    model().getEditorState().isStandalone = true;
     auto standalone = common;
     standalone.insert (0, "-");
     standalone.insert (0, "222 Audio/MIDI Settings");
@@ -153,10 +153,10 @@ TEST_F (EditorMenus, AudioMidiSettingsAreRequestedOnlyInTheStandalone)
 {
     for (bool standalone : { false, true })
     {
-        processor->editorState.isStandalone = standalone;
-        processor->flags.audioSettingsRequested = false;
+        model().getEditorState().isStandalone = standalone;
+        processor->takeShellRequests();
         menus->performOption (MEditorMenus::audioMidiSettings);
-        EXPECT_EQ (processor->flags.audioSettingsRequested.load(), standalone);
+        EXPECT_EQ (processor->takeShellRequests().showAudioSettings, standalone);
     }
 }
 
@@ -183,11 +183,11 @@ TEST_F (EditorMenus, TheTuningIsClampedAndAnEmptyTextKeepsIt)
     for (const auto& c : { Case { "432.5", 432.5f }, Case { "-5", 0.0f }, Case { "123456", 99999.0f },
                            Case { "", 440.0f }, Case { std::nullopt, 440.0f } })
     {
-        processor->aFrequency = 440.0f;
+        model().setAFrequency (440.0f);
         textBoxes.clear();
         answerTexts ({ c.typed });
         menus->performOption (MEditorMenus::editTuning);
-        EXPECT_EQ (processor->aFrequency, c.expected) << c.typed.value_or ("(cancelled)");
+        EXPECT_EQ (model().getAFrequency(), c.expected) << c.typed.value_or ("(cancelled)");
         EXPECT_EQ (textBoxes, juce::StringArray ({ "Type the value|440.0000" }));
     }
 }
@@ -217,7 +217,7 @@ TEST_F (EditorMenus, PanicResetsTheAmplitudeEnvelopesOfEveryZone)
 
 TEST_F (EditorMenus, TheAboutBoxIsCentredWithTheVersionTextAndShownAgainLater)
 {
-    processor->editorState.hostInfo = "Mirvo TQ 1.0";
+    model().getEditorState().hostInfo = "Mirvo TQ 1.0";
     for (int level : { 1, 2 })
     {
         files->folder.cpuLevel = level;
@@ -243,7 +243,7 @@ TEST_F (EditorMenus, TheAboutBoxIsCentredWithTheVersionTextAndShownAgainLater)
 
 TEST_F (EditorMenus, TheAboutBoxDrawsItsVersionLineOnItsPicture)
 {
-    processor->editorState.hostInfo = "Mirvo TQ 1.0";
+    model().getEditorState().hostInfo = "Mirvo TQ 1.0";
     menus->performOption (MEditorMenus::about);
     auto* box = editor->aboutBox.get();
     ASSERT_NE (box, nullptr);
@@ -269,10 +269,10 @@ TEST_F (EditorMenus, TheAboutBoxDrawsItsVersionLineOnItsPicture)
 TEST_F (EditorMenus, TheProgramsMenuHoldsBanksCommandsAndTheProgramsWithTheirStates)
 {
     files->names.bankNames.add ("Second");
-    processor->selection.bankName = "Second";
+    processor->getModelForTests().setBankName ("Second");
     processor->changeProgramName (2, "Third One");
     processor->setCurrentProgram (2);
-    ASSERT_TRUE (waitFor ([this] { return processor->selection.currentProgram == 2; }));
+    ASSERT_TRUE (waitFor ([this] { return processor->getCurrentProgram() == 2; }));
 
     const auto items = describe (menus->createProgramsMenu());
     const juce::StringArray head { "Banks/-12 Save Bank", "Banks/-14 Rename Bank", "Banks/-16 Delete Bank", "Banks/-",
@@ -294,7 +294,7 @@ TEST_F (EditorMenus, TheProgramsMenuHoldsBanksCommandsAndTheProgramsWithTheirSta
     // The click on the preset name runs the same menu; choosing a program selects it.
     answerMenus (6);
     editor->showProgramsMenu();
-    EXPECT_TRUE (waitFor ([this] { return processor->selection.currentProgram == 5; }));
+    EXPECT_TRUE (waitFor ([this] { return processor->getCurrentProgram() == 5; }));
 }
 
 TEST_F (EditorMenus, ProgramsAreRenamedCopiedPastedSavedAndLoaded)
@@ -307,7 +307,7 @@ TEST_F (EditorMenus, ProgramsAreRenamedCopiedPastedSavedAndLoaded)
     EXPECT_EQ (currentName(), "Renamed") << "cancelled";
 
     menus->performProgram (MEditorMenus::copyProgram);
-    processor->changeProgramName (processor->selection.currentProgram, "Changed");
+    processor->changeProgramName (processor->getCurrentProgram(), "Changed");
     menus->performProgram (MEditorMenus::pasteProgram);
     EXPECT_TRUE (waitFor ([this] { return currentName() == "Renamed"; }));
 
@@ -315,7 +315,7 @@ TEST_F (EditorMenus, ProgramsAreRenamedCopiedPastedSavedAndLoaded)
     chosenFile = folder.getChildFile ("Kept.MirvoTQProgram");
     menus->performProgram (MEditorMenus::saveProgram);
     EXPECT_TRUE (chosenFile.existsAsFile());
-    processor->changeProgramName (processor->selection.currentProgram, "Changed");
+    processor->changeProgramName (processor->getCurrentProgram(), "Changed");
     menus->performProgram (MEditorMenus::loadProgram);
     EXPECT_TRUE (waitFor ([this] { return currentName() == "Renamed"; }));
 
@@ -326,7 +326,7 @@ TEST_F (EditorMenus, ProgramsAreRenamedCopiedPastedSavedAndLoaded)
 TEST_F (EditorMenus, PastingAsksFirstAndADeclinedPasteChangesNothing)
 {
     menus->performProgram (MEditorMenus::copyProgram);
-    processor->changeProgramName (processor->selection.currentProgram, "Changed");
+    processor->changeProgramName (processor->getCurrentProgram(), "Changed");
     BoxAnswers boxes ({ 0 });
     menus->performProgram (MEditorMenus::pasteProgram);
     EXPECT_EQ (boxes.seen, juce::StringArray ({ "Paste Program|Are You Sure?" }));
@@ -343,7 +343,7 @@ TEST_F (EditorMenus, SavingABankOverAnExistingNameAsksReplaceFile)
     ASSERT_FALSE (first.isEmpty());
     EXPECT_EQ (textBoxes[0], "Save Bank Of Programs|" + currentName());
 
-    processor->changeProgramName (processor->selection.currentProgram, "Something Else");
+    processor->changeProgramName (processor->getCurrentProgram(), "Something Else");
     {
         BoxAnswers declined ({ 0 });
         menus->performProgram (MEditorMenus::saveBank);
@@ -357,7 +357,7 @@ TEST_F (EditorMenus, SavingABankOverAnExistingNameAsksReplaceFile)
         EXPECT_NE (contents(), first);
     }
     EXPECT_EQ (files->names.bankNames, juce::StringArray ({ "Default", "Mine" }));
-    EXPECT_EQ (processor->selection.bankName, "Mine");
+    EXPECT_EQ (model().getBankName(), "Mine");
 }
 
 TEST_F (EditorMenus, BankCommandsReportRefusalsAndAskBeforeDeletingAndLoading)
@@ -365,12 +365,12 @@ TEST_F (EditorMenus, BankCommandsReportRefusalsAndAskBeforeDeletingAndLoading)
     answerTexts ({ juce::String ("A"), juce::String ("B"), juce::String ("A"), juce::String ("../Out") });
     menus->performProgram (MEditorMenus::saveBank);
     menus->performProgram (MEditorMenus::saveBank);
-    ASSERT_EQ (processor->selection.bankName, "B");
+    ASSERT_EQ (model().getBankName(), "B");
 
     BoxAnswers boxes ({ 1, 1, 0, 1, 1 });
     menus->performProgram (MEditorMenus::renameBank);
     menus->performProgram (MEditorMenus::saveBank);
-    EXPECT_EQ (processor->selection.bankName, "B");
+    EXPECT_EQ (model().getBankName(), "B");
     EXPECT_TRUE (bankFile ("A").existsAsFile());
     EXPECT_FALSE (product.getChildFile ("Out.MirvoTQBank").exists());
 
@@ -380,9 +380,9 @@ TEST_F (EditorMenus, BankCommandsReportRefusalsAndAskBeforeDeletingAndLoading)
     EXPECT_FALSE (bankFile ("B").exists());
     EXPECT_EQ (files->names.bankNames, juce::StringArray ({ "Default", "A" }));
 
-    processor->changeProgramName (processor->selection.currentProgram, "Changed");
+    processor->changeProgramName (processor->getCurrentProgram(), "Changed");
     menus->performProgram (MEditorMenus::firstBank + 1);
-    EXPECT_EQ (processor->selection.bankName, "A");
+    EXPECT_EQ (model().getBankName(), "A");
     EXPECT_TRUE (waitFor ([this] { return currentName() != "Changed"; }));
 
     EXPECT_EQ (boxes.seen, lines ({ "Bank Already Exists!|Can't continue...",

@@ -1,5 +1,5 @@
 #include "KnobFixture.h"
-#include "engine/processor/MParameterLayout.h"
+#include "engine/model/MParameterLayout.h"
 
 void KnobFixture::SetUp()
 {
@@ -7,7 +7,7 @@ void KnobFixture::SetUp()
     files = open();
     ASSERT_TRUE (files->folder.getErrorMessage().isEmpty()) << files->folder.getErrorMessage();
     processor = MirvoTqAudioProcessor::createProcessor();
-    ASSERT_EQ (processor->dataFiles, files.get());
+    ASSERT_EQ (processor->getDataFiles(), files.get());
 }
 
 void KnobFixture::TearDown()

@@ -28,8 +28,8 @@ TEST_F (KnobInteraction, DragUpRaisesTheValueAndClamps)
 
     EXPECT_EQ (gestures.begins, 3);
     EXPECT_TRUE (gestures.balanced());
-    EXPECT_TRUE (processor->flags.dirty.load());
-    EXPECT_EQ (processor->editorState.lastTouchedParameter.load(), &parameter (index));
+    EXPECT_TRUE (processor->hasChanged());
+    EXPECT_EQ (model().getEditorState().lastTouchedParameter.load(), &parameter (index));
 }
 
 TEST_F (KnobInteraction, DragSensitivityFollowsKindShiftRightButtonAndTune)
@@ -205,7 +205,7 @@ TEST_F (KnobInteraction, RemoteMenuOffersWhatTheRemoteStateAllows)
     for (const auto& c : cases)
     {
         parameter (index).remoteCC = c.remote;
-        processor->bindings.learnParameter = c.learning;
+        model().setLearnParameter (c.learning);
         menus.clear();
         answerMenus (c.chosen);
         GestureCounter gestures (parameter (index));
@@ -215,7 +215,7 @@ TEST_F (KnobInteraction, RemoteMenuOffersWhatTheRemoteStateAllows)
         EXPECT_EQ (menus[0][0].text, c.text);
         EXPECT_EQ (menus[0][0].id, c.id);
         EXPECT_EQ (parameter (index).remoteCC, c.remoteAfter) << c.text;
-        EXPECT_EQ (processor->bindings.learnParameter.load(), c.learningAfter) << c.text;
+        EXPECT_EQ (model().getLearnParameter(), c.learningAfter) << c.text;
         EXPECT_EQ (gestures.begins, 0);
         EXPECT_TRUE (gestures.balanced());
     }
@@ -228,13 +228,13 @@ TEST_F (KnobInteraction, RemovedRemoteLeavesTheRemoteMap)
     parameter (index).remoteCC = 7;
     processor->rebuildMidiRemoteMap();
     bool before = false;
-    processor->bindings.remoteMap.forEachParameter (7, [&] (int i) { before = before || i == index; });
+    processor->getRemoteMap().forEachParameter (7, [&] (int i) { before = before || i == index; });
     ASSERT_TRUE (before);
     answerMenus (1);
     click (*knob, right);
     EXPECT_EQ (parameter (index).remoteCC, -1);
     bool mapped = false;
-    processor->bindings.remoteMap.forEachParameter (7, [&] (int i) { mapped = mapped || i == index; });
+    processor->getRemoteMap().forEachParameter (7, [&] (int i) { mapped = mapped || i == index; });
     EXPECT_FALSE (mapped);
 }
 

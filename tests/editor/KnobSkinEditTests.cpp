@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         KnobFixture::SetUp();
-        processor->editorState.editSkinEnabled = true;
+        model().getEditorState().editSkinEnabled = true;
         index = indexOf ("M.Mode");
         knob = textKnob (index);   // 10, 20, 100 x 100
     }
@@ -73,12 +73,12 @@ TEST_F (KnobSkinEdit, SpaceCopiesTheLastPlaceAndCtrlSizesTheFont)
 
 TEST_F (KnobSkinEdit, ReturnTogglesAndStoresTheTextFrames)
 {
-    processor->editorState.editSkinDrawTextRectangles = false;
+    model().getEditorState().editSkinDrawTextRectangles = false;
     EXPECT_TRUE (knob->keyPressed (key (juce::KeyPress::returnKey)));
-    EXPECT_TRUE (processor->editorState.editSkinDrawTextRectangles);
+    EXPECT_TRUE (model().getEditorState().editSkinDrawTextRectangles);
     EXPECT_TRUE (files->settings.skinSettings->getBoolValue ("Edit Skin Draw Text Rectangles", false));
     EXPECT_TRUE (knob->keyPressed (key (juce::KeyPress::returnKey)));
-    EXPECT_FALSE (processor->editorState.editSkinDrawTextRectangles);
+    EXPECT_FALSE (model().getEditorState().editSkinDrawTextRectangles);
     EXPECT_FALSE (files->settings.skinSettings->getBoolValue ("Edit Skin Draw Text Rectangles", true));
 }
 

@@ -86,10 +86,10 @@ TEST_F (KnobPlacement, KnobWithoutParameterBindsNothingAndIgnoresInput)
     MirvoKnob knob (model(), skin().images[1], 0, -1, 10, 20, 0, 64, 101.0f, "", false, 0, -1);
     EXPECT_EQ (knob.parameter, nullptr);
     EXPECT_EQ (knob.getBounds(), juce::Rectangle<int> (10, 20, 64, 64));
-    processor->flags.dirty = false;
+    processor->clearChanged();
     KnobFixture::drag (knob, -50);
     EXPECT_FALSE (knob.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
-    EXPECT_FALSE (processor->flags.dirty.load());
+    EXPECT_FALSE (processor->hasChanged());
 }
 
 TEST_F (KnobPlacement, DeletedKnobUnbindsItsParameter)

@@ -88,7 +88,7 @@ TEST_F (KnobThreads, SettingAValueWithAKnobAttachedAllocatesNothing)
     auto& p = parameter (indexOf ("M.Volume"));
     auto knob = filmStripKnob (indexOf ("M.Volume"));
     ASSERT_EQ (p.knob, knob.get());
-    processor->editorState.knobValuesChanged = false;
+    model().getEditorState().knobValuesChanged = false;
 
     long allocations = -1;
     std::thread audio ([&] {
@@ -99,7 +99,7 @@ TEST_F (KnobThreads, SettingAValueWithAKnobAttachedAllocatesNothing)
     });
     audio.join();
     EXPECT_EQ (allocations, 0);
-    EXPECT_TRUE (processor->editorState.knobValuesChanged.load());
+    EXPECT_TRUE (model().getEditorState().knobValuesChanged.load());
 }
 
 TEST_F (PanelFixture, AValueSetFromAnotherThreadRepaintsItsKnobAtTheNextTick)
@@ -130,15 +130,15 @@ TEST_F (PanelFixture, AValueSetFromAnotherThreadRepaintsItsKnobAtTheNextTick)
         PaintProbe probe (*c.knob);
         ASSERT_TRUE (waitFor ([&] { return probe.paints > 0; })) << "the first paint of the probe";
         probe.paints = 0;
-        processor->editorState.knobValuesChanged = false;
+        model().getEditorState().knobValuesChanged = false;
 
         std::thread writer ([&] { c.knob->parameter->setValue (c.knob->parameter->getValue() < 0.5f ? 0.9f : 0.1f); });
         writer.join();
-        EXPECT_TRUE (processor->editorState.knobValuesChanged.load());
+        EXPECT_TRUE (model().getEditorState().knobValuesChanged.load());
 
         EXPECT_TRUE (c.knob->hasPendingRepaint());
         editor->timerCallback();
-        EXPECT_FALSE (processor->editorState.knobValuesChanged.load());
+        EXPECT_FALSE (model().getEditorState().knobValuesChanged.load());
         EXPECT_FALSE (c.knob->hasPendingRepaint()) << "the tick reached it";
         EXPECT_TRUE (waitFor ([&] { return probe.paints > 0; }));
         editor->stopTimer();

@@ -17,13 +17,13 @@ void PanelFixture::SetUp()
     processor->bindParametersToSelection();
 
     editor = std::make_unique<MirvoTqAudioProcessorEditor> (*processor);
-    processor->processingJobs.setEditorHooks (editor.get());
+    model().setEditorHooks (editor.get());
 }
 
 void PanelFixture::TearDown()
 {
     if (processor != nullptr)
-        processor->processingJobs.setEditorHooks (nullptr);
+        model().setEditorHooks (nullptr);
     editor.reset();
     KnobFixture::TearDown();
 }

@@ -16,7 +16,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    ProgramRecord& program()   { return *processor->programs[processor->selection.currentProgram]; }
+    ProgramRecord& program()   { return *model().getCurrentProgramRecord(); }
     LayerRecord& addLayer (int zone, bool sequenced, int steps = 1);
     /** Runs a refresh job: the panels are cleared and built again. */
     void rebuild();

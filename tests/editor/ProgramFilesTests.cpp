@@ -11,8 +11,8 @@
 class ProgramFiles : public KnobFixture
 {
 protected:
-    juce::String currentName()   { return processor->getProgramName (processor->selection.currentProgram); }
-    void rename (const juce::String& name)   { processor->changeProgramName (processor->selection.currentProgram, name); }
+    juce::String currentName()   { return processor->getProgramName (processor->getCurrentProgram()); }
+    void rename (const juce::String& name)   { processor->changeProgramName (processor->getCurrentProgram(), name); }
     bool nameBecomes (const juce::String& name)   { return waitFor ([&] { return currentName() == name; }); }
     juce::File bankFile (const juce::String& name) const   { return banks().getChildFile (name + ".MirvoTQBank"); }
     juce::File banks() const   { return product.getChildFile ("Banks"); }
@@ -72,21 +72,21 @@ TEST_F (ProgramFiles, BanksAreSavedRenamedLoadedAndDeleted)
         EXPECT_FALSE (programFiles.saveBank ("Mine"));
         EXPECT_TRUE (bankFile ("Mine").existsAsFile());
         EXPECT_EQ (bankNames(), juce::StringArray ({ "Default", "Mine" })) << "saved twice, listed once";
-        EXPECT_EQ (processor->selection.bankName, "Mine");
+        EXPECT_EQ (model().getBankName(), "Mine");
     }
 
     EXPECT_FALSE (programFiles.renameBank ("Yours"));
     EXPECT_FALSE (bankFile ("Mine").exists());
     EXPECT_TRUE (bankFile ("Yours").existsAsFile());
     EXPECT_EQ (bankNames(), juce::StringArray ({ "Default", "Yours" }));
-    EXPECT_EQ (processor->selection.bankName, "Yours");
+    EXPECT_EQ (model().getBankName(), "Yours");
 
     rename ("Changed");
-    processor->selection.bankName = "Default";
+    processor->getModelForTests().setBankName ("Default");
     EXPECT_FALSE (programFiles.loadBank (1));
     EXPECT_TRUE (nameBecomes ("In The Bank"));
-    EXPECT_EQ (processor->selection.bankName, "Yours");
-    EXPECT_TRUE (processor->jobInput.pendingState.isEmpty());
+    EXPECT_EQ (model().getBankName(), "Yours");
+    EXPECT_TRUE (processor->getJobInput().pendingState.isEmpty());
 
     EXPECT_FALSE (programFiles.deleteBank());
     EXPECT_FALSE (bankFile ("Yours").exists());
@@ -106,7 +106,7 @@ TEST_F (ProgramFiles, NamesThatAreNoPlainFileNameAreRefused)
         EXPECT_EQ (programFiles.saveBank (name).title, "Invalid Name!") << name;
         EXPECT_EQ (programFiles.renameBank (name).title, "Invalid Name!") << name;
         EXPECT_EQ (snapshot(), before) << name;
-        EXPECT_EQ (processor->selection.bankName, "Mine") << name;
+        EXPECT_EQ (model().getBankName(), "Mine") << name;
         EXPECT_EQ (bankNames(), juce::StringArray ({ "Default", "Mine" })) << name;
     }
     EXPECT_TRUE (MProgramFiles::isUsableName ("My Bank.2"));
@@ -123,14 +123,14 @@ TEST_F (ProgramFiles, RenamingToAnExistingBankIsRefused)
     EXPECT_EQ (report.title, "Bank Already Exists!");
     EXPECT_EQ (report.text, "Can't continue...");
     EXPECT_EQ (snapshot(), before);
-    EXPECT_EQ (processor->selection.bankName, "B");
+    EXPECT_EQ (model().getBankName(), "B");
     EXPECT_EQ (bankNames(), juce::StringArray ({ "Default", "A", "B" }));
 }
 
 TEST_F (ProgramFiles, TheDefaultBankTheEngineStartsWithIsNeitherRenamedNorDeleted)
 {
     MProgramFiles programFiles (model());
-    ASSERT_EQ (processor->selection.bankName, "Default");
+    ASSERT_EQ (model().getBankName(), "Default");
     const auto before = snapshot();
     EXPECT_EQ (programFiles.renameBank ("Other").title, "Default Bank Needed!");
     EXPECT_EQ (programFiles.deleteBank().title, "Default Bank Needed!");
@@ -151,7 +151,7 @@ TEST_F (ProgramFiles, AWriteThatFailsLeavesTheOldFileAndIsReported)
     EXPECT_EQ (report.title, "Could not write the file!");
     EXPECT_EQ (report.text, file.getFullPathName());
     EXPECT_EQ (file.loadFileAsString(), "old");
-    EXPECT_EQ (processor->selection.bankName, "Default");
+    EXPECT_EQ (model().getBankName(), "Default");
 
     const auto program = product.getChildFile ("Programs").getChildFile (name + ".MirvoTQProgram");
     ASSERT_TRUE (program.create().wasOk());
@@ -164,14 +164,15 @@ TEST_F (ProgramFiles, AMissingBankFileIsReportedAndLoadsNothing)
 {
     MProgramFiles programFiles (model());
     bankNames().add ("Ghost");
-    processor->jobInput.pendingState.append ("kept", 4);
+    juce::MemoryBlock kept ("kept", 4);
+    model().swapPendingState (kept);
 
     const auto report = programFiles.loadBank (1);
     EXPECT_EQ (report.title, "Could not find the bank file!");
     EXPECT_EQ (report.text, bankFile ("Ghost").getFullPathName());
-    EXPECT_EQ (processor->selection.bankName, "Default");
-    EXPECT_EQ (processor->jobInput.pendingState, juce::MemoryBlock ("kept", 4));
-    processor->jobInput.pendingState.reset();
+    EXPECT_EQ (model().getBankName(), "Default");
+    EXPECT_EQ (processor->getJobInput().pendingState, juce::MemoryBlock ("kept", 4));
+    model().swapPendingState (kept);   // the bytes left behind go
 }
 
 TEST_F (ProgramFiles, ADamagedOrUnreadableFileIsNamedWithItsCause)
@@ -221,7 +222,7 @@ TEST_F (ProgramFiles, AnInertProcessorReadsAndWritesNothing)
     EXPECT_FALSE (programFiles.loadBank (0));
     EXPECT_FALSE (programFiles.saveProgram (product.getChildFile ("Programs/P.MirvoTQProgram")));
     EXPECT_EQ (snapshot(), before);
-    EXPECT_EQ (processor->selection.bankName, "Mine");
+    EXPECT_EQ (model().getBankName(), "Mine");
     files->folder.setErrorMessage ({});
 }
 
@@ -238,8 +239,9 @@ TEST_F (ProgramFiles, ABankFileHoldsItsNameAndABankThatDoesNotLoadKeepsTheNameSh
     ASSERT_TRUE (bankFile ("Broken").replaceWithText ("not a bank"));
     bankNames().add ("Broken");
     EXPECT_FALSE (programFiles.loadBank (bankNames().indexOf ("Broken")));
-    EXPECT_TRUE (waitFor ([this] { return processor->jobInput.pendingBankName.isEmpty(); }));
-    EXPECT_EQ (processor->selection.bankName, "Test Bank") << "the programs shown are still that bank's";
+    EXPECT_TRUE (waitFor ([this] { return processor->getJobInput().pendingBankName.isEmpty(); }));
+    EXPECT_EQ (model().getBankName(), "Test Bank") << "the programs shown are still that bank's";
     EXPECT_EQ (currentName(), "Banked");
-    processor->jobInput.pendingState.reset();
+    juce::MemoryBlock none;
+    model().swapPendingState (none);
 }

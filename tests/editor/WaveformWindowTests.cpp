@@ -181,7 +181,7 @@ TEST_F (WaveformWindow, KnobClickOpensOneWindowOfItsEditorAndBalancesItsGesture)
 TEST_F (WaveformWindow, EveryCellAndTheBigPreviewAreDrawnAtFullOpacityWhateverIsSelected)
 {
     auto w = open();
-    ASSERT_TRUE (processor->waveforms.getPreview (processor->selection.currentZone, 0, 10).isValid());
+    ASSERT_TRUE (model().getWaveformPreview (model().getCurrentZone(), 0, 10).isValid());
 
     auto paintSelecting = [&] (int cell)
     {
@@ -204,7 +204,7 @@ TEST_F (WaveformWindow, EveryCellAndTheBigPreviewAreDrawnAtFullOpacityWhateverIs
     {
         juce::Graphics g (expected);
         g.drawImageAt (skin().images[MSkinDescription::waveformWindow], 0, 0);
-        const auto preview = processor->waveforms.getPreview (processor->selection.currentZone, 3, 11);
+        const auto preview = model().getWaveformPreview (model().getCurrentZone(), 3, 11);
         g.drawImage (preview, big.getX(), big.getY(), big.getWidth(), big.getHeight(), 0, 0, preview.getWidth(),
                      preview.getHeight());
     }

@@ -84,17 +84,17 @@ TEST_F (PanelFixture, TheAddEffectMenuListsEffectsOnlyAndBuiltInsAfterThem)
     const std::vector<std::pair<int, juce::String>> expected { { 1, "Alpha" }, { 3, "My Gamma" },
                                                                { 99999, files->names.internalEffectNames[0] } };
     EXPECT_EQ (items, expected);
-    EXPECT_EQ (processor->jobInput.pendingEffectName, "Gamma");
-    EXPECT_EQ (processor->jobInput.pendingEffectType, "PLUGIN");
-    EXPECT_EQ (processor->jobInput.pendingEffectId, gamma.createIdentifierString());
+    EXPECT_EQ (processor->getJobInput().pendingEffectName, "Gamma");
+    EXPECT_EQ (processor->getJobInput().pendingEffectType, "PLUGIN");
+    EXPECT_EQ (processor->getJobInput().pendingEffectId, gamma.createIdentifierString());
     EXPECT_EQ (program().effects[0].size(), 1);
 
     menus.clear();
     answerMenus (99999);
     clickAt (button (0, MImageButton::addEffect), { 1, 1 });
-    EXPECT_EQ (processor->jobInput.pendingEffectName, files->names.internalEffectNames[0]);
-    EXPECT_EQ (processor->jobInput.pendingEffectId, files->names.internalEffectNames[0]);
-    EXPECT_EQ (processor->jobInput.pendingEffectType, "INTERNAL");
+    EXPECT_EQ (processor->getJobInput().pendingEffectName, files->names.internalEffectNames[0]);
+    EXPECT_EQ (processor->getJobInput().pendingEffectId, files->names.internalEffectNames[0]);
+    EXPECT_EQ (processor->getJobInput().pendingEffectType, "INTERNAL");
     EXPECT_EQ (program().effects[0].size(), 2);
 }
 
@@ -241,12 +241,12 @@ TEST (EffectViewport, TheWheelScrollsByItsStepInTheWheelsDirection)
 //==============================================================================
 TEST_F (PanelFixture, SkinEditingSavesTheStripKnobsWithoutDeletingThemTwice)
 {
-    processor->processingJobs.setEditorHooks (nullptr);
+    model().setEditorHooks (nullptr);
     editor.reset();
 
     addLayer (0, false);
     addLayer (0, true, 2);
-    processor->editorState.editSkinEnabled = true;
+    model().getEditorState().editSkinEnabled = true;
     editor = std::make_unique<MirvoTqAudioProcessorEditor> (*processor);
     auto* strip = strips (0, "Static Layer")[0];
     auto* knob = dynamic_cast<MirvoKnob*> (childrenWithId (*strip, "MirvoKnob")[2]);
@@ -264,16 +264,18 @@ TEST_F (PanelFixture, SkinEditingSavesTheStripKnobsWithoutDeletingThemTwice)
 
 TEST_F (PanelFixture, WhileAudioRunsTheWorkerRebuildsThePanelsUnderTheMessageManagerLock)
 {
-    processor->flags.prepared = 1;
-    processor->flags.audioStarted = 1;
+    // Audio runs once the processor is prepared and has seen a block; none follows, as when the host stops.
+    processor->prepareToPlay (44100.0, 64);
+    juce::AudioBuffer<float> block (2, 64);
+    juce::MidiBuffer midi;
+    processor->processBlock (block, midi);
+    ASSERT_TRUE (processor->isPrepared() && processor->hasAudioStarted());
 
     clickAt (button (0, MImageButton::addStatic), { 1, 1 });
     EXPECT_TRUE (editor->busy.load());   // no input is replayed into panels about to change
-    ASSERT_TRUE (waitFor ([this] { return processor->processingJobs.isIdle() && ! editor->busy.load(); }));
+    ASSERT_TRUE (waitFor ([this] { return processor->isJobQueueIdle() && ! editor->busy.load(); }));
     EXPECT_EQ (program().layers[0].size(), 1);
     EXPECT_EQ (strips (0, "Static Layer").size(), 1);
-
-    processor->flags.audioStarted = 0;
 }
 
 //==============================================================================

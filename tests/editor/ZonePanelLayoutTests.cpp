@@ -18,7 +18,7 @@ TEST_F (PanelFixture, EveryZoneBindsItsZoneAndEnvelopeKnobsToItsOwnParameters)
     for (int z = 0; z < 4; ++z)
     {
         SCOPED_TRACE (z);
-        const int first = processor->bindings.zoneFirstParameter[z];
+        const int first = MParameterLayout::zoneParameter (z, 0);
         EXPECT_EQ (indicesOf (editor->zoneKnobs[z]), offsetsFrom (first, zoneOffsets));
         EXPECT_EQ (indicesOf (editor->envelopeKnobs[z]), offsetsFrom (first, envelopeOffsets));
         for (auto* k : editor->zoneKnobs[z])
@@ -27,7 +27,7 @@ TEST_F (PanelFixture, EveryZoneBindsItsZoneAndEnvelopeKnobsToItsOwnParameters)
             EXPECT_EQ (k->getParentComponent(), editor->zonePanels[z].get());
         }
         EXPECT_EQ (editor->zonePanels[z]->getComponentID(), "Zone " + juce::String (z + 1));
-        EXPECT_EQ (editor->zonePanels[z]->isVisible(), z == processor->selection.currentZone);
+        EXPECT_EQ (editor->zonePanels[z]->isVisible(), z == processor->getCurrentZone());
     }
 }
 
@@ -35,7 +35,7 @@ TEST_F (PanelFixture, OnlyTheEnvelopeGroupOfTheEditorPageIsVisible)
 {
     for (int page = 0; page < 3; ++page)
     {
-        processor->editorState.editorPage = page;
+        model().setEditorPage (page);
         editor->showEditorPage (true);
         EXPECT_FALSE (editor->busy.load());
         for (int z = 0; z < 4; ++z)
@@ -46,7 +46,7 @@ TEST_F (PanelFixture, OnlyTheEnvelopeGroupOfTheEditorPageIsVisible)
 
 TEST_F (PanelFixture, ShowZoneShowsOnlyTheCurrentZoneOrNone)
 {
-    processor->selection.currentZone = 2;
+    model().setCurrentZone (2);
     editor->showZone (false, true);
     for (int z = 0; z < 4; ++z)
         EXPECT_EQ (editor->zonePanels[z]->isVisible(), z == 2);
@@ -99,7 +99,7 @@ TEST_F (PanelFixture, StaticStripsGoThreeToARow)
     EXPECT_EQ (editor->firstStaticStrip, found[0]);
 
     // The layer's knobs, keyed with the static prefix: the seven shared ones and the waveform.
-    const int first = processor->bindings.layerFirstParameter[1][0];
+    const int first = MParameterLayout::layerParameter (1, 0, 0);
     EXPECT_EQ (indicesOf (childrenWithId (*found[0], "MirvoKnob")), offsetsFrom (first, { 0, 1, 3, 4, 5, 6, 7, 8 }));
 }
 
@@ -133,7 +133,7 @@ TEST_F (PanelFixture, SequencedStripsAlternateColumnsWithARowPerStep)
     // The step rows of the first layer, one below the other under the top piece, each with its step's knobs.
     const auto rows = childrenWithId (*found[0], "MirvoSteps");
     ASSERT_EQ (rows.size(), 3);
-    const int first = processor->bindings.layerFirstParameter[0][0];
+    const int first = MParameterLayout::layerParameter (0, 0, 0);
     for (int s = 0; s < 3; ++s)
     {
         auto* row = dynamic_cast<MLayerComponent*> (rows[s]);
@@ -211,7 +211,7 @@ TEST_F (PanelFixture, ALoadedEffectSlotGetsAStripWithItsParametersAndAnUnloadedO
         const int slot = i + 1;
         EXPECT_EQ (strip.layerIndex, slot);
         EXPECT_EQ (strip.effectName, i == 0 ? "Plate" : "Big");
-        const int first = processor->bindings.effectFirstParameter[0][slot];
+        const int first = MParameterLayout::effectParameter (0, slot, 0);
         EXPECT_EQ (indicesOf (childrenWithId (strip, "MirvoKnob")), offsetsFrom (first, { 0, 1 }));
 
         auto* viewport = dynamic_cast<MFXViewPort*> (childrenWithId (strip, "Viewport Effects").getFirst());

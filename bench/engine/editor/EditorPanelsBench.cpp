@@ -27,7 +27,8 @@ namespace
     {
         explicit EditorRig (Fill fill)
         {
-            auto& program = *processor->programs[processor->selection.currentProgram];
+            MEditorModel model (*processor);
+            auto& program = *model.getCurrentProgramRecord();
             for (int z = 0; z < MirvoTqAudioProcessor::numZones; ++z)
             {
                 program.layers[z].clear();
@@ -36,7 +37,7 @@ namespace
             for (int i = 0; fill != Fill::empty && i < 16; ++i)
             {
                 auto* layer = program.layers[0].add (new LayerRecord());
-                layer->zoneWaveforms = &processor->waveforms.getWaveform (0, 0, 0);
+                layer->zoneWaveforms = processor->getModelForTests().getZoneWaveforms (0);
                 layer->kindFlag = fill == Fill::staticLayers ? 1 : 0;
                 layer->stepCount = fill == Fill::staticLayers ? 1 : 128;
             }
@@ -138,12 +139,12 @@ namespace
     {
         EditorRig rig (Fill::sequencedLayers);
         TimedHooks hooks (*rig.editor);
-        rig.processor->processingJobs.setEditorHooks (&hooks);
+        MEditorModel (*rig.processor).setEditorHooks (&hooks);
 
         for (auto _ : state)
             rig.processor->queueProcessingJob (ProcessingJob::refresh);
 
-        rig.processor->processingJobs.setEditorHooks (rig.editor.get());
+        MEditorModel (*rig.processor).setEditorHooks (rig.editor.get());
         state.counters["lockHeldMs"] = state.iterations() > 0 ? 1000.0 * hooks.held / (double) state.iterations() : 0.0;
         state.counters["knobs"] = rig.countKnobs (*rig.editor);
     }

@@ -98,7 +98,7 @@ namespace
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
         state.SetItemsProcessed (state.iterations() * (withEvents ? 64 : 0));
-        state.counters["entries"] = processor->bindings.remoteMap.size();
+        state.counters["entries"] = processor->getRemoteMap().size();
     }
 
     void blocksWithEvents (benchmark::State& state)     { processorBlocks (state, true); }

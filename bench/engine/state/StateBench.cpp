@@ -48,7 +48,7 @@ namespace
         auto processor = MirvoTqAudioProcessor::createProcessor();
         if (processor->isInert())
         {
-            state.SkipWithError (processor->dataFiles->folder.getErrorMessage().toRawUTF8());
+            state.SkipWithError (processor->getDataFiles()->folder.getErrorMessage().toRawUTF8());
             return;
         }
         const auto bank = MDefaultBank::create();

@@ -9,7 +9,7 @@ class Binding : public BlockFixture
 protected:
     LayerRecord* addLayer (int program, int zone, int stepCount)
     {
-        auto* layer = processor->programs[program]->layers[zone].add (new LayerRecord());
+        auto* layer = processor->getModelForTests().getProgram (program)->layers[zone].add (new LayerRecord());
         layer->stepCount = stepCount;
         layer->kindFlag = stepCount > 1 ? 0 : 1;
         return layer;
@@ -23,14 +23,14 @@ TEST_F (Binding, AfterSelectingAProgramItsZoneValuesAreWhatTheParametersReadAndW
     for (int z = 0; z < 4; ++z)
         for (int k : { 0, 9, 44 })
         {
-            auto& parameter = this->parameter (p.bindings.zoneFirstParameter[z] + k);
-            ASSERT_EQ (parameter.storage, &p.programs[7]->zoneValues[z][k]) << z << " " << k;
+            auto& parameter = this->parameter (MParameterLayout::zoneParameter (z, 0) + k);
+            ASSERT_EQ (parameter.storage, &p.getModelForTests().getProgram (7)->zoneValues[z][k]) << z << " " << k;
             parameter.setValue (0.25f);
-            EXPECT_EQ (p.programs[7]->zoneValues[z][k], 0.25f);
-            EXPECT_NE (p.programs[0]->zoneValues[z][k], 0.25f);
+            EXPECT_EQ (p.getModelForTests().getProgram (7)->zoneValues[z][k], 0.25f);
+            EXPECT_NE (p.getModelForTests().getProgram (0)->zoneValues[z][k], 0.25f);
         }
-    EXPECT_EQ (p.selection.currentZoneValues, p.programs[7]->zoneValues[0]);
-    EXPECT_TRUE (p.flags.bindingsChanged);
+    EXPECT_EQ (p.getModelForTests().getCurrentZoneValues(), p.getModelForTests().getProgram (7)->zoneValues[0]);
+    EXPECT_TRUE (p.takeShellRequests().updateHostDisplay);
 }
 
 TEST_F (Binding, LayerAndStepParametersReachTheFieldOfTheirName)
@@ -47,7 +47,7 @@ TEST_F (Binding, LayerAndStepParametersReachTheFieldOfTheirName)
         { "L.Sync", &LayerRecord::sync }, { "L.Time 1", &LayerRecord::time1 }, { "L.Time 2", &LayerRecord::time2 },
         { "L.Loop To", &LayerRecord::loopTo }, { "L.Mode", &LayerRecord::mode },
     };
-    const int first = p.bindings.layerFirstParameter[1][0];
+    const int first = MParameterLayout::layerParameter (1, 0, 0);
     for (int j = 0; j < Layout::layerParameters; ++j)
     {
         auto& parameter = this->parameter (first + j);
@@ -85,7 +85,7 @@ TEST_F (Binding, WhatHasNoRecordSharesTheScratchValue)
     auto& p = create();
     addLayer (0, 2, 1);
     addLayer (0, 2, 4);
-    auto* failed = p.programs[0]->effects[2].add (hostedSlot ("no such plug-in").release());
+    auto* failed = p.getModelForTests().getProgram (0)->effects[2].add (hostedSlot ("no such plug-in").release());
     p.prepareProgramEffects();
     p.bindParametersToSelection();
     ASSERT_FALSE (failed->isLoaded());
@@ -98,26 +98,23 @@ TEST_F (Binding, WhatHasNoRecordSharesTheScratchValue)
         Layout::effectParameter (2, 0, 23), Layout::effectParameter (2, 1, 0),    // and one that does not exist
     };
     for (int index : onScratch)
-    {
-        auto& parameter = this->parameter (index);
-        EXPECT_TRUE (parameter.storage == &p.bindings.scratchValue && parameter.effectSlot == nullptr) << index;
-    }
+        EXPECT_FALSE (p.isParameterBound (index)) << index;
     parameter (onScratch[0]).setValue (0.7f);
     for (int index : onScratch)
         EXPECT_EQ (parameter (index).getValue(), 0.7f) << "one scratch value for all of them: " << index;
-    EXPECT_NE (parameter (Layout::stepParameter (2, 1, 3, 7)).storage, &p.bindings.scratchValue) << "the last step is bound";
+    EXPECT_TRUE (p.isParameterBound (Layout::stepParameter (2, 1, 3, 7))) << "the last step is bound";
     messages.clear();
 }
 
 TEST_F (Binding, ALoadedEffectSlotBindsItsSwitchesAndForwardsAsManyParametersAsItHas)
 {
     auto& p = create();
-    auto* slot = p.programs[0]->effects[3].add (dualSlot().release());
+    auto* slot = p.getModelForTests().getProgram (0)->effects[3].add (dualSlot().release());
     p.prepareProgramEffects();
     p.bindParametersToSelection();
     ASSERT_TRUE (slot->isLoaded());
 
-    const int first = p.bindings.effectFirstParameter[3][0];
+    const int first = MParameterLayout::effectParameter (3, 0, 0);
     EXPECT_EQ (parameter (first).storage, &slot->on);
     EXPECT_EQ (parameter (first + 1).storage, &slot->dryMix);
     const int forwarded = juce::jmin (22, slot->getNumParameters());
@@ -128,7 +125,7 @@ TEST_F (Binding, ALoadedEffectSlotBindsItsSwitchesAndForwardsAsManyParametersAsI
         if (m < forwarded)
             EXPECT_TRUE (parameter.effectSlot == slot && parameter.effectParameterIndex == m) << m;
         else
-            EXPECT_TRUE (parameter.effectSlot == nullptr && parameter.storage == &p.bindings.scratchValue) << m;
+            EXPECT_TRUE (parameter.effectSlot == nullptr && ! p.isParameterBound (first + 2 + m)) << m;
     }
 }
 
@@ -143,12 +140,12 @@ TEST_F (Binding, ZonesWithLayersGetRenderersAndThoseWithoutStayInactive)
     addLayer (0, 2, 2);
     p.bindParametersToSelection();
     EXPECT_TRUE (p.getSynth().isZoneActive (2));
-    auto& layers = p.programs[0]->layers[2];
+    auto& layers = p.getModelForTests().getProgram (0)->layers[2];
     EXPECT_NE (layers[0]->renderers[0], nullptr);
     EXPECT_EQ (layers[0]->renderers[1], nullptr) << "a static layer has one renderer";
     EXPECT_TRUE (layers[1]->renderers[0] != nullptr && layers[1]->renderers[1] != nullptr) << "a sequenced one two";
 
-    p.programs[0]->layers[0].clear();
+    p.getModelForTests().getProgram (0)->layers[0].clear();
     p.bindParametersToSelection();
     EXPECT_FALSE (p.getSynth().isZoneActive (0));
 }
@@ -159,8 +156,8 @@ TEST_F (Binding, ZonesBeyondTheParameterTablesPlayWithoutParameters)
     for (int l = 0; l < 18; ++l)
         addLayer (0, 3, 1);
     p.bindParametersToSelection();
-    EXPECT_EQ (parameter (Layout::layerParameter (3, 15, 3)).storage, &p.programs[0]->layers[3][15]->volume);
-    EXPECT_EQ (parameter (Layout::effectParameter (3, 0, 0)).storage, &p.bindings.scratchValue)
+    EXPECT_EQ (parameter (Layout::layerParameter (3, 15, 3)).storage, &p.getModelForTests().getProgram (0)->layers[3][15]->volume);
+    EXPECT_FALSE (p.isParameterBound (Layout::effectParameter (3, 0, 0)))
         << "layer 16 and beyond never spill into the zone's effect parameters";
-    EXPECT_NE (p.programs[0]->layers[3][17]->renderers[0], nullptr);
+    EXPECT_NE (p.getModelForTests().getProgram (0)->layers[3][17]->renderers[0], nullptr);
 }

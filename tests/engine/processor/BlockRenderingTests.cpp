@@ -23,26 +23,26 @@ TEST_F (BlockRendering, SilentUnlessEverythingNeededIsThere)
     for (const auto& c : cases)
     {
         auto& p = createPrepared();
-        p.dataFiles->folder.cpuLevel = juce::jmin (c.cpuLevel, p.dataFiles->folder.cpuLevel);
+        p.getDataFiles()->folder.cpuLevel = juce::jmin (c.cpuLevel, p.getDataFiles()->folder.cpuLevel);
         if (! c.layers)
         {
-            p.programs[0]->layers[0].clear();
+            p.getModelForTests().getProgram (0)->layers[0].clear();
             p.bindParametersToSelection();
         }
         if (c.inert)
-            p.dataFiles->folder.setErrorMessage ("unusable");
+            p.getDataFiles()->folder.setErrorMessage ("unusable");
         p.setOutputFade (0.5f, -0.001f);
 
         BlockPlayer player (p, blockSize, c.channels);
         const auto out = player.play (4800, { { 10, noteOn (60) } });
         EXPECT_EQ (! isSilent (out), c.sounds) << c.what;
-        EXPECT_EQ (p.flags.inBlock.load(), 0) << c.what;
-        EXPECT_EQ (p.flags.audioStarted.load(), 1) << c.what;
+        EXPECT_FALSE (p.isInBlock()) << c.what;
+        EXPECT_TRUE (p.hasAudioStarted()) << c.what;
         if (! c.sounds)
         {
             EXPECT_EQ (p.getFadeLevel(), 0.5f) << c.what << ": the silent path leaves the fade alone";
         }
-        p.dataFiles->folder.setErrorMessage ({});
+        p.getDataFiles()->folder.setErrorMessage ({});
         processor.reset();
     }
 }
@@ -56,7 +56,7 @@ TEST_F (BlockRendering, AnEventIsHeardFromItsSample)
     for (int i = 0; i < 5; ++i)
     {
         auto& p = createPrepared();
-        p.programs[0]->zoneValues[0][SynthCore::masterLimiterValue] = 0.0f;
+        p.getModelForTests().getProgram (0)->zoneValues[0][SynthCore::masterLimiterValue] = 0.0f;
         BlockPlayer player (p, blockSize);
         const auto out = player.play (1024, { { positions[i], noteOn (69) } });
         delays[i] = firstSound (out) - positions[i];
@@ -144,9 +144,9 @@ TEST_F (BlockRendering, TheZoneLimiterRunsOnlyAtExactlyOne)
     for (int i = 0; i < 2; ++i)
     {
         auto& p = createPrepared();
-        ASSERT_NE (p.zoneLimiters.limiters[0], nullptr);
+        ASSERT_NE (p.getZoneLimiters().limiters[0], nullptr);
         setZoneValue (0, SynthCore::volumeValue, 1.0f);
-        p.programs[0]->zoneValues[0][SynthCore::masterLimiterValue] = settings[i];
+        p.getModelForTests().getProgram (0)->zoneValues[0][SynthCore::masterLimiterValue] = settings[i];
         BlockPlayer player (p, blockSize);
         std::vector<ScriptedEvent> chord;
         for (int n = 48; n < 72; n += 3)
@@ -200,7 +200,7 @@ TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChanges
     player.play (blockSize * 8, { { 0, noteOn (60) } });   // warm-up
     player.allocations = 0;
 
-    const int presetNext = p.dataFiles->controllers.get (MControllerSettings::presetNext);
+    const int presetNext = p.getDataFiles()->controllers.get (MControllerSettings::presetNext);
     std::vector<ScriptedEvent> script;
     for (int i = 0; i < 200; ++i)
     {
@@ -213,16 +213,16 @@ TEST_F (BlockRendering, NothingIsAllocatedWhileNotesControllersAndProgramChanges
         if (i % 20 == 0)
             script.push_back ({ at + 50, juce::MidiMessage::controllerEvent (1, presetNext, 1) });
         if (i == 100)
-            p.bindings.learnParameter = Layout::zoneParameter (0, SynthCore::filterSmoothValue);
+            MEditorModel (p).setLearnParameter (Layout::zoneParameter (0, SynthCore::filterSmoothValue));
     }
-    p.dataFiles->controllers.setLearnTarget (2);   // the first controller becomes "Data Shift", written to the settings
+    p.getDataFiles()->controllers.setLearnTarget (2);   // the first controller becomes "Data Shift", written to the settings
     script.push_back ({ player.position + 5000, juce::MidiMessage::controllerEvent (1, 123, 0) });
     player.play (200 * 97 + 100, script);
 
     EXPECT_EQ (player.allocations, 0);
     EXPECT_GT (player.blocksRendered, 0);
     EXPECT_TRUE (waitFor ([&] { return p.getCurrentProgram() > 0; })) << "the program controllers were carried out";
-    EXPECT_TRUE (waitFor ([&] { return p.dataFiles->settings.mainSettings->getIntValue ("Data Shift") == 74; }));
+    EXPECT_TRUE (waitFor ([&] { return p.getDataFiles()->settings.mainSettings->getIntValue ("Data Shift") == 74; }));
     const int learnt = Layout::zoneParameter (0, SynthCore::filterSmoothValue);
     EXPECT_TRUE (waitFor ([&] { return parameter (learnt).remoteCC >= 0; })) << "learnt";
 }
@@ -257,7 +257,7 @@ TEST_F (BlockRendering, AGarbageWavebankIsToldOnceAndTheBanksBesideItPlayOn)
     const auto bad = product.getChildFile ("Wavebanks/Saws 1.MirvoWavebank");
     ASSERT_TRUE (bad.replaceWithText ("garbage, no wavebank"));
     auto& p = createPrepared();
-    p.programs[0]->zoneValues[0][SynthCore::masterLimiterValue] = 0.0f;
+    p.getModelForTests().getProgram (0)->zoneValues[0][SynthCore::masterLimiterValue] = 0.0f;
     BlockPlayer player (p, blockSize);
     const auto out = player.play (4096, { { 0, noteOn (69) } });
     EXPECT_GE (firstSound (out), 0) << "the program's own wavebank plays";

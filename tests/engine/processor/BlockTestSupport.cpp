@@ -89,14 +89,14 @@ double noteFrequency (int note)
 MirvoTqAudioProcessor& BlockFixture::createPrepared()
 {
     auto& p = create();
-    EXPECT_FALSE (p.isInert()) << p.dataFiles->folder.getErrorMessage();
+    EXPECT_FALSE (p.isInert()) << p.getDataFiles()->folder.getErrorMessage();
     p.prepareToPlay (rate, blockSize);
     return p;
 }
 
 void BlockFixture::setZoneValue (int zone, int k, float natural)
 {
-    auto& parameter = this->parameter (processor->bindings.zoneFirstParameter[zone] + k);
+    auto& parameter = this->parameter (MParameterLayout::zoneParameter (zone, 0) + k);
     parameter.setValue (parameter.normalize (natural));
 }
 

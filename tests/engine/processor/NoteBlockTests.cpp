@@ -54,9 +54,9 @@ protected:
     MirvoTqAudioProcessor& createSine (int cpuLevel)
     {
         auto& p = createPrepared();
-        EXPECT_EQ (p.programs[0]->name, "Sine");
-        p.dataFiles->folder.cpuLevel = cpuLevel;
-        p.programs[0]->zoneValues[0][SynthCore::masterLimiterValue] = 0.0f;
+        EXPECT_EQ (p.getModelForTests().getProgram (0)->name, "Sine");
+        p.getDataFiles()->folder.cpuLevel = cpuLevel;
+        p.getModelForTests().getProgram (0)->zoneValues[0][SynthCore::masterLimiterValue] = 0.0f;
         return p;
     }
 };
@@ -73,7 +73,7 @@ TEST_F (NoteBlock, ARepeatedNoteStartsWithoutAStepAtEveryWidthAndQuality)
         for (float q : qualities)
         {
             auto& p = createSine (level);
-            p.programs[0]->zoneValues[0][SynthCore::qualityValue] = q;
+            p.getModelForTests().getProgram (0)->zoneValues[0][SynthCore::qualityValue] = q;
             std::vector<ScriptedEvent> script;
             for (int k = 0; k < repeats; ++k)
             {
@@ -111,7 +111,7 @@ TEST_F (NoteBlock, NoLaneStepsWhenItsNoteStartsInChordsWithSteals)
         for (const auto& c : cases)
         {
             auto& p = createSine (level);
-            p.programs[0]->zoneValues[0][SynthCore::voiceModeValue] = c.voiceMode;
+            p.getModelForTests().getProgram (0)->zoneValues[0][SynthCore::voiceModeValue] = c.voiceMode;
             BlockPlayer player (p, 1);
 
             std::vector<ScriptedEvent> script;
@@ -192,8 +192,8 @@ TEST_F (NoteBlock, MonoAndUnisonEndANoteWhoseKeysAreAllUp)
     for (const auto& c : cases)
     {
         auto& p = createSine (DspCpu::sse2);
-        p.programs[0]->zoneValues[0][SynthCore::voiceModeValue] = c.voiceMode;
-        p.programs[0]->zoneValues[0][SynthCore::unisonValue] = c.unisonValue;
+        p.getModelForTests().getProgram (0)->zoneValues[0][SynthCore::voiceModeValue] = c.voiceMode;
+        p.getModelForTests().getProgram (0)->zoneValues[0][SynthCore::unisonValue] = c.unisonValue;
         BlockPlayer player (p, blockSize);
         const auto out = player.play (48000 * 3, { { 0, noteOn (57) }, { 4800, noteOn (57) },
                                                    { 9600, noteOff (57) }, { 14400, noteOff (57) } });
@@ -205,8 +205,8 @@ TEST_F (NoteBlock, MonoAndUnisonEndANoteWhoseKeysAreAllUp)
 
     // A note-off with no key held leaves the release where it is: at its pitch.
     auto& p = createSine (DspCpu::sse2);
-    p.programs[0]->zoneValues[0][SynthCore::voiceModeValue] = mono;
-    p.programs[0]->zoneValues[0][releaseValue] = 0.5f;   // 3 s
+    p.getModelForTests().getProgram (0)->zoneValues[0][SynthCore::voiceModeValue] = mono;
+    p.getModelForTests().getProgram (0)->zoneValues[0][releaseValue] = 0.5f;   // 3 s
     BlockPlayer player (p, blockSize);
     const auto out = player.play (48000, { { 0, noteOn (57) }, { 4800, noteOff (57) }, { 9600, noteOff (62) } });
     EXPECT_NEAR (measuredFrequency (out, 12000, 48000, rate) / noteFrequency (57), 1.0, 0.01);
@@ -225,7 +225,7 @@ TEST_F (NoteBlock, AllNotesOffReleasesAndAllSoundOffSilencesAtOnce)
     for (const auto& c : cases)
     {
         auto& p = createSine (DspCpu::sse2);
-        p.programs[0]->zoneValues[0][SynthCore::voiceModeValue] = c.voiceMode;
+        p.getModelForTests().getProgram (0)->zoneValues[0][SynthCore::voiceModeValue] = c.voiceMode;
         BlockPlayer player (p, blockSize);
         const auto out = player.play (48000 * 2, { { 0, noteOn (57) }, { 10, noteOn (64) }, { 20, noteOn (69) },
                                                    { panic, controller (c.controllerNumber) } });

@@ -74,17 +74,17 @@ TEST_F (ParameterSet, EveryIndexDecodesToItsFieldWithItsName)
     for (int z = 0; z < 4; ++z)
     {
         const int base = 16941 * z;
-        EXPECT_EQ (p.bindings.zoneFirstParameter[z], base);
+        EXPECT_EQ (MParameterLayout::zoneParameter (z, 0), base);
         for (int k = 0; k < 45; ++k, ++walked)
         {
             check (base + k, Kind::zone, z, -1, -1, -1, k, zoneNames[k]);
-            EXPECT_EQ (parameter (base + k).storage, &p.programs[0]->zoneValues[z][k]) << "bound to the current program";
+            EXPECT_EQ (parameter (base + k).storage, &p.getModelForTests().getProgram (0)->zoneValues[z][k]) << "bound to the current program";
         }
 
         for (int l = 0; l < 16; ++l)
         {
             const int layer = base + 45 + 1038 * l;
-            EXPECT_EQ (p.bindings.layerFirstParameter[z][l], layer);
+            EXPECT_EQ (MParameterLayout::layerParameter (z, l, 0), layer);
             for (int j = 0; j < 14; ++j, ++walked)
                 check (layer + j, Kind::layer, z, l, -1, -1, j, layerNames[j]);
             for (int s = 0; s < 128; ++s)
@@ -96,7 +96,7 @@ TEST_F (ParameterSet, EveryIndexDecodesToItsFieldWithItsName)
         {
             const int effect = base + 16653 + 24 * e;
             const auto n = "SFX" + juce::String (e + 1);
-            EXPECT_EQ (p.bindings.effectFirstParameter[z][e], effect);
+            EXPECT_EQ (MParameterLayout::effectParameter (z, e, 0), effect);
             check (effect, Kind::effect, z, -1, -1, e, 0, n + "ON");
             check (effect + 1, Kind::effect, z, -1, -1, e, 1, n + "WetDry");
             for (int m = 1; m <= 22; ++m)
@@ -263,11 +263,11 @@ TEST_F (ParameterSet, DefaultsAreStoredNormalized)
     const Case zoneCases[] = { { 0, 0.6f }, { 1, 0.5f }, { 2, 0.0f }, { 3, 4.0f / 6.0f }, { 5, 0.8f }, { 7, 0.5f },
                                { 8, 0.25f }, { 9, 0.5f }, { 10, 0.5f }, { 11, 0.5f }, { 14, 1.0f }, { 15, 0.2f },
                                { 40, 0.5f }, { 42, 1.0f }, { 44, 1.0f } };
-    for (auto* program : { p.programs[0], p.programs[77], p.programs[127] })
+    for (auto* program : { p.getModelForTests().getProgram (0), p.getModelForTests().getProgram (77), p.getModelForTests().getProgram (127) })
         for (int z = 0; z < 4; ++z)
             for (const auto& c : zoneCases)
                 EXPECT_FLOAT_EQ (program->zoneValues[z][c.k], c.normalized) << zoneNames[c.k] << " zone " << z;
-    EXPECT_EQ (p.programs[5]->zoneValues[1][SynthCore::numZoneValues], 0.0f) << "entries without a parameter stay zero";
+    EXPECT_EQ (p.getModelForTests().getProgram (5)->zoneValues[1][SynthCore::numZoneValues], 0.0f) << "entries without a parameter stay zero";
 
     // Offset and bipolar ranges of the other tables, through one parameter each.
     const auto& table = MParameterTable::get();
@@ -307,7 +307,8 @@ TEST_F (ParameterSet, AnEffectParameterForwardsEverythingToItsSlot)
     p.effectSlot = nullptr;
     p.setValue (0.3f);
     EXPECT_EQ (p.getValue(), 0.3f);
-    EXPECT_EQ (processor->bindings.scratchValue, 0.3f) << "an unbound effect parameter writes scratch storage";
+    EXPECT_FALSE (processor->isParameterBound (16653 + 5));
+    EXPECT_EQ (parameter (16653 + 6).getValue(), 0.3f) << "an unbound effect parameter writes the scratch float all unbound ones share";
     EXPECT_EQ (knob.changes, 2);
 }
 

@@ -29,7 +29,7 @@ namespace
         void clearPanels() override
         {
             current = {};
-            current.code = processor.jobThread.jobCode.load();
+            current.code = processor.getRunningJobCode();
             current.renderedAtClear = loop != nullptr ? loop->rendered() : 0;
             current.quietAtClear = quiet();
             current.thread = std::this_thread::get_id();
@@ -41,17 +41,17 @@ namespace
             current.quietAtRebuild = quiet();
             bool other = true;
             std::thread ([&] {
-                other = processor.processingJobs.structureLock().tryEnter();
+                other = processor.getStructureLock().tryEnter();
                 if (other)
-                    processor.processingJobs.structureLock().exit();
+                    processor.getStructureLock().exit();
             }).join();
             current.structureHeldAtRebuild = ! other;
-            current.pendingState = processor.jobInput.pendingState;
+            current.pendingState = processor.getJobInput().pendingState;
             const std::lock_guard<std::mutex> guard (mutex);
             visits.push_back (current);
         }
 
-        bool quiet() const   { return processor.isSuspended() && processor.flags.inBlock.load() == 0; }
+        bool quiet() const   { return processor.isSuspended() && ! processor.isInBlock(); }
 
         std::vector<Visit> taken()
         {
@@ -85,7 +85,7 @@ protected:
     void TearDown() override
     {
         if (processor != nullptr)
-            processor->processingJobs.setEditorHooks (nullptr);
+            MEditorModel (*processor).setEditorHooks (nullptr);
         ProcessorFixture::TearDown();
     }
 };
@@ -95,7 +95,7 @@ TEST_F (ProcessingJobs, JobsQueuedWhileAudioRunsAllRunInOrderAndNeverBesideABloc
     std::unique_ptr<AudioLoop> loop;
     auto& p = startAudio (loop);
     RecordingHooks hooks (p, loop.get());
-    p.processingJobs.setEditorHooks (&hooks);
+    MEditorModel (p).setEditorHooks (&hooks);
 
     // More jobs than the queue holds at once: the caller waits for room, nothing is lost.
     std::vector<std::array<int, 3>> jobs = {
@@ -111,11 +111,11 @@ TEST_F (ProcessingJobs, JobsQueuedWhileAudioRunsAllRunInOrderAndNeverBesideABloc
         jobs.push_back ({ ProcessingJob::refresh, 0, 0 });
     jobs.push_back ({ ProcessingJob::addStep, 0, 0 });   // Q has 4 steps
 
-    const int program3Layers = p.programs[3]->layers[0].size();   // the default bank's own
+    const int program3Layers = p.getModelForTests().getProgram (3)->layers[0].size();   // the default bank's own
     for (auto& job : jobs)
         p.queueProcessingJob (job[0], job[1], job[2]);
 
-    ASSERT_TRUE (waitFor ([&] { return p.processingJobs.isIdle(); }, 120000));
+    ASSERT_TRUE (waitFor ([&] { return p.isJobQueueIdle(); }, 120000));
     const int renderedAfter = loop->rendered();
     ASSERT_TRUE (waitFor ([&] { return loop->rendered() > renderedAfter + 10; })) << "blocks go on after the jobs";
     loop->stop();
@@ -133,11 +133,11 @@ TEST_F (ProcessingJobs, JobsQueuedWhileAudioRunsAllRunInOrderAndNeverBesideABloc
         EXPECT_NE (v.thread, std::this_thread::get_id()) << "job " << i << " ran on the worker";
     }
 
-    EXPECT_EQ (p.selection.currentProgram, 0);
-    ASSERT_EQ (p.programs[0]->layers[0].size(), 1);
-    EXPECT_FALSE (p.programs[0]->layers[0][0]->isStatic());
-    EXPECT_EQ (p.programs[0]->layers[0][0]->stepCount, 4);
-    EXPECT_EQ (p.programs[3]->layers[0].size(), program3Layers + 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    ASSERT_EQ (p.getModelForTests().getProgram (0)->layers[0].size(), 1);
+    EXPECT_FALSE (p.getModelForTests().getProgram (0)->layers[0][0]->isStatic());
+    EXPECT_EQ (p.getModelForTests().getProgram (0)->layers[0][0]->stepCount, 4);
+    EXPECT_EQ (p.getModelForTests().getProgram (3)->layers[0].size(), program3Layers + 1);
     EXPECT_FALSE (p.isSuspended());
 }
 
@@ -157,7 +157,7 @@ TEST_F (ProcessingJobs, ProgramControllerBurstsOnTheAudioThreadNeverWait)
     // still turn and keep asking.
     std::atomic<bool> held { false }, passed { false }, done { false };
     std::thread holder ([&] {
-        const juce::ScopedLock shape (p.processingJobs.structureLock());
+        const juce::ScopedLock shape (p.getStructureLock());
         held = true;
         const int requestsBefore = requests, turnsBefore = loop->turns();
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) defaultWaitMs;
@@ -179,9 +179,9 @@ TEST_F (ProcessingJobs, ProgramControllerBurstsOnTheAudioThreadNeverWait)
     const int turns = loop->turns();
     ASSERT_TRUE (waitFor ([&] { return loop->turns() > turns + 1; })) << "the burst under way has ended";
     const int last = 1 + (requests - 1) % 127;
-    EXPECT_TRUE (waitFor ([&] { return p.processingJobs.isIdle(); }, 120000));
+    EXPECT_TRUE (waitFor ([&] { return p.isJobQueueIdle(); }, 120000));
     EXPECT_EQ (p.getCurrentProgram(), last) << "the newest request is the one that stays";
-    EXPECT_EQ (p.selection.currentZoneValues, p.programs[last]->zoneValues[0]);
+    EXPECT_EQ (p.getModelForTests().getCurrentZoneValues(), p.getModelForTests().getProgram (last)->zoneValues[0]);
     const int renderedAfter = loop->rendered();
     EXPECT_TRUE (waitFor ([&] { return loop->rendered() > renderedAfter + 10; }));
 }
@@ -192,15 +192,15 @@ TEST_F (ProcessingJobs, AJobFadesOutOverAQuarterSecondAndBackInOverAnEighth)
     juce::MidiBuffer heldNote;
     heldNote.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     auto& p = startAudio (loop, {}, heldNote);
-    ASSERT_TRUE (waitFor ([&] { return ! p.flags.outputSilent.load(); })) << "the held note sounds";
+    ASSERT_TRUE (waitFor ([&] { return ! p.isOutputSilent(); })) << "the held note sounds";
     // A busy machine may pause the loop for a while, and slow it so the fade takes longer than the worker's
     // bound on waiting for it, which would then cut it short.
-    p.processingJobs.waits.stalledFadeMs = 600000;
-    p.processingJobs.waits.fadeOutSleeps = 1000000;
+    p.getJobWaitsForTests().stalledFadeMs = 600000;
+    p.getJobWaitsForTests().fadeOutSleeps = 1000000;
     const auto loggedBefore = loop->rendered();
 
     p.queueProcessingJob (ProcessingJob::refresh);
-    ASSERT_TRUE (waitFor ([&] { return p.processingJobs.isIdle(); }));
+    ASSERT_TRUE (waitFor ([&] { return p.isJobQueueIdle(); }));
     const int renderedAfter = loop->rendered();
     ASSERT_TRUE (waitFor ([&] { return loop->rendered() > renderedAfter + 200; }));
     loop->stop();
@@ -242,9 +242,9 @@ TEST_F (ProcessingJobs, WithNoBlockComingTheWorkerDoesNotWaitForTheFade)
     p.processBlock (buffer, midi);   // audio runs from here on, but no further block comes
 
     // Only seeing the fade stand still can end this wait in time.
-    p.processingJobs.waits.fadeOutSleeps = 1000000;
+    p.getJobWaitsForTests().fadeOutSleeps = 1000000;
     p.setCurrentProgram (4);
-    EXPECT_TRUE (waitFor ([&] { return p.processingJobs.isIdle(); }));
+    EXPECT_TRUE (waitFor ([&] { return p.isJobQueueIdle(); }));
     EXPECT_EQ (p.getCurrentProgram(), 4);
     EXPECT_FALSE (p.isSuspended());
 }
@@ -254,36 +254,37 @@ TEST_F (ProcessingJobs, EachJobAppliesTheCopyItWasQueuedWith)
     std::unique_ptr<AudioLoop> loop;
     auto& p = startAudio (loop);
     RecordingHooks hooks (p, loop.get());
-    p.processingJobs.setEditorHooks (&hooks);
+    MEditorModel (p).setEditorHooks (&hooks);
 
-    p.jobInput.pendingEffectType = MEffectsDetails::typeInternal;
-    p.jobInput.pendingEffectName = MEffectVSTdual::builtInName;
+    MEditorModel editorModel (p);
+    editorModel.setPendingEffect ({}, MEffectVSTdual::builtInName, MEffectsDetails::typeInternal);
     p.queueProcessingJob (ProcessingJob::addEffect);
-    p.jobInput.pendingEffectType = MEffectsDetails::typePlugin;
-    p.jobInput.pendingEffectName = "changed after queueing";
+    editorModel.setPendingEffect ({}, "changed after queueing", MEffectsDetails::typePlugin);
 
     p.setStateInformation ("first", 5);
     p.setStateInformation ("second", 6);
     {
-        const juce::ScopedLock shape (p.processingJobs.structureLock());
-        p.jobInput.pendingState.replaceAll ("bank", 4);   // as the editor's bank loading fills it
+        const juce::ScopedLock shape (p.getStructureLock());
+        juce::MemoryBlock bank ("bank", 4);
+        editorModel.swapPendingState (bank);   // as the editor's bank loading fills it
     }
     p.queueProcessingJob (ProcessingJob::loadState);
     {
-        const juce::ScopedLock shape (p.processingJobs.structureLock());
-        p.jobInput.pendingState.replaceAll ("later", 5);
+        const juce::ScopedLock shape (p.getStructureLock());
+        juce::MemoryBlock later ("later", 5);
+        editorModel.swapPendingState (later);
     }
 
-    ASSERT_TRUE (waitFor ([&] { return p.processingJobs.isIdle(); }));
+    ASSERT_TRUE (waitFor ([&] { return p.isJobQueueIdle(); }));
     const auto visits = hooks.taken();
     ASSERT_EQ (visits.size(), 4u);
     EXPECT_EQ (visits[1].pendingState, juce::MemoryBlock ("first", 5));
     EXPECT_EQ (visits[2].pendingState, juce::MemoryBlock ("second", 6));
     EXPECT_EQ (visits[3].pendingState, juce::MemoryBlock ("bank", 4));
 
-    ASSERT_EQ (p.programs[0]->effects[0].size(), 1);
-    EXPECT_EQ (p.programs[0]->effects[0][0]->type, MEffectsDetails::typeInternal);
-    EXPECT_TRUE (p.programs[0]->effects[0][0]->isLoaded());
+    ASSERT_EQ (p.getModelForTests().getProgram (0)->effects[0].size(), 1);
+    EXPECT_EQ (p.getModelForTests().getProgram (0)->effects[0][0]->type, MEffectsDetails::typeInternal);
+    EXPECT_TRUE (p.getModelForTests().getProgram (0)->effects[0][0]->isLoaded());
 }
 
 TEST_F (ProcessingJobs, AWorkerThatCannotHaveTheMessageThreadGivesUpItsGuiWorkWhenStopped)
@@ -291,7 +292,7 @@ TEST_F (ProcessingJobs, AWorkerThatCannotHaveTheMessageThreadGivesUpItsGuiWorkWh
     std::unique_ptr<AudioLoop> loop;
     auto& p = startAudio (loop);
     RecordingHooks hooks (p, loop.get());
-    p.processingJobs.setEditorHooks (&hooks);
+    MEditorModel (p).setEditorHooks (&hooks);
 
     // From here this (the message) thread serves no message, so the worker cannot take the lock.
     p.queueProcessingJob (ProcessingJob::refresh);
@@ -313,11 +314,11 @@ TEST_F (ProcessingJobs, BeforeAudioRunsAJobIsDoneOnTheCallersThreadWhenTheCallRe
 {
     auto& p = create();
     RecordingHooks hooks (p, nullptr);
-    p.processingJobs.setEditorHooks (&hooks);
+    MEditorModel (p).setEditorHooks (&hooks);
 
     p.setCurrentProgram (3);
     EXPECT_EQ (p.getCurrentProgram(), 3);
-    EXPECT_EQ (p.selection.currentZoneValues, p.programs[3]->zoneValues[0]);
+    EXPECT_EQ (p.getModelForTests().getCurrentZoneValues(), p.getModelForTests().getProgram (3)->zoneValues[0]);
     const auto visits = hooks.taken();
     ASSERT_EQ (visits.size(), 1u);
     EXPECT_EQ (visits[0].code, ProcessingJob::selectProgram);
@@ -333,12 +334,12 @@ TEST_F (ProcessingJobs, AJobOverSilenceFadesOutButNotBackInSoTheNextNoteIsWhole)
 {
     std::unique_ptr<AudioLoop> loop;
     auto& p = startAudio (loop);
-    p.processingJobs.waits.stalledFadeMs = 600000;
-    p.processingJobs.waits.fadeOutSleeps = 1000000;
-    ASSERT_TRUE (p.flags.outputSilent.load());
+    p.getJobWaitsForTests().stalledFadeMs = 600000;
+    p.getJobWaitsForTests().fadeOutSleeps = 1000000;
+    ASSERT_TRUE (p.isOutputSilent());
 
     p.queueProcessingJob (ProcessingJob::refresh);
-    ASSERT_TRUE (waitFor ([&] { return p.processingJobs.isIdle(); }));
+    ASSERT_TRUE (waitFor ([&] { return p.isJobQueueIdle(); }));
     const int renderedAfter = loop->rendered();
     ASSERT_TRUE (waitFor ([&] { return loop->rendered() > renderedAfter + 5; }));
     loop->stop();

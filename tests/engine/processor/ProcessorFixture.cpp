@@ -15,7 +15,7 @@ void ProcessorFixture::TearDown()
 MirvoTqAudioProcessor& ProcessorFixture::create()
 {
     processor = MirvoTqAudioProcessor::createProcessor();
-    EXPECT_EQ (processor->dataFiles, files.get());
+    EXPECT_EQ (processor->getDataFiles(), files.get());
     return *processor;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/processor/MEditorModel.h"
 #include "engine/processor/MirvoTqAudioProcessor.h"
 #include "tests/support/DataFolderFixture.h"
 #include "tests/support/EffectFolderFixture.h"

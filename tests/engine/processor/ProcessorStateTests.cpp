@@ -1,7 +1,7 @@
 // The processor saved and loaded through its state blob: every field comes back, a one-program blob lands in
 // the current program, and a blob that does not parse changes nothing and says so.
 #include "ProcessorFixture.h"
-#include "engine/processor/MParameterLayout.h"
+#include "engine/model/MParameterLayout.h"
 
 #include <cstring>
 #include <limits>
@@ -40,7 +40,7 @@ protected:
         128 steps in zone 3, values in the zone entries no parameter uses. */
     void fillProgram5 (MirvoTqAudioProcessor& p)
     {
-        auto& program = *p.programs[5];
+        auto& program = *p.getModelForTests().getProgram (5);
         program.name = "Everything";
         program.wavebankNames[2][1] = "Vox 1";
         program.zoneSwitches[3][2] = false;
@@ -75,8 +75,8 @@ TEST_F (ProcessorState, EverythingSavedComesBack)
     auto& p = create();
     fillProgram5 (p);
     p.setCurrentProgram (9);
-    p.editorState.editorPage = 2;
-    p.aFrequency = 443.0f;
+    p.getModelForTests().setEditorPage (2);
+    p.getModelForTests().setAFrequency (443.0f);
     parameter (0).remoteCC = 7;
     parameter (1234).remoteCC = 200;
     parameter (67763).remoteCC = 400;
@@ -85,20 +85,20 @@ TEST_F (ProcessorState, EverythingSavedComesBack)
     processor.reset();
     auto& q = create();
     ASSERT_NE (stateOf (q), saved);
-    q.flags.dirty = false;
+    q.clearChanged();
     q.setStateInformation (saved.getData(), (int) saved.getSize());
 
     EXPECT_EQ (stateOf (q), saved) << "every saved field came back";
-    EXPECT_TRUE (q.jobInput.pendingState.isEmpty());
-    EXPECT_TRUE (q.flags.dirty);
-    EXPECT_EQ (q.selection.currentProgram, 9);
-    EXPECT_EQ (q.editorState.editorPage, 2);
-    EXPECT_EQ (q.aFrequency, 443.0f);
+    EXPECT_TRUE (q.getJobInput().pendingState.isEmpty());
+    EXPECT_TRUE (q.hasChanged());
+    EXPECT_EQ (q.getCurrentProgram(), 9);
+    EXPECT_EQ (q.getModelForTests().getEditorPage(), 2);
+    EXPECT_EQ (q.getModelForTests().getAFrequency(), 443.0f);
     EXPECT_EQ (parameter (1234).remoteCC, 200);
     EXPECT_EQ (parameter (1235).remoteCC, -1);
-    EXPECT_EQ (q.selection.currentZoneValues, q.programs[9]->zoneValues[0]);
+    EXPECT_EQ (q.getModelForTests().getCurrentZoneValues(), q.getModelForTests().getProgram (9)->zoneValues[0]);
 
-    const auto& program = *q.programs[5];
+    const auto& program = *q.getModelForTests().getProgram (5);
     EXPECT_EQ (program.name, "Everything");
     ASSERT_EQ (program.effects[1].size(), 2);
     EXPECT_EQ (program.effects[1][0]->state, noise (1000, 1));
@@ -109,7 +109,7 @@ TEST_F (ProcessorState, EverythingSavedComesBack)
     const auto& layer = *program.layers[3][0];
     EXPECT_EQ (layer.stepCount, 128);
     EXPECT_EQ (layer.steps[127].tune, 127.0f / 128.0f);
-    EXPECT_EQ (layer.zoneWaveforms, &q.waveforms.getWaveform (3, 0, 0));
+    EXPECT_EQ (layer.zoneWaveforms, q.getModelForTests().getZoneWaveforms (3));
     expectNoMessages();
 }
 
@@ -124,20 +124,20 @@ TEST_F (ProcessorState, AProgramLoadsIntoTheCurrentProgramOnly)
     EXPECT_EQ (juce::String (static_cast<const char*> (program.getData()) + 21), "P5") << "the program tag names where it came from";
 
     p.setCurrentProgram (9);
-    p.editorState.editorPage = 1;
-    p.programs[9]->effects[0].add (dualSlot().release());
-    p.programs[9]->layers[2].add (new LayerRecord());
+    p.getModelForTests().setEditorPage (1);
+    p.getModelForTests().getProgram (9)->effects[0].add (dualSlot().release());
+    p.getModelForTests().getProgram (9)->layers[2].add (new LayerRecord());
     const auto bankBefore = stateOf (p);
     juce::MemoryBlock old9;
     p.getCurrentProgramStateInformation (old9);
     p.setStateInformation (program.getData(), (int) program.getSize());
 
-    EXPECT_EQ (p.selection.currentProgram, 9);
-    EXPECT_EQ (p.editorState.editorPage, 1);
-    EXPECT_EQ (p.programs[9]->name, "Everything");
-    EXPECT_TRUE (p.programs[9]->effects[0].isEmpty()) << "the program's own slots were replaced";
-    EXPECT_TRUE (p.programs[9]->layers[2].isEmpty());
-    EXPECT_EQ (p.programs[9]->effects[1].size(), 2);
+    EXPECT_EQ (p.getCurrentProgram(), 9);
+    EXPECT_EQ (p.getModelForTests().getEditorPage(), 1);
+    EXPECT_EQ (p.getModelForTests().getProgram (9)->name, "Everything");
+    EXPECT_TRUE (p.getModelForTests().getProgram (9)->effects[0].isEmpty()) << "the program's own slots were replaced";
+    EXPECT_TRUE (p.getModelForTests().getProgram (9)->layers[2].isEmpty());
+    EXPECT_EQ (p.getModelForTests().getProgram (9)->effects[1].size(), 2);
 
     juce::MemoryBlock nowIn9;
     p.getCurrentProgramStateInformation (nowIn9);
@@ -166,7 +166,7 @@ TEST_F (ProcessorState, ABlobThatDoesNotParseKeepsTheSoundAndWarns)
     };
     auto cut = [&good] (size_t size) { return juce::MemoryBlock (good.getData(), size); };
     // What follows END: the bank name after its tag.
-    const size_t bankNameBytes = 5 + p.selection.bankName.getNumBytesAsUTF8() + 1;
+    const size_t bankNameBytes = 5 + p.getModelForTests().getBankName().getNumBytesAsUTF8() + 1;
     const size_t firstValueCount = 29 + 3 + 5 + 3 + 6 + 7 + 7 + 6 + 3;   // header, P0, "Sine", Z0, four names, switches
 
     struct Row { const char* what; juce::MemoryBlock blob; };
@@ -188,8 +188,8 @@ TEST_F (ProcessorState, ABlobThatDoesNotParseKeepsTheSoundAndWarns)
         messages.clear();
         p.setStateInformation (row.blob.getData(), (int) row.blob.getSize());
         EXPECT_EQ (stateOf (p), good);
-        EXPECT_EQ (p.jobInput.pendingState, row.blob) << "the blob stays pending";
-        EXPECT_EQ (p.programs[5]->effects[1].size(), 2);
+        EXPECT_EQ (p.getJobInput().pendingState, row.blob) << "the blob stays pending";
+        EXPECT_EQ (p.getModelForTests().getProgram (5)->effects[1].size(), 2);
         deliverMessages();
         EXPECT_EQ (messages, juce::StringArray (loadError));
     }
@@ -232,7 +232,7 @@ TEST_F (ProcessorState, ALayerAddedAsAHostSetsItPlaysTheSameAfterALoad)
     auto& q = create();
     q.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (parameter (MParameterLayout::layerParameter (0, 0, 0)).getValue(), 1.0f);
-    EXPECT_EQ (q.programs[0]->layers[0][0]->mergeType, 1.0f);
+    EXPECT_EQ (q.getModelForTests().getProgram (0)->layers[0][0]->mergeType, 1.0f);
     EXPECT_EQ (stateOf (q), saved);
     expectNoMessages();
 }
@@ -242,7 +242,7 @@ TEST_F (ProcessorState, ABlobAnotherVersionWroteLoadsWithWhatIsOutOfRangeClamped
     // Program 6 holds thirteen effect slots and seventeen layers in zone 1, as a blob may; then the bytes of
     // the saved state are changed where only another version would write such values.
     auto& p = create();
-    auto& program = *p.programs[6];
+    auto& program = *p.getModelForTests().getProgram (6);
     for (int e = 0; e < 13; ++e)
         program.effects[1].add (dualSlot().release());
     for (int j = 0; j < 17; ++j)
@@ -265,20 +265,20 @@ TEST_F (ProcessorState, ABlobAnotherVersionWroteLoadsWithWhatIsOutOfRangeClamped
     auto& q = create();
     q.setStateInformation (blob.getData(), (int) blob.getSize());
     expectNoMessages();
-    EXPECT_TRUE (q.jobInput.pendingState.isEmpty()) << "the blob was taken";
-    EXPECT_EQ (q.selection.currentProgram, 5);
-    EXPECT_EQ (q.editorState.editorPage, 2);
-    EXPECT_EQ (q.programs[0]->zoneValues[0][200], 0.0f);
+    EXPECT_TRUE (q.getJobInput().pendingState.isEmpty()) << "the blob was taken";
+    EXPECT_EQ (q.getCurrentProgram(), 5);
+    EXPECT_EQ (q.getModelForTests().getEditorPage(), 2);
+    EXPECT_EQ (q.getModelForTests().getProgram (0)->zoneValues[0][200], 0.0f);
     EXPECT_EQ (parameter (67762).remoteCC, -1);
-    ASSERT_EQ (q.programs[6]->effects[1].size(), 13);
-    ASSERT_EQ (q.programs[6]->layers[1].size(), 17);
-    EXPECT_EQ (q.programs[6]->layers[1][16]->tune, 0.75f);
-    EXPECT_EQ (q.programs[6]->layers[1][16]->zoneWaveforms, &q.waveforms.getWaveform (1, 0, 0));
+    ASSERT_EQ (q.getModelForTests().getProgram (6)->effects[1].size(), 13);
+    ASSERT_EQ (q.getModelForTests().getProgram (6)->layers[1].size(), 17);
+    EXPECT_EQ (q.getModelForTests().getProgram (6)->layers[1][16]->tune, 0.75f);
+    EXPECT_EQ (q.getModelForTests().getProgram (6)->layers[1][16]->zoneWaveforms, q.getModelForTests().getZoneWaveforms (1));
 
     // Selected, the zone binds its first sixteen layers and twelve slots and plays all of them.
     q.setCurrentProgram (6);
-    EXPECT_EQ (q.selection.currentProgram, 6);
-    EXPECT_EQ (parameter (MParameterLayout::layerParameter (1, 15, 5)).storage, &q.programs[6]->layers[1][15]->tune);
+    EXPECT_EQ (q.getCurrentProgram(), 6);
+    EXPECT_EQ (parameter (MParameterLayout::layerParameter (1, 15, 5)).storage, &q.getModelForTests().getProgram (6)->layers[1][15]->tune);
 }
 
 TEST_F (ProcessorState, TheBankNameComesBackWithItsProgramsAfterARestart)
@@ -286,7 +286,7 @@ TEST_F (ProcessorState, TheBankNameComesBackWithItsProgramsAfterARestart)
     // A bank loaded from the menu: its programs and its name.
     auto& p = create();
     fillProgram5 (p);
-    p.selection.bankName = "Test Bank";
+    p.getModelForTests().setBankName ("Test Bank");
     const auto saved = stateOf (p);
     juce::MemoryBlock program;
     p.getCurrentProgramStateInformation (program);
@@ -294,45 +294,49 @@ TEST_F (ProcessorState, TheBankNameComesBackWithItsProgramsAfterARestart)
     // The restarted engine starts on the default bank; the shell then uploads the state it kept.
     processor.reset();
     auto& q = create();
-    ASSERT_EQ (q.selection.bankName, "Default");
+    ASSERT_EQ (q.getModelForTests().getBankName(), "Default");
     q.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (q.selection.bankName, "Test Bank");
-    EXPECT_EQ (q.programs[5]->name, "Everything");
+    EXPECT_EQ (q.getModelForTests().getBankName(), "Test Bank");
+    EXPECT_EQ (q.getModelForTests().getProgram (5)->name, "Everything");
     EXPECT_EQ (stateOf (q), saved);
 
     // A program and a bank of an earlier version name no bank: the name stays.
-    q.selection.bankName = "Mine";
+    q.getModelForTests().setBankName ("Mine");
     q.setStateInformation (program.getData(), (int) program.getSize());
     const auto earlier = juce::MemoryBlock (saved.getData(), saved.getSize() - 15);   // without "BANK", "Test Bank"
     q.setStateInformation (earlier.getData(), (int) earlier.getSize());
-    EXPECT_EQ (q.selection.bankName, "Mine");
-    EXPECT_EQ (q.programs[5]->name, "Everything");
+    EXPECT_EQ (q.getModelForTests().getBankName(), "Mine");
+    EXPECT_EQ (q.getModelForTests().getProgram (5)->name, "Everything");
 
     // A bank file's programs take the file's name, whatever the blob says; one that fails changes nothing.
-    q.jobInput.pendingState = saved;
-    q.jobInput.pendingBankName = "Renamed";
+    MEditorModel editorModel (q);
+    auto bank = saved;
+    editorModel.swapPendingState (bank);
+    editorModel.setPendingBankName ("Renamed");
     q.queueProcessingJob (ProcessingJob::loadState);
-    EXPECT_EQ (q.selection.bankName, "Renamed");
-    EXPECT_TRUE (q.jobInput.pendingBankName.isEmpty()) << "taken by the job";
-    q.jobInput.pendingState = juce::MemoryBlock ("junk", 4);
-    q.jobInput.pendingBankName = "Junk";
+    EXPECT_EQ (q.getModelForTests().getBankName(), "Renamed");
+    EXPECT_TRUE (q.getJobInput().pendingBankName.isEmpty()) << "taken by the job";
+    juce::MemoryBlock junk ("junk", 4);
+    editorModel.swapPendingState (junk);
+    editorModel.setPendingBankName ("Junk");
     q.queueProcessingJob (ProcessingJob::loadState);
-    EXPECT_EQ (q.selection.bankName, "Renamed");
+    EXPECT_EQ (q.getModelForTests().getBankName(), "Renamed");
     deliverMessages();
     EXPECT_EQ (messages, juce::StringArray (loadError));
-    q.jobInput.pendingState.reset();
+    juce::MemoryBlock none;
+    editorModel.swapPendingState (none);
 }
 
 TEST_F (ProcessorState, TheEngineStartsOnTheDefaultBankWhateverNameItsFileHolds)
 {
     auto& p = create();
-    p.selection.bankName = "Test Bank";
-    p.programs[0]->name = "Saved Over";
+    p.getModelForTests().setBankName ("Test Bank");
+    p.getModelForTests().getProgram (0)->name = "Saved Over";
     ASSERT_TRUE (product.getChildFile ("Banks/Default.MirvoTQBank").replaceWithData (stateOf (p).getData(), stateOf (p).getSize()));
 
     processor.reset();
     auto& q = create();
-    EXPECT_EQ (q.programs[0]->name, "Saved Over");
-    EXPECT_EQ (q.selection.bankName, "Default");
+    EXPECT_EQ (q.getModelForTests().getProgram (0)->name, "Saved Over");
+    EXPECT_EQ (q.getModelForTests().getBankName(), "Default");
     expectNoMessages();
 }

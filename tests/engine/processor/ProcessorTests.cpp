@@ -37,19 +37,19 @@ class Processor : public ProcessorFixture
 TEST_F (Processor, WithTheDefaultFolderItBuildsInitProgramsAndLoadsTheBank)
 {
     auto& p = create();
-    ASSERT_FALSE (p.isInert()) << p.dataFiles->folder.getErrorMessage();
-    ASSERT_EQ (p.programs.size(), 128);
+    ASSERT_FALSE (p.isInert()) << p.getDataFiles()->folder.getErrorMessage();
+    ASSERT_EQ (p.getModelForTests().getNumPrograms(), 128);
     EXPECT_EQ (p.getNumPrograms(), 128);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.selection.bankName, "Default");
-    EXPECT_EQ (p.aFrequency, 440.0f);
-    EXPECT_TRUE (p.flags.dirty);
+    EXPECT_EQ (p.getModelForTests().getBankName(), "Default");
+    EXPECT_EQ (p.getModelForTests().getAFrequency(), 440.0f);
+    EXPECT_TRUE (p.hasChanged());
     EXPECT_EQ (p.getBusCount (true), 1);
     EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
 
     for (int i = 0; i < 128; ++i)
     {
-        auto* program = p.programs[i];
+        auto* program = p.getModelForTests().getProgram (i);
         if (i >= 10)   // the bank's first programs have names and layers of their own
         {
             ASSERT_EQ (p.getProgramName (i), "Init " + juce::String (i + 1));
@@ -61,10 +61,10 @@ TEST_F (Processor, WithTheDefaultFolderItBuildsInitProgramsAndLoadsTheBank)
         ASSERT_TRUE (program->zoneSwitches[2][1]);
     }
 
-    const auto* layer = p.programs[19]->layers[0][0];
+    const auto* layer = p.getModelForTests().getProgram (19)->layers[0][0];
     EXPECT_TRUE (layer->isStatic());
     EXPECT_EQ (layer->stepCount, 1);
-    EXPECT_EQ (layer->zoneWaveforms, &p.waveforms.getWaveform (0, 0, 0));
+    EXPECT_EQ (layer->zoneWaveforms, p.getModelForTests().getZoneWaveforms (0));
     EXPECT_EQ (layer->sync, 1.0f);
     EXPECT_EQ (layer->pitchEnvelope, 0.5f);
     EXPECT_EQ (layer->steps[127].time, 1.0f / 128.0f);
@@ -72,12 +72,12 @@ TEST_F (Processor, WithTheDefaultFolderItBuildsInitProgramsAndLoadsTheBank)
 
     juce::MemoryBlock bank;
     ASSERT_TRUE (product.getChildFile ("Banks/Default.MirvoTQBank").loadFileAsData (bank));
-    EXPECT_EQ (p.jobInput.pendingState.getSize(), 0u) << "the default bank was read whole at construction";
+    EXPECT_EQ (p.getJobInput().pendingState.getSize(), 0u) << "the default bank was read whole at construction";
     juce::MemoryBlock state;
     p.getStateInformation (state);
     bank.append ("BANK\0Default\0", 13);   // with the name of the bank it holds
     EXPECT_EQ (state, bank) << "and is what the processor holds now";
-    EXPECT_EQ (p.selection.currentZoneValues, p.programs[0]->zoneValues[0]);
+    EXPECT_EQ (p.getModelForTests().getCurrentZoneValues(), p.getModelForTests().getProgram (0)->zoneValues[0]);
 }
 
 TEST_F (Processor, WithoutAUsableFolderItIsInertAndTouchesNothing)
@@ -91,7 +91,7 @@ TEST_F (Processor, WithoutAUsableFolderItIsInertAndTouchesNothing)
 
     auto& p = create();
     EXPECT_TRUE (p.isInert());
-    EXPECT_TRUE (p.programs.isEmpty());
+    EXPECT_TRUE ((p.getModelForTests().getNumPrograms() == 0));
     EXPECT_TRUE (p.getParameters().isEmpty());
     EXPECT_EQ (p.getNumPrograms(), 128);
     for (int i : { -1, 0, 5, 127, 128 })
@@ -106,11 +106,11 @@ TEST_F (Processor, WithoutAUsableFolderItIsInertAndTouchesNothing)
     p.getCurrentProgramStateInformation (state);
     EXPECT_EQ (state, juce::MemoryBlock ("untouched", 9));
     p.setStateInformation ("abc", 3);
-    EXPECT_EQ (p.jobInput.pendingState.getSize(), 0u);
+    EXPECT_EQ (p.getJobInput().pendingState.getSize(), 0u);
 
     p.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (p.flags.prepared.load(), 0);
-    for (auto& limiter : p.zoneLimiters.limiters)
+    EXPECT_FALSE (p.isPrepared());
+    for (auto& limiter : p.getZoneLimiters().limiters)
         EXPECT_EQ (limiter, nullptr);
 
     auto buffer = noise (256);
@@ -131,10 +131,10 @@ TEST_F (Processor, AMissingDefaultBankBuildsEverythingThenTurnsInert)
     EXPECT_EQ (files->folder.getErrorMessage(), "Could not find the initial Default.MirvoTQBank file!");
     EXPECT_TRUE (logged (product.getChildFile ("Banks/Default.MirvoTQBank").getFullPathName() + " refused: missing"));
     EXPECT_TRUE (p.isInert());
-    ASSERT_EQ (p.programs.size(), 128);
-    EXPECT_EQ (p.programs[127]->name, "Init 128");
+    ASSERT_EQ (p.getModelForTests().getNumPrograms(), 128);
+    EXPECT_EQ (p.getModelForTests().getProgram (127)->name, "Init 128");
     EXPECT_EQ (p.getParameters().size(), 67764);
-    EXPECT_FLOAT_EQ (p.programs[127]->zoneValues[3][SynthCore::volumeValue], 0.6f) << "zone values at the parameter defaults";
+    EXPECT_FLOAT_EQ (p.getModelForTests().getProgram (127)->zoneValues[3][SynthCore::volumeValue], 0.6f) << "zone values at the parameter defaults";
     EXPECT_EQ (p.getProgramName (0), "");
 
     juce::MemoryBlock state ("untouched", 9);
@@ -180,18 +180,18 @@ TEST_F (Processor, ADamagedDefaultBankIsNamedAndTheFreshProgramsStay)
 TEST_F (Processor, ProgramOperations)
 {
     auto& p = create();
-    p.flags.dirty = false;
+    p.clearChanged();
 
     p.setCurrentProgram (5);
     EXPECT_EQ (p.getCurrentProgram(), 5);
-    EXPECT_TRUE (p.flags.dirty);
-    EXPECT_EQ (p.selection.currentZoneValues, p.programs[5]->zoneValues[0]);
+    EXPECT_TRUE (p.hasChanged());
+    EXPECT_EQ (p.getModelForTests().getCurrentZoneValues(), p.getModelForTests().getProgram (5)->zoneValues[0]);
 
     // Zone parameters now act on program 5.
     const int mVolumeZone2 = 16941 * 2;
     parameter (mVolumeZone2).setValue (0.125f);
-    EXPECT_EQ (p.programs[5]->zoneValues[2][SynthCore::volumeValue], 0.125f);
-    EXPECT_FLOAT_EQ (p.programs[0]->zoneValues[2][SynthCore::volumeValue], 0.6f);
+    EXPECT_EQ (p.getModelForTests().getProgram (5)->zoneValues[2][SynthCore::volumeValue], 0.125f);
+    EXPECT_FLOAT_EQ (p.getModelForTests().getProgram (0)->zoneValues[2][SynthCore::volumeValue], 0.6f);
 
     for (int bad : { -1, 128, 1000 })
     {
@@ -201,26 +201,26 @@ TEST_F (Processor, ProgramOperations)
     }
     EXPECT_EQ (p.getCurrentProgram(), 5);
 
-    p.flags.dirty = false;
+    p.clearChanged();
     const auto before = juce::Time::getMillisecondCounter();
     p.changeProgramName (3, "Warm Pad");
     EXPECT_EQ (p.getProgramName (3), "Warm Pad");
-    EXPECT_TRUE (p.flags.dirty);
-    EXPECT_GE (p.flags.lastChangeTime.load(), before);
+    EXPECT_TRUE (p.hasChanged());
+    EXPECT_GE (p.getLastChangeTime(), before);
 }
 
 TEST_F (Processor, PreparingLoadsAndPreparesOneLimiterPerZone)
 {
     auto& p = create();
     p.prepareToPlay (48000.0, 2);
-    for (auto& limiter : p.zoneLimiters.limiters)
+    for (auto& limiter : p.getZoneLimiters().limiters)
         ASSERT_TRUE (limiter != nullptr && limiter->getBlockSize() == 4) << "never prepared below 4 samples";
 
     p.prepareToPlay (48000.0, 512);
 
-    EXPECT_EQ (p.flags.prepared.load(), 1);
-    EXPECT_EQ (p.sampleRate, 48000.0);
-    for (auto& limiter : p.zoneLimiters.limiters)
+    EXPECT_TRUE (p.isPrepared());
+    EXPECT_EQ (p.getSynth().sampleRate, 48000.0);
+    for (auto& limiter : p.getZoneLimiters().limiters)
     {
         ASSERT_NE (limiter, nullptr);
         EXPECT_EQ (limiter->getSampleRate(), 48000.0);
@@ -233,10 +233,10 @@ TEST_F (Processor, PreparingLoadsAndPreparesOneLimiterPerZone)
 TEST_F (Processor, OnlyTheCurrentProgramsEffectsHaveInstances)
 {
     auto& p = create();
-    auto* slot = p.programs[0]->effects[1].add (dualSlot().release());
+    auto* slot = p.getModelForTests().getProgram (0)->effects[1].add (dualSlot().release());
     slot->on = 0.0f;
     slot->dryMix = 0.3f;
-    auto* other = p.programs[2]->effects[0].add (dualSlot().release());
+    auto* other = p.getModelForTests().getProgram (2)->effects[0].add (dualSlot().release());
 
     p.prepareProgramEffects();
     ASSERT_TRUE (slot->isLoaded());
@@ -265,7 +265,7 @@ TEST_F (Processor, TheObjectAndItsLaneArraysAreAligned)
         auto p = MirvoTqAudioProcessor::createProcessor();
         EXPECT_TRUE (aligned32 (p.get()));
         EXPECT_TRUE (aligned32 (p->getSynth().laneLeft) && aligned32 (p->getSynth().laneRight));
-        EXPECT_TRUE (aligned32 (p->programs[1]->layers[0][0]->steps[7].tickCount));
+        EXPECT_TRUE (aligned32 (p->getModelForTests().getProgram (1)->layers[0][0]->steps[7].tickCount));
         auto layer = std::make_unique<LayerRecord>();
         EXPECT_TRUE (aligned32 (layer->steps[0].tickCount));
     }
@@ -274,12 +274,12 @@ TEST_F (Processor, TheObjectAndItsLaneArraysAreAligned)
 TEST_F (Processor, StatesAreAcceptedBeforeAudioRuns)
 {
     auto& p = create();
-    p.flags.dirty = false;
+    p.clearChanged();
     p.setStateInformation ("state", 5);
-    EXPECT_EQ (p.jobInput.pendingState, juce::MemoryBlock ("state", 5));
-    EXPECT_TRUE (p.flags.dirty);
+    EXPECT_EQ (p.getJobInput().pendingState, juce::MemoryBlock ("state", 5));
+    EXPECT_TRUE (p.hasChanged());
     p.setCurrentProgramStateInformation (nullptr, -4);
-    EXPECT_EQ (p.jobInput.pendingState.getSize(), 0u) << "a negative size is no bytes";
+    EXPECT_EQ (p.getJobInput().pendingState.getSize(), 0u) << "a negative size is no bytes";
 }
 
 TEST_F (Processor, ProgramChangesWhileAudioRunsWaitForTheBlock)
@@ -288,13 +288,13 @@ TEST_F (Processor, ProgramChangesWhileAudioRunsWaitForTheBlock)
     p.prepareToPlay (44100.0, 64);
     AudioLoop audio (p, 64);
 
-    ASSERT_TRUE (waitFor ([&] { return p.flags.audioStarted.load() == 1; }));
+    ASSERT_TRUE (waitFor ([&] { return p.hasAudioStarted(); }));
 
     // While audio runs a program change is queued; the worker applies it between blocks.
     for (int program : { 3, 9, 0, 127 })
     {
         p.setCurrentProgram (program);
-        EXPECT_TRUE (waitFor ([&] { return p.getCurrentProgram() == program && p.processingJobs.isIdle(); }));
+        EXPECT_TRUE (waitFor ([&] { return p.getCurrentProgram() == program && p.isJobQueueIdle(); }));
         EXPECT_FALSE (p.isSuspended());
     }
     audio.stop();

@@ -130,26 +130,26 @@ TEST_F (RemoteRule, LearnTakesTheNextCodeThenTheMapDrivesTheParameter)
     auto& p = *processor;
     assign (1234, 30);
     assign (2000, 74);
-    p.bindings.learnParameter = 1234;
+    MEditorModel (p).setLearnParameter (1234);
 
     send (juce::MidiMessage::controllerEvent (1, 74, 127));
-    EXPECT_EQ (p.bindings.learnParameter.load(), -1);
+    EXPECT_EQ (MEditorModel (p).getLearnParameter(), -1);
     EXPECT_FLOAT_EQ (parameter (1234).getValue(), 1.0f);
     EXPECT_FLOAT_EQ (parameter (2000).getValue(), 1.0f) << "the map still drives what it held";
     ASSERT_TRUE (requestsDone());
     EXPECT_EQ (parameter (1234).remoteCC, 74);
-    EXPECT_EQ (p.bindings.remoteMap.entries(), (std::vector<RemoteMapEntry> { { 74, 1234 }, { 74, 2000 } }))
+    EXPECT_EQ (p.getRemoteMap().entries(), (std::vector<RemoteMapEntry> { { 74, 1234 }, { 74, 2000 } }))
         << "the old code is gone, the other parameter keeps its own";
 
     send (juce::MidiMessage::controllerEvent (1, 74, 0));
     EXPECT_EQ (parameter (1234).getValue(), 0.0f);
     EXPECT_EQ (parameter (2000).getValue(), 0.0f);
 
-    p.bindings.learnParameter = 17;
+    MEditorModel (p).setLearnParameter (17);
     send (juce::MidiMessage::pitchWheel (1, 16383));
     ASSERT_TRUE (requestsDone());
     EXPECT_EQ (parameter (17).remoteCC, 400);
-    p.bindings.learnParameter = 18;
+    MEditorModel (p).setLearnParameter (18);
     send (juce::MidiMessage::aftertouchChange (1, 9, 127));
     ASSERT_TRUE (requestsDone());
     EXPECT_EQ (parameter (18).remoteCC, 200);
@@ -158,8 +158,8 @@ TEST_F (RemoteRule, LearnTakesTheNextCodeThenTheMapDrivesTheParameter)
 TEST_F (RemoteRule, ProgramControllersStepFromTheLastRequestAndStayInRange)
 {
     auto& p = *processor;
-    const int next = p.dataFiles->controllers.get (MControllerSettings::presetNext),
-              previous = p.dataFiles->controllers.get (MControllerSettings::presetPrevious);
+    const int next = p.getDataFiles()->controllers.get (MControllerSettings::presetNext),
+              previous = p.getDataFiles()->controllers.get (MControllerSettings::presetPrevious);
     std::vector<ScriptedEvent> burst;
     for (int i = 0; i < 5; ++i)
         burst.push_back ({ player->position + i, juce::MidiMessage::controllerEvent (1, next, 100) });
@@ -197,9 +197,9 @@ TEST_F (RemoteRule, AProgramControllerAfterOneChangeCountsFromTheChangesStillOnT
     } gate;
 
     auto& p = *processor;
-    p.processingJobs.setEditorHooks (&gate);
+    MEditorModel (p).setEditorHooks (&gate);
     const auto stepNext = [&] {
-        const int next = p.dataFiles->controllers.get (MControllerSettings::presetNext);
+        const int next = p.getDataFiles()->controllers.get (MControllerSettings::presetNext);
         player->play (blockSize, { { player->position, juce::MidiMessage::controllerEvent (1, next, 127) } });
     };
     const auto playUntil = [&] (const std::function<bool()>& done) {
@@ -214,15 +214,15 @@ TEST_F (RemoteRule, AProgramControllerAfterOneChangeCountsFromTheChangesStillOnT
     stepNext();
     gate.open.signal();
 
-    ASSERT_TRUE (playUntil ([&] { return p.getAudioRequests().isIdle() && p.processingJobs.isIdle(); }));
+    ASSERT_TRUE (playUntil ([&] { return p.getAudioRequests().isIdle() && p.isJobQueueIdle(); }));
     EXPECT_EQ (p.getCurrentProgram(), 3) << "three controllers, three steps";
-    p.processingJobs.setEditorHooks (nullptr);
+    MEditorModel (p).setEditorHooks (nullptr);
 }
 
 TEST_F (RemoteRule, DataControllersShiftTheStepAndMoveTheLastTouchedParameter)
 {
     auto& p = *processor;
-    auto& d = *p.dataFiles;
+    auto& d = *p.getDataFiles();
     const float shifted[] = { 0.01f, 0.001f, 0.1f, 0.01f };
     for (float expected : shifted)
     {
@@ -234,7 +234,7 @@ TEST_F (RemoteRule, DataControllersShiftTheStepAndMoveTheLastTouchedParameter)
     const int down = d.controllers.get (MControllerSettings::dataDown);
     send (juce::MidiMessage::controllerEvent (1, up, 127));   // nothing touched: nothing moves
     auto& touched = parameter (Layout::zoneParameter (0, SynthCore::filterFreqValue));
-    p.editorState.lastTouchedParameter = &touched;
+    MEditorModel (p).setLastTouchedParameter (&touched);
     struct Case { int controller; float from, to; };
     const Case cases[] = { { up, 0.5f, 0.51f }, { down, 0.5f, 0.49f }, { up, 0.995f, 1.0f }, { down, 0.005f, 0.0f } };
     for (const auto& c : cases)
@@ -247,7 +247,7 @@ TEST_F (RemoteRule, DataControllersShiftTheStepAndMoveTheLastTouchedParameter)
 
 TEST_F (RemoteRule, ControllerLearnStoresTheControllerAndWritesTheSettings)
 {
-    auto& d = *processor->dataFiles;
+    auto& d = *processor->getDataFiles();
     struct Case { int target; MControllerSettings::Controller controller; const char* key; };
     const Case cases[] = { { 0, MControllerSettings::dataUp, MSettingsKeys::Main::dataUp },
                            { 1, MControllerSettings::dataDown, MSettingsKeys::Main::dataDown },
@@ -278,9 +278,9 @@ TEST_F (RemoteRule, ControllerLearnStoresTheControllerAndWritesTheSettings)
 TEST_F (RemoteRule, WithoutLayersInZoneZeroNoSettingsControllerActs)
 {
     auto& p = *processor;
-    auto& d = *p.dataFiles;
-    p.programs[0]->layers[0].clear();
-    p.programs[0]->layers[1].add (new LayerRecord());
+    auto& d = *p.getDataFiles();
+    p.getModelForTests().getProgram (0)->layers[0].clear();
+    p.getModelForTests().getProgram (0)->layers[1].add (new LayerRecord());
     p.bindParametersToSelection();
     d.controllers.setLearnTarget (2);
 

@@ -25,11 +25,11 @@ namespace
         static, Q sequenced), the markers of its steps in use (or their count) and of the last two positions. */
     juce::String describe (const MirvoTqAudioProcessor& p)
     {
-        juce::StringArray parts { "p" + juce::String (p.selection.currentProgram) };
-        for (auto* slot : p.programs[0]->effects[0])
+        juce::StringArray parts { "p" + juce::String (p.getModelForTests().getCurrentProgram()) };
+        for (auto* slot : p.getModelForTests().getProgram (0)->effects[0])
             parts.add (slot->name);
         parts.add ("|");
-        for (auto* layer : p.programs[0]->layers[0])
+        for (auto* layer : p.getModelForTests().getProgram (0)->layers[0])
             parts.add ((layer->isStatic() ? "S" : "Q")
                        + (layer->stepCount <= 8 ? markers (*layer, 0, layer->stepCount) : "#" + juce::String (layer->stepCount))
                        + "/" + markers (*layer, 126, 128));
@@ -44,8 +44,8 @@ protected:
         position marked with its number. */
     void reset (MirvoTqAudioProcessor& p)
     {
-        p.selection.currentProgram = 0;
-        auto& zone = *p.programs[0];
+        p.getModelForTests().setCurrentProgram (0);
+        auto& zone = *p.getModelForTests().getProgram (0);
         zone.effects[0].clear();
         for (auto name : { "A", "B", "C", "D" })
             zone.effects[0].add (new MarkedSlot (name));
@@ -114,21 +114,21 @@ TEST_F (StructuralJobs, EachCodeChangesWhatItNamesAndNothingOutsideItsLists)
         reset (p);
         p.queueProcessingJob (c.code, c.argument1, c.argument2);
         EXPECT_EQ (describe (p), c.expected.isEmpty() ? start : c.expected) << c.what;
-        EXPECT_EQ (p.selection.currentZoneValues, p.programs[p.selection.currentProgram]->zoneValues[0]) << c.what << ": bound again";
-        EXPECT_EQ (p.jobThread.jobCode.load(), 0) << c.what;
+        EXPECT_EQ (p.getModelForTests().getCurrentZoneValues(), p.getModelForTests().getProgram (p.getCurrentProgram())->zoneValues[0]) << c.what << ": bound again";
+        EXPECT_EQ (p.getRunningJobCode(), 0) << c.what;
     }
 }
 
 TEST_F (StructuralJobs, AnAddedStepKeepsTheValuesOfItsPositionAndStartsItsRuntimeAtZero)
 {
     auto& p = create();
-    auto& layers = p.programs[0]->layers[0];
+    auto& layers = p.getModelForTests().getProgram (0)->layers[0];
     p.queueProcessingJob (ProcessingJob::addLayer, 1);
     ASSERT_EQ (layers.size(), 2);
     auto& layer = *layers[1];
     EXPECT_EQ (layer.kindFlag, 0);
     EXPECT_EQ (layer.stepCount, 1);
-    EXPECT_EQ (layer.zoneWaveforms, &p.waveforms.getWaveform (0, 0, 0));
+    EXPECT_EQ (layer.zoneWaveforms, p.getModelForTests().getZoneWaveforms (0));
 
     p.queueProcessingJob (ProcessingJob::addStep, 1);
     p.queueProcessingJob (ProcessingJob::addStep, 1);
@@ -149,33 +149,31 @@ TEST_F (StructuralJobs, AnAddedStepKeepsTheValuesOfItsPositionAndStartsItsRuntim
 TEST_F (StructuralJobs, TheCurrentZoneIsTheOneChanged)
 {
     auto& p = create();
-    p.selection.currentZone = 2;
+    p.getModelForTests().setCurrentZone (2);
     p.queueProcessingJob (ProcessingJob::addLayer, 0);
-    p.jobInput.pendingEffectType = MEffectsDetails::typeInternal;
-    p.jobInput.pendingEffectName = MEffectVSTdual::builtInName;
+    MEditorModel (p).setPendingEffect ({}, MEffectVSTdual::builtInName, MEffectsDetails::typeInternal);
     p.queueProcessingJob (ProcessingJob::addEffect);
 
-    EXPECT_EQ (p.programs[0]->layers[0].size(), 1);
-    ASSERT_EQ (p.programs[0]->layers[2].size(), 1);
-    EXPECT_EQ (p.programs[0]->layers[2][0]->zoneWaveforms, &p.waveforms.getWaveform (2, 0, 0));
-    ASSERT_EQ (p.programs[0]->effects[2].size(), 1);
-    EXPECT_EQ (p.programs[0]->effects[2][0]->type, MEffectsDetails::typeInternal);
-    EXPECT_TRUE (p.programs[0]->effects[2][0]->isLoaded()) << "the new slot was prepared with the program";
-    EXPECT_TRUE (p.programs[0]->effects[0].isEmpty());
+    EXPECT_EQ (p.getModelForTests().getProgram (0)->layers[0].size(), 1);
+    ASSERT_EQ (p.getModelForTests().getProgram (0)->layers[2].size(), 1);
+    EXPECT_EQ (p.getModelForTests().getProgram (0)->layers[2][0]->zoneWaveforms, p.getModelForTests().getZoneWaveforms (2));
+    ASSERT_EQ (p.getModelForTests().getProgram (0)->effects[2].size(), 1);
+    EXPECT_EQ (p.getModelForTests().getProgram (0)->effects[2][0]->type, MEffectsDetails::typeInternal);
+    EXPECT_TRUE (p.getModelForTests().getProgram (0)->effects[2][0]->isLoaded()) << "the new slot was prepared with the program";
+    EXPECT_TRUE (p.getModelForTests().getProgram (0)->effects[0].isEmpty());
 }
 
 TEST_F (StructuralJobs, AddingPastTheParameterListsSlotsChangesNothing)
 {
     auto& p = create();
-    auto& zone = *p.programs[0];
+    auto& zone = *p.getModelForTests().getProgram (0);
     zone.layers[0].clear();
     zone.effects[0].clear();
     for (int i = 0; i < MParameterLayout::layerSlots - 1; ++i)
         zone.layers[0].add (new LayerRecord());
     for (int i = 0; i < MParameterLayout::effectSlots - 1; ++i)
         zone.effects[0].add (new MarkedSlot (juce::String (i)));
-    p.jobInput.pendingEffectType = MEffectsDetails::typeInternal;
-    p.jobInput.pendingEffectName = MEffectVSTdual::builtInName;
+    MEditorModel (p).setPendingEffect ({}, MEffectVSTdual::builtInName, MEffectsDetails::typeInternal);
     const int elsewhere = zone.layers[1].size() + zone.effects[1].size();
 
     struct Case
@@ -199,7 +197,7 @@ TEST_F (StructuralJobs, AddingPastTheParameterListsSlotsChangesNothing)
         p.queueProcessingJob (c.code);
         EXPECT_EQ (c.size(), c.limit) << c.what;
         EXPECT_EQ (c.last(), lastAdded) << c.what;
-        EXPECT_EQ (p.jobThread.jobCode.load(), 0) << c.what;
+        EXPECT_EQ (p.getRunningJobCode(), 0) << c.what;
     }
     EXPECT_EQ (zone.layers[1].size() + zone.effects[1].size(), elsewhere) << "no other zone took it";
 }
