@@ -43,11 +43,9 @@ void MThreadP::run()
         }
         else if (message == EngineProtocol::stateUpload)
         {
-            if (! channel.readBlock (engineBlockCountMs, EngineProtocol::maxStateBytes))
-                break;
-
-            if (! channel.buffer.empty())
-                engine.submitState (channel.buffer.data(), channel.buffer.size());
+            // States come on the control pipe only, the one way into the state path: this thread never reads
+            // one. Its bytes would be taken for messages, so the link ends instead.
+            break;
         }
         else if (message == EngineProtocol::blockMessage)
         {

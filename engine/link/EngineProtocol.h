@@ -34,6 +34,8 @@ namespace EngineProtocol
     // Audio pipe message bytes (shell to engine); 12 is also the marker of the block reply.
     constexpr uint8_t blockMessage  = 12;
     constexpr uint8_t prepareMessage = 13;
+    /** No shell sends it: states go on the control pipe (EngineCommand::setState), and the engine ends the
+        link when it meets this byte on the audio pipe. */
     constexpr uint8_t stateUpload   = 14;
 
     /** The state poll byte on the state pipe. */
@@ -59,7 +61,7 @@ namespace EngineTimeOuts
     // pipe's futex (MSharedPipe), looking at the shell between sleeps; closing the pipe ends it.
     constexpr int engineMessageWaitMs = -1;
     constexpr int enginePrepareFieldMs = 1000;
-    constexpr int engineBlockCountMs = 400;    // count of a block message or state upload
+    constexpr int engineBlockCountMs = 400;    // count of a block message
     constexpr int engineReplyMarkerMs = 500;
     constexpr int engineReplyCountMs = 100;
 
