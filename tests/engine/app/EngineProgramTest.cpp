@@ -222,6 +222,14 @@ TEST_F (EngineProgram, AMalformedBlockBreaksTheLink)
     EXPECT_TRUE (shell.waitForExit (5000));
 }
 
+TEST_F (EngineProgram, AStateOnTheAudioPipeBreaksTheLink)
+{
+    // States come on the control pipe only: the bytes of one here would be read as messages.
+    const uint8_t state[] = { 'a', 'b', 'c' };
+    ASSERT_TRUE (shell.audio.writeBlock (state, sizeof (state), 100, EngineProtocol::stateUpload));
+    EXPECT_TRUE (shell.waitForExit (5000));
+}
+
 TEST_F (EngineProgram, AnOversizedStateCountBreaksTheLink)
 {
     ASSERT_TRUE (shell.sendCommand (EngineCommand::setState));
