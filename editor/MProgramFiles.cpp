@@ -222,7 +222,7 @@ MProgramFiles::Report MProgramFiles::loadBank (int index)
     if (auto problem = readState (file, bytes))
         return problem;
     {
-        // The job thread swaps pendingState out under this lock. The name is the programs' once they are
+        // Queueing the job takes pendingState out under this lock. The name is the programs' once they are
         // loaded: a file that does not load leaves the name of the programs still there.
         const juce::ScopedLock shape (model.structureLock());
         model.swapPendingState (bytes, file);

@@ -22,7 +22,8 @@ public:
     /** Guards the processor's lifetime against the state threads. */
     virtual juce::CriticalSection& processorLock() = 0;
 
-    /** Hands a received state to the state-apply thread; the audio and control threads. */
+    /** Hands a received state to the state-apply thread: the one way a state from the shell comes in; the
+        control thread. */
     virtual void submitState (const void* data, size_t size) = 0;
     /** True while a received state waits for the state-apply thread or is being applied; any thread. */
     virtual bool isApplyingState() = 0;

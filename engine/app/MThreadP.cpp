@@ -43,6 +43,8 @@ void MThreadP::run()
         }
         else if (message == EngineProtocol::stateUpload)
         {
+            // A state that comes with the blocks (a shell that uploads its cached state before its first
+            // block) takes the same one way in as the control pipe's: one copy into the state thread.
             if (! channel.readBlock (engineBlockCountMs, EngineProtocol::maxStateBytes))
                 break;
 

@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 
 /** Applies received states, one at a time; a state that arrives meanwhile replaces the one still waiting.
-    (Its thread name is "Mirvo TQ Set State".) */
+    (Its thread name is "Mirvo TQ Set State".) The bytes are copied once, out of the control pipe's buffer,
+    which the next command reuses; the processor reads them from that copy on this thread, and its
+    structural job puts what was read in place. */
 class MThreadState : public juce::Thread
 {
 public:
@@ -19,7 +21,7 @@ public:
 
     explicit MThreadState (Target& t) : juce::Thread ("Mirvo TQ Set State"), target (t) {}
 
-    /** Copies the block and makes sure the thread runs to apply it. */
+    /** Copies the block (the one copy of a state on its way in) and makes sure the thread runs to apply it. */
     void submit (const void* data, size_t size);
     void run() override;
 

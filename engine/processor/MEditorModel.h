@@ -68,8 +68,8 @@ public:
     void queueProcessingJob (int code, int argument1 = 0, int argument2 = 0);
     /** What the next add-effect job adds. */
     void setPendingEffect (const juce::String& identifier, const juce::String& name, const juce::String& type);
-    /** What the next load-state job loads, and the file it was read from; the job thread takes it under
-        structureLock. */
+    /** What the next load-state job loads, and the file it was read from; queueing the job takes it out under
+        structureLock and reads it. */
     void swapPendingState (juce::MemoryBlock& state, const juce::File& sourceFile = {});
     /** The bank file the next load-state job loads: its programs then take this name. */
     void setPendingBankName (const juce::String& name);

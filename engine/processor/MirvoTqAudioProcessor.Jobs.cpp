@@ -50,8 +50,13 @@ void MirvoTqAudioProcessor::changeModel (ProcessingJob& job)
     switch (job.code)
     {
         case ProcessingJob::loadState:
-            jobInput.pendingState.swapWith (job.state);
-            readProcessorState (job.stateFile, job.bankName);
+            if (job.state != nullptr)
+            {
+                // What the state replaces goes with it, here, while the message thread is held: the plug-ins of
+                // a program's loaded effect slots are deleted with them.
+                const auto state = std::move (job.state);
+                installState (*state, job.bankName);
+            }
             break;
 
         case ProcessingJob::addEffect:

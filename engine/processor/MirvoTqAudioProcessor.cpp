@@ -37,8 +37,7 @@ MirvoTqAudioProcessor::MirvoTqAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       audioRequests ([this] (const MAudioRequests::Request& r) { carryOutRequest (r); },
-                     [this] (int program) { setCurrentProgram (program); }),
-      setStateThread ("Mirvo TQ Set State", [this] (MTQThread&) { applyPendingState(); })
+                     [this] (int program) { setCurrentProgram (program); })
 {
     // As many events as one block from the link can carry (three message bytes each), so that no block's
     // list of events allocates on the audio thread.
@@ -150,9 +149,10 @@ void MirvoTqAudioProcessor::loadDefaultBank()
         return;
     }
 
-    // A bank that does not parse leaves the fresh programs playing; the message names the file.
-    jobInput.pendingState.swapWith (bytes);
-    readProcessorState (bank, defaultBankName);
+    // A bank that does not parse leaves the fresh programs playing; the message names the file. The
+    // construction binds the parameters once it is in place.
+    if (auto state = readState (bytes.getData(), bytes.getSize(), bank))
+        installState (*state, defaultBankName);
 }
 
 MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
@@ -160,7 +160,6 @@ MirvoTqAudioProcessor::~MirvoTqAudioProcessor()
     // Nothing may still be running a job or writing through a parameter when the data goes.
     audioRequests.stop();
     processingJobs.stopWorker();
-    setStateThread.stopAndJoin();
     editorState.lastTouchedParameter = nullptr;
     pointParametersAtScratch();
     model.deletePrograms();
@@ -430,12 +429,21 @@ void MirvoTqAudioProcessor::queueProcessingJob (int code, int argument1, int arg
     job.argument2 = argument2;
     if (code == ProcessingJob::loadState)
     {
-        const juce::ScopedLock shape (processingJobs.structureLock());
-        job.state = jobInput.pendingState;
-        job.stateFile = std::exchange (jobInput.pendingStateFile, {});
-        job.bankName = std::exchange (jobInput.pendingBankName, {});
+        // The editor fills the pending state under the structure lock; it is read here, outside it, once.
+        juce::MemoryBlock bytes;
+        juce::File file;
+        juce::String bankName;
+        {
+            const juce::ScopedLock shape (processingJobs.structureLock());
+            bytes.swapWith (jobInput.pendingState);
+            file = std::exchange (jobInput.pendingStateFile, {});
+            bankName = std::exchange (jobInput.pendingBankName, {});
+        }
+        queueStateLoad (bytes.isEmpty() ? nullptr : readState (bytes.getData(), bytes.getSize(), file), bankName);
+        return;
     }
-    else if (code == ProcessingJob::addEffect)
+
+    if (code == ProcessingJob::addEffect)
     {
         job.effectId = jobInput.pendingEffectId;
         job.effectName = jobInput.pendingEffectName;
@@ -498,24 +506,15 @@ void MirvoTqAudioProcessor::setStateInformationFrom (const void* data, int sizeI
     if (isInert())
         return;
 
-    // The job owns its copy: whatever the caller or a later state does, it loads these bytes.
-    ProcessingJob job;
-    job.code = ProcessingJob::loadState;
-    job.stateFile = sourceFile;
-    if (data != nullptr && sizeInBytes > 0)
-        job.state.append (data, (size_t) sizeInBytes);
-    processingJobs.queue (std::move (job));
+    // Read here, from the caller's bytes: the job takes what was read, so nothing the caller or a later state
+    // does reaches it, and the bytes are not copied.
+    const bool any = data != nullptr && sizeInBytes > 0;
+    queueStateLoad (any ? readState (data, (size_t) sizeInBytes, sourceFile) : nullptr, {});
 }
 
 void MirvoTqAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
     setStateInformation (data, sizeInBytes);
-}
-
-void MirvoTqAudioProcessor::applyPendingState()
-{
-    const juce::ScopedLock shape (processingJobs.structureLock());
-    readProcessorState();
 }
 
 void MirvoTqAudioProcessor::writeProcessorState (juce::MemoryBlock& destination, bool allPrograms)
@@ -525,29 +524,46 @@ void MirvoTqAudioProcessor::writeProcessorState (juce::MemoryBlock& destination,
 
     const juce::ScopedLock noShapeChange (processingJobs.structureLock());
     captureEffectStates (false);
-    MProcessorState::write (*this, destination, allPrograms);
+    MProcessorState::write (model, getRemoteCodes(), destination, allPrograms);
 }
 
-void MirvoTqAudioProcessor::readProcessorState (const juce::File& sourceFile, const juce::String& bankFileName)
+std::unique_ptr<MParsedState> MirvoTqAudioProcessor::readState (const void* data, size_t size, const juce::File& sourceFile)
 {
-    if (isInert() || jobInput.pendingState.isEmpty())
-        return;
-
     // Host projects, banks and program files come from outside: one that does not parse whole changes nothing.
-    if (! MProcessorState::apply (*this, jobInput.pendingState))
+    auto state = MProcessorState::read (data, size, dataFiles);
+    if (state == nullptr)
     {
         const auto what = sourceFile != juce::File() ? sourceFile.getFullPathName() : juce::String ("a state from the host or a file");
         MLogFile::write (what + " refused: damaged, not a state the synthesizer can read; nothing of it was loaded");
         MUserMessages::show (stateErrorTitle, sourceFile != juce::File()
                                                 ? stateErrorText + juce::String ("\n") + sourceFile.getFullPathName() + ": damaged"
                                                 : juce::String (stateErrorText));
+    }
+    return state;
+}
+
+void MirvoTqAudioProcessor::queueStateLoad (std::unique_ptr<MParsedState> state, const juce::String& bankFileName)
+{
+    if (state == nullptr)
+    {
+        // Nothing changes, but the state poll sends the state again, as after every state the processor is
+        // given.
+        markChanged();
         return;
     }
 
-    jobInput.pendingState.reset();
+    ProcessingJob job;
+    job.code = ProcessingJob::loadState;
+    job.state = std::move (state);
+    job.bankName = bankFileName;
+    processingJobs.queue (std::move (job));
+}
+
+void MirvoTqAudioProcessor::installState (MParsedState& state, const juce::String& bankFileName)
+{
+    pointParametersAtScratch();
+    MProcessorState::install (state, model);
+    setRemoteCodes (state.remoteCodes);
     if (bankFileName.isNotEmpty())
         model.setBankName (bankFileName);
-    bindParametersToSelection();
-    rebuildMidiRemoteMap();
-    markChanged();
 }

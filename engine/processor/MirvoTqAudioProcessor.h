@@ -4,10 +4,8 @@
 #include "MEditorState.h"
 #include "engine/model/MParameterLayout.h"
 #include "engine/model/MSynthModel.h"
-#include "engine/state/MStateHost.h"
 #include "MRemoteMap.h"
 #include "MProcessingJobs.h"
-#include "MTQThread.h"
 #include "engine/wavebank/MWavebankStore.h"
 #include "engine/effects/MZoneLimiters.h"
 #include "MirvoTQParameter.h"
@@ -26,12 +24,12 @@ class MirvoDataFiles;
     It holds the model (128 programs of four zones with their layers, steps and effect slots, and what is
     selected), the 67764 parameters bound to it, one limiter per zone, the waveform slots and the worker
     threads, all of it private: the engine's threads use the operations below, the editor its handle
-    (MEditorModel), the state reader and writer the MStateHost face. While the data folder is unusable the
+    (MEditorModel), the structural jobs the MProcessingJobs::Target face. A state, from the host or a file,
+    is read where it arrives and a job puts the result in place. While the data folder is unusable the
     processor is inert: it changes nothing, saves and loads nothing, and renders silence. */
 class MirvoTqAudioProcessor : public juce::AudioProcessor,
                               public MWavebankOwner,
                               private SynthCore::EventListener,
-                              private MStateHost,
                               private MProcessingJobs::Target
 {
 public:
@@ -87,6 +85,9 @@ public:
 
     void getStateInformation (juce::MemoryBlock&) override;
     void getCurrentProgramStateInformation (juce::MemoryBlock&) override;
+    /** Reads the state (either form) on the calling thread, straight from the caller's bytes, and queues the
+        job that puts it in place: a program into the current program, a bank into the programs. A state
+        that does not read is reported and changes nothing. */
     void setStateInformation (const void* data, int sizeInBytes) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
     /** setStateInformation of bytes read from a file, which a message names when they do not load. */
@@ -116,8 +117,9 @@ public:
     /** Saved data changed: the state poll sends it later. */
     void markChanged() noexcept;
 
-    /** Hands a structural job to the worker (applied at once before audio runs). A load-state job takes a
-        copy of jobInput.pendingState, an add-effect job of the pending effect's identifier, name and type. */
+    /** Hands a structural job to the worker (applied at once before audio runs). A load-state job takes the
+        pending state (read here, once) with its file and bank name, an add-effect job a copy of the pending
+        effect's identifier, name and type. */
     void queueProcessingJob (int code, int argument1 = 0, int argument2 = 0);
 
     /** Resets every voice between two blocks (the editor's panic). */
@@ -243,11 +245,9 @@ private:
         std::atomic<bool> restartRequested { false };
     };
 
-    // MStateHost: what the state reader and writer use.
-    MSynthModel& getModel() noexcept override                    { return model; }
-    std::vector<int> getRemoteCodes() const override;
-    void setRemoteCodes (const std::vector<int>& codes) override;
-    void detachParameters() override                             { pointParametersAtScratch(); }
+    /** The parameters' remote codes in index order, and from index 0 as many as both have. */
+    std::vector<int> getRemoteCodes() const;
+    void setRemoteCodes (const std::vector<int>& codes);
 
     // MProcessingJobs::Target: the structural worker's change (MirvoTqAudioProcessor.Jobs.cpp).
     void applyJob (ProcessingJob& job) override;
@@ -286,7 +286,6 @@ private:
     int programTarget = -1;
 
     MProcessingJobs processingJobs { *this, *this };   // with its worker thread
-    MTQThread setStateThread;   // built with the processor; nothing starts it
 
     /** Carries wavebanksChanged to the editor on the message thread (a bank can load on the worker thread). */
     struct WavebankRepaint : juce::AsyncUpdater
@@ -301,9 +300,6 @@ private:
     void createParameters();
     void loadDefaultBank();
     void addParameter (int zone, float* storage, const MParameterRow& row);
-
-    /** The state-apply thread's job: the pending state, read under the structure lock. */
-    void applyPendingState();
 
     // Block rendering (MirvoTqAudioProcessor.Block.cpp).
     bool rendersSound (const juce::AudioBuffer<float>& buffer) const noexcept;
@@ -326,10 +322,14 @@ private:
 
     /** The state blob of all programs or of the current one, replacing destination's content. */
     void writeProcessorState (juce::MemoryBlock& destination, bool allPrograms);
-    /** Loads pendingState (either form) and empties it; a blob that does not parse is reported (naming
-        sourceFile when known) and changes nothing. Parameters are bound again afterwards. The programs of a
-        bank file take bankFileName when it is not empty, otherwise the bank name the blob holds (if any). */
-    void readProcessorState (const juce::File& sourceFile = {}, const juce::String& bankFileName = {});
+    /** Reads a state whole; one that does not is reported (naming sourceFile when known) and gives null. */
+    std::unique_ptr<MParsedState> readState (const void* data, size_t size, const juce::File& sourceFile);
+    /** Queues the job that puts a read state in place; a bank file's programs take bankFileName when it is
+        not empty, otherwise the bank name the state holds (if any). Null (nothing read) queues nothing. */
+    void queueStateLoad (std::unique_ptr<MParsedState> state, const juce::String& bankFileName);
+    /** With the parameters off the records: the state into the model, its remote codes into the parameters,
+        and a bank file's name. What the state replaced goes with it. */
+    void installState (MParsedState& state, const juce::String& bankFileName);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MirvoTqAudioProcessor)
 };

@@ -1,17 +1,20 @@
 #pragma once
 
+#include "engine/state/MParsedState.h"
+
 #include <juce_core/juce_core.h>
+#include <memory>
 
 /** One change of the synthesizer's shape, handed to the structural worker: a code with up to two integer
-    arguments, and the data the change applies, copied when the job is queued so that nothing the caller
-    changes later reaches it. */
+    arguments, and the data the change applies, taken when the job is queued so that nothing the caller
+    changes later reaches it. A state travels read already: the job only puts it in place. */
 struct ProcessingJob
 {
     enum Code
     {
         idle = 0,
         refresh = 1,         // nothing changes; effects are prepared and parameters bound again
-        loadState = 2,       // state: the bytes of a saved state; bankName: the bank file they came from, or empty
+        loadState = 2,       // state: a saved state, read; bankName: the bank file it came from, or empty
         addEffect = 3,       // effectId, effectName, effectType: a new slot at the end of the current zone
         removeEffect = 4,    // argument1: slot index
         moveEffect = 5,      // argument1: slot index, argument2: 1 down, -1 up, 99 to the front
@@ -26,8 +29,7 @@ struct ProcessingJob
     int argument1 = 0;
     int argument2 = 0;
 
-    juce::MemoryBlock state;
-    juce::File stateFile;   // the file state was read from, named when it does not load; none from the host
+    std::unique_ptr<MParsedState> state;
     juce::String bankName;
     juce::String effectId, effectName, effectType;
 };

@@ -1,5 +1,4 @@
 #include "MProcessorState.h"
-#include "MStateHost.h"
 #include "MStateReader.h"
 #include "MStateWriter.h"
 #include "engine/effects/MEffectSlots.h"
@@ -23,52 +22,47 @@ namespace
     };
 }
 
-void MProcessorState::write (MStateHost& host, juce::MemoryBlock& destination, bool allPrograms)
+void MProcessorState::write (const MSynthModel& model, const std::vector<int>& remoteCodes,
+                             juce::MemoryBlock& destination, bool allPrograms)
 {
-    const auto& model = host.getModel();
-    const auto codes = host.getRemoteCodes();
     if (allPrograms)
         MStateWriter::writeAllPrograms (destination, { model.getAFrequency(), model.getCurrentProgram(), model.getEditorPage(),
                                           model.getBankName() },
-                                        model.getPrograms(), codes);
+                                        model.getPrograms(), remoteCodes);
     else
         MStateWriter::writeOneProgram (destination, model.getAFrequency(), *model.getCurrentProgramRecord(),
-                                       model.getCurrentProgram(), codes);
+                                       model.getCurrentProgram(), remoteCodes);
 }
 
-bool MProcessorState::apply (MStateHost& host, const juce::MemoryBlock& blob)
+std::unique_ptr<MParsedState> MProcessorState::read (const void* data, size_t size, MirvoDataFiles* dataFiles)
 {
-    MParsedState parsed;
-    auto* dataFiles = host.getDataFiles();
+    auto parsed = std::make_unique<MParsedState>();
     auto makeSlot = [dataFiles] (juce::OwnedArray<MEffectsDetails>& list, const juce::String& identifier,
                                  const juce::String& name, const juce::String& type) {
         ParsedZoneOwner owner (list, dataFiles);
         return createEffectSlot (owner, identifier, name, type, 0, 0);
     };
-    if (! MStateReader::read (blob.getData(), blob.getSize(), parsed, makeSlot))
-        return false;
+    if (! MStateReader::read (data, size, *parsed, makeSlot))
+        return nullptr;
+    return parsed;
+}
 
-    // From here on the blob replaces what is there; nothing may write through a parameter into it meanwhile.
-    host.detachParameters();
-    auto& model = host.getModel();
+void MProcessorState::install (MParsedState& parsed, MSynthModel& model)
+{
     model.setAFrequency (parsed.aFrequency);
 
     if (parsed.oneProgram)
     {
         model.adoptProgram (model.getCurrentProgram(), *parsed.programs[0], parsed.zoneValueCounts[0]);
-    }
-    else
-    {
-        model.setCurrentProgram (parsed.currentProgram);
-        model.setEditorPage (parsed.editorPage);
-        // A bank of an earlier version names none: the name shown stays as it was.
-        if (parsed.bankName.isNotEmpty())
-            model.setBankName (parsed.bankName);
-        model.deleteAllEffects();
-        for (int p = 0; p < parsed.programs.size(); ++p)
-            model.adoptProgram (p, *parsed.programs[p], parsed.zoneValueCounts[(size_t) p]);
+        return;
     }
 
-    host.setRemoteCodes (parsed.remoteCodes);
-    return true;
+    model.setCurrentProgram (parsed.currentProgram);
+    model.setEditorPage (parsed.editorPage);
+    // A bank of an earlier version names none: the name shown stays as it was.
+    if (parsed.bankName.isNotEmpty())
+        model.setBankName (parsed.bankName);
+    model.deleteAllEffects();
+    for (int p = 0; p < parsed.programs.size(); ++p)
+        model.adoptProgram (p, *parsed.programs[p], parsed.zoneValueCounts[(size_t) p]);
 }

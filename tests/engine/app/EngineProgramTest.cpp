@@ -222,6 +222,23 @@ TEST_F (EngineProgram, AMalformedBlockBreaksTheLink)
     EXPECT_TRUE (shell.waitForExit (5000));
 }
 
+TEST_F (EngineProgram, AStateOnTheAudioPipeIsReadWholeAndTheBlocksStayInStep)
+{
+    // A shell may upload its state with the blocks: it is read whole (and goes where the control pipe's go),
+    // so the block after it is read as a block and answered.
+    ASSERT_TRUE (shell.audio.send (PrepareMessage (48000.0, 512), 100));
+    const uint8_t state[] = { 'a', 'b', 'c' };
+    ASSERT_TRUE (shell.audio.writeBlock (state, sizeof (state), 100, EngineProtocol::stateUpload));
+
+    juce::AudioBuffer<float> input (2, 64);
+    input.clear();
+    BlockReply reply;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE (shell.exchangeBlock (input, 64, {}, reply, bytes));
+    EXPECT_EQ (shell.getCurrentProgram(), 0);
+    EXPECT_TRUE (shell.process.isRunning());
+}
+
 TEST_F (EngineProgram, AnOversizedStateCountBreaksTheLink)
 {
     ASSERT_TRUE (shell.sendCommand (EngineCommand::setState));

@@ -6,15 +6,21 @@
 
 namespace
 {
-    ProcessingJob job (int code, int argument1, const char* bytes = nullptr)
+    /** A job, with a read state marked by its bank name when one is given. */
+    ProcessingJob job (int code, int argument1, const char* stateMark = nullptr)
     {
         ProcessingJob j;
         j.code = code;
         j.argument1 = argument1;
-        if (bytes != nullptr)
-            j.state.append (bytes, std::strlen (bytes));
+        if (stateMark != nullptr)
+        {
+            j.state = std::make_unique<MParsedState>();
+            j.state->bankName = stateMark;
+        }
         return j;
     }
+
+    juce::String markOf (const ProcessingJob& j)   { return j.state != nullptr ? j.state->bankName : "none"; }
 }
 
 TEST (ProcessingJobQueue, KeepsOrderAndRefusesOnlyWhenFull)
@@ -33,14 +39,14 @@ TEST (ProcessingJobQueue, KeepsOrderAndRefusesOnlyWhenFull)
         }
         auto extra = job (1, 99, "kept");
         EXPECT_FALSE (queue.tryPush (extra));
-        EXPECT_EQ (extra.state, juce::MemoryBlock ("kept", 4)) << "a refused job is left as it was";
+        EXPECT_EQ (markOf (extra), "kept") << "a refused job is left as it was";
 
         for (int i = 0; i < (int) MProcessingJobQueue::capacity; ++i)
         {
             ProcessingJob taken;
             ASSERT_TRUE (queue.tryPop (taken));
             EXPECT_EQ (taken.argument1, i);
-            EXPECT_EQ (taken.state.getSize(), i % 2 == 0 ? 5u : 0u);
+            EXPECT_EQ (markOf (taken), i % 2 == 0 ? "bytes" : "none");
         }
         EXPECT_TRUE (queue.isEmpty());
     }

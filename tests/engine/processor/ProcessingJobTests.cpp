@@ -19,7 +19,7 @@ namespace
             bool quietAtClear, quietAtRebuild;   // suspended and no block running
             bool structureHeldAtRebuild;         // another thread could not take the structure lock
             std::thread::id thread;
-            juce::MemoryBlock pendingState;
+            juce::String programName;            // the current program's, once the job is applied
         };
 
         RecordingHooks (MirvoTqAudioProcessor& p, const AudioLoop* l) : processor (p), loop (l) {}
@@ -46,7 +46,7 @@ namespace
                     processor.getStructureLock().exit();
             }).join();
             current.structureHeldAtRebuild = ! other;
-            current.pendingState = processor.getJobInput().pendingState;
+            current.programName = processor.getModelForTests().getCurrentProgramRecord()->name;
             const std::lock_guard<std::mutex> guard (mutex);
             visits.push_back (current);
         }
@@ -254,33 +254,42 @@ TEST_F (ProcessingJobs, EachJobAppliesTheCopyItWasQueuedWith)
     std::unique_ptr<AudioLoop> loop;
     auto& p = startAudio (loop);
     RecordingHooks hooks (p, loop.get());
-    MEditorModel (p).setEditorHooks (&hooks);
-
     MEditorModel editorModel (p);
-    editorModel.setPendingEffect ({}, MEffectVSTdual::builtInName, MEffectsDetails::typeInternal);
-    p.queueProcessingJob (ProcessingJob::addEffect);
-    editorModel.setPendingEffect ({}, "changed after queueing", MEffectsDetails::typePlugin);
+    editorModel.setEditorHooks (&hooks);
 
-    p.setStateInformation ("first", 5);
-    p.setStateInformation ("second", 6);
+    // The current program under four names, each as a program state.
+    auto stateNamed = [&p] (const juce::String& name) {
+        p.changeProgramName (p.getCurrentProgram(), name);
+        juce::MemoryBlock state;
+        p.getCurrentProgramStateInformation (state);
+        return state;
+    };
+    const auto first = stateNamed ("first"), second = stateNamed ("second");
+    auto bank = stateNamed ("bank"), later = stateNamed ("later");
+
+    p.setStateInformation (first.getData(), (int) first.getSize());
+    p.setStateInformation (second.getData(), (int) second.getSize());
     {
         const juce::ScopedLock shape (p.getStructureLock());
-        juce::MemoryBlock bank ("bank", 4);
         editorModel.swapPendingState (bank);   // as the editor's bank loading fills it
     }
     p.queueProcessingJob (ProcessingJob::loadState);
     {
         const juce::ScopedLock shape (p.getStructureLock());
-        juce::MemoryBlock later ("later", 5);
         editorModel.swapPendingState (later);
     }
+
+    editorModel.setPendingEffect ({}, MEffectVSTdual::builtInName, MEffectsDetails::typeInternal);
+    p.queueProcessingJob (ProcessingJob::addEffect);
+    editorModel.setPendingEffect ({}, "changed after queueing", MEffectsDetails::typePlugin);
 
     ASSERT_TRUE (waitFor ([&] { return p.isJobQueueIdle(); }));
     const auto visits = hooks.taken();
     ASSERT_EQ (visits.size(), 4u);
-    EXPECT_EQ (visits[1].pendingState, juce::MemoryBlock ("first", 5));
-    EXPECT_EQ (visits[2].pendingState, juce::MemoryBlock ("second", 6));
-    EXPECT_EQ (visits[3].pendingState, juce::MemoryBlock ("bank", 4));
+    EXPECT_EQ (visits[0].programName, "first");
+    EXPECT_EQ (visits[1].programName, "second");
+    EXPECT_EQ (visits[2].programName, "bank");
+    EXPECT_EQ (visits[3].programName, "bank");
 
     ASSERT_EQ (p.getModelForTests().getProgram (0)->effects[0].size(), 1);
     EXPECT_EQ (p.getModelForTests().getProgram (0)->effects[0][0]->type, MEffectsDetails::typeInternal);

@@ -188,7 +188,7 @@ TEST_F (ProcessorState, ABlobThatDoesNotParseKeepsTheSoundAndWarns)
         messages.clear();
         p.setStateInformation (row.blob.getData(), (int) row.blob.getSize());
         EXPECT_EQ (stateOf (p), good);
-        EXPECT_EQ (p.getJobInput().pendingState, row.blob) << "the blob stays pending";
+        EXPECT_TRUE (p.getJobInput().pendingState.isEmpty()) << "nothing of the blob is kept";
         EXPECT_EQ (p.getModelForTests().getProgram (5)->effects[1].size(), 2);
         deliverMessages();
         EXPECT_EQ (messages, juce::StringArray (loadError));

@@ -274,12 +274,24 @@ TEST_F (Processor, TheObjectAndItsLaneArraysAreAligned)
 TEST_F (Processor, StatesAreAcceptedBeforeAudioRuns)
 {
     auto& p = create();
+    const int current = p.getCurrentProgram();
+    p.changeProgramName (current, "Saved");
+    juce::MemoryBlock saved;
+    p.getCurrentProgramStateInformation (saved);
+    p.changeProgramName (current, "Changed");
+
     p.clearChanged();
-    p.setStateInformation ("state", 5);
-    EXPECT_EQ (p.getJobInput().pendingState, juce::MemoryBlock ("state", 5));
+    p.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (p.getProgramName (current), "Saved") << "applied before the call returns";
     EXPECT_TRUE (p.hasChanged());
+    EXPECT_TRUE (p.isJobQueueIdle());
+
+    p.clearChanged();
     p.setCurrentProgramStateInformation (nullptr, -4);
-    EXPECT_EQ (p.getJobInput().pendingState.getSize(), 0u) << "a negative size is no bytes";
+    EXPECT_EQ (p.getProgramName (current), "Saved") << "a negative size is no bytes";
+    EXPECT_TRUE (p.hasChanged());
+    deliverMessages();
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("\n").toStdString();
 }
 
 TEST_F (Processor, ProgramChangesWhileAudioRunsWaitForTheBlock)
