@@ -19,7 +19,7 @@ class MirvoDataFiles;
 class MEditorDataFolder
 {
 public:
-    /** Reads the skin's pictures, once per process (the editor draws with them). */
+    /** The data folder of the model's processor (none in an inert one); reads nothing itself. */
     explicit MEditorDataFolder (const MEditorModel& model);
 
     //==============================================================================
