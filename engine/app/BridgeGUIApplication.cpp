@@ -55,7 +55,7 @@ void BridgeGUIApplication::shutdown()
     shuttingDown = true;
 
     // Nothing may use the processor once it goes: clear ready, stop every thread, then delete.
-    processorReady = false;
+    slot.retire();
     threadMain.signalThreadShouldExit();
     control.pipe.close();
     threadMain.stopThread (4000);
@@ -83,7 +83,7 @@ void BridgeGUIApplication::timerCallback()
     {
         // Before the handshake there is nothing to save, and the start-up thread may be stuck where it
         // cannot be stopped: end at once.
-        if (! processorReady)
+        if (! slot.isReady())
             std::_Exit (1);
 
         quit();
@@ -96,7 +96,7 @@ void BridgeGUIApplication::timerCallback()
         editorHost.showFrames (false);   // the editor's timer idles after its next tick
     }
 
-    if (openEditorRequest && processor != nullptr)
+    if (slot.isEditorOpening() && slot.get() != nullptr)
     {
         if (window == nullptr)
             buildWindow();
@@ -104,13 +104,13 @@ void BridgeGUIApplication::timerCallback()
         window->setName ("Mirvo TQ");
         editorHost.setCachedPainting (false);
         editorHost.showFrames (true);
-        openEditorRequest = false;
+        slot.setEditorOpening (false);
     }
 
     // The editor's timer idles while nobody sees its frames; the open command, a frame request or input
     // starts it again here, within a tick.
-    if (editorHost.wantsTicks() && processor != nullptr)
-        if (auto* editor = dynamic_cast<MirvoTqAudioProcessorEditor*> (processor->getActiveEditor()))
+    if (editorHost.wantsTicks() && slot.get() != nullptr)
+        if (auto* editor = dynamic_cast<MirvoTqAudioProcessorEditor*> (slot.get()->getActiveEditor()))
             editor->resumeTicks();
 
     startTimer (25);
@@ -121,21 +121,9 @@ void BridgeGUIApplication::audioProcessorParameterChanged (juce::AudioProcessor*
     changeQueue.append (index, value);
 }
 
-bool BridgeGUIApplication::canTakeState() const
-{
-    return ! openEditorRequest && processor != nullptr && processorReady;
-}
-
-void BridgeGUIApplication::applyState (const void* data, int size)
-{
-    const juce::ScopedLock sl (lifetimeLock);
-    if (processorReady && processor != nullptr)
-        processor->setStateInformation (data, size);
-}
-
 MirvoTqAudioProcessor* BridgeGUIApplication::readyProcessor()
 {
-    return processorReady ? processor.get() : nullptr;
+    return slot.readyProcessor();
 }
 
 void BridgeGUIApplication::submitState (const void* data, size_t size)
@@ -159,24 +147,19 @@ void BridgeGUIApplication::installProcessor (std::unique_ptr<MirvoTqAudioProcess
     newProcessor->setPlayHead (&playHead);
     newProcessor->addListener (this);
 
-    {
-        const juce::ScopedLock sl (lifetimeLock);
-        processor = std::move (newProcessor);
-    }
-
     sampleRate = newSampleRate;
     watchdogTicks = 0;   // the watchdog counted the start-up; pings count from the handshake on
 
     // The editor window (with the editor, its panels and the skin's pictures, several MB) is built by the
     // watchdog tick that serves the shell's first open request: an engine whose editor is never shown
-    // never holds it.
-    processorReady = true;
+    // never holds it. From here on the pipe threads use the processor.
+    slot.install (std::move (newProcessor));
 }
 
 void BridgeGUIApplication::buildWindow()
 {
     window.reset();
-    window = std::make_unique<MPluginWindow> (*processor, editorHost,
+    window = std::make_unique<MPluginWindow> (*slot.get(), editorHost,
                                               MPluginWindow::initScreenBeside (MExecutableFile::running()));
 }
 
@@ -208,15 +191,9 @@ void BridgeGUIApplication::pingReceived()
 
 void BridgeGUIApplication::requestEditor (bool open)
 {
-    if (open)
-    {
-        openEditorRequest = true;
-    }
-    else
-    {
-        openEditorRequest = false;
+    slot.setEditorOpening (open);
+    if (! open)
         closeEditorRequest = true;
-    }
 }
 
 void BridgeGUIApplication::beginShutdown()
@@ -227,7 +204,7 @@ void BridgeGUIApplication::beginShutdown()
 MirvoDataFiles* BridgeGUIApplication::retireProcessor (int timeOutMs)
 {
     // Stop every thread that could touch the processor before it goes, and the window with its editor.
-    processorReady = false;
+    slot.retire();
     stopPipeThreads (timeOutMs);
 
     // An editor still alive must not outlive its processor: without the window gone, the processor stays
@@ -241,12 +218,11 @@ MirvoDataFiles* BridgeGUIApplication::retireProcessor (int timeOutMs)
 MirvoDataFiles* BridgeGUIApplication::deleteProcessor()
 {
     MirvoDataFiles* dataFiles = nullptr;
-    const juce::ScopedLock sl (lifetimeLock);
-    if (processor != nullptr)
+    const juce::ScopedLock sl (slot.getLock());
+    if (auto old = slot.take())
     {
-        processor->removeListener (this);
-        dataFiles = processor->getDataFiles();
+        old->removeListener (this);
+        dataFiles = old->getDataFiles();
     }
-    processor.reset();
     return dataFiles;
 }

@@ -11,6 +11,7 @@
 #include "MPluginWindow.h"
 #include "MThreadMain.h"
 #include "MThreadP.h"
+#include "MProcessorSlot.h"
 #include "MThreadState.h"
 #include "MyAudioPlayHead.h"
 #include "engine/link/ParamChangeQueue.h"
@@ -23,13 +24,12 @@
     program will have one of its own): serves one shell instance over the five pipes of the link, quits when
     the shell stops pinging or a pipe fails, and ends quietly (exit code 1) on a crash.
 
-    Its threads see it only as an EngineContext (and the state-apply thread as its MThreadState::Target);
-    everything else runs on the message thread. */
+    Its threads see it only as an EngineContext (the state-apply thread not at all: it hands states to the
+    processor's slot); everything else runs on the message thread. */
 class BridgeGUIApplication : public juce::JUCEApplication,
                              private MMessageThreadTimer,
                              private juce::AudioProcessorListener,
-                             private EngineContext,
-                             private MThreadState::Target
+                             private EngineContext
 {
 public:
     /** Ticks of the 25 ms watchdog without a ping after which the engine quits. */
@@ -60,7 +60,7 @@ private:
 
     // EngineContext
     MirvoTqAudioProcessor* readyProcessor() override;
-    juce::CriticalSection& processorLock() override   { return lifetimeLock; }
+    juce::CriticalSection& processorLock() override   { return slot.getLock(); }
     void submitState (const void* data, size_t size) override;
     bool isApplyingState() override   { return threadState.isBusy(); }
     void hurryState() override        { threadState.hurry(); }
@@ -73,10 +73,6 @@ private:
     void requestEditor (bool open) override;
     void beginShutdown() override;
     MirvoDataFiles* retireProcessor (int timeOutMs) override;
-
-    // MThreadState::Target
-    bool canTakeState() const override;
-    void applyState (const void* data, int size) override;
 
     /** Stops every pipe thread (and the state-apply thread), waiting up to timeOutMs for each. */
     void stopPipeThreads (int timeOutMs);
@@ -94,15 +90,14 @@ private:
     ParamChangeQueue changeQueue;
     MyAudioPlayHead playHead;
 
-    std::atomic<bool> openEditorRequest { false }, closeEditorRequest { false }, shuttingDown { false };
+    std::atomic<bool> closeEditorRequest { false }, shuttingDown { false };
     double sampleRate = 44100.0;
     int blockSize = 128;
-    std::atomic<bool> processorReady { false };
     std::atomic<int> watchdogTicks { 0 };
 
-    std::unique_ptr<MirvoTqAudioProcessor> processor;
-    /** Guards the processor's lifetime against the state-apply thread. */
-    juce::CriticalSection lifetimeLock;
+    /** The processor, its readiness and its lifetime lock; the editor's open request is kept there too, as
+        no state is applied while the window opens. */
+    MProcessorSlot slot;
 
     bool isShutDown = false;
 
@@ -116,5 +111,5 @@ private:
     MThreadP threadP { audio, *this, playHead };
     MThreadED threadED { image, editorHost };
     MThreadKeyMouse threadKeyMouse { input, editorHost };
-    MThreadState threadState { *this };
+    MThreadState threadState { slot };
 };

@@ -41,7 +41,7 @@ void MThreadState::run()
     for (;;)
     {
         // Wait until the processor can take a state and no editor window is being opened.
-        while (! threadShouldExit() && ! target.canTakeState())
+        while (! threadShouldExit() && ! slot.canTakeState())
             sleep (100);
 
         if (threadShouldExit())
@@ -67,7 +67,7 @@ void MThreadState::run()
             if (threadShouldExit())
                 break;
 
-            target.applyState (block.getData(), (int) size);
+            slot.applyState (block.getData(), (int) size);
         }
     }
 

@@ -1,25 +1,17 @@
 #pragma once
 
+#include "MProcessorSlot.h"
+
 #include <juce_core/juce_core.h>
 
 /** Applies received states, one at a time; a state that arrives meanwhile replaces the one still waiting.
     (Its thread name is "Mirvo TQ Set State".) The bytes are copied once, out of the control pipe's buffer,
-    which the next command reuses; the processor reads them from that copy on this thread, and its
-    structural job puts what was read in place. */
+    which the next command reuses; the processor in the slot reads them from that copy on this thread, and
+    its structural job puts what was read in place. */
 class MThreadState : public juce::Thread
 {
 public:
-    /** What applying a state needs of the engine. */
-    struct Target
-    {
-        virtual ~Target() = default;
-        /** False while no processor can take a state: none yet, or an editor window is being opened. */
-        virtual bool canTakeState() const = 0;
-        /** Gives the processor the state under its lock, if it is still ready. */
-        virtual void applyState (const void* data, int size) = 0;
-    };
-
-    explicit MThreadState (Target& t) : juce::Thread ("Mirvo TQ Set State"), target (t) {}
+    explicit MThreadState (MProcessorSlot& s) : juce::Thread ("Mirvo TQ Set State"), slot (s) {}
 
     /** Copies the block (the one copy of a state on its way in) and makes sure the thread runs to apply it. */
     void submit (const void* data, size_t size);
@@ -34,7 +26,7 @@ public:
     static size_t lengthWithoutTrailer (const uint8_t* data, size_t size);
 
 private:
-    Target& target;
+    MProcessorSlot& slot;
     mutable juce::CriticalSection lock;
     juce::MemoryBlock pending;
     bool hasPending = false, active = false;
