@@ -127,7 +127,7 @@ void MirvoKnob::showValue (float value)
 
 void MirvoKnob::setValueNotifyingHost (float value)
 {
-    parameter->setValueNotifyingHost (value);
+    model.setParameterNotifyingHost (parameterIndex, value);
 }
 
 void MirvoKnob::beginGesture()
@@ -135,7 +135,7 @@ void MirvoKnob::beginGesture()
     if (! gestureOpen)
     {
         gestureOpen = true;
-        parameter->beginChangeGesture();
+        model.beginParameterGesture (parameterIndex);
     }
 }
 
@@ -144,7 +144,7 @@ void MirvoKnob::endGesture()
     if (gestureOpen)
     {
         gestureOpen = false;
-        parameter->endChangeGesture();
+        model.endParameterGesture (parameterIndex);
     }
 }
 

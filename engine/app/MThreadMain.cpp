@@ -220,12 +220,11 @@ bool MThreadMain::readDroppedFiles()
     return true;
 }
 
-juce::AudioProcessorParameter* MThreadMain::parameterAt (MirvoTqAudioProcessor* processor, int16_t index)
+MirvoTQParameter* MThreadMain::parameterAt (MirvoTqAudioProcessor* processor, int16_t index)
 {
     if (processor == nullptr)
         return nullptr;   // the engine is not ready
-    auto& params = processor->getParameters();
-    return juce::isPositiveAndBelow ((int) index, params.size()) ? params[index] : nullptr;
+    return processor->getMirvoParameter (index);
 }
 
 ValueReply MThreadMain::getParameterValue (const Call& call)
@@ -314,19 +313,20 @@ EngineSnapshot MThreadMain::makeSnapshot (MirvoTqAudioProcessor& processor)
         for (int i = 0; i < processor.getNumPrograms(); ++i)
             snapshot.programNames.add (processor.getProgramName (i));
 
-        auto& params = processor.getParameters();
+        const auto& params = processor.getParameterList();
         const int count = juce::jmin (params.size(), EngineSnapshot::numParameters);
         snapshot.parameters.resize ((size_t) count);
         for (int i = 0; i < count; ++i)
         {
             auto& p = snapshot.parameters[(size_t) i];
+            const auto& parameter = *params.get (i);
             // A parameter with nothing behind it (a layer or effect slot the program lacks) shares one scratch
             // float with all the others: what it holds is whatever was written to any of them last. The host
             // is told its default instead, which no write elsewhere changes and every state restores.
-            const bool unbound = processor.getMirvoParameter (i) != nullptr && ! processor.isParameterBound (i);
-            p.value = unbound ? params[i]->getDefaultValue() : params[i]->getValue();
-            p.name = params[i]->getName (512);
-            p.label = params[i]->getLabel();
+            const bool unbound = ! processor.isParameterBound (i);
+            p.value = unbound ? parameter.getDefaultValue() : parameter.getValue();
+            p.name = parameter.getName (512);
+            p.label = parameter.getLabel();
         }
     }
 

@@ -6,8 +6,8 @@
 #include "EngineThread.h"
 
 class MirvoDataFiles;
+class MirvoTQParameter;
 class MirvoTqAudioProcessor;
-namespace juce { class AudioProcessorParameter; }
 
 /** Start-up, then the control-pipe server. */
 class MThreadMain : public EngineThread
@@ -65,7 +65,7 @@ private:
     static void releaseDataFiles (MirvoDataFiles* dataFiles);
     bool readIndex (int16_t& index);
     bool readDroppedFiles();
-    static juce::AudioProcessorParameter* parameterAt (MirvoTqAudioProcessor*, int16_t index);
+    static MirvoTQParameter* parameterAt (MirvoTqAudioProcessor*, int16_t index);
 
     ValueReply getParameterValue (const Call&);
     TextReply getParameterTexts (const Call&);

@@ -104,12 +104,13 @@ bool MThreadP::handleBlock()
         // a job changes the records the shell's parameter changes wait, as the parameters may point at
         // scratch storage; they are applied before the first block after it.
         const juce::ScopedLock callback (processor->getCallbackLock());
-        heldChanges.release (*processor);
+        auto& parameters = processor->getParameterList();
+        heldChanges.release (*processor, parameters);
         for (int i = 0; i < block.changes.count; ++i)
         {
             const auto change = block.changes[i];
             if (std::isfinite (change.value))   // jlimit passes a NaN on as it is
-                heldChanges.pass (*processor, (int) change.index, juce::jlimit (0.0f, 1.0f, change.value));
+                heldChanges.pass (*processor, parameters, (int) change.index, juce::jlimit (0.0f, 1.0f, change.value));
         }
 
         if (processor->isSuspended())

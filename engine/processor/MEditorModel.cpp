@@ -38,8 +38,12 @@ int MEditorModel::getEditorPage() const noexcept               { return processo
 void MEditorModel::setEditorPage (int page) noexcept           { processor.model.setEditorPage (page); }
 
 //==============================================================================
-int MEditorModel::getNumParameters() const noexcept            { return processor.getParameters().size(); }
+int MEditorModel::getNumParameters() const noexcept            { return processor.parameters.size(); }
 MirvoTQParameter* MEditorModel::getParameter (int index) const noexcept   { return processor.getMirvoParameter (index); }
+
+void MEditorModel::setParameterNotifyingHost (int index, float value)   { processor.parameters.setValueNotifyingHost (index, value); }
+void MEditorModel::beginParameterGesture (int index)           { processor.parameters.beginChangeGesture (index); }
+void MEditorModel::endParameterGesture (int index)             { processor.parameters.endChangeGesture (index); }
 
 int MEditorModel::getZoneFirstParameter (int zone) const noexcept
 {

@@ -46,6 +46,10 @@ public:
     //==============================================================================
     int getNumParameters() const noexcept;
     MirvoTQParameter* getParameter (int index) const noexcept;
+    /** A knob's change, which the engine program's listener sends on to the shell; and its gestures. */
+    void setParameterNotifyingHost (int index, float value);
+    void beginParameterGesture (int index);
+    void endParameterGesture (int index);
     int getZoneFirstParameter (int zone) const noexcept;
     int getLayerFirstParameter (int zone, int layer) const noexcept;
     int getEffectFirstParameter (int zone, int slot) const noexcept;

@@ -5,15 +5,15 @@ MHeldParameterChanges::MHeldParameterChanges (int numParameters)
 {
 }
 
-void MHeldParameterChanges::pass (juce::AudioProcessor& processor, int index, float value) noexcept
+void MHeldParameterChanges::pass (const juce::AudioProcessor& processor, MParameterList& parameters, int index,
+                                  float value) noexcept
 {
-    auto& parameters = processor.getParameters();
     if (! juce::isPositiveAndBelow (index, juce::jmin ((int) values.size(), parameters.size())))
         return;
 
     if (! processor.isSuspended())
     {
-        parameters.getUnchecked (index)->setValue (value);
+        parameters.get (index)->setValue (value);
         return;
     }
 
@@ -25,17 +25,17 @@ void MHeldParameterChanges::pass (juce::AudioProcessor& processor, int index, fl
     values[(size_t) index] = value;
 }
 
-void MHeldParameterChanges::release (juce::AudioProcessor& processor) noexcept
+void MHeldParameterChanges::release (const juce::AudioProcessor& processor, MParameterList& parameters) noexcept
 {
     if (count == 0 || processor.isSuspended())
         return;
 
-    auto& parameters = processor.getParameters();
     for (int i = 0; i < count; ++i)
     {
         const auto index = order[(size_t) i];
         held[(size_t) index] = false;
-        parameters.getUnchecked (index)->setValue (values[(size_t) index]);
+        if (auto* parameter = parameters.get (index))
+            parameter->setValue (values[(size_t) index]);
     }
     count = 0;
 }

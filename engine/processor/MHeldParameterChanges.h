@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MParameterList.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <vector>
 
@@ -14,12 +16,13 @@ public:
 
     // Both under the processor's callback lock, which keeps its suspension as it is meanwhile.
 
-    /** One change from the shell: set at once (without notifying listeners, as the shell's own changes),
-        or kept while the processor is suspended; an index outside the list is ignored. */
-    void pass (juce::AudioProcessor& processor, int index, float value) noexcept;
+    /** One change from the shell to a parameter of the list: set at once (without notifying listeners, as
+        the shell's own changes), or kept while the processor is suspended; an index outside the list is
+        ignored. */
+    void pass (const juce::AudioProcessor& processor, MParameterList& parameters, int index, float value) noexcept;
 
     /** Once the processor is no longer suspended, sets every kept value and forgets them. */
-    void release (juce::AudioProcessor& processor) noexcept;
+    void release (const juce::AudioProcessor& processor, MParameterList& parameters) noexcept;
 
     bool isEmpty() const noexcept   { return count == 0; }
 

@@ -2,7 +2,7 @@
 
 #include "engine/dsp/LayerRecord.h"
 #include "engine/effects/MEffectsDetails.h"
-#include "MirvoTQParameter.h"
+#include "MParameterList.h"
 
 /** Points the parameters of one zone at the records of the current program: the zone values, a layer's
     fields and its steps, an effect slot's on and dry-mix floats and its forwarded plug-in parameters.
@@ -15,7 +15,7 @@ public:
     /** The step parameters in their list order ("S.Vol" first). */
     enum StepField { stepVolume, stepPan, stepTune, stepFine, stepFilter, stepTime, stepWave, stepCrossfade };
 
-    explicit MParameterBinder (juce::AudioProcessor& processor) : parameters (processor.getParameters()) {}
+    explicit MParameterBinder (MParameterList& list) noexcept : parameters (list) {}
 
     void bindZoneValues (float* zoneValues, int firstParameter, int count);
     /** A loaded slot only: ON, WetDry and as many forwarded parameters as the plug-in has (up to 22). */
@@ -28,7 +28,7 @@ public:
     static float* stepField (StepRecord& step, int field) noexcept;
 
 private:
-    MirvoTQParameter& at (int index) const   { return *static_cast<MirvoTQParameter*> (parameters.getUnchecked (index)); }
+    MirvoTQParameter& at (int index) const   { return parameters.begin()[index]; }
 
-    const juce::Array<juce::AudioProcessorParameter*>& parameters;
+    MParameterList& parameters;
 };

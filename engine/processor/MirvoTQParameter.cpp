@@ -3,6 +3,8 @@
 #include "engine/dsp/LayerRecord.h"
 #include "engine/dsp/StepDecode.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <cmath>
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "engine/model/MParameterTable.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
 class MEffectsDetails;
 struct LayerRecord;
@@ -14,9 +14,12 @@ struct LayerRecord;
 
     What it shows (names, label, tooltip, range, texts, choices) is its table row's, which the parameter
     refers to instead of copying: 67764 of them live in every engine, and each copy of a row cost about 100
-    bytes. */
-class MirvoTQParameter : public juce::AudioProcessorParameter,
-                         public juce::TooltipClient
+    bytes. For the same reason it is a plain object of 64 bytes, no framework parameter: the processor keeps
+    them side by side in one block (MParameterList), which also tells the engine program's listeners of the
+    changes made for the knobs. As a framework parameter, with its lock, listener list, value strings and
+    tree node, each weighed about 220 bytes in separate allocations, some 15 MB of an idle engine. Its
+    getters keep the framework's names and answers. */
+class MirvoTQParameter
 {
 public:
     /** MIDI remote codes: a controller number 0 to 127, or one of these. */
@@ -47,18 +50,20 @@ public:
     float normalize (float natural) const noexcept;
 
     //==============================================================================
-    float getValue() const override;
-    void setValue (float newValue) override;
-    float getDefaultValue() const override                 { return 0.0f; }
-    juce::String getName (int maximumStringLength) const override;
-    juce::String getLabel() const override;
-    int getNumSteps() const override;
-    bool isDiscrete() const override;
-    bool isBoolean() const override;
-    juce::String getText (float normalisedValue, int maximumStringLength) const override;
-    float getValueForText (const juce::String&) const override   { return 1.0f; }
-    bool isAutomatable() const override                    { return row.automatable; }
-    juce::String getTooltip() override                     { return row.tooltip; }
+    /** The normalized value; setValue tells the knob and nobody else (MParameterList tells the listeners). */
+    float getValue() const;
+    void setValue (float newValue);
+    float getDefaultValue() const noexcept                 { return 0.0f; }
+    juce::String getName (int maximumStringLength) const;
+    juce::String getLabel() const;
+    /** 2 for a boolean, else the framework's default step count. */
+    int getNumSteps() const;
+    bool isDiscrete() const;
+    bool isBoolean() const;
+    juce::String getText (float normalisedValue, int maximumStringLength) const;
+    float getValueForText (const juce::String&) const noexcept   { return 1.0f; }
+    bool isAutomatable() const noexcept                    { return row.automatable; }
+    juce::String getTooltip() const                        { return row.tooltip; }
 
     /** Binds the knob told of value changes; detaching only clears it while it is still that knob. Both
         take the same lock as setValue's notification, so a knob going on the message thread is never

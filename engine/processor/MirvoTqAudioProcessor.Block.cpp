@@ -115,7 +115,7 @@ void MirvoTqAudioProcessor::applyRemote (int code, float value) noexcept
     if (learning < 0)
     {
         bindings.remoteMap.forEachParameter (code, [this, value] (int index) {
-            static_cast<MirvoTQParameter*> (getParameters().getUnchecked (index))->setValue (value);
+            parameters.begin()[index].setValue (value);
         });
         return;
     }

@@ -91,7 +91,7 @@ void MirvoTqAudioProcessor::construct()
 
 void MirvoTqAudioProcessor::addParameter (int zone, float* storage, const MParameterRow& row)
 {
-    juce::AudioProcessor::addParameter (MirvoTQParameter::fromRow (zone, storage, row).release());
+    parameters.add (zone, storage, row);
 }
 
 void MirvoTqAudioProcessor::createParameters()
@@ -99,7 +99,8 @@ void MirvoTqAudioProcessor::createParameters()
     // In the layout's order: hosts, the shell, saved remote maps and the editor address parameters by the
     // layout's indices.
     const auto& table = MParameterTable::get();
-    [[maybe_unused]] auto count = [this] { return getParameters().size(); };
+    parameters.reserve (Layout::total);
+    [[maybe_unused]] auto count = [this] { return parameters.size(); };
     auto* first = model.getProgram (0);
 
     for (int z = 0; z < numZones; ++z)
@@ -198,11 +199,17 @@ void MirvoTqAudioProcessor::markChanged() noexcept
     flags.lastChangeTime = juce::Time::getMillisecondCounter();
 }
 
-MirvoTQParameter* MirvoTqAudioProcessor::getMirvoParameter (int index) const noexcept
+void MirvoTqAudioProcessor::addListener (juce::AudioProcessorListener* listener)
 {
-    const auto& list = getParameters();
-    return juce::isPositiveAndBelow (index, list.size()) ? static_cast<MirvoTQParameter*> (list.getUnchecked (index))
-                                                         : nullptr;
+    // The framework's own list still tells of the processor's changes (audioProcessorChanged).
+    juce::AudioProcessor::addListener (listener);
+    parameters.addListener (listener);
+}
+
+void MirvoTqAudioProcessor::removeListener (juce::AudioProcessorListener* listener)
+{
+    parameters.removeListener (listener);
+    juce::AudioProcessor::removeListener (listener);
 }
 
 bool MirvoTqAudioProcessor::isParameterBound (int index) const noexcept
@@ -222,16 +229,16 @@ MirvoTqAudioProcessor::ShellRequests MirvoTqAudioProcessor::takeShellRequests() 
 
 std::vector<int> MirvoTqAudioProcessor::getRemoteCodes() const
 {
-    const auto& parameters = getParameters();
-    std::vector<int> codes ((size_t) parameters.size());
-    for (int i = 0; i < parameters.size(); ++i)
-        codes[(size_t) i] = static_cast<MirvoTQParameter*> (parameters.getUnchecked (i))->remoteCC;
+    std::vector<int> codes;
+    codes.reserve ((size_t) parameters.size());
+    for (auto& parameter : parameters)
+        codes.push_back (parameter.remoteCC);
     return codes;
 }
 
 void MirvoTqAudioProcessor::setRemoteCodes (const std::vector<int>& codes)
 {
-    const auto count = juce::jmin ((int) codes.size(), getParameters().size());
+    const auto count = juce::jmin ((int) codes.size(), parameters.size());
     for (int i = 0; i < count; ++i)
         getMirvoParameter (i)->remoteCC = codes[(size_t) i];
 }
@@ -264,8 +271,8 @@ void MirvoTqAudioProcessor::prepareToPlay (double newSampleRate, int blockSize)
     effectBlockSize = juce::jmax (MEffectsDetails::minimumBlockSize, blockSize);
     zoneLimiters.loadLimiters (*dataFiles, sampleRate, effectBlockSize);
 
-    for (auto* p : getParameters())
-        static_cast<MirvoTQParameter*> (p)->sampleRate = (float) sampleRate;
+    for (auto& parameter : parameters)
+        parameter.sampleRate = (float) sampleRate;
 
     // Sized here so that blocks up to the announced size never allocate on the audio thread.
     for (auto& zoneBuffer : zoneBuffers)
@@ -337,12 +344,11 @@ void MirvoTqAudioProcessor::silenceVoices()
 
 void MirvoTqAudioProcessor::pointParametersAtScratch()
 {
-    for (auto* p : getParameters())
+    for (auto& parameter : parameters)
     {
-        auto* parameter = static_cast<MirvoTQParameter*> (p);
-        parameter->storage = &bindings.scratchValue;
-        parameter->effectSlot = nullptr;
-        parameter->rateLayer = nullptr;
+        parameter.storage = &bindings.scratchValue;
+        parameter.effectSlot = nullptr;
+        parameter.rateLayer = nullptr;
     }
 }
 
@@ -352,15 +358,14 @@ void MirvoTqAudioProcessor::bindParametersToSelection()
         return;
 
     pointParametersAtScratch();
-    for (auto* p : getParameters())
+    for (auto& parameter : parameters)
     {
-        auto* parameter = static_cast<MirvoTQParameter*> (p);
-        parameter->effectParameterIndex = 0;
-        parameter->sampleRate = (float) sampleRate;
+        parameter.effectParameterIndex = 0;
+        parameter.sampleRate = (float) sampleRate;
     }
 
     auto* program = model.getCurrentProgramRecord();
-    MParameterBinder binder (*this);
+    MParameterBinder binder (parameters);
     for (int z = 0; z < numZones; ++z)
     {
         binder.bindZoneValues (program->zoneValues[z], Layout::zoneParameter (z, 0), Layout::zoneParameters);
@@ -389,8 +394,7 @@ void MirvoTqAudioProcessor::rebuildMidiRemoteMap()
     if (isInert())
         return;
 
-    const auto& list = getParameters();
-    bindings.remoteMap.rebuild (list.size(), [&list] (int i) { return static_cast<MirvoTQParameter*> (list.getUnchecked (i))->remoteCC; });
+    bindings.remoteMap.rebuild (parameters.size(), [this] (int i) { return parameters.begin()[i].remoteCC; });
 }
 
 void MirvoTqAudioProcessor::carryOutRequest (const MAudioRequests::Request& request)

@@ -8,7 +8,7 @@
 #include "MProcessingJobs.h"
 #include "engine/wavebank/MWavebankStore.h"
 #include "engine/effects/MZoneLimiters.h"
-#include "MirvoTQParameter.h"
+#include "MParameterList.h"
 #include "engine/dsp/SynthCore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -95,7 +95,16 @@ public:
 
     //==============================================================================
     /** The parameter at an index of the list, or null outside it. */
-    MirvoTQParameter* getMirvoParameter (int index) const noexcept;
+    MirvoTQParameter* getMirvoParameter (int index) const noexcept   { return parameters.get (index); }
+    /** The synthesizer's parameters (none while inert), which the framework's list (getParameters) never
+        holds: the values, names and texts by index, and changes made for the shell with their listeners. */
+    MParameterList& getParameterList() noexcept                     { return parameters; }
+    const MParameterList& getParameterList() const noexcept         { return parameters; }
+
+    /** A listener also hears of the parameters' changes and gestures (MParameterList), as it would of
+        parameters the framework held. */
+    void addListener (juce::AudioProcessorListener* listener) override;
+    void removeListener (juce::AudioProcessorListener* listener) override;
 
     /** Gives the current program's effect slots instances prepared for the current rate (restoring their
         saved state) and unloads the slots of every other program. */
@@ -258,6 +267,7 @@ private:
     MirvoDataFiles* dataFiles = nullptr;
 
     MSynthModel model;
+    MParameterList parameters { *this };
     double sampleRate = 44100.0;
 
     Bindings bindings;

@@ -57,15 +57,25 @@ protected:
     std::vector<std::vector<Item>> menus;
 };
 
-/** Counts a parameter's gesture begins and ends and its host notifications. */
-struct GestureCounter : juce::AudioProcessorParameter::Listener
+/** Counts one parameter's gesture begins and ends and its host notifications, as the processor's listeners
+    hear them. */
+struct GestureCounter : juce::AudioProcessorListener
 {
-    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p)   { parameter.addListener (this); }
-    ~GestureCounter() override                                                 { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override   { ++changes; }
-    void parameterGestureChanged (int, bool starting) override
+    GestureCounter (juce::AudioProcessor& p, int parameterIndex) : processor (p), index (parameterIndex)
     {
+        processor.addListener (this);
+    }
+    ~GestureCounter() override   { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override   { changes += i == index ? 1 : 0; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override   { gesture (i, true); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override     { gesture (i, false); }
+
+    void gesture (int i, bool starting)
+    {
+        if (i != index)
+            return;
         ++(starting ? begins : ends);
         open += starting ? 1 : -1;
         maxOpen = juce::jmax (maxOpen, open);
@@ -74,6 +84,7 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     /** Every begin was ended and no end came without its begin. */
     bool balanced() const   { return open == 0 && minOpen == 0 && maxOpen <= 1; }
 
-    juce::AudioProcessorParameter& parameter;
+    juce::AudioProcessor& processor;
+    const int index;
     int begins = 0, ends = 0, changes = 0, open = 0, maxOpen = 0, minOpen = 0;
 };

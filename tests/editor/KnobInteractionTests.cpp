@@ -14,7 +14,7 @@ TEST_F (KnobInteraction, DragUpRaisesTheValueAndClamps)
 {
     const int index = indexOf ("M.Volume");
     auto knob = filmStripKnob (index, 1);
-    GestureCounter gestures (parameter (index));
+    GestureCounter gestures (*processor, index);
 
     parameter (index).setValue (0.5f);
     drag (*knob, -100);
@@ -45,7 +45,7 @@ TEST_F (KnobInteraction, DragSensitivityFollowsKindShiftRightButtonAndTune)
     {
         const int index = indexOf (c.shortName);
         auto knob = c.waveform ? waveformKnob (index) : filmStripKnob (index, 1);
-        GestureCounter gestures (parameter (index));
+        GestureCounter gestures (*processor, index);
         parameter (index).setValue (0.3f);
         drag (*knob, c.dy, c.mods);
         EXPECT_NEAR (parameter (index).getValue(), 0.3f + c.change, 1e-5f) << c.shortName << " " << c.dy;
@@ -77,7 +77,7 @@ TEST_F (KnobInteraction, LayerMergeClickTogglesAndKeepsTheBoost)
 {
     const int index = indexOf ("L.Add");
     auto knob = filmStripKnob (index, 5);
-    GestureCounter gestures (parameter (index));
+    GestureCounter gestures (*processor, index);
 
     parameter (index).setValue (0.12f);
     click (*knob);
@@ -109,7 +109,7 @@ TEST_F (KnobInteraction, BoostMenuTicksTheChoiceInBothStatesAndSetsItQuietly)
         parameter (index).setValue (c.value);
         menus.clear();
         answerMenus (c.chosen);
-        GestureCounter gestures (parameter (index));
+        GestureCounter gestures (*processor, index);
         click (*knob, right);
         ASSERT_EQ (menus.size(), 1u);
         const auto& items = menus[0];
@@ -132,7 +132,7 @@ TEST_F (KnobInteraction, BooleanToggledOnPressOnly)
     const int index = indexOf ("L.Mute");
     ASSERT_TRUE (parameter (index).isBoolean());
     auto knob = filmStripKnob (index, 6);
-    GestureCounter gestures (parameter (index));
+    GestureCounter gestures (*processor, index);
 
     parameter (index).setValue (1.0f);
     knob->mouseDown (event (*knob, left));
@@ -152,7 +152,7 @@ TEST_F (KnobInteraction, DoubleClickSetsTheMiddle)
 {
     const int index = indexOf ("M.Volume");
     auto knob = filmStripKnob (index, 1);
-    GestureCounter gestures (parameter (index));
+    GestureCounter gestures (*processor, index);
     parameter (index).setValue (0.9f);
     // The framework's order for a double-click.
     click (*knob);
@@ -173,7 +173,7 @@ TEST_F (KnobInteraction, ChoicesMenuTicksTheCurrentChoice)
     {
         menus.clear();
         answerMenus (chosen);
-        GestureCounter gestures (parameter (index));
+        GestureCounter gestures (*processor, index);
         click (*knob);
         ASSERT_EQ (menus.size(), 1u);
         ASSERT_EQ (menus[0].size(), 6u);
@@ -208,7 +208,7 @@ TEST_F (KnobInteraction, RemoteMenuOffersWhatTheRemoteStateAllows)
         model().setLearnParameter (c.learning);
         menus.clear();
         answerMenus (c.chosen);
-        GestureCounter gestures (parameter (index));
+        GestureCounter gestures (*processor, index);
         click (*knob, right);
         ASSERT_EQ (menus.size(), 1u);
         ASSERT_EQ (menus[0].size(), 1u) << c.text;
@@ -242,7 +242,7 @@ TEST_F (KnobInteraction, PlainClickEndsTheGestureItsPressBegan)
 {
     const int index = indexOf ("M.Volume");
     auto knob = filmStripKnob (index, 1);
-    GestureCounter gestures (parameter (index));
+    GestureCounter gestures (*processor, index);
     click (*knob);
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_TRUE (gestures.balanced());

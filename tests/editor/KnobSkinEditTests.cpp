@@ -85,7 +85,7 @@ TEST_F (KnobSkinEdit, ReturnTogglesAndStoresTheTextFrames)
 TEST_F (KnobSkinEdit, MiddleDragMovesTheKnob)
 {
     const auto middle = juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier);
-    GestureCounter gestures (parameter (index));
+    GestureCounter gestures (*processor, index);
     const float value = parameter (index).getValue();
     knob->mouseDown (event (*knob, middle, 5, 5));
     knob->mouseDrag (event (*knob, middle, 35, -5));

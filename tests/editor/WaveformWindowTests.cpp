@@ -97,7 +97,7 @@ TEST_F (WaveformWindow, ClickChoosesAndClosesOnlyWithAutoClose)
         mainSettings().setValue ("Waveform Window AutoClose", autoClose);
         auto w = open();
         ASSERT_EQ (w->autoClose, autoClose);
-        GestureCounter gestures (parameter (index));
+        GestureCounter gestures (*processor, index);
         for (int i : { 7, 47 })
         {
             w->setVisible (true);
@@ -153,7 +153,7 @@ TEST_F (WaveformWindow, WindowWithoutKnobPaintsNothingAndIgnoresClicks)
 
 TEST_F (WaveformWindow, KnobClickOpensOneWindowOfItsEditorAndBalancesItsGesture)
 {
-    GestureCounter gestures (parameter (index));
+    GestureCounter gestures (*processor, index);
     click (*knob);
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_TRUE (gestures.balanced()) << "a knob in no editor opens no window, and its click still ends";

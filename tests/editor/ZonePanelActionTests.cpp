@@ -258,7 +258,7 @@ TEST_F (PanelFixture, SkinEditingSavesTheStripKnobsWithoutDeletingThemTwice)
     editor.reset();   // saves the layout, then deletes every knob once
     ASSERT_NE (files->settings.skinSettings, nullptr);
     EXPECT_EQ (files->settings.skinSettings->getValue (key), expected);
-    for (int i = 0; i < processor->getParameters().size(); ++i)
+    for (int i = 0; i < processor->getParameterList().size(); ++i)
         EXPECT_EQ (processor->getMirvoParameter (i)->knob, nullptr) << i;
 }
 

@@ -41,6 +41,24 @@ namespace
         void parameterValueChanged() override { ++changes; }
         int changes = 0;
     };
+
+    /** What a processor's listener hears, one entry per call: "index=value", "begin index", "end index". */
+    struct HeardChanges : juce::AudioProcessorListener
+    {
+        explicit HeardChanges (juce::AudioProcessor& p) : processor (p)   { processor.addListener (this); }
+        ~HeardChanges() override                                         { processor.removeListener (this); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor* from, int index, float value) override
+        {
+            heard.add ((from == &processor ? "" : "other ") + juce::String (index) + "=" + juce::String (value));
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { heard.add ("begin " + juce::String (index)); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override   { heard.add ("end " + juce::String (index)); }
+
+        juce::AudioProcessor& processor;
+        juce::StringArray heard;
+    };
 }
 
 class ParameterSet : public ProcessorFixture
@@ -50,8 +68,9 @@ class ParameterSet : public ProcessorFixture
 TEST_F (ParameterSet, EveryIndexDecodesToItsFieldWithItsName)
 {
     auto& p = create();
-    const auto& list = p.getParameters();
+    const auto& list = p.getParameterList();
     ASSERT_EQ (list.size(), 67764);
+    EXPECT_TRUE (p.getParameters().isEmpty()) << "the framework holds no parameter objects of its own";
 
     using Kind = MParameterLayout::Kind;
     auto check = [&] (int index, Kind kind, int z, int l, int s, int e, int field, const juce::String& name)
@@ -62,7 +81,7 @@ TEST_F (ParameterSet, EveryIndexDecodesToItsFieldWithItsName)
                      && at.field == field) << index;
         ASSERT_EQ (parameter.getName (100), name) << index;
         ASSERT_EQ (parameter.zone, z) << index;
-        ASSERT_EQ (parameter.getParameterIndex(), index);
+        ASSERT_EQ (&parameter, list.begin() + index) << "side by side in index order";
         ASSERT_EQ (parameter.isBoolean(), reportsBoolean (name)) << name;
         ASSERT_EQ (parameter.isDiscrete(), reportsBoolean (name)) << name;
         ASSERT_EQ (parameter.getNumSteps(), reportsBoolean (name) ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps());
@@ -310,6 +329,52 @@ TEST_F (ParameterSet, AnEffectParameterForwardsEverythingToItsSlot)
     EXPECT_FALSE (processor->isParameterBound (16653 + 5));
     EXPECT_EQ (parameter (16653 + 6).getValue(), 0.3f) << "an unbound effect parameter writes the scratch float all unbound ones share";
     EXPECT_EQ (knob.changes, 2);
+}
+
+TEST_F (ParameterSet, ListenersHearTheHostChangesAndGesturesOfEveryIndex)
+{
+    // What the engine program forwards to the shell: the index and the value of each change made for the
+    // host, in every zone and table, to whoever registered with the processor.
+    auto& p = create();
+    auto& list = p.getParameterList();
+    HeardChanges listener (p);
+    CountingKnob knob;
+    const int last = list.size() - 1;
+    for (int index : { 0, 44, 45 + 1038 * 15 + 14 + 8 * 127 + 7, 16941 * 2 + 16653, last })
+    {
+        auto& parameter = *list.get (index);
+        const bool bound = p.isParameterBound (index);
+        parameter.attachKnob (&knob);
+        listener.heard.clear();
+        const int toldBefore = knob.changes;
+
+        list.beginChangeGesture (index);
+        list.setValueNotifyingHost (index, 0.25f);
+        list.endChangeGesture (index);
+        const juce::String expected[] = { "begin " + juce::String (index), juce::String (index) + "=0.25",
+                                          "end " + juce::String (index) };
+        EXPECT_EQ (listener.heard, juce::StringArray (expected, 3));
+        EXPECT_EQ (parameter.getValue(), 0.25f) << index << (bound ? " bound" : " unbound");
+        EXPECT_EQ (knob.changes, toldBefore + 1) << "the knob hears it too";
+        parameter.detachKnob (&knob);
+    }
+
+    listener.heard.clear();
+    for (int outside : { -1, list.size() })
+    {
+        list.setValueNotifyingHost (outside, 0.5f);
+        list.beginChangeGesture (outside);
+        list.endChangeGesture (outside);
+    }
+    list.get (3)->setValue (0.5f);   // a change from the shell or remote control: nobody is told
+    EXPECT_TRUE (listener.heard.isEmpty()) << listener.heard.joinIntoString (" ");
+
+    HeardChanges second (p);
+    p.removeListener (&listener);
+    list.setValueNotifyingHost (7, 0.75f);
+    EXPECT_TRUE (listener.heard.isEmpty()) << "a removed listener hears nothing";
+    EXPECT_EQ (second.heard, juce::StringArray ("7=0.75"));
+    p.addListener (&listener);   // for its destructor's removal
 }
 
 TEST (RemoteCodes, OnlyControllersAftertouchAndPitchWheel)

@@ -92,7 +92,7 @@ TEST_F (Processor, WithoutAUsableFolderItIsInertAndTouchesNothing)
     auto& p = create();
     EXPECT_TRUE (p.isInert());
     EXPECT_TRUE ((p.getModelForTests().getNumPrograms() == 0));
-    EXPECT_TRUE (p.getParameters().isEmpty());
+    EXPECT_EQ (p.getParameterList().size(), 0);
     EXPECT_EQ (p.getNumPrograms(), 128);
     for (int i : { -1, 0, 5, 127, 128 })
         EXPECT_EQ (p.getProgramName (i), "") << i;
@@ -133,7 +133,7 @@ TEST_F (Processor, AMissingDefaultBankBuildsEverythingThenTurnsInert)
     EXPECT_TRUE (p.isInert());
     ASSERT_EQ (p.getModelForTests().getNumPrograms(), 128);
     EXPECT_EQ (p.getModelForTests().getProgram (127)->name, "Init 128");
-    EXPECT_EQ (p.getParameters().size(), 67764);
+    EXPECT_EQ (p.getParameterList().size(), 67764);
     EXPECT_FLOAT_EQ (p.getModelForTests().getProgram (127)->zoneValues[3][SynthCore::volumeValue], 0.6f) << "zone values at the parameter defaults";
     EXPECT_EQ (p.getProgramName (0), "");
 
