@@ -2,6 +2,7 @@
 # Exports a session with the installed plug-in from Ardour 7 right after the session opens, as a batch
 # render does, several times, and prints what each export holds beside the first one.
 #   scripts/ardour/export-check.sh <vst3|vst2|amsynth> [runs] [work folder]
+# ARDOUR_CHECK_EQS=N adds N equalizers with 590 parameters each to the session (see make-session.lua).
 # Needs Debian's ardour and an installation (scripts/setup.sh, or build/scripts/install-data.sh).
 set -euo pipefail
 kind=$1
@@ -11,6 +12,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 # Ardour's default VST2 path leaves out ~/.vst, where the plug-in is installed.
 export LXVST_PATH="$HOME/.vst:/usr/lib/vst"
 mkdir -p "$work"
+# The 24-bit, undithered wave preset export-later.lua exports with, beside the user's own presets.
+mkdir -p "$HOME/.config/ardour7/export"
+cp "$here/check-wav24.preset" "$HOME/.config/ardour7/export/mirvo-check-wav24.preset"
 # Ardour lists VST plug-ins from its scanners' caches, and takes a cache only when it is at least a second
 # newer than the plug-in's library: an installation a moment ago would leave the plug-in unknown (and silent).
 sleep 1.1
@@ -19,6 +23,9 @@ case $kind in
   vst2) LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -f "$HOME/.vst/Mirvo TQ 64.so" > /dev/null ;;
   amsynth) LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -f /usr/lib/vst/amsynth_vst.so > /dev/null ;;
 esac
+if [ "${ARDOUR_CHECK_EQS:-0}" != 0 ]; then
+  LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -f /usr/lib/vst/lsp-plugins/para-equalizer-x32-lr.so > /dev/null
+fi
 session="$work/$kind"
 # The Lua session tool sometimes crashes as it closes, after saving: the session file is what counts.
 for attempt in 1 2 3; do

@@ -14,8 +14,9 @@ ARDOUR.LuaAPI.usleep (math.floor (wait * 1000000))
 local e = s:simple_export ()
 e:set_folder (out)
 e:set_name ("later")
--- "WAV @ session-rate", one of the presets Ardour ships.
-assert (e:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348"), "no wave preset")
+-- 24-bit wave without dither, as ardour7-export -b 24 writes (Ardour's own wave preset is 16-bit and
+-- dithered, which alone makes the two differ by -82 dB): export-check.sh installs this preset.
+assert (e:set_preset ("5b0d2f1e-6a3c-4d1f-9a57-2f7e0c1d8b24"), "no 24-bit wave preset (run export-check.sh first)")
 local range = s:locations ():session_range_location ()
 e:set_range (range:start ():samples (), range:_end ():samples ())
 assert (e:check_outputs (), "nothing to export")

@@ -32,6 +32,14 @@ for c = 0, 1 do
 end
 
 
+-- ARDOUR_CHECK_EQS=N puts N of LSP's 32-band equalizers (590 parameters each) on the master bus: a session
+-- with as many plug-in parameters as ours, none of them ours.
+for i = 1, tonumber (os.getenv ("ARDOUR_CHECK_EQS") or "0") do
+  local eq = ARDOUR.LuaAPI.new_plugin (s, "Parametric Equalizer x32 LeftRi", ARDOUR.PluginType.LXVST, "")
+  assert (not eq:isnil (), "LSP's equalizer not found (lsp-plugins-vst)")
+  s:master_out ():add_processor_by_index (eq, 0, nil, true)
+end
+
 local proc = tr:nth_plugin (0)
 assert (not proc:isnil (), "no plug-in on the track")
 print ("plug-in", proc:display_name (), "parameters", proc:to_insert ():plugin (0):parameter_count ())
