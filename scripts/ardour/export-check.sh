@@ -39,7 +39,8 @@ grep -E "^plug-in" "$work/$kind-make.log" || true
 python3 "$here/add-notes.py" "$session" "$kind"
 for i in $(seq 1 "$runs"); do
   rm -f "$work/$kind-$i.wav"
-  ardour7-export -b 24 -o "$work/$kind-$i.wav" "$session" "$kind" > "$work/$kind-$i.log" 2>&1 || echo "export $i failed"
+  # ardour7-export now and then never finishes an export (with Debian's amsynth too): give up after 2 minutes.
+  timeout 120 ardour7-export -b 24 -o "$work/$kind-$i.wav" "$session" "$kind" > "$work/$kind-$i.log" 2>&1 || echo "export $i failed"
   printf '%s %2d: ' "$kind" "$i"
-  python3 "$here/wave-compare.py" "$work/$kind-$i.wav" "$work/$kind-1.wav"
+  python3 "$here/wave-compare.py" "$work/$kind-$i.wav" "$work/$kind-1.wav" 2> /dev/null || echo "no wave written"
 done
