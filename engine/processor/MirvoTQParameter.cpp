@@ -31,11 +31,6 @@ MirvoTQParameter::MirvoTQParameter (int zoneIndex, float* storagePointer, const 
     *storage = row.normalizedDefault();
 }
 
-std::unique_ptr<MirvoTQParameter> MirvoTQParameter::fromRow (int zoneIndex, float* storagePointer, const MParameterRow& row)
-{
-    return std::make_unique<MirvoTQParameter> (zoneIndex, storagePointer, row);
-}
-
 float MirvoTQParameter::normalize (float natural) const noexcept
 {
     return MParameterRow::normalize (natural, row.minimum, row.maximum, row.text == MParameterText::bipolar);

@@ -44,8 +44,6 @@ public:
         Writes the row's default into *storage as a normalized value. */
     MirvoTQParameter (int zone, float* storage, const MParameterRow& row);
 
-    static std::unique_ptr<MirvoTQParameter> fromRow (int zone, float* storage, const MParameterRow& row);
-
     /** Normalized value of a natural one, as the constructor stores the default. */
     float normalize (float natural) const noexcept;
 

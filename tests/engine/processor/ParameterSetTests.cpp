@@ -297,10 +297,10 @@ TEST_F (ParameterSet, DefaultsAreStoredNormalized)
     for (const auto& c : rows)
     {
         float storage = -1.0f;
-        auto parameter = MirvoTQParameter::fromRow (0, &storage, c.row);
+        const MirvoTQParameter parameter (0, &storage, c.row);
         EXPECT_FLOAT_EQ (storage, c.normalized) << c.row.shortName;
-        EXPECT_FLOAT_EQ (parameter->getValue(), c.normalized);
-        EXPECT_EQ (parameter->getDefaultValue(), 0.0f);
+        EXPECT_FLOAT_EQ (parameter.getValue(), c.normalized);
+        EXPECT_EQ (parameter.getDefaultValue(), 0.0f);
     }
 }
 
